@@ -1,0 +1,175 @@
+// The component model and the containers of the class library: TObject, TPersistent,
+// TComponent with ownership, TStrings/TStringList with comma text, TMemoryStream, the read
+// errors of the component stream format, and the application object as an owner.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <vcl/SysUtils.h>
+
+namespace vcl {
+
+class TObject {
+ public:
+  TObject() = default;
+  TObject(const TObject&) = delete;
+  TObject& operator=(const TObject&) = delete;
+  virtual ~TObject() = default;
+};
+
+class TPersistent : public TObject {
+ public:
+  // Copies the state of Source into this object. The base raises EConvertError
+  // ("Cannot assign a %s to a %s") for classes that do not know each other.
+  virtual void Assign(const TPersistent& Source);
+
+ protected:
+  virtual const char* ClassName() const { return "TPersistent"; }
+  friend class TStrings;
+};
+
+// A component belongs to its owner, which frees it when the owner itself is freed. A component
+// freed earlier (through the unique_ptr that Release() hands out, or by its owner's
+// RemoveComponent) leaves its owner's list first.
+class TComponent : public TPersistent {
+ public:
+  explicit TComponent(TComponent* AOwner);
+  ~TComponent() override;
+
+  TComponent* Owner() const { return FOwner; }
+
+  const std::string& Name() const { return FName; }
+  void SetName(const std::string& Value) { FName = Value; }
+  intptr_t Tag() const { return FTag; }
+  void SetTag(intptr_t Value) { FTag = Value; }
+
+  int ComponentCount() const { return static_cast<int>(FComponents.size()); }
+  TComponent* Components(int Index) const { return FComponents.at(static_cast<size_t>(Index)); }
+  // The owned component of that name, compared without regard to case; null when none.
+  TComponent* FindComponent(const std::string& AName) const;
+
+  // Takes AComponent out of this owner's care and hands it to the caller.
+  std::unique_ptr<TComponent> RemoveComponent(TComponent* AComponent);
+
+ protected:
+  const char* ClassName() const override { return "TComponent"; }
+
+ private:
+  TComponent* FOwner;
+  std::string FName;
+  intptr_t FTag = 0;
+  std::vector<TComponent*> FComponents;  // owned; freed in reverse order of insertion
+};
+
+// Frees a component now, whether or not it has an owner (the owner forgets it first).
+void FreeComponent(TComponent* AComponent);
+
+// The application object as an owner: components made without a form (TVellum::Construct,
+// the About box) belong to it and are freed when the program ends. The GUI's TApplication
+// installs itself here while it exists; without one, a process-wide component serves.
+TComponent* ApplicationOwner();
+void SetApplicationOwner(TComponent* AOwner);
+
+// An ordered list of 8-bit strings. Descendants store the lines (TStringList, a memo's lines,
+// a list box's items); the text conversions live here.
+class TStrings : public TPersistent {
+ public:
+  virtual int Count() const = 0;
+  virtual std::string Strings(int Index) const = 0;
+  // Replaces line Index in place.
+  virtual void SetStrings(int Index, const std::string& S);
+  virtual void Insert(int Index, const std::string& S) = 0;
+  virtual void Delete(int Index) = 0;
+  virtual void Clear() = 0;
+  // Appends S and returns its index.
+  virtual int Add(const std::string& S);
+  // The index of the first line equal to S without regard to case (AnsiCompareText), -1 when
+  // none.
+  virtual int IndexOf(const std::string& S) const;
+
+  // Nested updates: a descendant redraws once, when the count returns to 0.
+  void BeginUpdate();
+  void EndUpdate();
+  int UpdateCount() const { return FUpdateCount; }
+
+  // The list in its one-line comma text form, and back (the rules are in Classes.cpp).
+  std::string CommaText() const;
+  void SetCommaText(const std::string& Value);
+
+  // The lines joined by CR LF, each line followed by one.
+  std::string Text() const;
+
+  void Assign(const TPersistent& Source) override;
+
+ protected:
+  const char* ClassName() const override { return "TStrings"; }
+  virtual void SetUpdateState(bool /*Updating*/) {}
+
+ private:
+  int FUpdateCount = 0;
+};
+
+// The plain string list: unsorted, duplicates allowed, lines kept in the order given.
+class TStringList : public TStrings {
+ public:
+  TStringList() = default;
+  int Count() const override { return static_cast<int>(FItems.size()); }
+  std::string Strings(int Index) const override;
+  void SetStrings(int Index, const std::string& S) override;
+  void Insert(int Index, const std::string& S) override;
+  void Delete(int Index) override;
+  void Clear() override { FItems.clear(); }
+
+ protected:
+  const char* ClassName() const override { return "TStringList"; }
+
+ private:
+  std::vector<std::string> FItems;
+};
+
+// Errors of streams and of the component stream format.
+class EStreamError : public Exception {
+ public:
+  using Exception::Exception;
+};
+class EFilerError : public EStreamError {
+ public:
+  using EStreamError::EStreamError;
+};
+// "Invalid stream format", "Stream read error", "Property does not exist", "Invalid property
+// path", "Invalid property value", and "Error reading %s.%s: %s" around the last three.
+class EReadError : public EFilerError {
+ public:
+  using EFilerError::EFilerError;
+};
+
+// A growable in-memory byte buffer with a position.
+class TMemoryStream : public TObject {
+ public:
+  TMemoryStream() = default;
+  int64_t Size() const { return static_cast<int64_t>(FData.size()); }
+  void SetSize(int64_t NewSize);
+  int64_t Position() const { return FPosition; }
+  void SetPosition(int64_t Pos);
+  uint8_t* Memory() { return FData.data(); }
+  const uint8_t* Memory() const { return FData.data(); }
+  // Reads up to Count bytes at the position; returns how many were read.
+  int64_t Read(void* Buffer, int64_t Count);
+  // Reads exactly Count bytes or raises EReadError "Stream read error".
+  void ReadBuffer(void* Buffer, int64_t Count);
+  // Writes Count bytes at the position, growing the buffer as needed.
+  int64_t Write(const void* Buffer, int64_t Count);
+  void WriteBuffer(const void* Buffer, int64_t Count) { Write(Buffer, Count); }
+  void Clear();
+
+ private:
+  std::vector<uint8_t> FData;
+  int64_t FPosition = 0;
+};
+
+}  // namespace vcl

@@ -1,0 +1,153 @@
+// The registry API: a small key-handle interface shaped like the Win32 registry calls that
+// TRegistry, the component and vellumreg rely on.
+//
+// There are two implementations behind this one header, chosen by the build and never by
+// #ifdef in callers:
+//   - Windows: the Win32 registry itself, through the ANSI entry points (vcl/win32/).
+//   - elsewhere: the embedded store, one SQLite database holding the five roots (store/).
+//
+// Every function returns a Win32 error code (ERROR_SUCCESS on success) and never throws.
+// Names and data are 8-bit text and raw bytes, exactly as the caller passes them. Key and value
+// names are looked up without regard to letter case and keep the spelling of their first
+// creation. A handle stays valid until RegCloseKey; the five root handles are predefined and
+// never need closing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vcl::regapi {
+
+using LONG = int32_t;
+
+// Win32 error codes, with the meaning they have here.
+constexpr LONG ERROR_SUCCESS = 0;
+constexpr LONG ERROR_FILE_NOT_FOUND = 2;       // missing key or value
+constexpr LONG ERROR_ACCESS_DENIED = 5;        // read-only key or store; delete of a key with subkeys
+constexpr LONG ERROR_INVALID_HANDLE = 6;       // not an open handle
+constexpr LONG ERROR_NOT_ENOUGH_MEMORY = 8;
+constexpr LONG ERROR_NOT_SUPPORTED = 50;       // a store-only call on the Win32 registry
+constexpr LONG ERROR_INVALID_PARAMETER = 87;   // a key name part over 255, a value name over 16383
+constexpr LONG ERROR_DISK_FULL = 112;
+constexpr LONG ERROR_BAD_PATHNAME = 161;       // a path starting with a backslash
+constexpr LONG ERROR_BUSY = 170;               // the store stayed locked past its timeout
+constexpr LONG ERROR_MORE_DATA = 234;          // buffer too small; the size needed is reported
+constexpr LONG ERROR_NO_MORE_ITEMS = 259;      // enumeration index past the end
+constexpr LONG ERROR_BADDB = 1009;             // the store file is damaged or not a store
+constexpr LONG ERROR_CANTOPEN = 1011;          // the store file cannot be opened or created
+constexpr LONG ERROR_REGISTRY_IO_FAILED = 1016;
+constexpr LONG ERROR_KEY_DELETED = 1018;       // the handle's key was deleted meanwhile
+
+// Value types (any other 32-bit number is kept as it is).
+constexpr uint32_t REG_NONE = 0;
+constexpr uint32_t REG_SZ = 1;
+constexpr uint32_t REG_EXPAND_SZ = 2;
+constexpr uint32_t REG_BINARY = 3;
+constexpr uint32_t REG_DWORD = 4;
+constexpr uint32_t REG_DWORD_BIG_ENDIAN = 5;
+constexpr uint32_t REG_LINK = 6;
+constexpr uint32_t REG_MULTI_SZ = 7;
+constexpr uint32_t REG_RESOURCE_LIST = 8;
+constexpr uint32_t REG_FULL_RESOURCE_DESCRIPTOR = 9;
+constexpr uint32_t REG_RESOURCE_REQUIREMENTS_LIST = 10;
+constexpr uint32_t REG_QWORD = 11;
+
+// Name limits, as on Windows.
+constexpr size_t MaxKeyNameLength = 255;      // one part of a key path
+constexpr size_t MaxValueNameLength = 16383;
+
+// The access a handle is opened with. TRegistry always asks for All (KEY_ALL_ACCESS), so a
+// key that may be read but not written cannot be opened by it at all.
+enum class Access : uint8_t { Read, All };
+
+// An opaque key handle. The five roots are fixed sentinel values, the same on both
+// implementations.
+struct KeyObject;
+using HKEY = KeyObject*;
+
+enum class Root : uint8_t { ClassesRoot, CurrentUser, LocalMachine, Users, CurrentConfig };
+constexpr int RootCount = 5;
+
+HKEY RootHandle(Root root);
+// The root that a handle stands for, when it is one of the five sentinels.
+bool IsRootHandle(HKEY key, Root* root = nullptr);
+// "HKEY_CURRENT_USER" and so on.
+const char* RootName(Root root);
+
+// Opens an existing key. An empty path opens a new handle to `parent` itself. A path starting
+// with a backslash fails with ERROR_BAD_PATHNAME; a trailing backslash is ignored and a doubled
+// one is a single separator; "." and ".." are ordinary names.
+LONG RegOpenKey(HKEY parent, std::string_view subKey, Access access, HKEY* result);
+
+// Opens a key, creating it and every missing key above it in one atomic step. `created`, when
+// given, tells whether the last level was new.
+LONG RegCreateKey(HKEY parent, std::string_view subKey, Access access, HKEY* result,
+                  bool* created = nullptr);
+
+// Closing a root handle is allowed and does nothing; closing any other handle releases it.
+LONG RegCloseKey(HKEY key);
+
+// Reads a value of an open key. With `data` null only the type and the size are reported.
+// With a buffer of *size bytes that is too small, fails with ERROR_MORE_DATA and sets *size to
+// the size needed. The empty name is the key's default value. Data comes back verbatim: no
+// terminator added or removed, REG_EXPAND_SZ never expanded.
+LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, uint8_t* data, uint32_t* size);
+
+// Convenience form of RegQueryValue that reads the whole value.
+LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, std::vector<uint8_t>* data);
+
+// Writes a value (creating or replacing it); any type number and any bytes are kept as given.
+// Replacing a value keeps the spelling of its name and its place in the enumeration order.
+LONG RegSetValue(HKEY key, std::string_view name, uint32_t type, const uint8_t* data, uint32_t size);
+
+struct KeyInfo {
+  uint32_t subKeys = 0;
+  uint32_t maxSubKeyLen = 0;     // characters, without a terminator
+  uint32_t values = 0;
+  uint32_t maxValueNameLen = 0;  // characters, without a terminator
+  uint32_t maxValueLen = 0;      // bytes
+};
+LONG RegQueryInfoKey(HKEY key, KeyInfo* info);
+
+// Subkeys come sorted by name without regard to case (names folded to upper case); values in
+// the order they were created. ERROR_NO_MORE_ITEMS past the end.
+LONG RegEnumKey(HKEY key, uint32_t index, std::string* name);
+LONG RegEnumValue(HKEY key, uint32_t index, std::string* name, uint32_t* type = nullptr,
+                  std::vector<uint8_t>* data = nullptr);
+
+LONG RegDeleteValue(HKEY key, std::string_view name);
+// Deletes one key below `key`; fails with ERROR_ACCESS_DENIED when it has subkeys.
+LONG RegDeleteKey(HKEY key, std::string_view subKey);
+// Deletes a key with everything below it. An empty `subKey` deletes all the values and
+// subkeys of `key` itself and keeps the key.
+LONG RegDeleteTree(HKEY key, std::string_view subKey);
+
+// Store only: marks a key read-only, or clears the mark. On Windows: ERROR_NOT_SUPPORTED.
+// The key is opened with Read access for this; the mark applies to that key alone.
+LONG RegSetKeyReadOnly(HKEY key, bool readOnly);
+// Store only: whether the key carries the read-only mark. On Windows: ERROR_NOT_SUPPORTED.
+LONG RegGetKeyReadOnly(HKEY key, bool* readOnly);
+
+// Groups the writes between Begin and Commit into one atomic transaction of the store, so that
+// a batch (a .reg import) lands whole or not at all. Rollback undoes everything since Begin.
+// Transactions do not nest. On Windows these calls succeed and do nothing: there, callers
+// validate the whole batch before they begin writing it.
+LONG RegBeginTransaction();
+LONG RegCommitTransaction();
+LONG RegRollbackTransaction();
+
+// Releases the process's connection to the registry; the next call opens it again, reading
+// VELLUM_REGISTRY anew. Open handles become invalid. Tests use it to move to a fresh store.
+void RegReconnect();
+
+// Where values live: the store's database file, or "Windows registry".
+std::string RegLocation();
+
+// A short English text for an error code ("the key does not exist", ...), for messages that a
+// person reads. When the store reported more detail for the last failure (a damaged file, an
+// I/O error), that detail follows.
+std::string RegErrorText(LONG code);
+
+}  // namespace vcl::regapi

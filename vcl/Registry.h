@@ -1,0 +1,72 @@
+// TRegistry, the registry accessor: one open key at a time, over the registry API.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <vcl/Classes.h>
+#include <vcl/RegApi.h>
+
+namespace vcl {
+
+// "Invalid data type for '%s'", "Failed to get data for '%s'", "Failed to set data for '%s'",
+// with the value name in place of %s.
+class ERegistryException : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// How the accessor classifies a value. Note the order: integer 3 and binary 4, the reverse of
+// the Win32 numbers.
+enum TRegDataType : uint8_t { rdUnknown, rdString, rdExpandString, rdInteger, rdBinary };
+
+struct TRegDataInfo {
+  TRegDataType RegData = rdUnknown;
+  int32_t DataSize = -1;  // -1 for a value that does not exist
+};
+
+class TRegistry : public TObject {
+ public:
+  // Root HKEY_CURRENT_USER, no key open.
+  TRegistry();
+  // Closes the open key.
+  ~TRegistry() override;
+
+  regapi::HKEY RootKey() const { return FRootKey; }
+  // A root equal to the current one changes nothing; another root first closes the open key.
+  void SetRootKey(regapi::HKEY Value);
+  regapi::HKEY CurrentKey() const { return FCurrentKey; }
+  const std::string& CurrentPath() const { return FCurrentPath; }
+
+  // Opens (or, with CanCreate and a non-empty path, creates) a key with full access. A leading
+  // backslash is dropped and the path taken from the root; any other path from the open key
+  // when there is one. Returns false and changes nothing on failure; never raises.
+  bool OpenKey(const std::string& Key, bool CanCreate);
+  void CloseKey();
+
+  // Type code and size of a value of the open key; {rdUnknown, -1} when it does not exist.
+  TRegDataInfo GetDataInfo(const std::string& ValueName);
+
+  std::string ReadString(const std::string& Name);
+  int32_t ReadInteger(const std::string& Name);
+  // Copies a binary value of at most BufSize bytes into Buffer and returns its size; 0 for a
+  // missing value.
+  int32_t ReadBinaryData(const std::string& Name, void* Buffer, int32_t BufSize);
+
+  void WriteString(const std::string& Name, const std::string& Value);
+  void WriteInteger(const std::string& Name, int32_t Value);
+  void WriteBinaryData(const std::string& Name, const void* Buffer, int32_t BufSize);
+
+  // The open key's subkey names, or value names (the default value as the empty name), in the
+  // registry's own index order; the list is cleared first and stays empty when the key cannot
+  // be queried.
+  void GetKeyNames(TStrings& Strings);
+  void GetValueNames(TStrings& Strings);
+
+ private:
+  regapi::HKEY FRootKey;
+  regapi::HKEY FCurrentKey = nullptr;
+  std::string FCurrentPath;
+};
+
+}  // namespace vcl

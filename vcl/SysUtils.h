@@ -1,0 +1,57 @@
+// Exceptions, text-to-integer conversion and the small text helpers of the class library.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+namespace vcl {
+
+// The base of every exception the class library raises. Message() and what() give the text.
+class Exception : public std::exception {
+ public:
+  explicit Exception(std::string message);
+  const std::string& Message() const noexcept { return FMessage; }
+  void SetMessage(std::string message) { FMessage = std::move(message); }
+  const char* what() const noexcept override { return FMessage.c_str(); }
+
+ private:
+  std::string FMessage;
+};
+
+// Bad number text: "'%s' is not a valid integer value".
+class EConvertError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// Converts text to a signed 32-bit integer: leading blanks (codes 1 to 32), then either an
+// optional sign and decimal digits within -2147483648..2147483647, or "$" and hexadecimal
+// digits (either case) that fit in 32 bits, taken as a 32-bit pattern ("$FFFFFFFF" is -1).
+// Nothing may follow the digits. Anything else raises EConvertError with the message
+// "'%s' is not a valid integer value", the whole text in place of %s.
+int32_t StrToInt(const std::string& S);
+
+// Signed decimal, no separators or leading zeros.
+std::string IntToStr(int64_t Value);
+
+// printf-style formatting for the system's own messages ("Error reading %s.%s: %s").
+std::string Format(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+
+// Compares 8-bit text without regard to letter case, the way the user's locale does for the
+// system's single-byte code page (Windows-1252 letters included): <0, 0 or >0.
+int AnsiCompareText(const std::string& S1, const std::string& S2);
+inline bool AnsiSameText(const std::string& S1, const std::string& S2) {
+  return AnsiCompareText(S1, S2) == 0;
+}
+// Compares without regard to the case of the ASCII letters a-z only; every other byte exactly.
+int CompareText(const std::string& S1, const std::string& S2);
+inline bool SameText(const std::string& S1, const std::string& S2) {
+  return CompareText(S1, S2) == 0;
+}
+
+}  // namespace vcl

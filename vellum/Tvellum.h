@@ -1,0 +1,171 @@
+// TVellum, the settings-store component: a program's user settings as registry values, each
+// addressed by one composite name "key\path\ValueName" below the component's SubKey.
+//
+// Every call opens one key, reads or writes one value and closes the key again before it
+// returns, also when it raises; nothing stays open between calls and nothing is cached.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <vcl/Classes.h>
+#include <vcl/Graphics.h>
+#include <vcl/Placement.h>
+#include <vcl/Registry.h>
+
+namespace vellum {
+
+// The five registry roots, stored in one byte. An ordinal outside 0 to 4 may be stored (a
+// combo box with no selection hands over -1) and then leaves the accessor's root alone.
+enum TRootKey : uint8_t {
+  RKEY_CLASSES_ROOT,
+  RKEY_CURRENT_USER,
+  RKEY_LOCAL_MACHINE,
+  RKEY_USERS,
+  RKEY_CURRENT_CONFIG,
+};
+
+// The events of GetAll. Sender is always the component itself.
+using TBeforeGetAllEvent = std::function<void(vcl::TObject* Sender)>;
+using TGetAllEvent = std::function<void(vcl::TObject* Sender, const std::string& Key, int32_t Level,
+                                        const std::string& Ident, const std::string& Value,
+                                        bool& Continue)>;
+using TGetAllNewLevelEvent =
+    std::function<void(vcl::TObject* Sender, const std::string& Key, int32_t Level, bool& Continue)>;
+using TAfterGetAllEvent = std::function<void(vcl::TObject* Sender)>;
+
+// Which rendering GetStrings uses. srCurrent gives back every list SetStrings wrote; srEarlier
+// is the viewer's display rendering (a 252-character cut, "<unknown>" for every size, a text
+// without a comma never split).
+enum TStringsRevision : uint8_t { srCurrent, srEarlier };
+
+// The font-and-colour holder: the font and colour that the font methods store and load, kept
+// from call to call. Its stored form is the component stream value written by SaveTo.
+class TCompReg : public vcl::TComponent {
+ public:
+  explicit TCompReg(vcl::TComponent* AOwner);
+  ~TCompReg() override;
+
+  vcl::TFont& Font() { return *FFont; }
+  const vcl::TFont& Font() const { return *FFont; }
+  // Copies every attribute of Value into the holder's own font object.
+  void SetFont(const vcl::TFont& Value) { FFont->Assign(Value); }
+  vcl::TColor Color() const { return FColor; }
+  void SetColor(vcl::TColor Value) { FColor = Value; }
+
+  // The holder value: "TPF0", class name, empty object name, property records, two end bytes.
+  void SaveTo(vcl::TMemoryStream& Stream) const;
+  // Reads a holder value, applying its records in order; raises vcl::EReadError.
+  void LoadFrom(vcl::TMemoryStream& Stream);
+
+ protected:
+  const char* ClassName() const override { return "TCompReg"; }
+
+ private:
+  std::unique_ptr<vcl::TFont> FFont;
+  vcl::TColor FColor = vcl::clBlack;
+};
+
+class TVellum : public vcl::TComponent {
+ public:
+  explicit TVellum(vcl::TComponent* AOwner);
+  ~TVellum() override;
+
+  // A new instance of T (TVellum or a descendant, made by its owner-taking constructor) owned
+  // by the application object, with SubKey set. The caller may free it at once after use.
+  template <class T = TVellum>
+  static T* Construct(const std::string& subkey) {
+    auto* instance = new T(vcl::ApplicationOwner());  // owned by the application object
+    instance->SetSubKey(subkey);
+    return instance;
+  }
+
+  // Properties.
+  TRootKey RootKey() const { return FRootKey; }
+  void SetRootKey(TRootKey Value);
+  const std::string& SubKey() const { return FSubKey; }
+  void SetSubKey(const std::string& Value) { FSubKey = Value; }
+  TStringsRevision StringsRevision() const { return FStringsRevision; }
+  void SetStringsRevision(TStringsRevision Value) { FStringsRevision = Value; }
+
+  const TBeforeGetAllEvent& OnBeforeGetAll() const { return FOnBeforeGetAll; }
+  void SetOnBeforeGetAll(TBeforeGetAllEvent Value) { FOnBeforeGetAll = std::move(Value); }
+  const TGetAllEvent& OnGetAll() const { return FOnGetAll; }
+  void SetOnGetAll(TGetAllEvent Value) { FOnGetAll = std::move(Value); }
+  const TGetAllNewLevelEvent& OnGetAllNewLevel() const { return FOnGetAllNewLevel; }
+  void SetOnGetAllNewLevel(TGetAllNewLevelEvent Value) { FOnGetAllNewLevel = std::move(Value); }
+  const TAfterGetAllEvent& OnAfterGetAll() const { return FOnAfterGetAll; }
+  void SetOnAfterGetAll(TAfterGetAllEvent Value) { FOnAfterGetAll = std::move(Value); }
+
+  // The walk: every key from AKey (from the root, ignoring SubKey) down to maxlevel.
+  virtual void GetAll(const std::string& AKey, int32_t maxlevel);
+
+  virtual int32_t GetBinary(const std::string& AName, void* Buffer, int32_t BufSize);
+  virtual void SetBinary(const std::string& AName, const void* Buffer, int32_t BufSize);
+  virtual bool GetBoolean(const std::string& AName, bool ADef);
+  virtual void SetBoolean(const std::string& AName, bool AValue);
+  virtual vcl::TColor GetColor(const std::string& AName, vcl::TColor ADef);
+  virtual void SetColor(const std::string& AName, vcl::TColor AValue);
+  virtual void GetFormPlace(const std::string& AName, vcl::IWindowPlacement& AForm);
+  virtual void SetFormPlace(const std::string& AName, vcl::IWindowPlacement& AForm);
+  // The stored font as the holder's own font object (the same object on every call), or ADef
+  // itself when nothing is stored.
+  virtual vcl::TFont& GetFont(const std::string& AName, vcl::TFont& ADef);
+  virtual void SetFont(const std::string& AName, const vcl::TFont& AValue);
+  virtual void GetFontAndColor(const std::string& AName, vcl::IFontAndColor& AComp);
+  virtual void SetFontAndColor(const std::string& AName, vcl::IFontAndColor& AComp);
+  virtual int32_t GetInteger(const std::string& AName, int32_t ADef);
+  virtual void SetInteger(const std::string& AName, int32_t AValue);
+  virtual std::string GetString(const std::string& AName, const std::string& ADef);
+  virtual void SetString(const std::string& AName, const std::string& AValue);
+  virtual void GetStrings(const std::string& AName, vcl::TStrings& AValue);
+  virtual void SetStrings(const std::string& AName, const vcl::TStrings& AValue);
+
+  // Not virtual.
+  int32_t GetDataSize(const std::string& AName);
+
+  // The dump helpers; they use no state of the instance.
+  static std::string ByteToHex(uint8_t Value);
+  static std::string WordToHex(uint32_t Value);  // the low 16 bits
+  static std::string LongToHex(uint32_t Value);
+  static std::string PadRight(const std::string& S, int N);
+
+  // The holder, for descendants and tests that look at what the font methods left in it.
+  TCompReg& Holder() { return *FHolder; }
+
+ protected:
+  const char* ClassName() const override { return "TVellum"; }
+
+ private:
+  std::string RootKeyName() const;
+  bool OpenValue(const std::string& AName, bool MayCreate);
+  bool LoadHolder(const std::string& AName);
+  void SaveHolder(const std::string& AName);
+  void Walk(const std::string& Path, const std::string& ShownName, int32_t Level, int32_t MaxLevel,
+            bool& Continue);
+  void ReadValueNames(const std::string& Path, vcl::TStrings& List);
+  void ReadSubKeyNames(const std::string& Path, vcl::TStrings& List);
+  // The steps of GetStrings.
+  void AddText(vcl::TStrings& AValue);
+  void DumpBinary(vcl::TStrings& AValue);
+  void DumpLine(vcl::TStrings& AValue, const uint8_t* Bytes, int32_t& Offset, int32_t Count);
+
+  TBeforeGetAllEvent FOnBeforeGetAll;
+  TGetAllEvent FOnGetAll;
+  TGetAllNewLevelEvent FOnGetAllNewLevel;
+  TAfterGetAllEvent FOnAfterGetAll;
+  std::unique_ptr<vcl::TRegistry> FRegistry;
+  TRootKey FRootKey = RKEY_CURRENT_USER;
+  std::string FSubKey;
+  TCompReg* FHolder;  // owned as a component of this one
+  std::string FKey;
+  std::string FIdent;
+  vcl::TRegDataType FDataType = vcl::rdUnknown;
+  int32_t FDataSize = 0;
+  bool FUseSubKey = true;
+  TStringsRevision FStringsRevision = srCurrent;
+};
+
+}  // namespace vellum
