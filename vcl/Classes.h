@@ -53,13 +53,19 @@ class TComponent : public TPersistent {
   // The owned component of that name, compared without regard to case; null when none.
   TComponent* FindComponent(const std::string& AName) const;
 
-  // Takes AComponent out of this owner's care and hands it to the caller.
+  // Takes AComponent out of this owner's care and hands it to the caller; null when this is not
+  // its owner.
   std::unique_ptr<TComponent> RemoveComponent(TComponent* AComponent);
+
+  // Frees every owned component now, the last made first. The destructor does this too; a
+  // descendant whose owned components need its own parts alive calls it first in its destructor.
+  void DestroyComponents();
 
  protected:
   const char* ClassName() const override { return "TComponent"; }
 
  private:
+  void Forget(TComponent* AComponent);
   TComponent* FOwner;
   std::string FName;
   intptr_t FTag = 0;
@@ -97,7 +103,7 @@ class TStrings : public TPersistent {
   void EndUpdate();
   int UpdateCount() const { return FUpdateCount; }
 
-  // The list in its one-line comma text form, and back (the rules are in Classes.cpp).
+  // The list in its one-line comma text form, and back (the rules are in CommaText.cpp).
   std::string CommaText() const;
   void SetCommaText(const std::string& Value);
 
@@ -112,6 +118,12 @@ class TStrings : public TPersistent {
 
  private:
   int FUpdateCount = 0;
+};
+
+// An index outside a list: "List index out of bounds (%d)".
+class EStringListError : public Exception {
+ public:
+  using Exception::Exception;
 };
 
 // The plain string list: unsorted, duplicates allowed, lines kept in the order given.
