@@ -11,6 +11,7 @@
 #include <string>
 
 #include <vcl/Classes.h>
+#include <vcl/Filer.h>
 #include <vcl/Graphics.h>
 #include <vcl/Placement.h>
 #include <vcl/Registry.h>
@@ -64,6 +65,9 @@ class TCompReg : public vcl::TComponent {
   const char* ClassName() const override { return "TCompReg"; }
 
  private:
+  // Applies one property record whose name has been read.
+  void ReadProperty(vcl::TReader& Reader, const std::string& RecordName);
+
   std::unique_ptr<vcl::TFont> FFont;
   vcl::TColor FColor = vcl::clBlack;
 };
@@ -137,6 +141,8 @@ class TVellum : public vcl::TComponent {
 
  protected:
   const char* ClassName() const override { return "TVellum"; }
+  // The accessor, for descendants (tests look at its open key and root through it).
+  vcl::TRegistry& Registry() { return *FRegistry; }
 
  private:
   std::string RootKeyName() const;

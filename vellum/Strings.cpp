@@ -1,0 +1,143 @@
+// TVellum's string lists and value rendering: SetStrings stores a list as its comma text;
+// GetStrings renders any value as lines (text split as comma text, an integer in decimal, a
+// binary value as a hexadecimal dump of 16 bytes a line).
+//
+// Two renderings live side by side, chosen per instance by StringsRevision():
+//   srCurrent  gives back exactly every list that SetStrings wrote: a one-byte value is
+//              rendered, a text that is one quoted item comes back unquoted, nothing is cut.
+//   srEarlier  the viewer's display rendering: every existing value is rendered whatever its
+//              size ("<unknown>" even when empty), a text without a comma is one line, cut to
+//              252 characters and "..." when longer.
+#include <vector>
+
+#include <vcl/SysUtils.h>
+#include <vellum/Tvellum.h>
+
+#include "KeyGuard.h"
+
+namespace vellum {
+
+namespace {
+constexpr char HexDigits[] = "0123456789ABCDEF";
+constexpr size_t DisplayLineLimit = 252;
+constexpr int32_t BytesPerLine = 16;
+constexpr int HexColumnWidth = 38;
+
+// A text that is exactly one quoted item as comma text writes it: a double quote, the item
+// with each inner double quote doubled, a closing double quote as the last character.
+bool UnquoteSingleItem(const std::string& Text, std::string& Item) {
+  if (Text.size() < 2 || Text.front() != '"' || Text.back() != '"') return false;
+  std::string item;
+  size_t i = 1;
+  const size_t last = Text.size() - 1;
+  while (i < last) {
+    if (Text[i] == '"') {
+      if (i + 1 >= last || Text[i + 1] != '"') return false;  // a quote that is no doubled one
+      item += '"';
+      i += 2;
+    } else {
+      item += Text[i++];
+    }
+  }
+  Item = std::move(item);
+  return true;
+}
+}  // namespace
+
+void TVellum::SetStrings(const std::string& AName, const vcl::TStrings& AValue) {
+  if (!OpenValue(AName, true)) return;
+  TKeyGuard guard(*FRegistry);
+  FRegistry->WriteString(FIdent, AValue.CommaText());
+}
+
+void TVellum::GetStrings(const std::string& AName, vcl::TStrings& AValue) {
+  AValue.Clear();
+  if (!OpenValue(AName, false)) return;
+  TKeyGuard guard(*FRegistry);
+  // The current rendering skips only empty values; the earlier one renders every value.
+  if (FStringsRevision == srCurrent && FDataSize <= 0) return;
+  switch (FDataType) {
+    case vcl::rdString:
+    case vcl::rdExpandString:
+      AddText(AValue);
+      break;
+    case vcl::rdInteger:
+      AValue.Add(vcl::IntToStr(FRegistry->ReadInteger(FIdent)));
+      break;
+    case vcl::rdBinary:
+      DumpBinary(AValue);
+      break;
+    default:
+      AValue.Add("<unknown>");
+      break;
+  }
+}
+
+void TVellum::AddText(vcl::TStrings& AValue) {
+  const std::string text = FRegistry->ReadString(FIdent);
+  if (text.find(',') != std::string::npos) {
+    AValue.SetCommaText(text);
+    return;
+  }
+  if (FStringsRevision == srCurrent) {
+    // A one-item list whose item needed quoting was written as that one quoted item.
+    std::string item;
+    AValue.Add(UnquoteSingleItem(text, item) ? item : text);
+    return;
+  }
+  if (text.size() > DisplayLineLimit)
+    AValue.Add(text.substr(0, DisplayLineLimit) + "...");
+  else
+    AValue.Add(text);
+}
+
+void TVellum::DumpBinary(vcl::TStrings& AValue) {
+  const int32_t size = FDataSize;
+  if (size <= 0) return;
+  std::vector<uint8_t> buffer(static_cast<size_t>(size));
+  // The count read is what remains to dump; DumpLine counts it down to 0.
+  FDataSize = FRegistry->ReadBinaryData(FIdent, buffer.data(), size);
+  if (FDataSize <= 0) return;  // the value went away since it was sized
+  int32_t offset = 0;
+  while (FDataSize > BytesPerLine) DumpLine(AValue, buffer.data(), offset, BytesPerLine);
+  DumpLine(AValue, buffer.data(), offset, FDataSize);
+}
+
+// One line for Count bytes at Offset of Bytes: four hex digits of the offset (modulo 65536),
+// the bytes in groups of four padded to 38 characters, then the bytes as characters between
+// two asterisks (20 to 127 as themselves, everything else as ".").
+void TVellum::DumpLine(vcl::TStrings& AValue, const uint8_t* Bytes, int32_t& Offset, int32_t Count) {
+  const uint8_t* line = Bytes + Offset;
+  std::string hex;
+  hex.reserve(HexColumnWidth);
+  for (int32_t i = 0; i < Count; ++i) {
+    if (i % 4 == 0) hex += ' ';
+    hex += ByteToHex(line[i]);
+  }
+  std::string text = LongToHex(static_cast<uint32_t>(Offset)).substr(4);
+  text.reserve(4 + HexColumnWidth + 2 + static_cast<size_t>(Count));
+  text += PadRight(hex, HexColumnWidth);
+  text += '*';
+  for (int32_t i = 0; i < Count; ++i) text += (line[i] >= 20 && line[i] <= 127) ? static_cast<char>(line[i]) : '.';
+  text += '*';
+  AValue.Add(text);
+  Offset += Count;
+  FDataSize -= Count;
+}
+
+std::string TVellum::ByteToHex(uint8_t Value) {
+  return std::string{HexDigits[Value >> 4], HexDigits[Value & 0x0F]};
+}
+
+std::string TVellum::WordToHex(uint32_t Value) {
+  return ByteToHex(static_cast<uint8_t>(Value >> 8)) + ByteToHex(static_cast<uint8_t>(Value));
+}
+
+std::string TVellum::LongToHex(uint32_t Value) { return WordToHex(Value >> 16) + WordToHex(Value); }
+
+std::string TVellum::PadRight(const std::string& S, int N) {
+  if (N <= static_cast<int>(S.size())) return S;
+  return S + std::string(static_cast<size_t>(N) - S.size(), ' ');
+}
+
+}  // namespace vellum
