@@ -1,0 +1,153 @@
+#include <vcl/SysUtils.h>
+
+#include <climits>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using vcl::EConvertError;
+using vcl::StrToInt;
+
+std::string Message(const std::string& text) { return "'" + text + "' is not a valid integer value"; }
+
+struct Accepted {
+  std::string text;
+  int32_t value;
+};
+
+TEST(StrToInt, AcceptsDecimalAndHexadecimal) {
+  const Accepted rows[] = {
+      {"0", 0},
+      {"7", 7},
+      {"-7", -7},
+      {"+7", 7},
+      {"007", 7},
+      {"-0", 0},
+      {"2147483647", 2147483647},
+      {"-2147483648", INT32_MIN},
+      {"+2147483647", 2147483647},
+      {"00000000000000000000012", 12},
+      {" 12", 12},
+      {"\t\r\n 12", 12},
+      {"\x01\x1f 12", 12},
+      {"   -12", -12},
+      {"$0", 0},
+      {"$FA0", 4000},
+      {"$fa0", 4000},
+      {"$fA0", 4000},
+      {"$7FFFFFFF", 2147483647},
+      {"$80000000", INT32_MIN},
+      {"$FFFFFFFF", -1},
+      {"$0000000000FFFFFFFF", -1},
+      {" $10", 16},
+  };
+  for (const Accepted& row : rows) {
+    SCOPED_TRACE("text \"" + row.text + "\"");
+    EXPECT_EQ(StrToInt(row.text), row.value);
+  }
+}
+
+TEST(StrToInt, RejectsWithTheWholeTextInTheMessage) {
+  const std::string rows[] = {
+      "",
+      " ",
+      "\t",
+      "+",
+      "-",
+      "$",
+      "+-1",
+      "--1",
+      "-$10",
+      "+$10",
+      "$-1",
+      "1 ",
+      " 1 ",
+      "1x",
+      "x1",
+      "0x10",
+      "1.0",
+      "1,000",
+      "1e3",
+      "$G",
+      "$FFFFFFFFF",
+      "$100000000",
+      "2147483648",
+      "-2147483649",
+      "99999999999999999999",
+      "$ 1",
+      "- 1",
+      std::string("1\0", 2),
+      std::string("\0" "1", 2),
+      "\x80" "1",
+      "\xA0" "1",  // a no-break space is no blank
+  };
+  for (const std::string& text : rows) {
+    SCOPED_TRACE("text \"" + text + "\"");
+    try {
+      StrToInt(text);
+      ADD_FAILURE() << "accepted";
+    } catch (const EConvertError& e) {
+      EXPECT_EQ(e.Message(), Message(text));
+      EXPECT_EQ(std::string(e.what()), Message(text).c_str());
+    }
+  }
+}
+
+TEST(StrToInt, ConvertErrorIsAClassLibraryException) {
+  EXPECT_THROW(StrToInt("fast"), vcl::Exception);
+  EXPECT_THROW(StrToInt("fast"), std::exception);
+}
+
+TEST(IntToStr, SignedDecimal) {
+  EXPECT_EQ(vcl::IntToStr(0), "0");
+  EXPECT_EQ(vcl::IntToStr(-5), "-5");
+  EXPECT_EQ(vcl::IntToStr(INT32_MIN), "-2147483648");
+  EXPECT_EQ(vcl::IntToStr(4294967295LL), "4294967295");
+}
+
+TEST(Format, FillsPlaceholders) {
+  EXPECT_EQ(vcl::Format("Error reading %s.%s: %s", "TCompReg", "Font.Nme", "Property does not exist"),
+            "Error reading TCompReg.Font.Nme: Property does not exist");
+  EXPECT_EQ(vcl::Format("<binary L=%d>", 44), "<binary L=44>");
+  EXPECT_EQ(vcl::Format("%s", ""), "");
+  const std::string long_text(5000, 'x');
+  EXPECT_EQ(vcl::Format("[%s]", long_text.c_str()), "[" + long_text + "]");
+}
+
+struct Comparison {
+  std::string a, b;
+  int ansi;   // sign of AnsiCompareText
+  int ascii;  // sign of CompareText
+};
+
+int Sign(int v) { return (v > 0) - (v < 0); }
+
+TEST(CompareText, AsciiAndCodePageLetters) {
+  const Comparison rows[] = {
+      {"", "", 0, 0},
+      {"abc", "ABC", 0, 0},
+      {"Traffic_List", "TRAFFIC_LIST", 0, 0},
+      {"a", "b", -1, -1},
+      {"B", "a", 1, 1},
+      {"ab", "abc", -1, -1},
+      {"abc", "ab", 1, 1},
+      {"\xE9t\xE9", "\xC9T\xC9", 0, 1},    // été / ÉTÉ: letters of the code page
+      {"\x9A", "\x8A", 0, 1},              // š / Š
+      {"\xFF", "\x9F", 0, 1},              // ÿ / Ÿ
+      {"\xF7", "\xD7", 1, 1},              // ÷ and × are no letters
+      {"\xDF", "SS", 1, 1},                // ß has no upper-case form of one byte
+      {"[", "{", -1, -1},                  // other characters compare exactly
+  };
+  for (const Comparison& row : rows) {
+    SCOPED_TRACE("\"" + row.a + "\" vs \"" + row.b + "\"");
+    EXPECT_EQ(Sign(vcl::AnsiCompareText(row.a, row.b)), row.ansi);
+    EXPECT_EQ(Sign(vcl::CompareText(row.a, row.b)), row.ascii);
+    EXPECT_EQ(Sign(vcl::AnsiCompareText(row.b, row.a)), -row.ansi);
+    EXPECT_EQ(vcl::AnsiSameText(row.a, row.b), row.ansi == 0);
+    EXPECT_EQ(vcl::SameText(row.a, row.b), row.ascii == 0);
+  }
+}
+
+}  // namespace
