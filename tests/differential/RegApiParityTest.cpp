@@ -1,0 +1,400 @@
+// The registry rules that both implementations of the registry API must give alike: this
+// program runs against the embedded store on Linux and against Wine's registry in the Windows
+// build. Expectations that differ by implementation are marked where they stand.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <vcl/RegApi.h>
+
+#include "support/Platform.h"
+#include "support/TempStore.h"
+
+namespace vellum_test {
+namespace {
+
+using namespace vcl::regapi;
+
+std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+// A key handle closed at the end of the scope.
+class Key {
+ public:
+  Key() = default;
+  ~Key() {
+    if (FKey) RegCloseKey(FKey);
+  }
+  Key(const Key&) = delete;
+  Key& operator=(const Key&) = delete;
+  HKEY* Out() { return &FKey; }
+  HKEY get() const { return FKey; }
+
+ private:
+  HKEY FKey = nullptr;
+};
+
+class RegApiParity : public StoreTest {
+ protected:
+  HKEY User() const { return RootHandle(Root::CurrentUser); }
+
+  // Creates `path` below the current user's root, or fails the test.
+  void Create(std::string_view path, Key& key) {
+    ASSERT_EQ(RegCreateKey(User(), path, Access::All, key.Out()), ERROR_SUCCESS) << path;
+  }
+
+  void Set(HKEY key, std::string_view name, uint32_t type, const std::vector<uint8_t>& data) {
+    ASSERT_EQ(RegSetValue(key, name, type, data.data(), static_cast<uint32_t>(data.size())),
+              ERROR_SUCCESS)
+        << name;
+  }
+};
+
+TEST_F(RegApiParity, RootsAreFixedAndNamed) {
+  const struct {
+    Root root;
+    const char* name;
+  } rows[] = {{Root::ClassesRoot, "HKEY_CLASSES_ROOT"},
+              {Root::CurrentUser, "HKEY_CURRENT_USER"},
+              {Root::LocalMachine, "HKEY_LOCAL_MACHINE"},
+              {Root::Users, "HKEY_USERS"},
+              {Root::CurrentConfig, "HKEY_CURRENT_CONFIG"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    HKEY handle = RootHandle(row.root);
+    Root found{};
+    ASSERT_TRUE(IsRootHandle(handle, &found));
+    EXPECT_EQ(found, row.root);
+    EXPECT_STREQ(RootName(row.root), row.name);
+    EXPECT_EQ(RegCloseKey(handle), ERROR_SUCCESS);  // closing a root does nothing
+    // The root still works after that.
+    Key key;
+    EXPECT_EQ(RegCreateKey(handle, "ParityRoot", Access::All, key.Out()), ERROR_SUCCESS);
+  }
+}
+
+TEST_F(RegApiParity, DataComesBackVerbatim) {
+  Key key;
+  Create("Data", key);
+  const struct {
+    const char* name;
+    uint32_t type;
+    std::vector<uint8_t> data;
+  } rows[] = {
+      {"plain string", REG_SZ, Bytes("abc")},
+      {"string with its terminator", REG_SZ, Bytes(std::string_view("abc\0", 4))},
+      {"string with an embedded zero", REG_SZ, Bytes(std::string_view("a\0b", 3))},
+      {"empty string", REG_SZ, {}},
+      {"expandable string, never expanded", REG_EXPAND_SZ, Bytes("%PATH%;x")},
+      {"multi-string", REG_MULTI_SZ, Bytes(std::string_view("one\0two\0\0", 9))},
+      {"dword of four bytes", REG_DWORD, {0x2a, 0, 0, 0}},
+      {"dword of five bytes", REG_DWORD, {1, 2, 3, 4, 5}},
+      {"dword of two bytes", REG_DWORD, {1, 2}},
+      {"dword of no bytes", REG_DWORD, {}},
+      {"binary with zeros", REG_BINARY, {0, 0, 0xff, 0}},
+      {"qword", REG_QWORD, {1, 2, 3, 4, 5, 6, 7, 8}},
+      {"type none", REG_NONE, {9}},
+      {"unknown type number", 0x1234, {1, 2, 3}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Set(key.get(), row.name, row.type, row.data);
+    uint32_t type = 0xdead;
+    uint32_t size = 0;
+    ASSERT_EQ(RegQueryValue(key.get(), row.name, &type, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, row.type);
+    EXPECT_EQ(size, row.data.size());
+    std::vector<uint8_t> data;
+    ASSERT_EQ(RegQueryValue(key.get(), row.name, &type, &data), ERROR_SUCCESS);
+    EXPECT_EQ(data, row.data);
+  }
+}
+
+// A string passed from a std::string has a zero byte after its data; it is not stored.
+TEST_F(RegApiParity, ByteAfterTheDataIsNotStored) {
+  Key key;
+  Create("Data", key);
+  const std::string text = "settings";
+  ASSERT_EQ(RegSetValue(key.get(), "s", REG_SZ, reinterpret_cast<const uint8_t*>(text.c_str()),
+                        static_cast<uint32_t>(text.size())),
+            ERROR_SUCCESS);
+  std::vector<uint8_t> data;
+  ASSERT_EQ(RegQueryValue(key.get(), "s", nullptr, &data), ERROR_SUCCESS);
+  EXPECT_EQ(data, Bytes(text));
+}
+
+TEST_F(RegApiParity, SmallBufferReportsTheSizeNeeded) {
+  Key key;
+  Create("Data", key);
+  Set(key.get(), "b", REG_BINARY, {1, 2, 3, 4, 5, 6});
+  Set(key.get(), "s", REG_SZ, Bytes("sixsix"));
+  for (const char* name : {"b", "s"}) {
+    SCOPED_TRACE(name);
+    uint8_t buffer[3] = {};
+    uint32_t size = sizeof buffer;
+    EXPECT_EQ(RegQueryValue(key.get(), name, nullptr, buffer, &size), ERROR_MORE_DATA);
+    EXPECT_EQ(size, 6u);
+  }
+}
+
+TEST_F(RegApiParity, NamesIgnoreCaseAndKeepTheirFirstSpelling) {
+  Key key;
+  Create("Abc", key);
+  Set(key.get(), "Val", REG_SZ, Bytes("one"));
+  Set(key.get(), "VAL", REG_SZ, Bytes("two"));
+
+  Key again;
+  ASSERT_EQ(RegOpenKey(User(), "aBC", Access::All, again.Out()), ERROR_SUCCESS);
+  std::vector<uint8_t> data;
+  ASSERT_EQ(RegQueryValue(again.get(), "vAl", nullptr, &data), ERROR_SUCCESS);
+  EXPECT_EQ(data, Bytes("two"));
+
+  std::string name;
+  ASSERT_EQ(RegEnumValue(again.get(), 0, &name), ERROR_SUCCESS);
+  EXPECT_EQ(name, "Val");
+  EXPECT_EQ(RegEnumValue(again.get(), 1, &name), ERROR_NO_MORE_ITEMS);
+  ASSERT_EQ(RegEnumKey(User(), 0, &name), ERROR_SUCCESS);
+  EXPECT_EQ(name, "Abc");
+}
+
+TEST_F(RegApiParity, KeyPaths) {
+  Key base;
+  Create("Paths", base);
+  const struct {
+    const char* path;
+    LONG create;
+    const char* created;  // the key that then exists below Paths, or null
+  } rows[] = {
+      {"\\lead", ERROR_BAD_PATHNAME, nullptr},
+      {"trail\\", ERROR_SUCCESS, "trail"},
+      {"a\\\\b", ERROR_SUCCESS, "a\\b"},
+      {"k\\..\\d", ERROR_SUCCESS, "k\\..\\d"},
+      {"dot\\.", ERROR_SUCCESS, "dot\\."},
+      {"x/y", ERROR_SUCCESS, "x/y"},
+      {"one\\two\\three", ERROR_SUCCESS, "one\\two\\three"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.path);
+    Key key;
+    EXPECT_EQ(RegCreateKey(base.get(), row.path, Access::All, key.Out()), row.create);
+    if (row.created) {
+      Key check;
+      EXPECT_EQ(RegOpenKey(base.get(), row.created, Access::Read, check.Out()), ERROR_SUCCESS);
+    }
+  }
+  // ".." stayed a name: "k" has the subkey "..", which has "d".
+  Key dots;
+  EXPECT_EQ(RegOpenKey(base.get(), "k\\..", Access::Read, dots.Out()), ERROR_SUCCESS);
+  Key missing;
+  EXPECT_EQ(RegOpenKey(base.get(), "d", Access::Read, missing.Out()), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegOpenKey(base.get(), "\\trail", Access::Read, missing.Out()), ERROR_BAD_PATHNAME);
+}
+
+TEST_F(RegApiParity, EmptyPathOpensTheKeyItself) {
+  Key key;
+  Create("Self", key);
+  Set(key.get(), "v", REG_DWORD, {7, 0, 0, 0});
+  Key same;
+  ASSERT_EQ(RegOpenKey(key.get(), "", Access::All, same.Out()), ERROR_SUCCESS);
+  std::vector<uint8_t> data;
+  EXPECT_EQ(RegQueryValue(same.get(), "v", nullptr, &data), ERROR_SUCCESS);
+  Key root;
+  ASSERT_EQ(RegOpenKey(User(), "", Access::All, root.Out()), ERROR_SUCCESS);
+  std::string name;
+  ASSERT_EQ(RegEnumKey(root.get(), 0, &name), ERROR_SUCCESS);
+  EXPECT_EQ(name, "Self");
+}
+
+TEST_F(RegApiParity, CreateTellsWhetherTheKeyIsNew) {
+  bool created = false;
+  Key first;
+  ASSERT_EQ(RegCreateKey(User(), "New\\Deep", Access::All, first.Out(), &created), ERROR_SUCCESS);
+  EXPECT_TRUE(created);
+  Key second;
+  ASSERT_EQ(RegCreateKey(User(), "new\\deep", Access::All, second.Out(), &created),
+            ERROR_SUCCESS);
+  EXPECT_FALSE(created);
+}
+
+TEST_F(RegApiParity, NameLengthLimits) {
+  Key key;
+  Create("Limits", key);
+  const std::string keyPart(MaxKeyNameLength, 'k');
+  Key ok;
+  EXPECT_EQ(RegCreateKey(key.get(), keyPart, Access::All, ok.Out()), ERROR_SUCCESS);
+  Key tooLong;
+  EXPECT_EQ(RegCreateKey(key.get(), keyPart + "k", Access::All, tooLong.Out()),
+            ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegCreateKey(key.get(), "short\\" + keyPart + "k", Access::All, tooLong.Out()),
+            ERROR_INVALID_PARAMETER);
+
+  const std::string valueName(MaxValueNameLength, 'v');
+  const std::vector<uint8_t> data = {1};
+  EXPECT_EQ(RegSetValue(key.get(), valueName, REG_BINARY, data.data(), 1), ERROR_SUCCESS);
+  std::string name;
+  ASSERT_EQ(RegEnumValue(key.get(), 0, &name), ERROR_SUCCESS);
+  EXPECT_EQ(name, valueName);
+  // Wine takes a name of 65536 characters for the default value; it must fail instead.
+  for (size_t length : {MaxValueNameLength + 1, size_t{65536}}) {
+    SCOPED_TRACE(length);
+    const std::string longName(length, 'v');
+    EXPECT_EQ(RegSetValue(key.get(), longName, REG_BINARY, data.data(), 1),
+              ERROR_INVALID_PARAMETER);
+    uint32_t size = 0;
+    EXPECT_EQ(RegQueryValue(key.get(), longName, nullptr, nullptr, &size),
+              ERROR_INVALID_PARAMETER);
+  }
+  uint32_t size = 0;
+  EXPECT_EQ(RegQueryValue(key.get(), "", nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(RegApiParity, Deleting) {
+  Key key;
+  Create("Del\\Child\\Leaf", key);
+  Key del;
+  ASSERT_EQ(RegOpenKey(User(), "Del", Access::All, del.Out()), ERROR_SUCCESS);
+  Set(del.get(), "v", REG_SZ, Bytes("x"));
+
+  EXPECT_EQ(RegDeleteKey(del.get(), "Child"), ERROR_ACCESS_DENIED);  // has a subkey
+  EXPECT_EQ(RegDeleteKey(del.get(), "Missing"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegDeleteValue(del.get(), "missing"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegDeleteValue(del.get(), "V"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteKey(del.get(), "Child\\Leaf"), ERROR_SUCCESS);
+
+  // The open handle of a deleted key fails from then on.
+  EXPECT_EQ(RegSetValue(key.get(), "v", REG_SZ, nullptr, 0), ERROR_KEY_DELETED);
+  std::string name;
+  EXPECT_EQ(RegEnumValue(key.get(), 0, &name), ERROR_KEY_DELETED);
+
+  Create("Del\\Child\\Leaf2\\Deeper", key);
+  EXPECT_EQ(RegDeleteTree(del.get(), "child"), ERROR_SUCCESS);
+  Key gone;
+  EXPECT_EQ(RegOpenKey(User(), "Del\\Child", Access::Read, gone.Out()), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegDeleteTree(del.get(), "child"), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(RegApiParity, DeleteTreeOfTheEmptyPathEmptiesTheKey) {
+  Key key;
+  Create("Tree\\A\\B", key);
+  Key tree;
+  ASSERT_EQ(RegOpenKey(User(), "Tree", Access::All, tree.Out()), ERROR_SUCCESS);
+  Set(tree.get(), "v", REG_SZ, Bytes("x"));
+  ASSERT_EQ(RegDeleteTree(tree.get(), ""), ERROR_SUCCESS);
+  KeyInfo info;
+  ASSERT_EQ(RegQueryInfoKey(tree.get(), &info), ERROR_SUCCESS);
+  EXPECT_EQ(info.subKeys, 0u);
+  EXPECT_EQ(info.values, 0u);
+  Key still;
+  EXPECT_EQ(RegOpenKey(User(), "Tree", Access::Read, still.Out()), ERROR_SUCCESS);
+}
+
+TEST_F(RegApiParity, QueryInfoCountsAndBoundsNames) {
+  Key key;
+  Create("Info\\ShortName", key);
+  Key info;
+  ASSERT_EQ(RegOpenKey(User(), "Info", Access::All, info.Out()), ERROR_SUCCESS);
+  Key other;
+  ASSERT_EQ(RegCreateKey(info.get(), "A_Longer_Name", Access::All, other.Out()), ERROR_SUCCESS);
+  Set(info.get(), "", REG_SZ, Bytes("default"));
+  Set(info.get(), "seven77", REG_BINARY, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+  KeyInfo result;
+  ASSERT_EQ(RegQueryInfoKey(info.get(), &result), ERROR_SUCCESS);
+  EXPECT_EQ(result.subKeys, 2u);
+  EXPECT_EQ(result.maxSubKeyLen, 13u);
+  EXPECT_EQ(result.values, 2u);
+  EXPECT_EQ(result.maxValueNameLen, 7u);
+  // At least the longest data; Windows counts string data as stored (UTF-16), so only a bound.
+  EXPECT_GE(result.maxValueLen, 10u);
+}
+
+TEST_F(RegApiParity, EnumerationGivesNamesTypesAndData) {
+  Key key;
+  Create("Enum", key);
+  // Names already in the same order under both implementations' orders.
+  Set(key.get(), "", REG_SZ, Bytes("default"));
+  Set(key.get(), "alpha", REG_DWORD, {1, 0, 0, 0});
+  Set(key.get(), "beta", REG_BINARY, {});
+  std::vector<std::string> names;
+  std::string name;
+  uint32_t type = 0;
+  std::vector<uint8_t> data;
+  for (uint32_t i = 0; RegEnumValue(key.get(), i, &name, &type, &data) == ERROR_SUCCESS; ++i) {
+    names.push_back(name);
+    if (name.empty()) {
+      EXPECT_EQ(type, REG_SZ);
+      EXPECT_EQ(data, Bytes("default"));
+    }
+    if (name == "beta") {
+      EXPECT_TRUE(data.empty());
+    }
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"", "alpha", "beta"}));
+  EXPECT_EQ(RegEnumKey(key.get(), 0, &name), ERROR_NO_MORE_ITEMS);
+}
+
+TEST_F(RegApiParity, StoreOnlyCallsAndLocation) {
+  Key key;
+  Create("Ro", key);
+  bool readOnly = true;
+  if (OnWin32Registry) {
+    EXPECT_EQ(RegSetKeyReadOnly(key.get(), true), ERROR_NOT_SUPPORTED);
+    EXPECT_EQ(RegGetKeyReadOnly(key.get(), &readOnly), ERROR_NOT_SUPPORTED);
+    EXPECT_EQ(RegLocation(), "Windows registry");
+  } else {
+    EXPECT_EQ(RegGetKeyReadOnly(key.get(), &readOnly), ERROR_SUCCESS);
+    EXPECT_FALSE(readOnly);
+    EXPECT_NE(RegLocation(), "Windows registry");
+  }
+  // Transactions: on the Win32 registry the calls succeed and writes land at once.
+  ASSERT_EQ(RegBeginTransaction(), ERROR_SUCCESS);
+  Set(key.get(), "t", REG_SZ, Bytes("x"));
+  ASSERT_EQ(RegCommitTransaction(), ERROR_SUCCESS);
+  uint32_t size = 0;
+  EXPECT_EQ(RegQueryValue(key.get(), "t", nullptr, nullptr, &size), ERROR_SUCCESS);
+  EXPECT_FALSE(RegErrorText(ERROR_FILE_NOT_FOUND).empty());
+}
+
+// Each TempStore starts empty, and what a test writes is gone after it.
+TEST(RegApiIsolation, EachTempStoreIsFreshAndNested) {
+  const std::vector<uint8_t> data = {1};
+  {
+    TempStore outer;
+    {
+      // Closed before the inner store starts: on the embedded store that reconnects, and open
+      // handles end there.
+      Key key;
+      ASSERT_EQ(RegCreateKey(RootHandle(Root::LocalMachine), "Outer", Access::All, key.Out()),
+                ERROR_SUCCESS);
+      ASSERT_EQ(RegSetValue(key.get(), "v", REG_BINARY, data.data(), 1), ERROR_SUCCESS);
+    }
+    {
+      TempStore inner;
+      for (int i = 0; i < RootCount; ++i) {
+        SCOPED_TRACE(RootName(static_cast<Root>(i)));
+        KeyInfo info;
+        ASSERT_EQ(RegQueryInfoKey(RootHandle(static_cast<Root>(i)), &info), ERROR_SUCCESS);
+        EXPECT_EQ(info.subKeys, 0u);
+        EXPECT_EQ(info.values, 0u);
+      }
+      Key innerKey;
+      ASSERT_EQ(RegCreateKey(RootHandle(Root::LocalMachine), "Inner", Access::All,
+                             innerKey.Out()),
+                ERROR_SUCCESS);
+    }
+    // The outer store is back, as it was.
+    Key back;
+    EXPECT_EQ(RegOpenKey(RootHandle(Root::LocalMachine), "Outer", Access::Read, back.Out()),
+              ERROR_SUCCESS);
+    Key gone;
+    EXPECT_EQ(RegOpenKey(RootHandle(Root::LocalMachine), "Inner", Access::Read, gone.Out()),
+              ERROR_FILE_NOT_FOUND);
+  }
+  TempStore after;
+  Key gone;
+  EXPECT_EQ(RegOpenKey(RootHandle(Root::LocalMachine), "Outer", Access::Read, gone.Out()),
+            ERROR_FILE_NOT_FOUND);
+}
+
+}  // namespace
+}  // namespace vellum_test

@@ -1,0 +1,169 @@
+// The registry API over the Win32 registry: roots, opening, creating, enumerating and deleting
+// keys.
+//
+// Every call goes straight to advapi32's ANSI entry point and hands back its error code as it
+// is; the only additions are the name-length checks that Windows makes (so that Wine gives the
+// same answer) and the calls that exist only for the embedded store, which answer
+// ERROR_NOT_SUPPORTED or succeed without doing anything.
+#include "Win32.h"
+
+#include <vector>
+
+namespace vcl::regapi {
+
+using win32::CString;
+using win32::FromWin;
+using win32::ToWin;
+
+namespace {
+
+struct RootEntry {
+  Root root;
+  const char* name;
+};
+
+constexpr RootEntry kRoots[RootCount] = {
+    {Root::ClassesRoot, "HKEY_CLASSES_ROOT"},   {Root::CurrentUser, "HKEY_CURRENT_USER"},
+    {Root::LocalMachine, "HKEY_LOCAL_MACHINE"}, {Root::Users, "HKEY_USERS"},
+    {Root::CurrentConfig, "HKEY_CURRENT_CONFIG"},
+};
+
+HKEY Handle(Root root) { return FromWin(VellumPredefinedKey(static_cast<int>(root))); }
+
+REGSAM Sam(Access access) { return access == Access::All ? KEY_ALL_ACCESS : KEY_READ; }
+
+}  // namespace
+
+namespace win32 {
+
+// A key name may have at most 255 characters in each of its parts. Windows refuses a longer part
+// with ERROR_INVALID_PARAMETER.
+bool KeyPathTooLong(std::string_view path) {
+  size_t partLength = 0;
+  for (char c : path) {
+    if (c == '\\') {
+      partLength = 0;
+    } else if (++partLength > MaxKeyNameLength) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace win32
+
+HKEY RootHandle(Root root) { return Handle(root); }
+
+bool IsRootHandle(HKEY key, Root* root) {
+  for (const RootEntry& entry : kRoots) {
+    if (Handle(entry.root) == key) {
+      if (root) *root = entry.root;
+      return true;
+    }
+  }
+  return false;
+}
+
+const char* RootName(Root root) {
+  for (const RootEntry& entry : kRoots)
+    if (entry.root == root) return entry.name;
+  return "";
+}
+
+LONG RegOpenKey(HKEY parent, std::string_view subKey, Access access, HKEY* result) {
+  if (!result) return ERROR_INVALID_PARAMETER;
+  *result = nullptr;
+  if (win32::KeyPathTooLong(subKey)) return ERROR_INVALID_PARAMETER;
+  ::HKEY opened = nullptr;
+  const LONG rc = ::RegOpenKeyExA(ToWin(parent), CString(subKey).c_str(), 0, Sam(access), &opened);
+  if (rc == ERROR_SUCCESS) *result = FromWin(opened);
+  return rc;
+}
+
+LONG RegCreateKey(HKEY parent, std::string_view subKey, Access access, HKEY* result,
+                  bool* created) {
+  if (!result) return ERROR_INVALID_PARAMETER;
+  *result = nullptr;
+  if (created) *created = false;
+  if (win32::KeyPathTooLong(subKey)) return ERROR_INVALID_PARAMETER;
+  ::HKEY opened = nullptr;
+  DWORD disposition = 0;
+  const LONG rc = ::RegCreateKeyExA(ToWin(parent), CString(subKey).c_str(), 0, nullptr,
+                                    REG_OPTION_NON_VOLATILE, Sam(access), nullptr, &opened,
+                                    &disposition);
+  if (rc != ERROR_SUCCESS) return rc;
+  *result = FromWin(opened);
+  if (created) *created = disposition == REG_CREATED_NEW_KEY;
+  return ERROR_SUCCESS;
+}
+
+LONG RegCloseKey(HKEY key) {
+  if (IsRootHandle(key)) return ERROR_SUCCESS;
+  if (!key) return ERROR_INVALID_HANDLE;
+  return ::RegCloseKey(ToWin(key));
+}
+
+LONG RegQueryInfoKey(HKEY key, KeyInfo* info) {
+  if (!info) return ERROR_INVALID_PARAMETER;
+  DWORD subKeys = 0, maxSubKeyLen = 0, values = 0, maxValueNameLen = 0, maxValueLen = 0;
+  const LONG rc = ::RegQueryInfoKeyA(ToWin(key), nullptr, nullptr, nullptr, &subKeys, &maxSubKeyLen,
+                                     nullptr, &values, &maxValueNameLen, &maxValueLen, nullptr,
+                                     nullptr);
+  if (rc != ERROR_SUCCESS) return rc;
+  info->subKeys = subKeys;
+  info->maxSubKeyLen = maxSubKeyLen;
+  info->values = values;
+  info->maxValueNameLen = maxValueNameLen;
+  // Windows keeps string data as UTF-16 and reports that size here, so for a key with string
+  // values this is an upper bound of what an ANSI read returns, not the exact size.
+  info->maxValueLen = maxValueLen;
+  return ERROR_SUCCESS;
+}
+
+LONG RegEnumKey(HKEY key, uint32_t index, std::string* name) {
+  if (!name) return ERROR_INVALID_PARAMETER;
+  // 255 characters; twice that in bytes leaves room for a double-byte code page.
+  std::vector<char> buffer(2 * MaxKeyNameLength + 2);
+  for (;;) {
+    DWORD length = static_cast<DWORD>(buffer.size());
+    const LONG rc = ::RegEnumKeyExA(ToWin(key), index, buffer.data(), &length, nullptr, nullptr,
+                                    nullptr, nullptr);
+    if (rc == ERROR_MORE_DATA && buffer.size() < (1u << 20)) {
+      buffer.resize(buffer.size() * 2);
+      continue;
+    }
+    if (rc == ERROR_SUCCESS) name->assign(buffer.data(), length);
+    return rc;
+  }
+}
+
+LONG RegDeleteKey(HKEY key, std::string_view subKey) {
+  if (win32::KeyPathTooLong(subKey)) return ERROR_INVALID_PARAMETER;
+  return ::RegDeleteKeyA(ToWin(key), CString(subKey).c_str());
+}
+
+LONG RegDeleteTree(HKEY key, std::string_view subKey) {
+  if (win32::KeyPathTooLong(subKey)) return ERROR_INVALID_PARAMETER;
+  // A null subkey empties the key itself; the platform would take "" as the key itself and
+  // delete it too.
+  if (subKey.empty()) return ::RegDeleteTreeA(ToWin(key), nullptr);
+  return ::RegDeleteTreeA(ToWin(key), CString(subKey).c_str());
+}
+
+// Read-only marks are a feature of the embedded store; on Windows access rights decide.
+LONG RegSetKeyReadOnly(HKEY, bool) { return ERROR_NOT_SUPPORTED; }
+LONG RegGetKeyReadOnly(HKEY, bool*) { return ERROR_NOT_SUPPORTED; }
+
+// The Win32 registry has no transactions of this kind (the kernel's transacted registry is
+// another API); callers validate a batch completely before they start writing it.
+LONG RegBeginTransaction() { return ERROR_SUCCESS; }
+LONG RegCommitTransaction() { return ERROR_SUCCESS; }
+LONG RegRollbackTransaction() { return ERROR_SUCCESS; }
+
+// The process holds no connection of its own to the Win32 registry: nothing to release, and
+// open handles stay valid.
+void RegReconnect() {}
+
+std::string RegLocation() { return "Windows registry"; }
+
+}  // namespace vcl::regapi

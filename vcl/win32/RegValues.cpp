@@ -1,0 +1,129 @@
+// The registry API over the Win32 registry: reading, writing, enumerating and deleting values.
+//
+// Values go through the ANSI entry points, so Windows converts string data (REG_SZ,
+// REG_EXPAND_SZ, REG_MULTI_SZ) between the ANSI code page and the UTF-16 it keeps; every other
+// type is stored as the bytes given. Data comes back as it was written: no terminator is added
+// or removed here and REG_EXPAND_SZ is never expanded (RegQueryValueExA does not expand).
+#include "Win32.h"
+
+#include <cstring>
+#include <vector>
+
+namespace vcl::regapi {
+
+using win32::CString;
+using win32::ToWin;
+
+namespace {
+
+bool IsStringType(uint32_t type) {
+  return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+}
+
+// The largest value that we try to read; Windows allows more than this in principle, but
+// nothing here stores values that big and the limit keeps a bad size from exhausting memory.
+constexpr uint32_t MaxReadSize = 1u << 30;
+
+}  // namespace
+
+LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, uint8_t* data,
+                   uint32_t* size) {
+  if (data && !size) return ERROR_INVALID_PARAMETER;
+  if (win32::ValueNameTooLong(name)) return ERROR_INVALID_PARAMETER;
+  DWORD valueType = 0;
+  DWORD valueSize = size ? *size : 0;
+  const LONG rc = ::RegQueryValueExA(ToWin(key), CString(name).c_str(), nullptr, &valueType,
+                                     data, size ? &valueSize : nullptr);
+  if (rc == ERROR_SUCCESS || rc == ERROR_MORE_DATA) {
+    if (type) *type = valueType;
+    if (size) *size = valueSize;
+  }
+  return rc;
+}
+
+LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, std::vector<uint8_t>* data) {
+  if (!data) return RegQueryValue(key, name, type, nullptr, nullptr);
+  uint32_t size = 0;
+  LONG rc = RegQueryValue(key, name, type, nullptr, &size);
+  // The value may grow between the two calls (another program writes it): ask again with the
+  // size reported.
+  while (rc == ERROR_SUCCESS || rc == ERROR_MORE_DATA) {
+    if (size > MaxReadSize) return ERROR_NOT_ENOUGH_MEMORY;
+    // One spare byte: ANSI reads of strings may put a terminator after the data when there is
+    // room, and that must not land in the value.
+    data->resize(size + 1);
+    uint32_t got = size + 1;
+    rc = RegQueryValue(key, name, type, data->data(), &got);
+    if (rc == ERROR_SUCCESS) {
+      data->resize(got);
+      return ERROR_SUCCESS;
+    }
+    size = got;
+  }
+  data->clear();
+  return rc;
+}
+
+LONG RegSetValue(HKEY key, std::string_view name, uint32_t type, const uint8_t* data,
+                 uint32_t size) {
+  if (!data && size != 0) return ERROR_INVALID_PARAMETER;
+  if (win32::ValueNameTooLong(name)) return ERROR_INVALID_PARAMETER;
+  // RegSetValueExA counts one more byte of string data when the byte after the caller's data
+  // happens to be zero (it assumes a forgotten terminator), and std::string always has a zero
+  // there. The data is written from a copy followed by a non-zero byte, so that exactly `size`
+  // bytes are stored.
+  std::vector<uint8_t> copy;
+  const uint8_t* bytes = data;
+  if (IsStringType(type) || !data) {
+    copy.resize(size_t{size} + 1);
+    if (size) std::memcpy(copy.data(), data, size);
+    copy[size] = 0xFF;
+    bytes = copy.data();
+  }
+  return ::RegSetValueExA(ToWin(key), CString(name).c_str(), 0, type, bytes, size);
+}
+
+LONG RegEnumValue(HKEY key, uint32_t index, std::string* name, uint32_t* type,
+                  std::vector<uint8_t>* data) {
+  if (!name) return ERROR_INVALID_PARAMETER;
+  // 16383 characters; twice that in bytes leaves room for a double-byte code page.
+  std::vector<char> nameBuffer(2 * MaxValueNameLength + 2);
+  DWORD nameLength = static_cast<DWORD>(nameBuffer.size());
+  DWORD valueType = 0;
+  DWORD dataSize = 0;
+  LONG rc = ::RegEnumValueA(ToWin(key), index, nameBuffer.data(), &nameLength, nullptr, &valueType,
+                            nullptr, data ? &dataSize : nullptr);
+  if (rc != ERROR_SUCCESS) return rc;
+  name->assign(nameBuffer.data(), nameLength);
+  if (type) *type = valueType;
+  if (!data) return ERROR_SUCCESS;
+
+  // The data of that same index, read again with a buffer of the size reported; grown and read
+  // again should the value change in between.
+  for (;;) {
+    if (dataSize > MaxReadSize) return ERROR_NOT_ENOUGH_MEMORY;
+    data->resize(size_t{dataSize} + 1);  // spare byte, as in RegQueryValue
+    DWORD got = dataSize + 1;
+    nameLength = static_cast<DWORD>(nameBuffer.size());
+    rc = ::RegEnumValueA(ToWin(key), index, nameBuffer.data(), &nameLength, nullptr, &valueType,
+                         data->data(), &got);
+    if (rc == ERROR_SUCCESS) {
+      name->assign(nameBuffer.data(), nameLength);
+      if (type) *type = valueType;
+      data->resize(got);
+      return ERROR_SUCCESS;
+    }
+    if (rc != ERROR_MORE_DATA) {
+      data->clear();
+      return rc;
+    }
+    dataSize = got > dataSize ? got : dataSize * 2 + 16;
+  }
+}
+
+LONG RegDeleteValue(HKEY key, std::string_view name) {
+  if (win32::ValueNameTooLong(name)) return ERROR_INVALID_PARAMETER;
+  return ::RegDeleteValueA(ToWin(key), CString(name).c_str());
+}
+
+}  // namespace vcl::regapi

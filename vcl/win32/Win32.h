@@ -1,0 +1,59 @@
+// Private to the Win32 implementation of the registry API: the platform header, included after
+// vcl/RegApi.h so that its constants are declared before <windows.h> turns the same names into
+// macros (ERROR_SUCCESS, REG_SZ, ... expand to the same numbers, so unqualified uses still
+// agree). The ANSI-or-wide aliases that <windows.h> defines for the names of our own functions
+// (RegOpenKey, RegQueryValue, ...) are removed again; we always call the ...A entry points
+// by their full names.
+#pragma once
+
+#include <vcl/RegApi.h>
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#undef RegOpenKey
+#undef RegCreateKey
+#undef RegQueryValue
+#undef RegSetValue
+#undef RegQueryInfoKey
+#undef RegEnumKey
+#undef RegEnumValue
+#undef RegDeleteKey
+#undef RegDeleteValue
+#undef RegDeleteTree
+
+// The platform's predefined keys, in the order of vcl::regapi::Root. Outside our namespace,
+// because the platform's macros name its own HKEY type, which ours hides in there.
+inline ::HKEY VellumPredefinedKey(int root) {
+  switch (root) {
+    case 0: return HKEY_CLASSES_ROOT;
+    case 1: return HKEY_CURRENT_USER;
+    case 2: return HKEY_LOCAL_MACHINE;
+    case 3: return HKEY_USERS;
+    case 4: return HKEY_CURRENT_CONFIG;
+    default: return nullptr;
+  }
+}
+
+namespace vcl::regapi::win32 {
+
+// Our handle type is opaque; on Windows it carries the platform's handle unchanged, so the five
+// root sentinels are the platform's predefined keys.
+inline ::HKEY ToWin(HKEY key) { return reinterpret_cast<::HKEY>(key); }
+inline HKEY FromWin(::HKEY key) { return reinterpret_cast<HKEY>(key); }
+
+// Text for the ...A calls: a NUL-terminated copy of a name or path.
+inline std::string CString(std::string_view text) { return std::string(text); }
+
+// The limits that Windows checks on names, checked here before the platform is called, so that
+// every Win32 implementation (Wine included, which aliases some over-long value names to the
+// default value) answers them the same way.
+bool KeyPathTooLong(std::string_view path);
+inline bool ValueNameTooLong(std::string_view name) { return name.size() > MaxValueNameLength; }
+
+}  // namespace vcl::regapi::win32
