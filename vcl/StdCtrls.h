@@ -1,0 +1,202 @@
+// The standard controls: label, push button, edit, combo box, memo and list box.
+//
+// Tests play the user through the Qt widget of a control (ListWidget(), ComboWidget(), ...):
+// what Qt reports as a user action (a row chosen, text typed, a button clicked) raises the
+// control's event; what the program sets through this API raises none unless the class library
+// says so (an edit's text set from code does fire OnChange, as it does on Windows).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <vcl/Controls.h>
+
+class QLabel;
+class QPushButton;
+class QLineEdit;
+class QComboBox;
+class QPlainTextEdit;
+class QListWidget;
+
+namespace vcl {
+
+enum TScrollStyle : uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
+enum TComboBoxStyle : uint8_t { csDropDown, csSimple, csDropDownList };
+
+class TLabel : public TControl {
+ public:
+  explicit TLabel(TComponent* AOwner);
+  // An ampersand marks the next letter as the accelerator; "&&" is one ampersand.
+  const std::string& Caption() const { return FCaption; }
+  void SetCaption(const std::string& Value);
+  QLabel* LabelWidget() const;
+
+ protected:
+  const char* ClassName() const override { return "TLabel"; }
+  void ApplyColor() override;
+
+ private:
+  std::string FCaption;
+};
+
+class TButton : public TWinControl {
+ public:
+  explicit TButton(TComponent* AOwner);
+  // "&Start": the S is underlined and Alt+S presses the button.
+  const std::string& Caption() const { return FCaption; }
+  void SetCaption(const std::string& Value);
+  bool Default() const { return FDefault; }
+  void SetDefault(bool Value);
+  QPushButton* ButtonWidget() const;
+
+ protected:
+  const char* ClassName() const override { return "TButton"; }
+  void ApplyFont() override;
+
+ private:
+  std::string FCaption;
+  bool FDefault = false;
+};
+
+class TEdit : public TWinControl {
+ public:
+  explicit TEdit(TComponent* AOwner);
+  std::string Text() const;
+  // Fires OnChange when the text differs.
+  void SetText(const std::string& Value);
+  bool ReadOnly() const;
+  void SetReadOnly(bool Value);
+  int32_t MaxLength() const;
+  void SetMaxLength(int32_t Value);
+  // Fires for every change of the text, by the user or from code.
+  const TNotifyEvent& OnChange() const { return FOnChange; }
+  void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
+  QLineEdit* EditWidget() const;
+
+ protected:
+  const char* ClassName() const override { return "TEdit"; }
+  QPalette::ColorRole ColorRole() const override { return QPalette::Base; }
+  void ApplyFont() override;
+
+ private:
+  TNotifyEvent FOnChange;
+};
+
+// The editable drop-down (csDropDown): an edit line with a list of items under it.
+class TComboBox : public TWinControl {
+ public:
+  explicit TComboBox(TComponent* AOwner);
+  ~TComboBox() override;
+
+  TComboBoxStyle Style() const { return FStyle; }
+  void SetStyle(TComboBoxStyle Value);
+  // The items, bound to the widget; changing them keeps the text and the item index.
+  TStrings& Items();
+  // The selected item, -1 for none. Setting it from code fires no OnChange; -1 or an index
+  // outside the items selects none and empties the text; a valid index puts the item's text in
+  // the edit line.
+  int32_t ItemIndex() const;
+  void SetItemIndex(int32_t Value);
+  std::string Text() const;
+  // Sets the edit line (no OnChange); the item index becomes the first item of exactly that
+  // text, or -1.
+  void SetText(const std::string& Value);
+  int32_t ItemHeight() const { return FItemHeight; }
+  void SetItemHeight(int32_t Value);
+  int32_t DropDownCount() const { return FDropDownCount; }
+  void SetDropDownCount(int32_t Value);
+  // Fires when the user picks an item or edits the text. After an edit the item index is the
+  // first item of exactly the typed text, or -1.
+  const TNotifyEvent& OnChange() const { return FOnChange; }
+  void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
+  QComboBox* ComboWidget() const;
+
+ protected:
+  const char* ClassName() const override { return "TComboBox"; }
+  QPalette::ColorRole ColorRole() const override { return QPalette::Base; }
+  void ApplyFont() override;
+
+ private:
+  class TComboStrings;
+  std::unique_ptr<TComboStrings> FItems;
+  TComboBoxStyle FStyle = csDropDown;
+  int32_t FItemHeight = 13;
+  int32_t FDropDownCount = 8;
+  TNotifyEvent FOnChange;
+};
+
+// A multi-line edit. Lines() is a TStrings over the widget's text: each line a paragraph.
+class TMemo : public TWinControl {
+ public:
+  explicit TMemo(TComponent* AOwner);
+  ~TMemo() override;
+
+  // Between BeginUpdate and the matching EndUpdate the memo is not redrawn.
+  TStrings& Lines();
+  std::string Text() const;
+  void SetText(const std::string& Value);
+  TScrollStyle ScrollBars() const { return FScrollBars; }
+  void SetScrollBars(TScrollStyle Value);
+  bool WordWrap() const { return FWordWrap; }
+  void SetWordWrap(bool Value);
+  bool ReadOnly() const;
+  void SetReadOnly(bool Value);
+  // bsNone or bsSingle.
+  TBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TBorderStyle Value);
+  // Tab moves the focus on unless WantTabs.
+  bool WantTabs() const { return FWantTabs; }
+  void SetWantTabs(bool Value);
+  const TNotifyEvent& OnChange() const { return FOnChange; }
+  void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
+  QPlainTextEdit* MemoWidget() const;
+
+ protected:
+  const char* ClassName() const override { return "TMemo"; }
+  QPalette::ColorRole ColorRole() const override { return QPalette::Base; }
+  void ApplyFont() override;
+  void ApplyColor() override;
+
+ private:
+  class TMemoStrings;
+  std::unique_ptr<TMemoStrings> FLines;
+  TScrollStyle FScrollBars = ssNone;
+  bool FWordWrap = true;
+  TBorderStyle FBorderStyle = bsSingle;
+  bool FWantTabs = false;
+  TNotifyEvent FOnChange;
+};
+
+// A single-selection list of lines.
+class TListBox : public TWinControl {
+ public:
+  explicit TListBox(TComponent* AOwner);
+  ~TListBox() override;
+
+  // The lines, bound to the widget. IndexOf ignores case (AnsiCompareText). Replacing a line
+  // (SetStrings) keeps its place; the selection may be dropped, so set ItemIndex again.
+  TStrings& Items();
+  // The selected line, -1 for none. Setting it from code fires no OnClick; an index outside
+  // the lines selects none.
+  int32_t ItemIndex() const;
+  void SetItemIndex(int32_t Value);
+  // The height of every line in pixels.
+  int32_t ItemHeight() const { return FItemHeight; }
+  void SetItemHeight(int32_t Value);
+  bool Sorted() const { return false; }
+  // OnClick (TControl) fires when the user changes the selection with the mouse or the keys.
+  QListWidget* ListWidget() const;
+
+ protected:
+  const char* ClassName() const override { return "TListBox"; }
+  QPalette::ColorRole ColorRole() const override { return QPalette::Base; }
+  void ApplyFont() override;
+
+ private:
+  class TListStrings;
+  std::unique_ptr<TListStrings> FItems;
+  int32_t FItemHeight = 13;
+};
+
+}  // namespace vcl
