@@ -1,0 +1,322 @@
+// The KeyScope main window: its design (every control with its place, size, font, colour and
+// tab order), the reading and writing of its settings, and the building of the tree from the
+// four events of Vellum2's walk.
+#include "KeyScopeM.h"
+
+#include <AboutPelton.h>
+
+#include <vcl/Controls.h>
+#include <vcl/SysUtils.h>
+
+#include "KeyScopeGlyphs.h"
+
+TfrmKeyScopeMain* frmKeyScopeMain = nullptr;
+
+namespace {
+
+using namespace vcl;
+
+void DesignFont(TFont& font, const char* name, int32_t height, TColor colour, TFontStyles style = {}) {
+  font.SetName(name);
+  font.SetHeight(-height);
+  font.SetColor(colour);
+  font.SetStyle(style);
+}
+
+// Sender as the class a handler needs; anything else is refused the way the class library
+// refuses a checked cast.
+template <class T>
+T& CastSender(TObject* Sender) {
+  auto* object = dynamic_cast<T*>(Sender);
+  if (!object) throw Exception("Invalid class typecast");
+  return *object;
+}
+
+// The screen cursor shows the hourglass while the object lives.
+class THourGlass {
+ public:
+  THourGlass() { Screen->SetCursor(crHourGlass); }
+  ~THourGlass() { Screen->SetCursor(crDefault); }
+  THourGlass(const THourGlass&) = delete;
+  THourGlass& operator=(const THourGlass&) = delete;
+};
+
+// Frees a component when the scope ends, whichever way it ends.
+class TFreeGuard {
+ public:
+  explicit TFreeGuard(TComponent* AComponent) : FComponent(AComponent) {}
+  ~TFreeGuard() { FreeComponent(FComponent); }
+  TFreeGuard(const TFreeGuard&) = delete;
+  TFreeGuard& operator=(const TFreeGuard&) = delete;
+
+ private:
+  TComponent* FComponent;
+};
+
+}  // namespace
+
+TfrmKeyScopeMain::TfrmKeyScopeMain(TComponent* AOwner)
+    : TForm(AOwner), FValuePaths(std::make_unique<TStringList>()) {
+  SetName("frmKeyScopeMain");
+  CreateControls();
+}
+
+TfrmKeyScopeMain::~TfrmKeyScopeMain() {
+  // The handlers reach FValuePaths and the controls: free the components while both exist.
+  DestroyComponents();
+}
+
+void TfrmKeyScopeMain::CreateControls() {
+  SetBounds(388, 39, 560, 500);
+  SetCaption("KeyScope (demo using TVellum)");
+  DesignFont(Font(), "MS Sans Serif", 11, clWindowText);
+  SetShowHint(true);
+  SetOnShow([this](TObject* Sender) { FormShow(Sender); });
+  SetOnCloseQuery([this](TObject* Sender, bool& CanClose) { FormCloseQuery(Sender, CanClose); });
+
+  Vellum1 = new vellum::TVellum(this);
+  Vellum1->SetName("Vellum1");
+  Vellum1->SetRootKey(vellum::RKEY_CURRENT_USER);
+  Vellum1->SetSubKey("SOFTWARE\\PELTON\\TVELLUM\\KEYSCOPE");
+
+  // Controls are made in the order that aligning needs: the panel at the top and the memo at
+  // the bottom before the tree takes the rest.
+  Tree = new TTreeView(this);
+  Memo1 = new TMemo(this);
+  Panel1 = new TPanel(this);
+  btnDisplay = new TButton(this);
+  edSubKey = new TEdit(this);
+  cbHKEY = new TComboBox(this);
+  udLevels = new TUpDown(this);
+  edLevels = new TEdit(this);
+  Label1 = new TLabel(this);
+  Label2 = new TLabel(this);
+  btnMemoFont = new TSpeedButton(this);
+  btnTreeFont = new TSpeedButton(this);
+  dlgFont = new TFontDialog(this);
+  dlgColor = new TColorDialog(this);
+  Vellum2 = new vellum::TVellum(this);
+  SpeedButton1 = new TSpeedButton(this);
+
+  Panel1->SetName("Panel1");
+  Panel1->SetParent(this);
+  Panel1->SetBounds(0, 0, 552, 81);
+  Panel1->SetAlign(alTop);
+  Panel1->SetCaption(" ");
+  Panel1->SetTabOrder(2);
+
+  Memo1->SetName("Memo1");
+  Memo1->SetParent(this);
+  Memo1->SetBounds(0, 368, 552, 105);
+  Memo1->SetAlign(alBottom);
+  Memo1->SetColor(clNavy);
+  DesignFont(Memo1->Font(), "Courier New", 13, clWhite);
+  Memo1->SetScrollBars(ssVertical);
+  Memo1->SetWordWrap(true);
+  Memo1->SetTabOrder(1);
+
+  Tree->SetName("Tree");
+  Tree->SetParent(this);
+  Tree->SetBounds(0, 81, 552, 287);
+  Tree->SetAlign(alClient);
+  Tree->SetReadOnly(true);
+  Tree->SetHideSelection(false);
+  Tree->SetIndent(19);
+  DesignFont(Tree->Font(), "Times New Roman", 16, clBlack);
+  Tree->SetShowHint(false);
+  Tree->SetTabOrder(0);
+  Tree->SetOnClick([this](TObject* Sender) { TreeClick(Sender); });
+
+  btnDisplay->SetName("btnDisplay");
+  btnDisplay->SetParent(Panel1);
+  btnDisplay->SetBounds(16, 16, 145, 41);
+  btnDisplay->SetCaption("Display Registry");
+  DesignFont(btnDisplay->Font(), "MS Sans Serif", 16, clBlue, {fsBold});
+  btnDisplay->SetTabOrder(0);
+  btnDisplay->SetOnClick([this](TObject* Sender) { btnDisplayClick(Sender); });
+
+  Label1->SetName("Label1");
+  Label1->SetParent(Panel1);
+  Label1->SetBounds(176, 18, 68, 16);
+  Label1->SetCaption("MaxLevels:");
+  DesignFont(Label1->Font(), "MS Sans Serif", 13, clBlack);
+
+  edLevels->SetName("edLevels");
+  edLevels->SetParent(Panel1);
+  edLevels->SetBounds(247, 16, 17, 30);
+  edLevels->SetText("9");
+  DesignFont(edLevels->Font(), "Times New Roman", 19, clBlack, {fsBold});
+  edLevels->SetTabOrder(4);
+
+  udLevels->SetName("udLevels");
+  udLevels->SetParent(Panel1);
+  udLevels->SetBounds(264, 16, 15, 30);
+  udLevels->SetMin(1);
+  udLevels->SetMax(9);
+  udLevels->SetPosition(9);
+  udLevels->SetThousands(false);
+  udLevels->SetWrap(false);
+  udLevels->SetAssociate(edLevels);
+  udLevels->SetTabOrder(3);
+
+  cbHKEY->SetName("cbHKEY");
+  cbHKEY->SetParent(Panel1);
+  cbHKEY->SetBounds(288, 16, 217, 21);
+  cbHKEY->SetStyle(csDropDown);
+  for (const char* root : {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_USERS",
+                           "HKEY_CURRENT_CONFIG"})
+    cbHKEY->Items().Add(root);
+  cbHKEY->SetText("HKEY_CURRENT_USER");
+  cbHKEY->SetItemHeight(13);
+  cbHKEY->SetTabOrder(2);
+  cbHKEY->SetOnChange([this](TObject* Sender) { cbHKEYChange(Sender); });
+
+  btnTreeFont->SetName("btnTreeFont");
+  btnTreeFont->SetParent(Panel1);
+  btnTreeFont->SetBounds(168, 40, 30, 30);
+  btnTreeFont->SetHint("Change tree font");
+  btnTreeFont->SetGlyph(keyscope::TreeFontGlyph());
+  btnTreeFont->SetNumGlyphs(2);
+  btnTreeFont->SetOnClick([this](TObject* Sender) { btnTreeFontClick(Sender); });
+
+  btnMemoFont->SetName("btnMemoFont");
+  btnMemoFont->SetParent(Panel1);
+  btnMemoFont->SetBounds(199, 40, 30, 30);
+  btnMemoFont->SetHint("Change memo font");
+  btnMemoFont->SetGlyph(keyscope::MemoFontGlyph());
+  btnMemoFont->SetNumGlyphs(1);
+  btnMemoFont->SetOnClick([this](TObject* Sender) { btnMemoFontClick(Sender); });
+
+  Label2->SetName("Label2");
+  Label2->SetParent(Panel1);
+  Label2->SetBounds(234, 50, 49, 16);
+  Label2->SetCaption("Subkey:");
+  DesignFont(Label2->Font(), "MS Sans Serif", 13, clBlack);
+
+  edSubKey->SetName("edSubKey");
+  edSubKey->SetParent(Panel1);
+  edSubKey->SetBounds(288, 48, 217, 21);
+  edSubKey->SetText("software\\pelton\\tvellum");
+  edSubKey->SetTabOrder(1);
+
+  SpeedButton1->SetName("SpeedButton1");
+  SpeedButton1->SetParent(Panel1);
+  SpeedButton1->SetBounds(512, 24, 30, 30);
+  SpeedButton1->SetGlyph(keyscope::InfoGlyph());
+  SpeedButton1->SetNumGlyphs(2);
+  SpeedButton1->SetOnClick([this](TObject* Sender) { SpeedButton1Click(Sender); });
+
+  dlgFont->SetName("dlgFont");
+  dlgFont->SetMinFontSize(0);
+  dlgFont->SetMaxFontSize(0);
+
+  dlgColor->SetName("dlgColor");
+  dlgColor->SetOptions({cdAnyColor});
+
+  Vellum2->SetName("Vellum2");
+  Vellum2->SetRootKey(vellum::RKEY_CURRENT_USER);
+  Vellum2->SetStringsRevision(vellum::srEarlier);
+  Vellum2->SetOnBeforeGetAll([this](TObject* Sender) { Vellum2BeforeGetAll(Sender); });
+  Vellum2->SetOnGetAll([this](TObject* Sender, const std::string& Key, int32_t Level,
+                              const std::string& Ident, const std::string& Value, bool& Continue) {
+    Vellum2GetAll(Sender, Key, Level, Ident, Value, Continue);
+  });
+  Vellum2->SetOnGetAllNewLevel([this](TObject* Sender, const std::string& Key, int32_t Level, bool& Continue) {
+    Vellum2GetAllNewLevel(Sender, Key, Level, Continue);
+  });
+  Vellum2->SetOnAfterGetAll([this](TObject* Sender) { Vellum2AfterGetAll(Sender); });
+}
+
+// --- Settings -------------------------------------------------------------------------------
+
+void TfrmKeyScopeMain::FormShow(TObject* /*Sender*/) {
+  Vellum1->GetFormPlace("FORMPLACE", *this);
+  cbHKEY->SetItemIndex(Vellum1->GetInteger("HKEY", 1));
+  edSubKey->SetText(Vellum1->GetString("SUBKEY", edSubKey->Text()));
+  edLevels->SetText(Vellum1->GetString("LEVELS", edLevels->Text()));
+  Tree->Font().Assign(Vellum1->GetFont("TREE_FONT", Tree->Font()));
+  Vellum1->GetFontAndColor("MEMO_FAC", *Memo1);
+  // FValuePaths was made with the form and matches the tree; nothing to make here.
+  cbHKEYChange(cbHKEY);
+}
+
+void TfrmKeyScopeMain::FormCloseQuery(TObject* /*Sender*/, bool& /*CanClose*/) {
+  // The path list stays until the window goes: a refused write keeps the window open, and its
+  // tree must still find the paths of its value nodes.
+  Vellum1->SetFormPlace("FORMPLACE", *this);
+  Vellum1->SetInteger("HKEY", cbHKEY->ItemIndex());
+  Vellum1->SetString("SUBKEY", edSubKey->Text());
+  Vellum1->SetString("LEVELS", edLevels->Text());
+}
+
+void TfrmKeyScopeMain::cbHKEYChange(TObject* Sender) {
+  auto& combo = CastSender<TComboBox>(Sender);
+  // -1 (no item) goes over as it is; the component keeps its registry root for it.
+  Vellum2->SetRootKey(static_cast<vellum::TRootKey>(combo.ItemIndex()));
+}
+
+void TfrmKeyScopeMain::btnTreeFontClick(TObject* /*Sender*/) {
+  dlgFont->Font().Assign(Tree->Font());
+  if (!dlgFont->Execute()) return;
+  Tree->Font().Assign(dlgFont->Font());
+  Vellum1->SetFont("TREE_FONT", Tree->Font());
+}
+
+void TfrmKeyScopeMain::btnMemoFontClick(TObject* /*Sender*/) {
+  dlgColor->SetColor(Memo1->Color());
+  if (!dlgColor->Execute()) return;
+  Memo1->SetColor(dlgColor->Color());
+  dlgFont->Font().Assign(Memo1->Font());
+  if (dlgFont->Execute()) Memo1->Font().Assign(dlgFont->Font());
+  Vellum1->SetFontAndColor("MEMO_FAC", *Memo1);
+}
+
+void TfrmKeyScopeMain::SpeedButton1Click(TObject* /*Sender*/) {
+  TfrmAboutPelton* about = TfrmAboutPelton::CreateWithCaption("About KeyScope");
+  const TFreeGuard freeAbout(about);
+  about->ShowModal();
+}
+
+// --- The tree -------------------------------------------------------------------------------
+
+void TfrmKeyScopeMain::btnDisplayClick(TObject* /*Sender*/) {
+  THourGlass hourGlass;
+  const int32_t levels = StrToInt(edLevels->Text());
+  Vellum2->GetAll(edSubKey->Text(), levels);
+}
+
+void TfrmKeyScopeMain::Vellum2BeforeGetAll(TObject* /*Sender*/) {
+  Tree->Items().BeginUpdate();
+  Tree->Items().Clear();
+  FValuePaths->Clear();
+}
+
+void TfrmKeyScopeMain::Vellum2GetAllNewLevel(TObject* /*Sender*/, const std::string& Key, int32_t Level,
+                                             bool& /*Continue*/) {
+  if (Level > MaxKeyLevel) throw Exception("nesting level exceeded");
+  const auto entry = static_cast<size_t>(Level);
+  TTreeNode* node = Tree->Items().AddChild(FLevelNodes.at(entry), Key);
+  FLevelNodes.at(entry + 1) = node;
+  node->SetData(0);
+}
+
+void TfrmKeyScopeMain::Vellum2GetAll(TObject* /*Sender*/, const std::string& Key, int32_t Level,
+                                     const std::string& Ident, const std::string& Value, bool& /*Continue*/) {
+  const std::string shown = Value.size() <= MaxShownValueLength
+                                ? Value
+                                : Format("<String L=%d>", static_cast<int>(Value.size()));
+  TTreeNode* node = Tree->Items().AddChild(FLevelNodes.at(static_cast<size_t>(Level)),
+                                           Format("%s = %s", Ident.c_str(), shown.c_str()));
+  FValuePaths->Add(Key + "\\" + Ident);
+  node->SetData(FValuePaths->Count());
+}
+
+void TfrmKeyScopeMain::Vellum2AfterGetAll(TObject* /*Sender*/) { Tree->Items().EndUpdate(); }
+
+void TfrmKeyScopeMain::TreeClick(TObject* Sender) {
+  TTreeNode* node = CastSender<TTreeView>(Sender).Selected();
+  if (!node) return;
+  const intptr_t position = node->Data();
+  if (position == 0) return;
+  Vellum2->GetStrings(FValuePaths->Strings(static_cast<int>(position - 1)), Memo1->Lines());
+}
