@@ -1,0 +1,159 @@
+// GetAll over 20,000 keys of 10 values each, with and without OnGetAll, beside a bare
+// depth-first walk of the same tree through the registry API in the same run. The figure that
+// matters is the ratio of GetAll's values per second to the bare walk's (target: 0.7 or more).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include <vcl/RegApi.h>
+#include <vellum/Tvellum.h>
+
+namespace {
+
+using namespace vcl::regapi;
+
+constexpr int Groups = 200;
+constexpr int KeysPerGroup = 100;  // 200 x 100 = 20,000 keys holding values
+constexpr int ValuesPerKey = 10;
+constexpr int64_t TreeValues = int64_t{Groups} * KeysPerGroup * ValuesPerKey;
+
+std::filesystem::path g_storeDir;
+
+// A store of the benchmark's own in a temporary folder, filled once.
+void BuildTree() {
+  char pattern[] = "/tmp/vellum-bench-walk-XXXXXX";
+  if (!mkdtemp(pattern)) std::abort();
+  g_storeDir = pattern;
+  setenv("VELLUM_REGISTRY", (g_storeDir / "registry.db").c_str(), 1);
+  RegReconnect();
+
+  RegBeginTransaction();
+  HKEY root = nullptr;
+  if (RegCreateKey(RootHandle(Root::CurrentUser), "Bench", Access::All, &root) != ERROR_SUCCESS) std::abort();
+  for (int g = 0; g < Groups; ++g) {
+    HKEY group = nullptr;
+    RegCreateKey(root, "G" + std::to_string(g), Access::All, &group);
+    for (int k = 0; k < KeysPerGroup; ++k) {
+      HKEY key = nullptr;
+      RegCreateKey(group, "K" + std::to_string(k), Access::All, &key);
+      for (int v = 0; v < ValuesPerKey; ++v) {
+        const std::string name = "Value" + std::to_string(v);
+        if (v % 3 == 0) {
+          const uint32_t n = static_cast<uint32_t>(g * 1000 + k * 10 + v);
+          RegSetValue(key, name, REG_DWORD, reinterpret_cast<const uint8_t*>(&n), 4);
+        } else {
+          const std::string text = "setting text number " + std::to_string(v) + " of key " + std::to_string(k);
+          RegSetValue(key, name, REG_SZ, reinterpret_cast<const uint8_t*>(text.data()),
+                      static_cast<uint32_t>(text.size()));
+        }
+      }
+      RegCloseKey(key);
+    }
+    RegCloseKey(group);
+  }
+  RegCloseKey(root);
+  if (RegCommitTransaction() != ERROR_SUCCESS) std::abort();
+}
+
+// Depth first, each key opened below its parent's handle, every value read with its data.
+int64_t BareWalk(HKEY parent, const std::string& name) {
+  HKEY key = nullptr;
+  if (RegOpenKey(parent, name, Access::All, &key) != ERROR_SUCCESS) return 0;
+  int64_t values = 0;
+  std::string item;
+  uint32_t type = 0;
+  std::vector<uint8_t> data;
+  for (uint32_t i = 0; RegEnumValue(key, i, &item, &type, &data) == ERROR_SUCCESS; ++i) {
+    benchmark::DoNotOptimize(data.data());
+    ++values;
+  }
+  std::vector<std::string> subkeys;
+  for (uint32_t i = 0; RegEnumKey(key, i, &item) == ERROR_SUCCESS; ++i) subkeys.push_back(item);
+  for (const std::string& sub : subkeys) values += BareWalk(key, sub);
+  RegCloseKey(key);
+  return values;
+}
+
+void BM_BareWalk(benchmark::State& state) {
+  int64_t values = 0;
+  for (auto _ : state) {
+    values = BareWalk(RootHandle(Root::CurrentUser), "Bench");
+  }
+  if (values != TreeValues) state.SkipWithError("the bare walk did not see every value");
+  state.SetItemsProcessed(state.iterations() * values);
+  state.counters["values"] = static_cast<double>(values);
+}
+
+void BM_GetAll(benchmark::State& state) {
+  vellum::TVellum v(nullptr);
+  int64_t values = 0;
+  int64_t keys = 0;
+  int64_t textBytes = 0;
+  v.SetOnGetAllNewLevel([&](vcl::TObject*, const std::string&, int32_t, bool&) { ++keys; });
+  v.SetOnGetAll([&](vcl::TObject*, const std::string&, int32_t, const std::string&, const std::string& Value, bool&) {
+    ++values;
+    textBytes += static_cast<int64_t>(Value.size());
+  });
+  for (auto _ : state) {
+    values = keys = 0;
+    v.GetAll("Bench", 10);
+  }
+  if (values != TreeValues) state.SkipWithError("GetAll did not report every value");
+  benchmark::DoNotOptimize(textBytes);
+  state.SetItemsProcessed(state.iterations() * values);
+  state.counters["keys"] = static_cast<double>(keys);
+}
+
+// Without OnGetAll no value is read; the items are the tree's values walked past.
+void BM_GetAllKeysOnly(benchmark::State& state) {
+  vellum::TVellum v(nullptr);
+  int64_t keys = 0;
+  v.SetOnGetAllNewLevel([&](vcl::TObject*, const std::string&, int32_t, bool&) { ++keys; });
+  for (auto _ : state) {
+    keys = 0;
+    v.GetAll("Bench", 10);
+  }
+  state.SetItemsProcessed(state.iterations() * TreeValues);
+  state.counters["keys"] = static_cast<double>(keys);
+  state.counters["keys_per_second"] = benchmark::Counter(static_cast<double>(keys), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+BENCHMARK(BM_BareWalk)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_GetAll)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_GetAllKeysOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Remembers each benchmark's values per second for the ratio printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> Rates;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      auto it = run.counters.find("items_per_second");
+      if (it != run.counters.end()) Rates[run.run_name.function_name] = it->second;
+    }
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  BuildTree();
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const auto bare = reporter.Rates.find("BM_BareWalk");
+  const auto all = reporter.Rates.find("BM_GetAll");
+  if (bare != reporter.Rates.end() && all != reporter.Rates.end() && bare->second > 0)
+    std::printf("GetAll with OnGetAll / bare walk, values per second: %.2f (target >= 0.70)\n",
+                all->second / bare->second);
+  benchmark::Shutdown();
+  RegReconnect();
+  std::error_code ec;
+  std::filesystem::remove_all(g_storeDir, ec);
+  return 0;
+}
