@@ -152,14 +152,15 @@ TEST_F(Walk, AnEmptyStartKeyWalksTheRoot) {
 }
 
 TEST_F(Walk, ValueTextsAreGetStringTexts) {
-  Seed("T", "long", REG_SZ, std::string(300, 'L'));
-  Seed("T", "neg", REG_DWORD, Dword(-5));
-  Seed("T", "multi", REG_MULTI_SZ, Bytes({'a', 0, 0}));
+  // Created in name order: the store lists values in creation order, Wine in name order.
   Seed("T", "empty", REG_BINARY, "");
+  Seed("T", "long", REG_SZ, std::string(300, 'L'));
+  Seed("T", "multi", REG_MULTI_SZ, Bytes({'a', 0, 0}));
+  Seed("T", "neg", REG_DWORD, Dword(-5));
   V.GetAll("T", 0);
-  EXPECT_EQ(Events, (Log{"before", "key 0 T", "value 1 T [long]=" + std::string(252, 'L') + "...",
-                         "value 1 T [neg]=-5", "value 1 T [multi]=<unknown>", "value 1 T [empty]=<binary L=0>",
-                         "after"}));
+  EXPECT_EQ(Events, (Log{"before", "key 0 T", "value 1 T [empty]=<binary L=0>",
+                         "value 1 T [long]=" + std::string(252, 'L') + "...",
+                         "value 1 T [multi]=<unknown>", "value 1 T [neg]=-5", "after"}));
 }
 
 struct StopRow {
@@ -235,8 +236,9 @@ TEST_F(Walk, AnExceptionFromAHandlerEndsTheWalkAfterOnAfterGetAll) {
 }
 
 TEST_F(Walk, AnExceptionFromGetStringEndsTheWalk) {
-  Seed("W\\K1", "bad", REG_DWORD, "12345");  // after x: cannot be read as an integer
-  EXPECT_EQ(MessageOf([&] { V.GetAll("W", 10); }), "Failed to get data for 'bad'");
+  // After x in creation order (the store) and in name order (Wine); cannot be read as an integer.
+  Seed("W\\K1", "zbad", REG_DWORD, "12345");
+  EXPECT_EQ(MessageOf([&] { V.GetAll("W", 10); }), "Failed to get data for 'zbad'");
   EXPECT_EQ(Events, (Log{"before", "key 0 W", "value 1 W []=dflt", "value 1 W [a]=one", "value 1 W [b]=7",
                          "key 1 K1", "value 2 W\\K1 [x]=<binary L=3>", "after"}));
   EXPECT_FALSE(V.KeyOpen());
