@@ -167,6 +167,8 @@ class TControl : public TComponent, public IFontAndColor {
   QWidget* Widget() const { return FWidget.data(); }
 
  protected:
+  // The place and size that Left/Top/Width/Height report (a form's outer frame).
+  virtual QRect BoundsRect() const;
   // The control takes ownership of AWidget (a widget without a parent yet).
   TControl(TComponent* AOwner, QWidget* AWidget);
   const char* ClassName() const override { return "TControl"; }
@@ -200,8 +202,20 @@ class TControl : public TComponent, public IFontAndColor {
   TAlign FAlign = alNone;
   int32_t FTabOrder = -1;
   bool FTabStop = false;
+  Qt::FocusPolicy FNaturalFocus = Qt::NoFocus;
   TNotifyEvent FOnClick;
 };
+
+// The control that shows as Widget, null for a widget of no control.
+TControl* FindControl(const QWidget* Widget);
+
+// Frees a component now (vcl::FreeComponent) when the pointer goes: a caller that makes a
+// form owned by the application and frees it after showing it modally holds it in one of these.
+struct TComponentFree {
+  void operator()(TComponent* AComponent) const { FreeComponent(AComponent); }
+};
+template <class T>
+using TOwnedPtr = std::unique_ptr<T, TComponentFree>;
 
 // ---- TWinControl ----
 

@@ -225,6 +225,7 @@ class TForm : public TWinControl, public IWindowPlacement {
 
  protected:
   const char* ClassName() const override { return "TForm"; }
+  QRect BoundsRect() const override;
 
  private:
   class TFormWatcher;
