@@ -124,6 +124,40 @@ TEST_F(RegApiParity, ByteAfterTheDataIsNotStored) {
   EXPECT_EQ(data, Bytes(text));
 }
 
+// 8-bit text: every byte value survives a string write and read. (On Windows the ANSI calls
+// convert to UTF-16 and back through the ANSI code page; in the single-byte code pages every
+// byte has a character of its own.)
+TEST_F(RegApiParity, EveryByteOfAStringSurvives) {
+  Key key;
+  Create("Data", key);
+  std::vector<uint8_t> all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<uint8_t>(b));
+  for (uint32_t type : {REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ}) {
+    SCOPED_TRACE(type);
+    Set(key.get(), "bytes", type, all);
+    std::vector<uint8_t> data;
+    ASSERT_EQ(RegQueryValue(key.get(), "bytes", nullptr, &data), ERROR_SUCCESS);
+    EXPECT_EQ(data, all);
+  }
+}
+
+TEST_F(RegApiParity, LargeValues) {
+  Key key;
+  Create("Large", key);
+  std::vector<uint8_t> big(64u << 20);
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 7 + (i >> 12));
+  Set(key.get(), "big", REG_BINARY, big);
+  std::vector<uint8_t> data;
+  ASSERT_EQ(RegQueryValue(key.get(), "big", nullptr, &data), ERROR_SUCCESS);
+  EXPECT_TRUE(data == big);
+  std::string name;
+  uint32_t type = 0;
+  data.clear();
+  ASSERT_EQ(RegEnumValue(key.get(), 0, &name, &type, &data), ERROR_SUCCESS);
+  EXPECT_EQ(name, "big");
+  EXPECT_TRUE(data == big);
+}
+
 TEST_F(RegApiParity, SmallBufferReportsTheSizeNeeded) {
   Key key;
   Create("Data", key);
