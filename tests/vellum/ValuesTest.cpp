@@ -243,12 +243,35 @@ TEST_F(ComponentTest, AReadOnlyKeyCountsAsMissing) {
   EXPECT_FALSE(ReadRaw("App\\RO", "B"));
 }
 
+class TPlainForm : public vcl::IWindowPlacement {
+ public:
+  bool GetWindowPlacement(vcl::TWindowPlacement& Placement) override {
+    Placement = vcl::TWindowPlacement{};
+    return true;
+  }
+  bool SetWindowPlacement(const vcl::TWindowPlacement&) override { return true; }
+};
+
+class TPlainControl : public vcl::IFontAndColor {
+ public:
+  vcl::TFont& Font() override { return FFont; }
+  vcl::TColor Color() const override { return vcl::clWindow; }
+  void SetColor(vcl::TColor) override {}
+
+ private:
+  vcl::TFont FFont;
+};
+
 // Every call closes its key: afterwards the key can be deleted and the accessor holds nothing.
 TEST_F(ComponentTest, NoKeyStaysOpenAfterAnyCall) {
   Seed("App\\K", "S", REG_SZ, "text");
   Seed("App\\K", "Five", REG_DWORD, "12345");
+  Seed("App\\K", "Bad", REG_BINARY, "TPF0 and then nothing sensible");
   std::vector<uint8_t> buffer(64);
   vcl::TStringList list;
+  TPlainForm form;
+  TPlainControl control;
+  vcl::TFont font;
   const std::pair<const char*, std::function<void()>> calls[] = {
       {"GetString", [&] { V.GetString("K\\S", ""); }},
       {"GetString raising", [&] { V.GetString("K\\Five", ""); }},
@@ -265,7 +288,21 @@ TEST_F(ComponentTest, NoKeyStaysOpenAfterAnyCall) {
       {"SetBoolean", [&] { V.SetBoolean("K\\N4", true); }},
       {"SetBinary", [&] { V.SetBinary("K\\N5", "x", 1); }},
       {"SetStrings", [&] { V.SetStrings("K\\N6", list); }},
+      {"SetFormPlace", [&] { V.SetFormPlace("K\\P", form); }},
+      {"GetFormPlace", [&] { V.GetFormPlace("K\\P", form); }},
+      {"GetFormPlace raising", [&] { V.GetFormPlace("K\\S", form); }},
+      {"SetFont", [&] { V.SetFont("K\\F", font); }},
+      {"GetFont", [&] { V.GetFont("K\\F", font); }},
+      {"GetFont raising a read error", [&] { V.GetFont("K\\Bad", font); }},
+      {"GetFont raising a registry error", [&] { V.GetFont("K\\S", font); }},
+      {"SetFontAndColor", [&] { V.SetFontAndColor("K\\FC", control); }},
+      {"GetFontAndColor", [&] { V.GetFontAndColor("K\\FC", control); }},
+      {"GetFontAndColor raising", [&] { V.GetFontAndColor("K\\Bad", control); }},
       {"GetAll", [&] { V.GetAll("App", 5); }},
+      {"GetAll raising", [&] {
+         V.SetOnGetAll([](vcl::TObject*, const std::string&, int32_t, const std::string&, const std::string&, bool&) {});
+         V.GetAll("App", 5);
+       }},
   };
   for (const auto& [title, call] : calls) {
     SCOPED_TRACE(title);
