@@ -249,6 +249,15 @@ TEST_F(RegApiParity, CreateTellsWhetherTheKeyIsNew) {
   ASSERT_EQ(RegCreateKey(User(), "new\\deep", Access::All, second.Out(), &created),
             ERROR_SUCCESS);
   EXPECT_FALSE(created);
+  // The empty path opens the key itself, which is not new.
+  created = true;
+  Key self;
+  ASSERT_EQ(RegCreateKey(second.get(), "", Access::All, self.Out(), &created), ERROR_SUCCESS);
+  EXPECT_FALSE(created);
+  created = true;
+  Key root;
+  ASSERT_EQ(RegCreateKey(User(), "", Access::All, root.Out(), &created), ERROR_SUCCESS);
+  EXPECT_FALSE(created);
 }
 
 TEST_F(RegApiParity, NameLengthLimits) {

@@ -93,7 +93,9 @@ LONG RegCreateKey(HKEY parent, std::string_view subKey, Access access, HKEY* res
                                     &disposition);
   if (rc != ERROR_SUCCESS) return rc;
   *result = FromWin(opened);
-  if (created) *created = disposition == REG_CREATED_NEW_KEY;
+  // The empty path names the key itself, which exists; Wine reports it as newly created all
+  // the same, Windows as opened.
+  if (created) *created = !subKey.empty() && disposition == REG_CREATED_NEW_KEY;
   return ERROR_SUCCESS;
 }
 
