@@ -152,9 +152,28 @@ LONG RegDeleteTree(HKEY key, std::string_view subKey) {
   return ::RegDeleteTreeA(ToWin(key), CString(subKey).c_str());
 }
 
-// Read-only marks are a feature of the embedded store; on Windows access rights decide.
-LONG RegSetKeyReadOnly(HKEY, bool) { return ERROR_NOT_SUPPORTED; }
-LONG RegGetKeyReadOnly(HKEY, bool*) { return ERROR_NOT_SUPPORTED; }
+namespace {
+
+// What the handle itself is worth: ERROR_SUCCESS for an open key, otherwise the platform's
+// complaint about it (ERROR_INVALID_HANDLE, ERROR_KEY_DELETED).
+LONG HandleState(HKEY key) {
+  return ::RegQueryInfoKeyA(ToWin(key), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+// Read-only marks are a feature of the embedded store; on Windows access rights decide. A bad
+// or deleted handle is reported as such first, as every other call does.
+LONG RegSetKeyReadOnly(HKEY key, bool) {
+  const LONG rc = HandleState(key);
+  return rc == ERROR_SUCCESS ? ERROR_NOT_SUPPORTED : rc;
+}
+
+LONG RegGetKeyReadOnly(HKEY key, bool*) {
+  const LONG rc = HandleState(key);
+  return rc == ERROR_SUCCESS ? ERROR_NOT_SUPPORTED : rc;
+}
 
 // The Win32 registry has no transactions of this kind (the kernel's transacted registry is
 // another API); callers validate a batch completely before they start writing it.
