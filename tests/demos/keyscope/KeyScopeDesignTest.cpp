@@ -1,0 +1,222 @@
+// The window as designed: place, size, caption, every control's parent, bounds, font, colour
+// and tab order, the components' settings, and the three glyphs.
+#include <string>
+#include <vector>
+
+#include <QImage>
+
+#include <vcl/Buttons.h>
+
+#include "KeyScopeFixture.h"
+#include "KeyScopeGlyphs.h"
+
+namespace keyscope_test {
+namespace {
+
+using namespace vcl;
+
+TEST_F(KeyScopeTest, WindowHasItsDesignPlaceSizeAndCaption) {
+  TfrmKeyScopeMain& f = Form();
+  EXPECT_EQ(f.Name(), "frmKeyScopeMain");
+  EXPECT_EQ(f.Caption(), "KeyScope (demo using TVellum)");
+  EXPECT_EQ(f.Left(), 388);
+  EXPECT_EQ(f.Top(), 39);
+  EXPECT_EQ(f.Width(), 560);
+  EXPECT_EQ(f.Height(), 500);
+  EXPECT_EQ(f.ClientWidth(), 552);
+  EXPECT_EQ(f.ClientHeight(), 473);
+  EXPECT_EQ(f.Font().Name(), "MS Sans Serif");
+  EXPECT_EQ(f.Font().Height(), -11);
+  EXPECT_EQ(f.Font().Color(), clWindowText);
+  EXPECT_TRUE(f.ShowHint());
+  EXPECT_EQ(Application->MainForm(), &f);
+}
+
+struct ControlRow {
+  const char* name;
+  const char* parent;  // "form" or "Panel1"
+  int32_t left, top, width, height;
+  int32_t tabOrder;    // -1: the control takes no part in the Tab order
+};
+
+TEST_F(KeyScopeTest, ControlsSitWhereTheDesignPutsThem) {
+  const ControlRow rows[] = {
+      {"Panel1", "form", 0, 0, 552, 81, 2},          {"Tree", "form", 0, 81, 552, 287, 0},
+      {"Memo1", "form", 0, 368, 552, 105, 1},        {"btnDisplay", "Panel1", 16, 16, 145, 41, 0},
+      {"Label1", "Panel1", 176, 18, 68, 16, -1},     {"edLevels", "Panel1", 247, 16, 17, 30, 4},
+      {"udLevels", "Panel1", 264, 16, 15, 30, 3},    {"cbHKEY", "Panel1", 288, 16, 217, 21, 2},
+      {"btnTreeFont", "Panel1", 168, 40, 30, 30, -1}, {"btnMemoFont", "Panel1", 199, 40, 30, 30, -1},
+      {"Label2", "Panel1", 234, 50, 49, 16, -1},     {"edSubKey", "Panel1", 288, 48, 217, 21, 1},
+      {"SpeedButton1", "Panel1", 512, 24, 30, 30, -1},
+  };
+  for (const ControlRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto* control = dynamic_cast<TControl*>(Form().FindComponent(row.name));
+    ASSERT_NE(control, nullptr);
+    const TWinControl* expectedParent =
+        std::string(row.parent) == "form" ? static_cast<TWinControl*>(&Form()) : Form().Panel1;
+    EXPECT_EQ(control->Parent(), expectedParent);
+    EXPECT_EQ(control->Left(), row.left);
+    EXPECT_EQ(control->Top(), row.top);
+    EXPECT_EQ(control->Width(), row.width);
+    EXPECT_EQ(control->Height(), row.height);
+    if (row.tabOrder >= 0) {
+      EXPECT_EQ(control->TabOrder(), row.tabOrder);
+    }
+  }
+  EXPECT_EQ(Form().Panel1->Align(), alTop);
+  EXPECT_EQ(Form().Memo1->Align(), alBottom);
+  EXPECT_EQ(Form().Tree->Align(), alClient);
+}
+
+struct FontRow {
+  const char* name;
+  const char* font;
+  int32_t height;  // character height in pixels
+  TColor colour;
+  bool bold;
+};
+
+TEST_F(KeyScopeTest, ControlsCarryTheirDesignFonts) {
+  const FontRow rows[] = {
+      {"Tree", "Times New Roman", 16, clBlack, false},     {"Memo1", "Courier New", 13, clWhite, false},
+      {"btnDisplay", "MS Sans Serif", 16, clBlue, true},   {"Label1", "MS Sans Serif", 13, clBlack, false},
+      {"edLevels", "Times New Roman", 19, clBlack, true},  {"Label2", "MS Sans Serif", 13, clBlack, false},
+      // Without a font of their own they show the window's.
+      {"edSubKey", "MS Sans Serif", 11, clWindowText, false}, {"cbHKEY", "MS Sans Serif", 11, clWindowText, false},
+  };
+  for (const FontRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto* control = dynamic_cast<TControl*>(Form().FindComponent(row.name));
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->Font().Name(), row.font);
+    EXPECT_EQ(control->Font().Height(), -row.height);
+    EXPECT_EQ(control->Font().Color(), row.colour);
+    EXPECT_EQ(control->Font().Style().Contains(fsBold), row.bold);
+  }
+  EXPECT_EQ(Form().Memo1->Color(), clNavy);
+}
+
+TEST_F(KeyScopeTest, ControlSettingsFollowTheDesign) {
+  TfrmKeyScopeMain& f = Form();
+  EXPECT_EQ(f.Panel1->Caption(), " ");
+  EXPECT_EQ(f.btnDisplay->Caption(), "Display Registry");
+  EXPECT_EQ(f.Label1->Caption(), "MaxLevels:");
+  EXPECT_EQ(f.Label2->Caption(), "Subkey:");
+  EXPECT_EQ(f.edLevels->Text(), "9");
+  EXPECT_EQ(f.edSubKey->Text(), "software\\pelton\\tvellum");
+
+  EXPECT_TRUE(f.Tree->ReadOnly());
+  EXPECT_TRUE(f.Tree->ShowButtons());
+  EXPECT_TRUE(f.Tree->ShowLines());
+  EXPECT_TRUE(f.Tree->ShowRoot());
+  EXPECT_FALSE(f.Tree->HideSelection());
+  EXPECT_EQ(f.Tree->Indent(), 19);
+  EXPECT_FALSE(f.Tree->ShowHint());
+
+  EXPECT_EQ(f.Memo1->ScrollBars(), ssVertical);
+  EXPECT_TRUE(f.Memo1->WordWrap());
+  EXPECT_FALSE(f.Memo1->ReadOnly());
+
+  EXPECT_EQ(f.udLevels->Associate(), f.edLevels);
+  EXPECT_EQ(f.udLevels->Min(), 1);
+  EXPECT_EQ(f.udLevels->Max(), 9);
+  EXPECT_EQ(f.udLevels->Position(), 9);
+  EXPECT_FALSE(f.udLevels->Thousands());
+  EXPECT_FALSE(f.udLevels->Wrap());
+
+  EXPECT_EQ(f.cbHKEY->Style(), csDropDown);
+  ASSERT_EQ(f.cbHKEY->Items().Count(), 5);
+  const char* roots[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_USERS",
+                         "HKEY_CURRENT_CONFIG"};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(f.cbHKEY->Items().Strings(i), roots[i]);
+  EXPECT_EQ(f.cbHKEY->ItemHeight(), 13);
+
+  EXPECT_EQ(f.btnTreeFont->Hint(), "Change tree font");
+  EXPECT_EQ(f.btnMemoFont->Hint(), "Change memo font");
+  EXPECT_EQ(f.SpeedButton1->Hint(), "");
+
+  EXPECT_EQ(f.dlgFont->MinFontSize(), 0);
+  EXPECT_EQ(f.dlgFont->MaxFontSize(), 0);
+  EXPECT_TRUE(f.dlgColor->Options().Contains(cdAnyColor));
+
+  EXPECT_EQ(f.Vellum1->RootKey(), vellum::RKEY_CURRENT_USER);
+  EXPECT_EQ(f.Vellum1->SubKey(), kSettingsKey);
+  EXPECT_FALSE(f.Vellum1->OnGetAll());
+  EXPECT_EQ(f.Vellum2->SubKey(), "");
+  EXPECT_EQ(f.Vellum2->StringsRevision(), vellum::srEarlier);
+  EXPECT_TRUE(f.Vellum2->OnBeforeGetAll() && f.Vellum2->OnGetAll() && f.Vellum2->OnGetAllNewLevel() &&
+              f.Vellum2->OnAfterGetAll());
+}
+
+TEST_F(KeyScopeTest, ComponentsAreOwnedByTheFormInTheirDeclaredOrder) {
+  const char* names[] = {"Vellum1", "Tree",    "Memo1",    "Panel1",    "btnDisplay",  "edSubKey",
+                         "cbHKEY",  "udLevels", "edLevels", "Label1",    "Label2",      "btnMemoFont",
+                         "btnTreeFont", "dlgFont", "dlgColor", "Vellum2", "SpeedButton1"};
+  ASSERT_EQ(Form().ComponentCount(), 17);
+  for (int i = 0; i < 17; ++i) EXPECT_EQ(Form().Components(i)->Name(), names[i]) << "component " << i;
+}
+
+// The colours that occur in an image, apart from the background.
+std::vector<QRgb> Colours(const QImage& image, int x0, int width) {
+  std::vector<QRgb> seen;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = x0; x < x0 + width; ++x) {
+      const QRgb c = image.pixel(x, y) & 0xFFFFFF;
+      if (c != 0x808000 && std::find(seen.begin(), seen.end(), c) == seen.end()) seen.push_back(c);
+    }
+  return seen;
+}
+
+bool Has(const std::vector<QRgb>& colours, QRgb c) {
+  return std::find(colours.begin(), colours.end(), c) != colours.end();
+}
+
+TEST(KeyScopeGlyphs, AreTwentyFourBitStripsOnOliveWithOliveBottomRow) {
+  struct Row {
+    const char* name;
+    QImage image;
+    int size, count;
+  } rows[] = {{"tree font", keyscope::TreeFontGlyph(), 16, 2},
+              {"memo font", keyscope::MemoFontGlyph(), 24, 1},
+              {"about", keyscope::InfoGlyph(), 20, 2}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(row.image.format(), QImage::Format_RGB888);
+    EXPECT_EQ(row.image.width(), row.size * row.count);
+    EXPECT_EQ(row.image.height(), row.size);
+    // The bottom-left pixel gives the transparent colour, and it must be the background.
+    EXPECT_EQ(row.image.pixel(0, row.size - 1) & 0xFFFFFF, 0x808000u);
+    for (int i = 0; i < row.count; ++i) EXPECT_FALSE(Colours(row.image, i * row.size, row.size).empty());
+  }
+}
+
+TEST(KeyScopeGlyphs, ShowTheirLettersInTheirColours) {
+  const QImage tree = keyscope::TreeFontGlyph();
+  EXPECT_TRUE(Has(Colours(tree, 0, 16), 0x000000));
+  const auto greyed = Colours(tree, 16, 16);
+  EXPECT_FALSE(Has(greyed, 0x000000));
+  EXPECT_TRUE(Has(greyed, 0x808080));
+
+  const auto memo = Colours(keyscope::MemoFontGlyph(), 0, 24);
+  EXPECT_TRUE(Has(memo, 0xFF0000));
+  EXPECT_TRUE(Has(memo, 0x0000FF));
+  EXPECT_TRUE(Has(memo, 0x808080));
+
+  const QImage info = keyscope::InfoGlyph();
+  EXPECT_TRUE(Has(Colours(info, 0, 20), 0x0000FF));
+  EXPECT_TRUE(Has(Colours(info, 0, 20), 0xFFFFFF));
+  EXPECT_FALSE(Has(Colours(info, 20, 20), 0x0000FF));
+}
+
+TEST_F(KeyScopeTest, SpeedButtonsCarryTheGlyphs) {
+  EXPECT_EQ(Form().btnTreeFont->NumGlyphs(), 2);
+  EXPECT_EQ(Form().btnTreeFont->Glyph(), keyscope::TreeFontGlyph());
+  EXPECT_EQ(Form().btnMemoFont->NumGlyphs(), 1);
+  EXPECT_EQ(Form().btnMemoFont->Glyph(), keyscope::MemoFontGlyph());
+  EXPECT_EQ(Form().SpeedButton1->NumGlyphs(), 2);
+  EXPECT_EQ(Form().SpeedButton1->Glyph(), keyscope::InfoGlyph());
+}
+
+}  // namespace
+}  // namespace keyscope_test
