@@ -1,0 +1,381 @@
+// The store's keys: the roots, opening and creating by path, closing, enumerating, querying,
+// deleting, and the read-only mark.
+#include <cstring>
+#include <vector>
+
+#include "Names.h"
+#include "Store.h"
+
+namespace vcl::regapi {
+
+using store::Call;
+using store::Sql;
+using store::Stmt;
+using store::Store;
+using store::WalkResult;
+
+namespace {
+
+struct RootEntry {
+  Root root;
+  int32_t win32;  // the Win32 value of the predefined handle, so both builds share the sentinels
+  const char* name;
+};
+
+constexpr RootEntry Roots[RootCount] = {
+    {Root::ClassesRoot, static_cast<int32_t>(0x80000000u), "HKEY_CLASSES_ROOT"},
+    {Root::CurrentUser, static_cast<int32_t>(0x80000001u), "HKEY_CURRENT_USER"},
+    {Root::LocalMachine, static_cast<int32_t>(0x80000002u), "HKEY_LOCAL_MACHINE"},
+    {Root::Users, static_cast<int32_t>(0x80000003u), "HKEY_USERS"},
+    {Root::CurrentConfig, static_cast<int32_t>(0x80000005u), "HKEY_CURRENT_CONFIG"},
+};
+
+HKEY Sentinel(int32_t win32) {
+  // Sign-extended, as Windows' headers define the predefined handles.
+  return reinterpret_cast<HKEY>(static_cast<intptr_t>(win32));
+}
+
+// The parts of a key path, reused from call to call to spare an allocation.
+std::vector<std::string_view>& PathParts() {
+  static std::vector<std::string_view> parts;
+  return parts;
+}
+
+// Why a write to an existing key is refused.
+LONG DenyReadOnly(Store& s, bool keyReadOnly) {
+  if (s.ReadOnly()) return s.Fail(ERROR_ACCESS_DENIED, "the store file is read-only");
+  if (keyReadOnly) return s.Fail(ERROR_ACCESS_DENIED, "the key is read-only");
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+namespace store {
+
+int KeyState(Store& store, int64_t id, bool* exists, bool* readOnly, int64_t* parent) {
+  Stmt stmt = store.Use(Sql::KeyState);
+  stmt.Int(1, id);
+  const int rc = stmt.Step();
+  *exists = rc == SQLITE_ROW;
+  *readOnly = *exists && stmt.ColumnInt(0) != 0;
+  if (parent) *parent = *exists ? stmt.ColumnInt(1) : 0;
+  return rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+int WalkPath(Store& store, int64_t start, const std::vector<std::string_view>& parts,
+             WalkResult* result) {
+  *result = WalkResult{};
+  result->id = start;
+  static std::string folded;
+  for (const std::string_view part : parts) {
+    FoldName(part, &folded);
+    Stmt stmt = store.Use(Sql::FindChild);
+    stmt.Int(1, result->id);
+    stmt.Blob(2, folded);
+    const int rc = stmt.Step();
+    if (rc == SQLITE_DONE) break;
+    if (rc != SQLITE_ROW) return rc;
+    result->parentId = result->id;
+    result->id = stmt.ColumnInt(0);
+    result->readOnly = stmt.ColumnInt(1) != 0;
+    ++result->found;
+  }
+  if (result->found == 0) {
+    // Nothing found below the start key: whether the start key itself is still there tells a
+    // missing key from a deleted handle.
+    int64_t parent = 0;
+    const int rc = KeyState(store, start, &result->exists, &result->readOnly, &parent);
+    result->parentId = parent;
+    return rc;
+  }
+  return SQLITE_OK;
+}
+
+}  // namespace store
+
+HKEY RootHandle(Root root) {
+  for (const RootEntry& entry : Roots)
+    if (entry.root == root) return Sentinel(entry.win32);
+  return nullptr;
+}
+
+bool IsRootHandle(HKEY key, Root* root) {
+  for (const RootEntry& entry : Roots) {
+    if (Sentinel(entry.win32) == key) {
+      if (root) *root = entry.root;
+      return true;
+    }
+  }
+  return false;
+}
+
+const char* RootName(Root root) {
+  for (const RootEntry& entry : Roots)
+    if (entry.root == root) return entry.name;
+  return "";
+}
+
+LONG RegOpenKey(HKEY parent, std::string_view subKey, Access access, HKEY* result) {
+  if (!result) return ERROR_INVALID_PARAMETER;
+  *result = nullptr;
+  Call call;
+  if (call.Ready() != ERROR_SUCCESS) return call.Ready();
+  Store& s = call.S();
+  int64_t start;
+  Access parentAccess;
+  if (!s.Resolve(parent, &start, &parentAccess)) return s.Fail(ERROR_INVALID_HANDLE);
+  auto& parts = PathParts();
+  if (const LONG code = store::SplitKeyPath(subKey, &parts); code != ERROR_SUCCESS)
+    return s.Fail(code);
+  WalkResult walk;
+  if (const int rc = store::WalkPath(s, start, parts, &walk); rc != SQLITE_OK)
+    return s.FailSqlite(rc, "cannot look the key up");
+  if (!walk.exists) return s.Fail(ERROR_KEY_DELETED);
+  if (walk.found < parts.size()) return s.Fail(ERROR_FILE_NOT_FOUND);
+  // Full access to a read-only key is refused, as Windows refuses KEY_ALL_ACCESS to a key
+  // that the user may only read.
+  if (access == Access::All) {
+    if (const LONG code = DenyReadOnly(s, walk.readOnly); code != ERROR_SUCCESS) return code;
+  }
+  *result = s.NewHandle(walk.id, access);
+  return ERROR_SUCCESS;
+}
+
+LONG RegCreateKey(HKEY parent, std::string_view subKey, Access access, HKEY* result,
+                  bool* created) {
+  if (!result) return ERROR_INVALID_PARAMETER;
+  *result = nullptr;
+  if (created) *created = false;
+  Call call;
+  if (call.Ready() != ERROR_SUCCESS) return call.Ready();
+  Store& s = call.S();
+  int64_t start;
+  Access parentAccess;
+  if (!s.Resolve(parent, &start, &parentAccess)) return s.Fail(ERROR_INVALID_HANDLE);
+  auto& parts = PathParts();
+  if (const LONG code = store::SplitKeyPath(subKey, &parts); code != ERROR_SUCCESS)
+    return s.Fail(code);
+
+  // Most calls find the whole path: that needs no write at all.
+  WalkResult walk;
+  if (const int rc = store::WalkPath(s, start, parts, &walk); rc != SQLITE_OK)
+    return s.FailSqlite(rc, "cannot look the key up");
+  if (!walk.exists) return s.Fail(ERROR_KEY_DELETED);
+  bool madeNew = false;
+  if (walk.found < parts.size()) {
+    if (s.ReadOnly()) return s.Fail(ERROR_ACCESS_DENIED, "the store file is read-only");
+    store::WriteTxn txn(s);
+    if (const LONG code = txn.Begin(); code != ERROR_SUCCESS) return code;
+    // Again under the write lock: another process may have changed the path meanwhile.
+    if (const int rc = store::WalkPath(s, start, parts, &walk); rc != SQLITE_OK)
+      return s.FailSqlite(rc, "cannot look the key up");
+    if (!walk.exists) return s.Fail(ERROR_KEY_DELETED);
+    if (walk.found < parts.size()) {
+      // No new subkey below a read-only key.
+      if (walk.readOnly) return s.Fail(ERROR_ACCESS_DENIED, "the key is read-only");
+      static std::string folded;
+      // Every missing level in one transaction: x\y\z appears whole or not at all.
+      for (size_t i = walk.found; i < parts.size(); ++i) {
+        store::FoldName(parts[i], &folded);
+        Stmt stmt = s.Use(Sql::InsertKey);
+        stmt.Int(1, walk.id);
+        stmt.Blob(2, parts[i]);  // the spelling of the first creation is kept
+        stmt.Blob(3, folded);
+        if (const int rc = stmt.Step(); rc != SQLITE_DONE)
+          return s.FailSqlite(rc, "cannot create the key");
+        walk.parentId = walk.id;
+        walk.id = sqlite3_last_insert_rowid(s.Db());
+      }
+      walk.readOnly = false;
+      madeNew = true;
+    }
+    if (const LONG code = txn.Commit(); code != ERROR_SUCCESS) return code;
+  }
+  if (access == Access::All) {
+    if (const LONG code = DenyReadOnly(s, walk.readOnly); code != ERROR_SUCCESS) return code;
+  }
+  if (created) *created = madeNew;
+  *result = s.NewHandle(walk.id, access);
+  return ERROR_SUCCESS;
+}
+
+LONG RegCloseKey(HKEY key) {
+  if (IsRootHandle(key)) return ERROR_SUCCESS;
+  Store& s = Store::Instance();
+  std::lock_guard lock(s.Mutex());
+  return s.FreeHandle(key) ? ERROR_SUCCESS : s.Fail(ERROR_INVALID_HANDLE);
+}
+
+LONG RegQueryInfoKey(HKEY key, KeyInfo* info) {
+  if (!info) return ERROR_INVALID_PARAMETER;
+  Call call;
+  if (call.Ready() != ERROR_SUCCESS) return call.Ready();
+  Store& s = call.S();
+  int64_t id;
+  Access access;
+  if (!s.Resolve(key, &id, &access)) return s.Fail(ERROR_INVALID_HANDLE);
+  bool exists, readOnly;
+  if (const int rc = store::KeyState(s, id, &exists, &readOnly); rc != SQLITE_OK)
+    return s.FailSqlite(rc, "cannot read the key");
+  if (!exists) return s.Fail(ERROR_KEY_DELETED);
+  KeyInfo result;
+  {
+    Stmt stmt = s.Use(Sql::InfoSubKeys);
+    stmt.Int(1, id);
+    if (const int rc = stmt.Step(); rc != SQLITE_ROW) return s.FailSqlite(rc, "cannot read the key");
+    result.subKeys = static_cast<uint32_t>(stmt.ColumnInt(0));
+    result.maxSubKeyLen = static_cast<uint32_t>(stmt.ColumnInt(1));
+  }
+  {
+    Stmt stmt = s.Use(Sql::InfoValues);
+    stmt.Int(1, id);
+    if (const int rc = stmt.Step(); rc != SQLITE_ROW) return s.FailSqlite(rc, "cannot read the key");
+    result.values = static_cast<uint32_t>(stmt.ColumnInt(0));
+    result.maxValueNameLen = static_cast<uint32_t>(stmt.ColumnInt(1));
+    result.maxValueLen = static_cast<uint32_t>(stmt.ColumnInt(2));
+  }
+  *info = result;
+  return ERROR_SUCCESS;
+}
+
+LONG RegEnumKey(HKEY key, uint32_t index, std::string* name) {
+  if (!name) return ERROR_INVALID_PARAMETER;
+  Call call;
+  if (call.Ready() != ERROR_SUCCESS) return call.Ready();
+  Store& s = call.S();
+  int64_t id;
+  Access access;
+  if (!s.Resolve(key, &id, &access)) return s.Fail(ERROR_INVALID_HANDLE);
+  {
+    // Sorted by the upper-cased name, as Windows' hives keep subkeys.
+    Stmt stmt = s.Use(Sql::EnumKey);
+    stmt.Int(1, id);
+    stmt.Int(2, index);
+    const int rc = stmt.Step();
+    if (rc == SQLITE_ROW) {
+      name->assign(stmt.ColumnBlob(0));
+      return ERROR_SUCCESS;
+    }
+    if (rc != SQLITE_DONE) return s.FailSqlite(rc, "cannot list the subkeys");
+  }
+  bool exists, readOnly;
+  if (const int rc = store::KeyState(s, id, &exists, &readOnly); rc != SQLITE_OK)
+    return s.FailSqlite(rc, "cannot read the key");
+  return s.Fail(exists ? ERROR_NO_MORE_ITEMS : ERROR_KEY_DELETED);
+}
+
+namespace {
+
+// Deletes `target` (below `parent`) with everything below it, or only what is below it when
+// `keepTarget`. Refused when any key whose contents would change is read-only.
+LONG DeleteBelow(Store& s, int64_t parent, int64_t target, bool targetReadOnly, bool keepTarget) {
+  if (!keepTarget) {
+    bool exists, parentReadOnly;
+    if (const int rc = store::KeyState(s, parent, &exists, &parentReadOnly); rc != SQLITE_OK)
+      return s.FailSqlite(rc, "cannot read the key");
+    if (parentReadOnly) return s.Fail(ERROR_ACCESS_DENIED, "the key above is read-only");
+  }
+  if (targetReadOnly) return s.Fail(ERROR_ACCESS_DENIED, "the key is read-only");
+  {
+    Stmt stmt = s.Use(Sql::TreeHasReadOnly);
+    stmt.Int(1, target);
+    const int rc = stmt.Step();
+    if (rc == SQLITE_ROW) return s.Fail(ERROR_ACCESS_DENIED, "a key below is read-only");
+    if (rc != SQLITE_DONE) return s.FailSqlite(rc, "cannot read the keys below");
+  }
+  const Sql steps[] = {Sql::TreeDeleteValues, Sql::TreeDeleteKeys, Sql::DeleteValuesOfKey,
+                       Sql::DeleteKeyRow};
+  for (const Sql step : steps) {
+    if (keepTarget && step == Sql::DeleteKeyRow) break;
+    Stmt stmt = s.Use(step);
+    stmt.Int(1, target);
+    if (const int rc = stmt.Step(); rc != SQLITE_DONE) return s.FailSqlite(rc, "cannot delete");
+  }
+  return ERROR_SUCCESS;
+}
+
+enum class DeleteMode { OneKey, Tree };
+
+LONG DeleteKeyCall(HKEY key, std::string_view subKey, DeleteMode mode) {
+  Call call;
+  if (call.Ready() != ERROR_SUCCESS) return call.Ready();
+  Store& s = call.S();
+  int64_t start;
+  Access access;
+  if (!s.Resolve(key, &start, &access)) return s.Fail(ERROR_INVALID_HANDLE);
+  auto& parts = PathParts();
+  if (const LONG code = store::SplitKeyPath(subKey, &parts); code != ERROR_SUCCESS)
+    return s.Fail(code);
+  if (s.ReadOnly()) return s.Fail(ERROR_ACCESS_DENIED, "the store file is read-only");
+
+  store::WriteTxn txn(s);
+  if (const LONG code = txn.Begin(); code != ERROR_SUCCESS) return code;
+  WalkResult walk;
+  if (const int rc = store::WalkPath(s, start, parts, &walk); rc != SQLITE_OK)
+    return s.FailSqlite(rc, "cannot look the key up");
+  if (!walk.exists) return s.Fail(ERROR_KEY_DELETED);
+  if (walk.found < parts.size()) return s.Fail(ERROR_FILE_NOT_FOUND);
+  LONG code;
+  if (mode == DeleteMode::Tree) {
+    // An empty path empties the key itself and keeps it.
+    code = DeleteBelow(s, walk.parentId, walk.id, walk.readOnly, parts.empty());
+  } else {
+    if (walk.parentId == 0) return s.Fail(ERROR_ACCESS_DENIED, "a root cannot be deleted");
+    {
+      // A key with subkeys is not deleted; RegDeleteTree removes a whole tree.
+      Stmt stmt = s.Use(Sql::HasSubKeys);
+      stmt.Int(1, walk.id);
+      const int rc = stmt.Step();
+      if (rc == SQLITE_ROW) return s.Fail(ERROR_ACCESS_DENIED, "the key has subkeys");
+      if (rc != SQLITE_DONE) return s.FailSqlite(rc, "cannot read the subkeys");
+    }
+    code = DeleteBelow(s, walk.parentId, walk.id, walk.readOnly, false);
+  }
+  if (code != ERROR_SUCCESS) return code;
+  return txn.Commit();
+}
+
+}  // namespace
+
+LONG RegDeleteKey(HKEY key, std::string_view subKey) {
+  return DeleteKeyCall(key, subKey, DeleteMode::OneKey);
+}
+
+LONG RegDeleteTree(HKEY key, std::string_view subKey) {
+  return DeleteKeyCall(key, subKey, DeleteMode::Tree);
+}
+
+LONG RegSetKeyReadOnly(HKEY key, bool readOnly) {
+  Call call;
+  if (call.Ready() != ERROR_SUCCESS) return call.Ready();
+  Store& s = call.S();
+  int64_t id;
+  Access access;  // a Read handle is enough: a read-only key cannot be opened otherwise
+  if (!s.Resolve(key, &id, &access)) return s.Fail(ERROR_INVALID_HANDLE);
+  if (s.ReadOnly()) return s.Fail(ERROR_ACCESS_DENIED, "the store file is read-only");
+  Stmt stmt = s.Use(Sql::SetReadOnly);
+  stmt.Int(1, id);
+  stmt.Int(2, readOnly ? 1 : 0);
+  if (const int rc = stmt.Step(); rc != SQLITE_DONE)
+    return s.FailSqlite(rc, "cannot mark the key");
+  if (sqlite3_changes(s.Db()) == 0) return s.Fail(ERROR_KEY_DELETED);
+  return ERROR_SUCCESS;
+}
+
+LONG RegGetKeyReadOnly(HKEY key, bool* readOnly) {
+  if (!readOnly) return ERROR_INVALID_PARAMETER;
+  Call call;
+  if (call.Ready() != ERROR_SUCCESS) return call.Ready();
+  Store& s = call.S();
+  int64_t id;
+  Access access;
+  if (!s.Resolve(key, &id, &access)) return s.Fail(ERROR_INVALID_HANDLE);
+  bool exists, marked;
+  if (const int rc = store::KeyState(s, id, &exists, &marked); rc != SQLITE_OK)
+    return s.FailSqlite(rc, "cannot read the key");
+  if (!exists) return s.Fail(ERROR_KEY_DELETED);
+  *readOnly = marked;
+  return ERROR_SUCCESS;
+}
+
+}  // namespace vcl::regapi

@@ -1,0 +1,43 @@
+// Key paths and names as the store sees them: the spelling a caller wrote and the folded form
+// used for lookup are different things with different variables.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <vcl/RegApi.h>
+
+namespace vcl::regapi::store {
+
+// The lookup form of a name. Windows folds every letter; our text is 8-bit bytes of an unknown
+// code page, so only the ASCII letters are folded (to upper case, the form Windows' hives sort
+// by) and every other byte compares exactly.
+inline void FoldName(std::string_view spelling, std::string* folded) {
+  folded->resize(spelling.size());
+  for (size_t i = 0; i < spelling.size(); ++i) {
+    const char c = spelling[i];
+    (*folded)[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+}
+
+// Splits a key path into its parts. A leading backslash fails with ERROR_BAD_PATHNAME; a
+// trailing one is ignored and a doubled one is one separator; "." and ".." are plain names; a
+// part over 255 characters fails with ERROR_INVALID_PARAMETER. The parts point into `path`.
+inline LONG SplitKeyPath(std::string_view path, std::vector<std::string_view>* parts) {
+  parts->clear();
+  if (!path.empty() && path.front() == '\\') return ERROR_BAD_PATHNAME;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('\\', start);
+    if (end == std::string_view::npos) end = path.size();
+    if (end > start) {
+      if (end - start > MaxKeyNameLength) return ERROR_INVALID_PARAMETER;
+      parts->push_back(path.substr(start, end - start));
+    }
+    start = end + 1;
+  }
+  return ERROR_SUCCESS;
+}
+
+}  // namespace vcl::regapi::store

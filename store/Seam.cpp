@@ -1,0 +1,217 @@
+// The fault seam: a pass-through SQLite VFS over the default one, which fails or garbles file
+// operations while a test has armed a fault (StoreSeam.h).
+#include "StoreSeam.h"
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+#include <sqlite3.h>
+
+#include "Store.h"
+
+namespace vcl::regapi::seam {
+
+namespace {
+
+std::atomic<Fault> g_fault{Fault::None};
+std::atomic<uint64_t> g_hits{0};
+
+constexpr const char* SeamVfsName = "vellum-seam";
+// Bytes at the start of the database file that Damaged leaves intact: the header, so that the
+// damage is found in the pages, as a damaged sector would be.
+constexpr sqlite3_int64 DamageFrom = 100;
+
+sqlite3_vfs* g_real = nullptr;
+sqlite3_vfs g_vfs;
+
+struct SeamFile {
+  sqlite3_file base;
+  sqlite3_file* real;  // the default VFS's file, in the memory right after this struct
+  bool mainDb;
+};
+
+size_t RealOffset() { return (sizeof(SeamFile) + 15) & ~size_t{15}; }
+
+sqlite3_file* Real(sqlite3_file* file) { return reinterpret_cast<SeamFile*>(file)->real; }
+bool IsMainDb(sqlite3_file* file) { return reinterpret_cast<SeamFile*>(file)->mainDb; }
+
+bool Armed(Fault fault) {
+  if (g_fault.load(std::memory_order_relaxed) != fault) return false;
+  g_hits.fetch_add(1, std::memory_order_relaxed);
+  return true;
+}
+
+int Close(sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); }
+
+int Read(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
+  if (Armed(Fault::IoError)) return SQLITE_IOERR_READ;
+  const int rc = Real(f)->pMethods->xRead(Real(f), buffer, amount, offset);
+  if (IsMainDb(f) && offset + amount > DamageFrom && Armed(Fault::Damaged)) {
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    for (sqlite3_int64 i = offset < DamageFrom ? DamageFrom - offset : 0; i < amount; ++i)
+      bytes[i] = static_cast<unsigned char>(0xA5 ^ (i * 37));
+  }
+  return rc;
+}
+
+int Write(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset) {
+  if (Armed(Fault::DiskFull)) return SQLITE_FULL;
+  if (Armed(Fault::IoError)) return SQLITE_IOERR_WRITE;
+  return Real(f)->pMethods->xWrite(Real(f), buffer, amount, offset);
+}
+
+int Truncate(sqlite3_file* f, sqlite3_int64 size) {
+  if (Armed(Fault::IoError)) return SQLITE_IOERR_TRUNCATE;
+  return Real(f)->pMethods->xTruncate(Real(f), size);
+}
+
+int Sync(sqlite3_file* f, int flags) {
+  if (Armed(Fault::IoError)) return SQLITE_IOERR_FSYNC;
+  return Real(f)->pMethods->xSync(Real(f), flags);
+}
+
+int FileSize(sqlite3_file* f, sqlite3_int64* size) {
+  return Real(f)->pMethods->xFileSize(Real(f), size);
+}
+
+int Lock(sqlite3_file* f, int level) {
+  if (level >= SQLITE_LOCK_RESERVED && Armed(Fault::Busy)) return SQLITE_BUSY;
+  return Real(f)->pMethods->xLock(Real(f), level);
+}
+
+int Unlock(sqlite3_file* f, int level) { return Real(f)->pMethods->xUnlock(Real(f), level); }
+
+int CheckReservedLock(sqlite3_file* f, int* out) {
+  return Real(f)->pMethods->xCheckReservedLock(Real(f), out);
+}
+
+int FileControl(sqlite3_file* f, int op, void* arg) {
+  return Real(f)->pMethods->xFileControl(Real(f), op, arg);
+}
+
+int SectorSize(sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); }
+
+int DeviceCharacteristics(sqlite3_file* f) {
+  return Real(f)->pMethods->xDeviceCharacteristics(Real(f));
+}
+
+int ShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** out) {
+  return Real(f)->pMethods->xShmMap(Real(f), region, size, extend, out);
+}
+
+int ShmLock(sqlite3_file* f, int offset, int n, int flags) {
+  // Slot 0 of the WAL's locks is the write lock.
+  if (offset == 0 && (flags & SQLITE_SHM_LOCK) && (flags & SQLITE_SHM_EXCLUSIVE) &&
+      Armed(Fault::Busy))
+    return SQLITE_BUSY;
+  return Real(f)->pMethods->xShmLock(Real(f), offset, n, flags);
+}
+
+void ShmBarrier(sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); }
+
+int ShmUnmap(sqlite3_file* f, int deleteFlag) {
+  return Real(f)->pMethods->xShmUnmap(Real(f), deleteFlag);
+}
+
+int Fetch(sqlite3_file* f, sqlite3_int64 offset, int amount, void** out) {
+  // Memory-mapped reads would pass the read faults by: answer "not mapped" while one is armed.
+  const Fault fault = g_fault.load(std::memory_order_relaxed);
+  if (fault == Fault::IoError || fault == Fault::Damaged) {
+    *out = nullptr;
+    return SQLITE_OK;
+  }
+  return Real(f)->pMethods->xFetch(Real(f), offset, amount, out);
+}
+
+int Unfetch(sqlite3_file* f, sqlite3_int64 offset, void* p) {
+  return Real(f)->pMethods->xUnfetch(Real(f), offset, p);
+}
+
+const sqlite3_io_methods SeamMethods = {
+    3,           Close,      Read,     Write,    Truncate,          Sync,
+    FileSize,    Lock,       Unlock,   CheckReservedLock,           FileControl,
+    SectorSize,  DeviceCharacteristics, ShmMap, ShmLock,           ShmBarrier,
+    ShmUnmap,    Fetch,      Unfetch,
+};
+
+int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+  auto* seamFile = reinterpret_cast<SeamFile*>(file);
+  seamFile->base.pMethods = nullptr;
+  seamFile->real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(file) + RealOffset());
+  seamFile->mainDb = (flags & SQLITE_OPEN_MAIN_DB) != 0;
+  const bool forceReadOnly = seamFile->mainDb && (flags & SQLITE_OPEN_READWRITE) &&
+                             g_fault.load(std::memory_order_relaxed) == Fault::ReadOnly;
+  if (forceReadOnly) {
+    g_hits.fetch_add(1, std::memory_order_relaxed);
+    flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
+  }
+  int realOut = 0;
+  const int rc = g_real->xOpen(g_real, name, seamFile->real, flags, &realOut);
+  if (rc != SQLITE_OK) return rc;
+  if (outFlags) *outFlags = realOut;
+  // The methods must match what the real file offers; the default VFS gives version 3.
+  if (!seamFile->real->pMethods || seamFile->real->pMethods->iVersion < 3) {
+    if (seamFile->real->pMethods) seamFile->real->pMethods->xClose(seamFile->real);
+    return SQLITE_CANTOPEN;
+  }
+  seamFile->base.pMethods = &SeamMethods;
+  return SQLITE_OK;
+}
+
+void Register() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    g_real = sqlite3_vfs_find(nullptr);
+    g_vfs = *g_real;  // every other call goes straight to the default VFS
+    g_vfs.pNext = nullptr;
+    g_vfs.szOsFile = static_cast<int>(RealOffset()) + g_real->szOsFile;
+    g_vfs.zName = SeamVfsName;
+    g_vfs.xOpen = Open;
+    sqlite3_vfs_register(&g_vfs, 0);
+  });
+}
+
+}  // namespace
+
+const char* VfsName() {
+  Register();
+  return SeamVfsName;
+}
+
+void SetFault(Fault fault) {
+  store::Store& s = store::Store::Instance();
+  std::lock_guard lock(s.Mutex());
+  const Fault previous = g_fault.load();
+  const auto atOpen = [](Fault f) { return f == Fault::ReadOnly || f == Fault::Damaged; };
+  if (atOpen(previous) || atOpen(fault)) s.Close();
+  g_fault.store(fault);
+}
+
+Fault CurrentFault() { return g_fault.load(); }
+
+uint64_t FaultHits() { return g_hits.load(); }
+
+void SetBusyTimeout(int milliseconds) {
+  store::Store& s = store::Store::Instance();
+  std::lock_guard lock(s.Mutex());
+  s.SetBusyTimeout(milliseconds);
+}
+
+int BusyTimeout() {
+  store::Store& s = store::Store::Instance();
+  std::lock_guard lock(s.Mutex());
+  return s.BusyTimeoutMs();
+}
+
+ScopedFault::ScopedFault(Fault fault, int busyTimeoutMs) : FPreviousTimeout(BusyTimeout()) {
+  SetBusyTimeout(busyTimeoutMs);
+  SetFault(fault);
+}
+
+ScopedFault::~ScopedFault() {
+  SetFault(Fault::None);
+  SetBusyTimeout(FPreviousTimeout);
+}
+
+}  // namespace vcl::regapi::seam

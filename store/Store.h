@@ -1,0 +1,210 @@
+// The embedded store's connection: one SQLite database per process, opened on first use, with
+// its prepared statements, its open key handles and the detail of its last failure. Internal to
+// store/; callers use vcl/RegApi.h.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <sqlite3.h>
+
+#include <vcl/RegApi.h>
+
+namespace vcl::regapi {
+
+// What a handle stands for: the key's row id and the access it was opened with. Nothing else
+// about the key is kept; every call asks the database again.
+struct KeyObject {
+  int64_t id = 0;
+  Access access = Access::Read;
+};
+
+namespace store {
+
+// Row ids of the five root keys: Root's ordinal plus one.
+constexpr int64_t RootId(Root root) { return static_cast<int64_t>(root) + 1; }
+
+enum class Sql : uint8_t {
+  FindChild,        // id, readonly of a subkey by its folded name
+  KeyState,         // readonly of a key by id (no row: the key was deleted)
+  InsertKey,
+  HasSubKeys,
+  DeleteValuesOfKey,
+  DeleteKeyRow,
+  TreeHasReadOnly,  // whether any key below a key is read-only
+  TreeDeleteValues, // the values of every key below a key
+  TreeDeleteKeys,   // every key below a key
+  SetReadOnly,
+  EnumKey,
+  InfoSubKeys,
+  InfoValues,
+  ValueInfo,        // type and size without the data
+  ValueData,
+  SetValue,
+  DeleteValue,
+  EnumValue,
+  EnumValueData,
+  Begin,
+  Commit,
+  Rollback,
+  Savepoint,
+  Release,
+  RollbackTo,
+  Count
+};
+
+// A prepared statement borrowed for one use: reset and unbound again when the use ends, so that
+// no statement ever keeps a read transaction open between calls.
+class Stmt {
+ public:
+  explicit Stmt(sqlite3_stmt* stmt) : FStmt(stmt) {}
+  ~Stmt() {
+    sqlite3_reset(FStmt);
+    sqlite3_clear_bindings(FStmt);
+  }
+  Stmt(const Stmt&) = delete;
+  Stmt& operator=(const Stmt&) = delete;
+
+  void Int(int index, int64_t value) { sqlite3_bind_int64(FStmt, index, value); }
+  // Names and data are bound as blobs: bytes as they come, never text with an encoding.
+  void Blob(int index, const void* data, uint64_t size);
+  void Blob(int index, std::string_view bytes) { Blob(index, bytes.data(), bytes.size()); }
+  int Step() { return sqlite3_step(FStmt); }
+  int64_t ColumnInt(int column) { return sqlite3_column_int64(FStmt, column); }
+  std::string_view ColumnBlob(int column);
+  sqlite3_stmt* Raw() { return FStmt; }
+
+ private:
+  sqlite3_stmt* FStmt;
+};
+
+class Store {
+ public:
+  static Store& Instance();
+
+  // Every API call holds this for its whole run: the store is one connection shared by the
+  // process.
+  std::mutex& Mutex() { return FMutex; }
+
+  // Opens the database on first use; ERROR_SUCCESS when it is ready.
+  LONG Ensure();
+  void Close();
+
+  // The database file in use, or the one that the next open would use.
+  std::string Location() const;
+  bool ReadOnly() const { return FReadOnly; }
+  bool InBatch() const { return FBatch; }
+  sqlite3* Db() { return FDb; }
+
+  Stmt Use(Sql which) { return Stmt(FStmts[static_cast<size_t>(which)]); }
+  // Runs a statement without results (BEGIN, COMMIT, ...); returns the SQLite result.
+  int Exec(Sql which);
+
+  // Handles.
+  HKEY NewHandle(int64_t id, Access access);
+  bool FreeHandle(HKEY key);
+  // The row id and access of a handle; false for anything that is not an open handle.
+  bool Resolve(HKEY key, int64_t* id, Access* access) const;
+
+  // Records a failure for RegErrorText and returns its code. `detail` says what went wrong.
+  LONG Fail(LONG code, std::string detail = {});
+  // Maps an SQLite result to an error code, with SQLite's message as the detail.
+  LONG FailSqlite(int rc, const char* doing);
+  LONG LastCode() const { return FLastCode; }
+  const std::string& LastDetail() const { return FLastDetail; }
+
+  // Batches (RegBeginTransaction).
+  void SetBatch(bool on) { FBatch = on; }
+  LONG BatchError() const { return FBatchError; }
+  void SetBatchError(LONG code) { FBatchError = code; }
+
+  // Used by the fault seam.
+  void SetBusyTimeout(int ms);
+  int BusyTimeoutMs() const { return FBusyTimeoutMs; }
+
+ private:
+  Store() = default;
+  LONG Open();
+  LONG Validate(const std::string& path, bool* isNew);
+  struct Examined {
+    int rc = 0;
+    std::string error;
+    int64_t id = 0, version = 0, objects = 0, tables = 0;
+  };
+  static Examined Examine(const std::string& name, bool uri, int busyMs);
+  LONG Classify(const Examined& found, bool* isNew);
+  LONG CreateSchema();
+  LONG Prepare();
+
+  std::mutex FMutex;
+  sqlite3* FDb = nullptr;
+  std::string FPath;
+  bool FReadOnly = false;
+  bool FBatch = false;
+  LONG FBatchError = ERROR_SUCCESS;
+  int FBusyTimeoutMs = 10000;
+  std::array<sqlite3_stmt*, static_cast<size_t>(Sql::Count)> FStmts{};
+  std::unordered_map<const KeyObject*, std::unique_ptr<KeyObject>> FHandles;
+  LONG FLastCode = ERROR_SUCCESS;
+  std::string FLastDetail;
+};
+
+// Maps an SQLite result code to the registry's error code.
+LONG MapSqlite(int rc);
+
+// One atomic write: BEGIN IMMEDIATE ... COMMIT on its own, or a savepoint inside a batch so that
+// a failed call leaves the batch as it was before the call. Rolls back unless committed.
+class WriteTxn {
+ public:
+  explicit WriteTxn(Store& store) : FStore(store) {}
+  ~WriteTxn();
+  WriteTxn(const WriteTxn&) = delete;
+  WriteTxn& operator=(const WriteTxn&) = delete;
+  LONG Begin();
+  LONG Commit();
+
+ private:
+  Store& FStore;
+  bool FActive = false;
+};
+
+// The frame of every API call: holds the store's mutex for the call and opens the database when
+// it is not open yet. Ready() is ERROR_SUCCESS when the call may go on.
+class Call {
+ public:
+  Call() : FStore(Store::Instance()), FLock(FStore.Mutex()), FReady(FStore.Ensure()) {}
+  LONG Ready() const { return FReady; }
+  Store& S() { return FStore; }
+
+ private:
+  Store& FStore;
+  std::lock_guard<std::mutex> FLock;
+  LONG FReady;
+};
+
+// Where a walk down a key path ended.
+struct WalkResult {
+  size_t found = 0;        // how many parts exist
+  int64_t id = 0;          // the deepest key that exists: the start key when found is 0
+  int64_t parentId = 0;    // the key above `id` on the path (0 when found < 2 and unknown)
+  bool exists = true;      // whether `id` exists (false only for a deleted start key)
+  bool readOnly = false;   // the read-only mark of `id`
+};
+// Looks the parts up one by one below `start`. Returns an SQLite result code.
+int WalkPath(Store& store, int64_t start, const std::vector<std::string_view>& parts,
+             WalkResult* result);
+// Whether a key exists and its read-only mark and parent. Returns an SQLite result code.
+int KeyState(Store& store, int64_t id, bool* exists, bool* readOnly, int64_t* parent = nullptr);
+
+// The database file that the store uses: VELLUM_REGISTRY, else $XDG_CONFIG_HOME/vellum/
+// registry.db, else ~/.config/vellum/registry.db.
+std::string StorePath();
+
+}  // namespace store
+}  // namespace vcl::regapi

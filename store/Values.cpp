@@ -1,0 +1,202 @@
+// The store's values: query, set, enumerate and delete. Data is kept and returned verbatim:
+// any 32-bit type number, any bytes, no terminator added or removed.
+#include <cstring>
+#include <limits>
+
+#include "Names.h"
+#include "Store.h"
+
+namespace vcl::regapi {
+
+using store::Call;
+using store::Sql;
+using store::Stmt;
+using store::Store;
+
+namespace {
+
+// The folded form of the value name of the current call.
+std::string& FoldedName(std::string_view spelling) {
+  static std::string folded;
+  store::FoldName(spelling, &folded);
+  return folded;
+}
+
+// A value name may have up to 16383 characters, as on Windows; longer fails with 87.
+bool NameTooLong(std::string_view name) { return name.size() > MaxValueNameLength; }
+
+// After a lookup found nothing: a missing value, or a handle whose key was deleted.
+LONG MissingOrDeleted(Store& s, int64_t id, LONG missing) {
+  bool exists, readOnly;
+  if (const int rc = store::KeyState(s, id, &exists, &readOnly); rc != SQLITE_OK)
+    return s.FailSqlite(rc, "cannot read the key");
+  return s.Fail(exists ? missing : ERROR_KEY_DELETED);
+}
+
+// Why a write through this handle is refused, if it is.
+LONG CheckWritable(Store& s, Access access) {
+  // A handle opened for reading does not write, as a KEY_READ handle on Windows.
+  if (access != Access::All) return s.Fail(ERROR_ACCESS_DENIED, "the key was opened for reading");
+  if (s.ReadOnly()) return s.Fail(ERROR_ACCESS_DENIED, "the store file is read-only");
+  return ERROR_SUCCESS;
+}
+
+// After a write statement changed nothing: the key is gone, read-only, or (for a delete) the
+// value is missing.
+LONG Unchanged(Store& s, int64_t id, LONG otherwise) {
+  bool exists, readOnly;
+  if (const int rc = store::KeyState(s, id, &exists, &readOnly); rc != SQLITE_OK)
+    return s.FailSqlite(rc, "cannot read the key");
+  if (!exists) return s.Fail(ERROR_KEY_DELETED);
+  if (readOnly) return s.Fail(ERROR_ACCESS_DENIED, "the key is read-only");
+  return s.Fail(otherwise);
+}
+
+}  // namespace
+
+LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, uint8_t* data, uint32_t* size) {
+  if (data && !size) return ERROR_INVALID_PARAMETER;
+  Call call;
+  if (call.Ready() != ERROR_SUCCESS) return call.Ready();
+  Store& s = call.S();
+  if (NameTooLong(name)) return s.Fail(ERROR_INVALID_PARAMETER);
+  int64_t id;
+  Access access;
+  if (!s.Resolve(key, &id, &access)) return s.Fail(ERROR_INVALID_HANDLE);
+  const std::string& folded = FoldedName(name);
+  if (!data) {
+    // Type and size only: length() of a blob does not read it, so this stays cheap for a
+    // value of 64 MiB.
+    Stmt stmt = s.Use(Sql::ValueInfo);
+    stmt.Int(1, id);
+    stmt.Blob(2, folded);
+    const int rc = stmt.Step();
+    if (rc == SQLITE_ROW) {
+      if (type) *type = static_cast<uint32_t>(stmt.ColumnInt(0));
+      if (size) *size = static_cast<uint32_t>(stmt.ColumnInt(1));
+      return ERROR_SUCCESS;
+    }
+    if (rc != SQLITE_DONE) return s.FailSqlite(rc, "cannot read the value");
+  } else {
+    Stmt stmt = s.Use(Sql::ValueData);
+    stmt.Int(1, id);
+    stmt.Blob(2, folded);
+    const int rc = stmt.Step();
+    if (rc == SQLITE_ROW) {
+      if (type) *type = static_cast<uint32_t>(stmt.ColumnInt(0));
+      const std::string_view bytes = stmt.ColumnBlob(1);
+      if (bytes.size() > *size) {
+        // Too small a buffer: nothing copied, the size needed reported.
+        *size = static_cast<uint32_t>(bytes.size());
+        return s.Fail(ERROR_MORE_DATA);
+      }
+      if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
+      *size = static_cast<uint32_t>(bytes.size());
+      return ERROR_SUCCESS;
+    }
+    if (rc != SQLITE_DONE) return s.FailSqlite(rc, "cannot read the value");
+  }
+  return MissingOrDeleted(s, id, ERROR_FILE_NOT_FOUND);
+}
+
+LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, std::vector<uint8_t>* data) {
+  Call call;
+  if (call.Ready() != ERROR_SUCCESS) return call.Ready();
+  Store& s = call.S();
+  if (NameTooLong(name)) return s.Fail(ERROR_INVALID_PARAMETER);
+  int64_t id;
+  Access access;
+  if (!s.Resolve(key, &id, &access)) return s.Fail(ERROR_INVALID_HANDLE);
+  {
+    Stmt stmt = s.Use(data ? Sql::ValueData : Sql::ValueInfo);
+    stmt.Int(1, id);
+    stmt.Blob(2, FoldedName(name));
+    const int rc = stmt.Step();
+    if (rc == SQLITE_ROW) {
+      if (type) *type = static_cast<uint32_t>(stmt.ColumnInt(0));
+      if (data) {
+        const std::string_view bytes = stmt.ColumnBlob(1);
+        data->assign(bytes.begin(), bytes.end());
+      }
+      return ERROR_SUCCESS;
+    }
+    if (rc != SQLITE_DONE) return s.FailSqlite(rc, "cannot read the value");
+  }
+  return MissingOrDeleted(s, id, ERROR_FILE_NOT_FOUND);
+}
+
+LONG RegSetValue(HKEY key, std::string_view name, uint32_t type, const uint8_t* data, uint32_t size) {
+  if (!data && size) return ERROR_INVALID_PARAMETER;
+  Call call;
+  if (call.Ready() != ERROR_SUCCESS) return call.Ready();
+  Store& s = call.S();
+  if (NameTooLong(name)) return s.Fail(ERROR_INVALID_PARAMETER);
+  int64_t id;
+  Access access;
+  if (!s.Resolve(key, &id, &access)) return s.Fail(ERROR_INVALID_HANDLE);
+  if (const LONG code = CheckWritable(s, access); code != ERROR_SUCCESS) return code;
+  {
+    // One statement, so one atomic transaction of its own (or part of the open batch).
+    Stmt stmt = s.Use(Sql::SetValue);
+    stmt.Int(1, id);
+    stmt.Blob(2, name);  // kept only when the value is new: a replaced value keeps its spelling
+    stmt.Blob(3, FoldedName(name));
+    stmt.Int(4, type);   // any 32-bit type number, 0x1234 stays 0x1234
+    stmt.Blob(5, data, size);  // the bytes as given: a 5-byte REG_DWORD stays 5 bytes
+    if (const int rc = stmt.Step(); rc != SQLITE_DONE)
+      return s.FailSqlite(rc, "cannot write the value");
+  }
+  if (sqlite3_changes(s.Db()) == 0) return Unchanged(s, id, ERROR_ACCESS_DENIED);
+  return ERROR_SUCCESS;
+}
+
+LONG RegEnumValue(HKEY key, uint32_t index, std::string* name, uint32_t* type,
+                  std::vector<uint8_t>* data) {
+  if (!name) return ERROR_INVALID_PARAMETER;
+  Call call;
+  if (call.Ready() != ERROR_SUCCESS) return call.Ready();
+  Store& s = call.S();
+  int64_t id;
+  Access access;
+  if (!s.Resolve(key, &id, &access)) return s.Fail(ERROR_INVALID_HANDLE);
+  {
+    // In the order of creation.
+    Stmt stmt = s.Use(data ? Sql::EnumValueData : Sql::EnumValue);
+    stmt.Int(1, id);
+    stmt.Int(2, index);
+    const int rc = stmt.Step();
+    if (rc == SQLITE_ROW) {
+      name->assign(stmt.ColumnBlob(0));
+      if (type) *type = static_cast<uint32_t>(stmt.ColumnInt(1));
+      if (data) {
+        const std::string_view bytes = stmt.ColumnBlob(2);
+        data->assign(bytes.begin(), bytes.end());
+      }
+      return ERROR_SUCCESS;
+    }
+    if (rc != SQLITE_DONE) return s.FailSqlite(rc, "cannot list the values");
+  }
+  return MissingOrDeleted(s, id, ERROR_NO_MORE_ITEMS);
+}
+
+LONG RegDeleteValue(HKEY key, std::string_view name) {
+  Call call;
+  if (call.Ready() != ERROR_SUCCESS) return call.Ready();
+  Store& s = call.S();
+  if (NameTooLong(name)) return s.Fail(ERROR_INVALID_PARAMETER);
+  int64_t id;
+  Access access;
+  if (!s.Resolve(key, &id, &access)) return s.Fail(ERROR_INVALID_HANDLE);
+  if (const LONG code = CheckWritable(s, access); code != ERROR_SUCCESS) return code;
+  {
+    Stmt stmt = s.Use(Sql::DeleteValue);
+    stmt.Int(1, id);
+    stmt.Blob(2, FoldedName(name));
+    if (const int rc = stmt.Step(); rc != SQLITE_DONE)
+      return s.FailSqlite(rc, "cannot delete the value");
+  }
+  if (sqlite3_changes(s.Db()) == 0) return Unchanged(s, id, ERROR_FILE_NOT_FOUND);
+  return ERROR_SUCCESS;
+}
+
+}  // namespace vcl::regapi

@@ -1,0 +1,144 @@
+// Deleting keys, trees and values; handles to deleted keys; handles that are not handles.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "RegTestUtil.h"
+#include "support/TempStore.h"
+
+using namespace store_test;
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+class DeleteTest : public vellum_test::StoreTest {
+ protected:
+  void SetUp() override {
+    for (const char* path : {"t\\a\\x", "t\\a\\y", "t\\b"}) MustCreate(CurrentUser(), path);
+    Key a;
+    ASSERT_EQ(Open(CurrentUser(), "t\\a", &a), ERROR_SUCCESS);
+    ASSERT_EQ(SetBytes(a.get(), "v", REG_SZ, "1"), ERROR_SUCCESS);
+    ASSERT_EQ(Open(CurrentUser(), "t", &FTop), ERROR_SUCCESS);
+  }
+  Key FTop;
+};
+
+TEST_F(DeleteTest, KeyWithSubKeysIsNotDeleted) {
+  EXPECT_EQ(RegDeleteKey(FTop.get(), "a"), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(SubKeyNames(FTop.get()), (Names{"a", "b"}));
+  EXPECT_EQ(RegDeleteKey(FTop.get(), "A\\X"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteKey(FTop.get(), "a\\y"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteKey(FTop.get(), "a"), ERROR_SUCCESS);  // values go with the key
+  EXPECT_EQ(SubKeyNames(FTop.get()), Names{"b"});
+}
+
+TEST_F(DeleteTest, MissingKeyOrValueIsNotFound) {
+  EXPECT_EQ(RegDeleteKey(FTop.get(), "nothere"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegDeleteKey(FTop.get(), "a\\nothere"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegDeleteTree(FTop.get(), "nothere"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegDeleteValue(FTop.get(), "v"), ERROR_FILE_NOT_FOUND);  // it is in t\a, not t
+  EXPECT_EQ(RegDeleteKey(FTop.get(), "\\a"), ERROR_BAD_PATHNAME);
+}
+
+TEST_F(DeleteTest, DeleteTreeRemovesEverythingBelow) {
+  EXPECT_EQ(RegDeleteTree(FTop.get(), "a"), ERROR_SUCCESS);
+  EXPECT_EQ(SubKeyNames(FTop.get()), Names{"b"});
+  // A new key of the same name starts empty.
+  Key a = MustCreate(FTop.get(), "a");
+  EXPECT_TRUE(SubKeyNames(a.get()).empty());
+  EXPECT_TRUE(ValueNames(a.get()).empty());
+}
+
+TEST_F(DeleteTest, DeleteTreeWithEmptyPathEmptiesTheKeyAndKeepsIt) {
+  Key a;
+  ASSERT_EQ(Open(FTop.get(), "a", &a), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteTree(a.get(), ""), ERROR_SUCCESS);
+  EXPECT_TRUE(SubKeyNames(a.get()).empty());
+  EXPECT_TRUE(ValueNames(a.get()).empty());
+  EXPECT_EQ(SetBytes(a.get(), "still", REG_SZ, "here"), ERROR_SUCCESS);
+}
+
+TEST_F(DeleteTest, RootsAreNeverDeleted) {
+  EXPECT_EQ(RegDeleteKey(CurrentUser(), ""), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegDeleteTree(CurrentUser(), ""), ERROR_SUCCESS);  // empties the root
+  EXPECT_TRUE(SubKeyNames(CurrentUser()).empty());
+  MustCreate(CurrentUser(), "again");
+}
+
+TEST_F(DeleteTest, HandleToADeletedKeyFailsWithKeyDeleted) {
+  Key a;
+  ASSERT_EQ(Open(FTop.get(), "a", &a), ERROR_SUCCESS);
+  ASSERT_EQ(RegDeleteTree(FTop.get(), "a"), ERROR_SUCCESS);
+  MustCreate(FTop.get(), "a");  // a new key of the same name is another key
+  std::string data, name;
+  uint32_t size = 0;
+  KeyInfo info;
+  bool readOnly = false;
+  Key sub;
+  const struct {
+    const char* name;
+    LONG code;
+  } calls[] = {
+      {"query value", GetBytes(a.get(), "v", &data)},
+      {"query size", RegQueryValue(a.get(), "v", nullptr, nullptr, &size)},
+      {"set value", SetBytes(a.get(), "v", REG_SZ, "2")},
+      {"delete value", RegDeleteValue(a.get(), "v")},
+      {"query info", RegQueryInfoKey(a.get(), &info)},
+      {"enumerate keys", RegEnumKey(a.get(), 0, &name)},
+      {"enumerate values", RegEnumValue(a.get(), 0, &name)},
+      {"open below", Open(a.get(), "x", &sub)},
+      {"open itself", Open(a.get(), "", &sub)},
+      {"create below", RegCreateKey(a.get(), "new", Access::All, sub.out())},
+      {"delete below", RegDeleteKey(a.get(), "x")},
+      {"delete tree", RegDeleteTree(a.get(), "")},
+      {"read-only mark", RegGetKeyReadOnly(a.get(), &readOnly)},
+      {"set read-only mark", RegSetKeyReadOnly(a.get(), true)},
+  };
+  for (const auto& row : calls) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(row.code, ERROR_KEY_DELETED);
+  }
+  EXPECT_EQ(RegCloseKey(a.Release()), ERROR_SUCCESS);
+}
+
+TEST_F(DeleteTest, DeletingTheKeyOfAHandle) {
+  Key b;
+  ASSERT_EQ(Open(FTop.get(), "b", &b), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteKey(b.get(), ""), ERROR_SUCCESS);
+  std::string data;
+  EXPECT_EQ(GetBytes(b.get(), "v", &data), ERROR_KEY_DELETED);
+  EXPECT_EQ(SubKeyNames(FTop.get()), Names{"a"});
+}
+
+TEST(Handles, WhatIsNotAnOpenHandleIsRefused) {
+  vellum_test::TempStore store;
+  Key key = MustCreate(CurrentUser(), "h");
+  HKEY raw = key.Release();
+  ASSERT_EQ(RegCloseKey(raw), ERROR_SUCCESS);
+  int local = 0;
+  HKEY bogus = reinterpret_cast<HKEY>(&local);
+  std::string data;
+  for (HKEY handle : {raw, bogus, static_cast<HKEY>(nullptr)}) {
+    SCOPED_TRACE(handle == nullptr ? "null" : handle == raw ? "closed" : "never opened");
+    EXPECT_EQ(RegCloseKey(handle), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(GetBytes(handle, "v", &data), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(SetBytes(handle, "v", REG_SZ, "x"), ERROR_INVALID_HANDLE);
+    Key sub;
+    EXPECT_EQ(Open(handle, "x", &sub), ERROR_INVALID_HANDLE);
+  }
+}
+
+TEST(Handles, ReconnectInvalidatesOpenHandles) {
+  vellum_test::TempStore store;
+  HKEY raw = nullptr;
+  ASSERT_EQ(RegCreateKey(CurrentUser(), "r", Access::All, &raw), ERROR_SUCCESS);
+  RegReconnect();
+  std::string data;
+  EXPECT_EQ(GetBytes(raw, "v", &data), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(RegCloseKey(raw), ERROR_INVALID_HANDLE);
+  Key again;
+  EXPECT_EQ(Open(CurrentUser(), "r", &again), ERROR_SUCCESS);  // the store itself is intact
+}
+
+}  // namespace

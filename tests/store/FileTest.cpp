@@ -1,0 +1,223 @@
+// The store file: where it is, the modes it is created with, and what happens to a file that is
+// not a sound store (never replaced, never written, a clear error).
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "RegTestUtil.h"
+#include "support/TempStore.h"
+
+using namespace store_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+unsigned Mode(const fs::path& path) {
+  struct stat st;
+  EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 0777;
+}
+
+// Sets environment variables for a scope and puts the previous ones back.
+class EnvScope {
+ public:
+  void Set(const char* name, const char* value) {
+    if (!FSaved.count(name)) {
+      const char* old = std::getenv(name);
+      FSaved[name] = old ? std::optional<std::string>(old) : std::nullopt;
+    }
+    if (value) setenv(name, value, 1); else unsetenv(name);
+  }
+  ~EnvScope() {
+    for (auto& [name, value] : FSaved) {
+      if (value) setenv(name.c_str(), value->c_str(), 1); else unsetenv(name.c_str());
+    }
+    RegReconnect();
+  }
+
+ private:
+  std::map<std::string, std::optional<std::string>> FSaved;
+};
+
+TEST(StoreLocation, EnvironmentChoosesTheFile) {
+  vellum_test::TempDir home;
+  const std::string homeDir = home.Path().string();
+  const struct {
+    const char* name;
+    const char* registry;
+    const char* xdg;
+    std::string expected;
+  } cases[] = {
+      {"VELLUM_REGISTRY names the file", "/x/y/store.db", "/cfg", "/x/y/store.db"},
+      {"XDG_CONFIG_HOME", nullptr, "/cfg", "/cfg/vellum/registry.db"},
+      {"empty VELLUM_REGISTRY is unset", "", "/cfg", "/cfg/vellum/registry.db"},
+      {"no XDG_CONFIG_HOME", nullptr, nullptr, homeDir + "/.config/vellum/registry.db"},
+      {"relative XDG_CONFIG_HOME is ignored", nullptr, "rel", homeDir + "/.config/vellum/registry.db"},
+  };
+  EnvScope env;
+  env.Set("HOME", homeDir.c_str());
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    env.Set("VELLUM_REGISTRY", row.registry);
+    env.Set("XDG_CONFIG_HOME", row.xdg);
+    RegReconnect();  // re-reads the environment; RegLocation itself opens nothing
+    EXPECT_EQ(RegLocation(), row.expected);
+  }
+  EXPECT_FALSE(fs::exists(home.Path() / ".config"));
+}
+
+TEST(StoreFileModes, FolderAndFilesArePrivateWhateverTheUmask) {
+  vellum_test::TempDir dir;
+  const fs::path file = dir.Path() / "a" / "b" / "registry.db";
+  EnvScope env;
+  env.Set("VELLUM_REGISTRY", file.c_str());
+  RegReconnect();
+  const mode_t old = umask(0);
+  Key key = MustCreate(CurrentUser(), "k");  // the first call creates it all
+  ASSERT_EQ(SetBytes(key.get(), "v", REG_SZ, "1"), ERROR_SUCCESS);
+  umask(old);
+  EXPECT_EQ(Mode(dir.Path() / "a"), 0700u);
+  EXPECT_EQ(Mode(dir.Path() / "a" / "b"), 0700u);
+  EXPECT_EQ(Mode(file), 0600u);
+  for (const char* suffix : {"-wal", "-shm"}) {
+    SCOPED_TRACE(suffix);
+    const fs::path side = file.string() + suffix;
+    ASSERT_TRUE(fs::exists(side));
+    EXPECT_EQ(Mode(side), 0600u);
+  }
+  EXPECT_EQ(RegLocation(), file.string());
+}
+
+TEST(StoreFileModes, AnEmptyFileBecomesAStore) {
+  vellum_test::TempStore store;
+  RegReconnect();
+  WriteFile(store.File(), "");
+  Key key = MustCreate(CurrentUser(), "k");
+  EXPECT_EQ(SetBytes(key.get(), "v", REG_SZ, "1"), ERROR_SUCCESS);
+}
+
+// Files that are not a sound store. Each is made, then the store is asked for a key: the call
+// fails with the code given, RegErrorText names the file, and the file is unchanged to the byte.
+struct BadFile {
+  const char* name;
+  std::function<void(const fs::path&)> make;
+  LONG code;
+};
+
+void MakeStoreWithData(const fs::path& path) {
+  EnvScope env;
+  env.Set("VELLUM_REGISTRY", path.c_str());
+  RegReconnect();
+  for (int i = 0; i < 200; ++i) {
+    Key key = MustCreate(CurrentUser(), "Software\\k" + std::to_string(i));
+    ASSERT_EQ(SetBytes(key.get(), "v", REG_BINARY, std::string(500, static_cast<char>(i))), ERROR_SUCCESS);
+  }
+  RegReconnect();  // the last connection's close folds the WAL into the file
+}
+
+void MakeForeignDatabase(const fs::path& path) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE notes(x); INSERT INTO notes VALUES(1);", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+}
+
+TEST(DamagedStore, IsReportedAndNeverWritten) {
+  const BadFile cases[] = {
+      {"random bytes", [](const fs::path& p) {
+         std::mt19937 random(42);
+         std::string bytes(64 * 1024, '\0');
+         for (char& c : bytes) c = static_cast<char>(random());
+         WriteFile(p, bytes);
+       }, ERROR_BADDB},
+      {"a few bytes", [](const fs::path& p) { WriteFile(p, "SQLite"); }, ERROR_BADDB},
+      {"truncated store", [](const fs::path& p) {
+         MakeStoreWithData(p);
+         fs::resize_file(p, fs::file_size(p) / 2);
+       }, ERROR_BADDB},
+      {"store cut inside its header", [](const fs::path& p) {
+         MakeStoreWithData(p);
+         fs::resize_file(p, 60);
+       }, ERROR_BADDB},
+      {"store with damaged pages", [](const fs::path& p) {
+         MakeStoreWithData(p);
+         std::string bytes = ReadFile(p);
+         for (size_t i = 100; i < bytes.size(); i += 3) bytes[i] = static_cast<char>(0xFF);
+         WriteFile(p, bytes);
+       }, ERROR_BADDB},
+      {"another program's database", MakeForeignDatabase, ERROR_BADDB},
+      {"a folder", [](const fs::path& p) { fs::create_directory(p); }, ERROR_CANTOPEN},
+  };
+  for (const BadFile& row : cases) {
+    SCOPED_TRACE(row.name);
+    vellum_test::TempStore store;
+    RegReconnect();
+    row.make(store.File());
+    const bool isFolder = fs::is_directory(store.File());
+    const std::string before = isFolder ? "" : ReadFile(store.File());
+    const auto sideFiles = [&] {
+      std::vector<std::string> names;
+      for (const auto& entry : fs::directory_iterator(store.Dir())) names.push_back(entry.path().filename());
+      std::sort(names.begin(), names.end());
+      return names;
+    };
+    const auto filesBefore = sideFiles();
+    RegReconnect();
+    Key key;
+    EXPECT_EQ(RegCreateKey(CurrentUser(), "k", Access::All, key.out()), row.code);
+    // Every later call fails the same way; nothing is ever written.
+    EXPECT_EQ(SetBytes(CurrentUser(), "v", REG_SZ, "x"), row.code);
+    const std::string text = RegErrorText(row.code);
+    EXPECT_NE(text.find(store.File().string()), std::string::npos) << text;
+    if (!isFolder) {
+      EXPECT_TRUE(ReadFile(store.File()) == before) << "the file was changed";
+    }
+    EXPECT_EQ(sideFiles(), filesBefore);
+    RegReconnect();
+  }
+}
+
+TEST(DamagedStore, ErrorTextExplains) {
+  vellum_test::TempStore store;
+  RegReconnect();
+  MakeForeignDatabase(store.File());
+  Key key;
+  ASSERT_EQ(Open(CurrentUser(), "", &key), ERROR_BADDB);
+  const std::string text = RegErrorText(ERROR_BADDB);
+  EXPECT_NE(text.find("damaged or is not a registry store"), std::string::npos) << text;
+  EXPECT_NE(text.find("another program's database"), std::string::npos) << text;
+}
+
+TEST(DamagedStore, ARepairedFileIsUsedAfterReconnect) {
+  vellum_test::TempStore store;
+  RegReconnect();
+  WriteFile(store.File(), "not a database at all, not even close to one");
+  Key key;
+  ASSERT_EQ(Open(CurrentUser(), "", &key), ERROR_BADDB);
+  fs::remove(store.File());
+  RegReconnect();
+  EXPECT_EQ(Open(CurrentUser(), "", &key), ERROR_SUCCESS);
+}
+
+}  // namespace

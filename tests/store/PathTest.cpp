@@ -1,0 +1,184 @@
+// Key paths: separators, the empty path, multi-level creation and the name-part limit, as the
+// Win32 registry treats them.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "RegTestUtil.h"
+#include "support/TempStore.h"
+
+using namespace store_test;
+
+namespace {
+
+// Each key of the fixture carries a value "id" holding its own path, so a test can tell which
+// key a handle reached.
+class PathTest : public vellum_test::StoreTest {
+ protected:
+  void SetUp() override {
+    for (const char* path : {"a", "a\\b", "a\\b\\c"}) {
+      Key key = MustCreate(CurrentUser(), path);
+      ASSERT_EQ(SetBytes(key.get(), "id", REG_SZ, path), ERROR_SUCCESS);
+    }
+    ASSERT_EQ(SetBytes(CurrentUser(), "id", REG_SZ, "root"), ERROR_SUCCESS);
+  }
+
+  std::string IdOf(HKEY key) {
+    std::string id;
+    EXPECT_EQ(GetBytes(key, "id", &id), ERROR_SUCCESS);
+    return id;
+  }
+};
+
+struct OpenCase {
+  const char* name;
+  std::string path;
+  LONG code;
+  const char* reaches;  // the "id" of the key opened, when code is ERROR_SUCCESS
+};
+
+TEST_F(PathTest, OpenFollowsTheWin32PathRules) {
+  const OpenCase cases[] = {
+      {"plain", "a", ERROR_SUCCESS, "a"},
+      {"two levels", "a\\b", ERROR_SUCCESS, "a\\b"},
+      {"other case", "A\\B\\C", ERROR_SUCCESS, "a\\b\\c"},
+      {"trailing backslash ignored", "a\\b\\", ERROR_SUCCESS, "a\\b"},
+      {"doubled backslash is one separator", "a\\\\b", ERROR_SUCCESS, "a\\b"},
+      {"tripled backslash is one separator", "a\\\\\\b\\\\c", ERROR_SUCCESS, "a\\b\\c"},
+      {"empty path opens the key itself", "", ERROR_SUCCESS, "root"},
+      {"leading backslash", "\\a", ERROR_BAD_PATHNAME, nullptr},
+      {"only a backslash", "\\", ERROR_BAD_PATHNAME, nullptr},
+      {"missing key", "nothere", ERROR_FILE_NOT_FOUND, nullptr},
+      {"missing below an existing key", "a\\nothere", ERROR_FILE_NOT_FOUND, nullptr},
+      {"slash is no separator", "a/b", ERROR_FILE_NOT_FOUND, nullptr},
+      {"dot is an ordinary name", "a\\.\\b", ERROR_FILE_NOT_FOUND, nullptr},
+      {"dot-dot is an ordinary name", "a\\b\\..", ERROR_FILE_NOT_FOUND, nullptr},
+      {"part of 255 characters is valid", "a\\" + std::string(255, 'x'), ERROR_FILE_NOT_FOUND,
+       nullptr},
+      {"part of 256 characters", "a\\" + std::string(256, 'x'), ERROR_INVALID_PARAMETER, nullptr},
+  };
+  for (const OpenCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    Key key;
+    EXPECT_EQ(Open(CurrentUser(), row.path, &key), row.code);
+    if (row.code == ERROR_SUCCESS) {
+      ASSERT_TRUE(key);
+      EXPECT_EQ(IdOf(key.get()), row.reaches);
+    } else {
+      EXPECT_FALSE(key);
+    }
+  }
+}
+
+TEST_F(PathTest, PathsAreTakenFromTheHandleGiven) {
+  Key a;
+  ASSERT_EQ(Open(CurrentUser(), "a", &a), ERROR_SUCCESS);
+  Key c;
+  ASSERT_EQ(Open(a.get(), "B\\c", &c), ERROR_SUCCESS);
+  EXPECT_EQ(IdOf(c.get()), "a\\b\\c");
+  // The empty path gives a new handle to the same key, which outlives the first.
+  Key again;
+  ASSERT_EQ(Open(c.get(), "", &again), ERROR_SUCCESS);
+  EXPECT_NE(again.get(), c.get());
+  c.Reset();
+  EXPECT_EQ(IdOf(again.get()), "a\\b\\c");
+}
+
+TEST_F(PathTest, CreateMakesEveryMissingLevelInOneCall) {
+  bool created = false;
+  Key z;
+  ASSERT_EQ(RegCreateKey(CurrentUser(), "x\\y\\z", Access::All, z.out(), &created), ERROR_SUCCESS);
+  EXPECT_TRUE(created);
+  Key y;
+  EXPECT_EQ(Open(CurrentUser(), "x\\y", &y), ERROR_SUCCESS);
+  EXPECT_EQ(SubKeyNames(y.get()), std::vector<std::string>{"z"});
+  // Again: nothing new.
+  Key z2;
+  ASSERT_EQ(RegCreateKey(CurrentUser(), "X\\Y\\Z", Access::All, z2.out(), &created), ERROR_SUCCESS);
+  EXPECT_FALSE(created);
+}
+
+struct CreateCase {
+  const char* name;
+  const char* path;
+  const char* parent;                  // the key whose subkeys are then listed
+  std::vector<std::string> subKeys;
+};
+
+TEST_F(PathTest, CreateTakesDotsAndSlashesAsNames) {
+  const CreateCase cases[] = {
+      {"dot-dot creates a key named ..", "k\\..\\d", "k", {".."}},
+      {"below the dot-dot key", "k\\..\\d", "k\\..", {"d"}},
+      {"dot creates a key named .", "m\\.", "m", {"."}},
+      {"slash is part of the name", "n\\p/q", "n", {"p/q"}},
+      {"trailing and doubled backslashes", "t\\\\u\\", "t", {"u"}},
+  };
+  for (const CreateCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    Key made = MustCreate(CurrentUser(), row.path);
+    Key parent;
+    ASSERT_EQ(Open(CurrentUser(), row.parent, &parent), ERROR_SUCCESS);
+    EXPECT_EQ(SubKeyNames(parent.get()), row.subKeys);
+  }
+}
+
+TEST_F(PathTest, CreateWithEmptyPathOpensTheKeyItself) {
+  Key a;
+  ASSERT_EQ(Open(CurrentUser(), "a", &a), ERROR_SUCCESS);
+  bool created = true;
+  Key same;
+  ASSERT_EQ(RegCreateKey(a.get(), "", Access::All, same.out(), &created), ERROR_SUCCESS);
+  EXPECT_FALSE(created);
+  EXPECT_EQ(IdOf(same.get()), "a");
+}
+
+TEST_F(PathTest, RefusedCreateLeavesNothingBehind) {
+  Key key;
+  EXPECT_EQ(RegCreateKey(CurrentUser(), "new\\" + std::string(256, 'x'), Access::All, key.out()),
+            ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegCreateKey(CurrentUser(), "\\new", Access::All, key.out()), ERROR_BAD_PATHNAME);
+  Key probe;
+  EXPECT_EQ(Open(CurrentUser(), "new", &probe), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(PathTest, RootsAreSeparateTrees) {
+  Key user = MustCreate(RootHandle(Root::CurrentUser), "Software\\Shared");
+  ASSERT_EQ(SetBytes(user.get(), "v", REG_SZ, "user"), ERROR_SUCCESS);
+  for (Root root : {Root::ClassesRoot, Root::LocalMachine, Root::Users, Root::CurrentConfig}) {
+    SCOPED_TRACE(RootName(root));
+    Key other;
+    EXPECT_EQ(Open(RootHandle(root), "Software\\Shared", &other), ERROR_FILE_NOT_FOUND);
+    Key made = MustCreate(RootHandle(root), "Software\\Shared");
+    std::string data;
+    EXPECT_EQ(GetBytes(made.get(), "v", &data), ERROR_FILE_NOT_FOUND);
+  }
+  std::string data;
+  EXPECT_EQ(GetBytes(user.get(), "v", &data), ERROR_SUCCESS);
+  EXPECT_EQ(data, "user");
+}
+
+TEST(RootHandles, AreTheWin32SentinelsAndNamed) {
+  const struct {
+    Root root;
+    uintptr_t value;
+    const char* name;
+  } roots[] = {
+      {Root::ClassesRoot, static_cast<uintptr_t>(static_cast<intptr_t>(INT32_C(-2147483647) - 1)), "HKEY_CLASSES_ROOT"},
+      {Root::CurrentUser, static_cast<uintptr_t>(static_cast<intptr_t>(INT32_C(-2147483647))), "HKEY_CURRENT_USER"},
+      {Root::LocalMachine, static_cast<uintptr_t>(static_cast<intptr_t>(INT32_C(-2147483646))), "HKEY_LOCAL_MACHINE"},
+      {Root::Users, static_cast<uintptr_t>(static_cast<intptr_t>(INT32_C(-2147483645))), "HKEY_USERS"},
+      {Root::CurrentConfig, static_cast<uintptr_t>(static_cast<intptr_t>(INT32_C(-2147483643))), "HKEY_CURRENT_CONFIG"},
+  };
+  for (const auto& row : roots) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(RootHandle(row.root)), row.value);
+    Root back;
+    EXPECT_TRUE(IsRootHandle(RootHandle(row.root), &back));
+    EXPECT_EQ(back, row.root);
+    EXPECT_STREQ(RootName(row.root), row.name);
+    EXPECT_EQ(RegCloseKey(RootHandle(row.root)), ERROR_SUCCESS);  // closing a root does nothing
+  }
+  EXPECT_FALSE(IsRootHandle(nullptr));
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// Small helpers for the store's tests: handles that close themselves, and values written and
+// read as byte strings.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <vcl/RegApi.h>
+
+namespace store_test {
+
+using namespace vcl::regapi;
+
+// A key handle closed when it goes out of scope.
+class Key {
+ public:
+  Key() = default;
+  explicit Key(HKEY key) : FKey(key) {}
+  ~Key() { Reset(); }
+  Key(const Key&) = delete;
+  Key& operator=(const Key&) = delete;
+  Key(Key&& other) noexcept : FKey(other.FKey) { other.FKey = nullptr; }
+  Key& operator=(Key&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      FKey = other.FKey;
+      other.FKey = nullptr;
+    }
+    return *this;
+  }
+  void Reset() {
+    if (FKey) RegCloseKey(FKey);
+    FKey = nullptr;
+  }
+  HKEY get() const { return FKey; }
+  // Forgets the handle without closing it (for a test that closed it itself).
+  HKEY Release() {
+    HKEY key = FKey;
+    FKey = nullptr;
+    return key;
+  }
+  HKEY* out() {
+    Reset();
+    return &FKey;
+  }
+  explicit operator bool() const { return FKey != nullptr; }
+
+ private:
+  HKEY FKey = nullptr;
+};
+
+inline HKEY CurrentUser() { return RootHandle(Root::CurrentUser); }
+
+// Creates (or opens) a key with full access; fails the test when that is refused.
+inline Key MustCreate(HKEY parent, std::string_view path) {
+  Key key;
+  const LONG code = RegCreateKey(parent, path, Access::All, key.out());
+  EXPECT_EQ(code, ERROR_SUCCESS) << "creating " << path;
+  return key;
+}
+
+inline LONG Open(HKEY parent, std::string_view path, Key* key, Access access = Access::All) {
+  return RegOpenKey(parent, path, access, key->out());
+}
+
+inline LONG SetBytes(HKEY key, std::string_view name, uint32_t type, std::string_view bytes) {
+  return RegSetValue(key, name, type, reinterpret_cast<const uint8_t*>(bytes.data()),
+                     static_cast<uint32_t>(bytes.size()));
+}
+
+// The whole value as bytes, or the error code as the test's failure.
+inline LONG GetBytes(HKEY key, std::string_view name, std::string* bytes, uint32_t* type = nullptr) {
+  std::vector<uint8_t> data;
+  uint32_t t = 0;
+  const LONG code = RegQueryValue(key, name, &t, &data);
+  if (code == ERROR_SUCCESS) {
+    bytes->assign(data.begin(), data.end());
+    if (type) *type = t;
+  }
+  return code;
+}
+
+inline std::vector<std::string> SubKeyNames(HKEY key) {
+  std::vector<std::string> names;
+  std::string name;
+  for (uint32_t i = 0; RegEnumKey(key, i, &name) == ERROR_SUCCESS; ++i) names.push_back(name);
+  return names;
+}
+
+inline std::vector<std::string> ValueNames(HKEY key) {
+  std::vector<std::string> names;
+  std::string name;
+  for (uint32_t i = 0; RegEnumValue(key, i, &name) == ERROR_SUCCESS; ++i) names.push_back(name);
+  return names;
+}
+
+}  // namespace store_test

@@ -1,0 +1,70 @@
+// One of the processes of the multi-process test. Usage: store_worker INDEX COUNT, with
+// VELLUM_REGISTRY naming the shared store. Writes COUNT values into a key of its own and COUNT
+// into a key that every worker writes, reads its own values back as it goes, and reads the
+// others' values. Exits 0 only when every call succeeded and every value read back was right.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <vcl/RegApi.h>
+
+using namespace vcl::regapi;
+
+namespace {
+
+int g_failures = 0;
+
+void Check(LONG code, const char* what, const std::string& name) {
+  if (code == ERROR_SUCCESS) return;
+  ++g_failures;
+  std::fprintf(stderr, "worker: %s %s failed: %d %s\n", what, name.c_str(), static_cast<int>(code),
+               RegErrorText(code).c_str());
+}
+
+LONG Set(HKEY key, const std::string& name, const std::string& data) {
+  return RegSetValue(key, name, REG_SZ, reinterpret_cast<const uint8_t*>(data.data()),
+                     static_cast<uint32_t>(data.size()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) return 2;
+  const std::string me = argv[1];
+  const int count = std::atoi(argv[2]);
+  const HKEY user = RootHandle(Root::CurrentUser);
+  for (int i = 0; i < count; ++i) {
+    const std::string name = "v" + std::to_string(i);
+    const std::string data = me + "-" + std::to_string(i);
+    // Keys created as the component creates them: a whole path per call.
+    HKEY own = nullptr;
+    const std::string path = "Workers\\W" + me + "\\K" + std::to_string(i % 50);
+    LONG code = RegCreateKey(user, path, Access::All, &own);
+    Check(code, "create", path);
+    if (code == ERROR_SUCCESS) {
+      Check(Set(own, name, data), "set", path + "\\" + name);
+      std::vector<uint8_t> back;
+      uint32_t type = 0;
+      code = RegQueryValue(own, name, &type, &back);
+      Check(code, "query", path + "\\" + name);
+      if (code == ERROR_SUCCESS && std::string(back.begin(), back.end()) != data) {
+        ++g_failures;
+        std::fprintf(stderr, "worker: %s read back wrong data\n", name.c_str());
+      }
+      RegCloseKey(own);
+    }
+    HKEY common = nullptr;
+    code = RegCreateKey(user, "Common", Access::All, &common);
+    Check(code, "create", "Common");
+    if (code == ERROR_SUCCESS) {
+      Check(Set(common, "w" + me + "-" + name, data), "set", "Common\\" + name);
+      // Another worker's value of the same number: present or not yet, never an error.
+      uint32_t size = 0;
+      code = RegQueryValue(common, "w0-" + name, nullptr, nullptr, &size);
+      if (code != ERROR_FILE_NOT_FOUND) Check(code, "query", "Common\\w0-" + name);
+      RegCloseKey(common);
+    }
+  }
+  return g_failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,148 @@
+// Value data: any type number and any bytes verbatim, the buffer protocol of RegQueryValue,
+// large values, and what RegQueryInfoKey reports.
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "RegTestUtil.h"
+#include "support/TempStore.h"
+
+using namespace store_test;
+
+namespace {
+
+class ValueTest : public vellum_test::StoreTest {
+ protected:
+  Key FKey = MustCreate(CurrentUser(), "Software\\Values");
+};
+
+TEST_F(ValueTest, TypeAndBytesComeBackVerbatim) {
+  const struct {
+    const char* name;
+    uint32_t type;
+    std::string bytes;
+  } cases[] = {
+      {"string without terminator", REG_SZ, "abc"},
+      {"string with terminator", REG_SZ, std::string("abc\0", 4)},
+      {"string with embedded zero", REG_SZ, std::string("a\0b", 3)},
+      {"empty string", REG_SZ, ""},
+      {"expandable string stays unexpanded", REG_EXPAND_SZ, "%HOME%\\x"},
+      {"dword of 4 bytes", REG_DWORD, std::string("\x2a\0\0\0", 4)},
+      {"dword of 5 bytes", REG_DWORD, std::string("\x01\x02\x03\x04\x05", 5)},
+      {"dword of 2 bytes", REG_DWORD, std::string("\x01\x02", 2)},
+      {"dword of 0 bytes", REG_DWORD, ""},
+      {"binary with every byte", REG_BINARY, [] {
+         std::string all;
+         for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
+         return all;
+       }()},
+      {"multi-string", REG_MULTI_SZ, std::string("a\0b\0\0", 5)},
+      {"unknown type 0x1234", 0x1234, "x"},
+      {"largest type number", 0xFFFFFFFFu, "y"},
+      {"type none", REG_NONE, ""},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    ASSERT_EQ(SetBytes(FKey.get(), row.name, row.type, row.bytes), ERROR_SUCCESS);
+    std::string data;
+    uint32_t type = 0;
+    ASSERT_EQ(GetBytes(FKey.get(), row.name, &data, &type), ERROR_SUCCESS);
+    EXPECT_EQ(type, row.type);
+    EXPECT_EQ(data, row.bytes);
+    uint32_t size = 12345;
+    type = 0;
+    ASSERT_EQ(RegQueryValue(FKey.get(), row.name, &type, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, row.bytes.size());
+    EXPECT_EQ(type, row.type);
+  }
+}
+
+TEST_F(ValueTest, SmallBufferGivesMoreDataAndTheSizeNeeded) {
+  ASSERT_EQ(SetBytes(FKey.get(), "v", REG_BINARY, "0123456789"), ERROR_SUCCESS);
+  const struct {
+    const char* name;
+    uint32_t capacity;
+    LONG code;
+  } cases[] = {
+      {"empty buffer", 0, ERROR_MORE_DATA},
+      {"one byte short", 9, ERROR_MORE_DATA},
+      {"exact", 10, ERROR_SUCCESS},
+      {"larger", 64, ERROR_SUCCESS},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    uint8_t buffer[64];
+    std::memset(buffer, 0xEE, sizeof buffer);
+    uint32_t size = row.capacity;
+    uint32_t type = 0;
+    EXPECT_EQ(RegQueryValue(FKey.get(), "v", &type, buffer, &size), row.code);
+    EXPECT_EQ(size, 10u);
+    EXPECT_EQ(type, REG_BINARY);
+    if (row.code == ERROR_SUCCESS) {
+      EXPECT_EQ(std::memcmp(buffer, "0123456789", 10), 0);
+      if (row.capacity > 10) {
+        EXPECT_EQ(buffer[10], 0xEE);  // no terminator added
+      }
+    }
+  }
+  // With neither buffer nor size the call still tells whether the value exists.
+  EXPECT_EQ(RegQueryValue(FKey.get(), "v", nullptr, nullptr, nullptr), ERROR_SUCCESS);
+  EXPECT_EQ(RegQueryValue(FKey.get(), "none", nullptr, nullptr, nullptr), ERROR_FILE_NOT_FOUND);
+  uint8_t byte;
+  EXPECT_EQ(RegQueryValue(FKey.get(), "v", nullptr, &byte, nullptr), ERROR_INVALID_PARAMETER);
+}
+
+TEST_F(ValueTest, MissingValueIsNotFound) {
+  std::string data;
+  EXPECT_EQ(GetBytes(FKey.get(), "nothing", &data), ERROR_FILE_NOT_FOUND);
+  uint32_t size = 0;
+  EXPECT_EQ(RegQueryValue(FKey.get(), "nothing", nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegDeleteValue(FKey.get(), "nothing"), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(ValueTest, ValuesOf64MiBWork) {
+  std::string big(64u << 20, '\0');
+  for (size_t i = 0; i < big.size(); i += 4093) big[i] = static_cast<char>(i * 7);
+  ASSERT_EQ(SetBytes(FKey.get(), "big", REG_BINARY, big), ERROR_SUCCESS);
+  uint32_t size = 0;
+  ASSERT_EQ(RegQueryValue(FKey.get(), "big", nullptr, nullptr, &size), ERROR_SUCCESS);
+  EXPECT_EQ(size, big.size());
+  std::string back;
+  ASSERT_EQ(GetBytes(FKey.get(), "big", &back), ERROR_SUCCESS);
+  EXPECT_TRUE(back == big);
+  KeyInfo info;
+  ASSERT_EQ(RegQueryInfoKey(FKey.get(), &info), ERROR_SUCCESS);
+  EXPECT_EQ(info.maxValueLen, big.size());
+}
+
+TEST_F(ValueTest, SetRefusesDataWithoutBytes) {
+  EXPECT_EQ(RegSetValue(FKey.get(), "v", REG_BINARY, nullptr, 3), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegSetValue(FKey.get(), "v", REG_BINARY, nullptr, 0), ERROR_SUCCESS);
+  uint32_t size = 99;
+  ASSERT_EQ(RegQueryValue(FKey.get(), "v", nullptr, nullptr, &size), ERROR_SUCCESS);
+  EXPECT_EQ(size, 0u);
+}
+
+TEST_F(ValueTest, InfoKeyCountsAndMeasures) {
+  KeyInfo info;
+  ASSERT_EQ(RegQueryInfoKey(FKey.get(), &info), ERROR_SUCCESS);
+  EXPECT_EQ(info.subKeys, 0u);
+  EXPECT_EQ(info.values, 0u);
+  EXPECT_EQ(info.maxSubKeyLen, 0u);
+  EXPECT_EQ(info.maxValueNameLen, 0u);
+  EXPECT_EQ(info.maxValueLen, 0u);
+  MustCreate(FKey.get(), "s");
+  MustCreate(FKey.get(), "longer");
+  MustCreate(FKey.get(), "longer\\below");  // a grandchild is not counted
+  ASSERT_EQ(SetBytes(FKey.get(), "", REG_SZ, "1234567"), ERROR_SUCCESS);
+  ASSERT_EQ(SetBytes(FKey.get(), "name", REG_SZ, "12"), ERROR_SUCCESS);
+  ASSERT_EQ(RegQueryInfoKey(FKey.get(), &info), ERROR_SUCCESS);
+  EXPECT_EQ(info.subKeys, 2u);
+  EXPECT_EQ(info.maxSubKeyLen, 6u);
+  EXPECT_EQ(info.values, 2u);
+  EXPECT_EQ(info.maxValueNameLen, 4u);
+  EXPECT_EQ(info.maxValueLen, 7u);
+}
+
+}  // namespace
