@@ -1,0 +1,111 @@
+#include "CommandLine.h"
+
+#include <cctype>
+
+namespace vellumreg {
+
+namespace {
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+const OptionSpec* FindOption(const std::vector<OptionSpec>& specs, const std::string& name) {
+  for (const OptionSpec& spec : specs)
+    if (name == spec.name) return &spec;
+  return nullptr;
+}
+
+}  // namespace
+
+bool ParseCommandLine(const Args& args, const std::vector<OptionSpec>& specs, CommandLine* line,
+                      std::string* error) {
+  bool optionsEnded = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& word = args[i];
+    if (optionsEnded || word.size() < 2 || (word[0] != '-' && word[0] != '/')) {
+      line->positional.push_back(word);
+      continue;
+    }
+    if (word == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    const std::string bare = Lower(word.substr(word.rfind("--", 0) == 0 ? 2 : 1));
+    if (bare == "help" || bare == "h" || bare == "?") {
+      line->help = true;
+      continue;
+    }
+    const OptionSpec* spec = FindOption(specs, bare);
+    if (!spec) {
+      if (word[0] == '/') {  // a path, not an option
+        line->positional.push_back(word);
+        continue;
+      }
+      *error = "unknown option " + word;
+      return false;
+    }
+    if (line->Has(spec->name)) {
+      *error = "option " + word + " given twice";
+      return false;
+    }
+    std::string value;
+    if (spec->takesValue) {
+      if (i + 1 >= args.size()) {
+        *error = "option " + word + " needs a value";
+        return false;
+      }
+      value = args[++i];  // taken as it is, even when it starts with - or /
+    }
+    line->options[spec->name] = value;
+  }
+  return true;
+}
+
+int Fail(std::ostream& err, const std::string& subject, const std::string& reason) {
+  err << "vellumreg: " << subject << ": " << reason << "\n";
+  return 1;
+}
+
+int UsageError(std::ostream& err, const std::string& verb, const std::string& reason) {
+  err << "vellumreg " << verb << ": " << reason << " (see vellumreg " << verb << " --help)\n";
+  return 1;
+}
+
+std::string ValueSubject(const std::string& key, const std::string& name) {
+  if (name.empty()) return key + ", default value";
+  return key + ", value \"" + name + "\"";
+}
+
+}  // namespace vellumreg
+
+#include "Help.h"
+
+namespace vellumreg {
+
+bool StartVerb(const std::string& verb, const Args& args, const std::vector<OptionSpec>& specs,
+               size_t minPositional, size_t maxPositional, CommandLine* line, std::ostream& out,
+               std::ostream& err, int* status) {
+  std::string error;
+  if (!ParseCommandLine(args, specs, line, &error)) {
+    *status = UsageError(err, verb, error);
+    return false;
+  }
+  if (line->help) {
+    out << VerbHelp(verb);
+    *status = 0;
+    return false;
+  }
+  if (line->positional.size() < minPositional) {
+    *status = UsageError(err, verb, minPositional == 1 ? "a key is needed" : "too few arguments");
+    return false;
+  }
+  if (line->positional.size() > maxPositional) {
+    *status = UsageError(err, verb, "unexpected argument \"" + line->positional[maxPositional] + "\"");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vellumreg

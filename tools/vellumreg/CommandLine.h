@@ -1,0 +1,51 @@
+// The words after a verb: positional arguments and options. An option is written with `-`,
+// `--` or `/` (-v, /v, --v) in any letter case. A word starting with `/` that is not one of the
+// verb's options is an ordinary argument, so that a file path like /tmp/x.reg needs no quoting;
+// `--` ends the options.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Vellumreg.h"
+
+namespace vellumreg {
+
+struct OptionSpec {
+  const char* name;  // lower case, without the prefix: "v", "ve", "unicode"
+  bool takesValue;
+};
+
+struct CommandLine {
+  std::vector<std::string> positional;
+  std::map<std::string, std::string> options;  // by lower-case name
+  bool help = false;
+
+  bool Has(const std::string& name) const { return options.count(name) != 0; }
+  const std::string& Value(const std::string& name) const { return options.at(name); }
+};
+
+// Fails, with a reason, on an unknown `-` option, a repeated option or a missing option value.
+bool ParseCommandLine(const Args& args, const std::vector<OptionSpec>& specs, CommandLine* line,
+                      std::string* error);
+
+// Writes "vellumreg: <subject>: <reason>" as one line and returns the failure status, 1.
+int Fail(std::ostream& err, const std::string& subject, const std::string& reason);
+// Usage errors: "vellumreg <verb>: <reason> (see vellumreg <verb> --help)".
+int UsageError(std::ostream& err, const std::string& verb, const std::string& reason);
+
+// "HKEY_CURRENT_USER\X, value "name"" or "HKEY_CURRENT_USER\X, default value".
+std::string ValueSubject(const std::string& key, const std::string& name);
+
+}  // namespace vellumreg
+
+namespace vellumreg {
+
+// Parses a verb's words; answers --help. Returns false when the verb is done already: *status is
+// then its exit status (0 after --help, 1 after a usage error).
+bool StartVerb(const std::string& verb, const Args& args, const std::vector<OptionSpec>& specs,
+               size_t minPositional, size_t maxPositional, CommandLine* line, std::ostream& out,
+               std::ostream& err, int* status);
+
+}  // namespace vellumreg

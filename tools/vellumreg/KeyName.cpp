@@ -1,0 +1,84 @@
+#include "KeyName.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace vellumreg {
+
+namespace {
+
+struct RootSpelling {
+  const char* shortName;
+  regapi::Root root;
+};
+constexpr RootSpelling kRoots[] = {{"HKCR", regapi::Root::ClassesRoot},
+                                   {"HKCU", regapi::Root::CurrentUser},
+                                   {"HKLM", regapi::Root::LocalMachine},
+                                   {"HKU", regapi::Root::Users},
+                                   {"HKCC", regapi::Root::CurrentConfig}};
+
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) !=
+        std::toupper(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+}  // namespace
+
+std::string KeyName::Display() const {
+  std::string name = regapi::RootName(root);
+  if (!path.empty()) name += "\\" + path;
+  return name;
+}
+
+bool ParseRootName(std::string_view text, regapi::Root* root) {
+  for (const RootSpelling& r : kRoots) {
+    if (SameText(text, r.shortName) || SameText(text, regapi::RootName(r.root))) {
+      *root = r.root;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string NormalisePath(std::string_view path, size_t* parts) {
+  std::string out;
+  size_t count = 0;
+  size_t i = 0;
+  while (i < path.size()) {
+    const size_t end = std::min(path.find('\\', i), path.size());
+    if (end > i) {
+      if (!out.empty()) out += '\\';
+      out.append(path.substr(i, end - i));
+      ++count;
+    }
+    i = end + 1;
+  }
+  if (parts) *parts = count;
+  return out;
+}
+
+bool ParseKeyName(std::string_view text, KeyName* key, std::string* error) {
+  const size_t sep = text.find('\\');
+  const std::string_view rootText = text.substr(0, sep);
+  if (rootText.empty()) {
+    *error = "the key name must begin with a root (HKCR, HKCU, HKLM, HKU, HKCC)";
+    return false;
+  }
+  if (!ParseRootName(rootText, &key->root)) {
+    *error = "unknown root \"" + std::string(rootText) +
+             "\" (use HKCR, HKCU, HKLM, HKU, HKCC or their long names)";
+    return false;
+  }
+  key->path = sep == std::string_view::npos ? std::string() : NormalisePath(text.substr(sep + 1));
+  return true;
+}
+
+std::string ChildName(const std::string& parent, const std::string& child) {
+  return parent + "\\" + child;
+}
+
+}  // namespace vellumreg

@@ -1,0 +1,146 @@
+// vellumreg query: a key's values, and with -s every key below it, laid out as Windows' reg
+// query lays them out.
+#include <string>
+#include <vector>
+
+#include "CommandLine.h"
+#include "KeyName.h"
+#include "ValueFormat.h"
+#include "Vellumreg.h"
+
+namespace vellumreg {
+
+namespace {
+
+const char kIndent[] = "    ";
+
+struct QueryWalk {
+  std::ostream& out;
+  bool oneValue = false;  // -v or -ve
+  std::string valueName;
+  bool recursive = false;
+  size_t blocks = 0;   // key blocks written
+  std::string failed;  // "subject: reason" of a registry failure
+
+  void ValueLine(const std::string& name, uint32_t type, const std::vector<uint8_t>& data) {
+    out << kIndent << (name.empty() ? "(Default)" : name) << kIndent << TypeName(type) << kIndent
+        << FormatData(type, data) << "\n";
+  }
+
+  void BlockStart(const std::string& display) {
+    if (blocks++) out << "\n";
+    out << display << "\n";
+  }
+
+  // Writes the block of one key; false on a registry failure.
+  bool Key(regapi::HKEY key, const std::string& display, bool* found) {
+    if (oneValue) {
+      uint32_t type = 0;
+      std::vector<uint8_t> data;
+      const regapi::LONG rc = regapi::RegQueryValue(key, valueName, &type, &data);
+      if (rc == regapi::ERROR_SUCCESS) {
+        *found = true;
+        BlockStart(display);
+        ValueLine(valueName, type, data);
+      } else if (rc != regapi::ERROR_FILE_NOT_FOUND) {
+        failed = ValueSubject(display, valueName) + ": " + regapi::RegErrorText(rc);
+        return false;
+      }
+      return true;
+    }
+    BlockStart(display);
+    for (uint32_t i = 0;; ++i) {
+      std::string name;
+      uint32_t type = 0;
+      std::vector<uint8_t> data;
+      const regapi::LONG rc = regapi::RegEnumValue(key, i, &name, &type, &data);
+      if (rc == regapi::ERROR_NO_MORE_ITEMS) break;
+      if (rc != regapi::ERROR_SUCCESS) {
+        failed = display + ": " + regapi::RegErrorText(rc);
+        return false;
+      }
+      ValueLine(name, type, data);
+    }
+    return true;
+  }
+
+  bool SubKeys(regapi::HKEY key, std::vector<std::string>* names, const std::string& display) {
+    for (uint32_t i = 0;; ++i) {
+      std::string name;
+      const regapi::LONG rc = regapi::RegEnumKey(key, i, &name);
+      if (rc == regapi::ERROR_NO_MORE_ITEMS) return true;
+      if (rc != regapi::ERROR_SUCCESS) {
+        failed = display + ": " + regapi::RegErrorText(rc);
+        return false;
+      }
+      names->push_back(std::move(name));
+    }
+  }
+
+  bool Tree(regapi::HKEY key, const std::string& display, bool* found) {
+    if (!Key(key, display, found)) return false;
+    std::vector<std::string> names;
+    if (!SubKeys(key, &names, display)) return false;
+    if (!recursive) {
+      if (oneValue) return true;
+      if (!names.empty()) out << "\n";
+      for (const std::string& name : names) out << ChildName(display, name) << "\n";
+      return true;
+    }
+    for (const std::string& name : names) {
+      const std::string child = ChildName(display, name);
+      KeyHandle sub;
+      const regapi::LONG rc = regapi::RegOpenKey(key, name, regapi::Access::Read, sub.Out());
+      if (rc != regapi::ERROR_SUCCESS) {
+        failed = child + ": " + regapi::RegErrorText(rc);
+        return false;
+      }
+      if (!Tree(sub.Get(), child, found)) return false;
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+int Query(const Args& args, std::ostream& out, std::ostream& err) {
+  CommandLine line;
+  int status = 0;
+  if (!StartVerb("query", args, {{"v", true}, {"ve", false}, {"s", false}}, 1, 1, &line, out, err,
+                 &status))
+    return status;
+  if (line.Has("v") && line.Has("ve")) return UsageError(err, "query", "-v and -ve exclude each other");
+
+  KeyName key;
+  std::string error;
+  if (!ParseKeyName(line.positional[0], &key, &error)) return Fail(err, line.positional[0], error);
+  const std::string display = key.Display();
+
+  KeyHandle handle;
+  const regapi::LONG rc =
+      regapi::RegOpenKey(regapi::RootHandle(key.root), key.path, regapi::Access::Read, handle.Out());
+  if (rc != regapi::ERROR_SUCCESS) return Fail(err, display, regapi::RegErrorText(rc));
+
+  QueryWalk walk{out, false, {}, false, 0, {}};
+  walk.oneValue = line.Has("v") || line.Has("ve");
+  walk.valueName = line.Has("v") ? line.Value("v") : std::string();
+  walk.recursive = line.Has("s");
+  bool found = false;
+  if (!walk.Tree(handle.Get(), display, &found)) {
+    out.flush();
+    err << "vellumreg: " << walk.failed << "\n";
+    return 1;
+  }
+  if (walk.oneValue && !found) {
+    if (walk.recursive)
+      return Fail(err, display, std::string("no key at or below it has the ") +
+                                    (walk.valueName.empty() ? "default value"
+                                                            : "value \"" + walk.valueName + "\""));
+    return Fail(err, ValueSubject(display, walk.valueName), "the value does not exist");
+  }
+  if (walk.oneValue && walk.recursive)
+    out << "\nEnd of search: " << walk.blocks << " match(es) found.\n";
+  return 0;
+}
+
+}  // namespace vellumreg

@@ -1,0 +1,38 @@
+// vellumreg's command line: the verb picks the function that does the work.
+#include <cctype>
+#include <string>
+
+#include "CommandLine.h"
+#include "Help.h"
+#include "Vellumreg.h"
+
+namespace vellumreg {
+
+int Run(const Args& args, std::ostream& out, std::ostream& err) {
+  if (args.empty()) {
+    err << OverviewHelp();
+    return 1;
+  }
+  std::string verb = args[0];
+  for (char& c : verb) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (verb == "--help" || verb == "-h" || verb == "/?" || verb == "-?" || verb == "help") {
+    if (args.size() > 1 && !VerbHelp(args[1]).empty()) {
+      out << VerbHelp(args[1]);
+    } else {
+      out << OverviewHelp();
+    }
+    return 0;
+  }
+  const Args rest(args.begin() + 1, args.end());
+  if (verb == "query") return Query(rest, out, err);
+  if (verb == "add") return Add(rest, out, err);
+  if (verb == "delete") return Delete(rest, out, err);
+  if (verb == "export") return Export(rest, out, err);
+  if (verb == "import") return Import(rest, out, err);
+  if (verb == "protect") return Protect(rest, out, err);
+  if (verb == "unprotect") return Unprotect(rest, out, err);
+  err << "vellumreg: unknown verb \"" << args[0] << "\" (see vellumreg --help)\n";
+  return 1;
+}
+
+}  // namespace vellumreg

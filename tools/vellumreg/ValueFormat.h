@@ -1,0 +1,33 @@
+// Value types by name, and value data as `query` shows it and `add` takes it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vellumreg {
+
+// "REG_SZ", ...; a type number without a name here is shown as its decimal number.
+std::string TypeName(uint32_t type);
+// A type name in any letter case, or a type number (decimal or 0x hex).
+bool ParseTypeName(std::string_view text, uint32_t* type);
+
+// The data column of `query`:
+//   REG_SZ, REG_EXPAND_SZ: the text, each zero byte shown as \0 (the store keeps them);
+//   REG_MULTI_SZ: the items joined by \0, the list's terminating zeros left out;
+//   REG_DWORD of 4 bytes, REG_QWORD of 8: the number in hex with 0x;
+//   everything else (REG_BINARY, REG_NONE, a REG_DWORD that is not 4 bytes, other numbers):
+//   the bytes as upper-case hex digits.
+std::string FormatData(uint32_t type, const std::vector<uint8_t>& data);
+
+// The -d text of `add` for a type:
+//   REG_SZ, REG_EXPAND_SZ: the bytes as they are, no terminating zero;
+//   REG_MULTI_SZ: items separated by \0, each stored with its zero and a final zero after them;
+//   REG_DWORD, REG_QWORD: a decimal number or 0x hex within the type's range (no -d: 0);
+//   everything else: hex digits, two per byte.
+// `given` is false when there was no -d. Fails with a reason.
+bool ParseData(uint32_t type, std::string_view text, bool given, std::vector<uint8_t>* data,
+               std::string* error);
+
+}  // namespace vellumreg
