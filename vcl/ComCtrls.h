@@ -21,6 +21,7 @@ class TEdit;
 class TUpDown : public TWinControl {
  public:
   explicit TUpDown(TComponent* AOwner);
+  ~TUpDown() override;
   TEdit* Associate() const { return FAssociate; }
   void SetAssociate(TEdit* Value);
   int32_t Min() const { return FMin; }
@@ -57,6 +58,7 @@ class TUpDown : public TWinControl {
   bool FWrap = false;
   QToolButton* FUp;    // child widgets of the control's widget
   QToolButton* FDown;
+  QPointer<QObject> FArrowKeys;  // the key filter on the associate, owned by its widget
 };
 
 class TTreeNodes;

@@ -185,6 +185,7 @@ class TControl : public TComponent, public IFontAndColor {
 
  private:
   friend class TWinControl;
+  friend class TForm;
   void ParentFontChanged();
   void FontChanged();
 

@@ -247,6 +247,7 @@ class TForm : public TWinControl, public IWindowPlacement {
   TModalResult FModalResult = mrNone;
   QEventLoop* FModalLoop = nullptr;
   bool FShowing = false;
+  bool FClosing = false;
   TNotifyEvent FOnShow;
   TCloseQueryEvent FOnCloseQuery;
   TCloseEvent FOnClose;

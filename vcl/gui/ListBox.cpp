@@ -1,0 +1,129 @@
+// TListBox: a single-selection list. Only the user's own changes of the selection raise
+// OnClick: every change made from code runs with the widget's signals blocked.
+#include <vcl/StdCtrls.h>
+
+#include <QListWidget>
+#include <QSignalBlocker>
+#include <QStyledItemDelegate>
+
+namespace vcl {
+namespace {
+
+// Every line ItemHeight pixels high.
+class TItemHeightDelegate : public QStyledItemDelegate {
+ public:
+  TItemHeightDelegate(QObject* AParent, const int32_t& AHeight) : QStyledItemDelegate(AParent), FHeight(AHeight) {}
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(FHeight);
+    return size;
+  }
+
+ private:
+  const int32_t& FHeight;
+};
+
+int SelectedRow(const QListWidget& list) {
+  const QList<QListWidgetItem*> selected = list.selectedItems();
+  return selected.isEmpty() ? -1 : list.row(selected.front());
+}
+
+void SelectRow(QListWidget& list, int row) {
+  const QSignalBlocker block(&list);
+  if (row < 0 || row >= list.count()) {
+    list.clearSelection();
+    list.setCurrentRow(-1);
+  } else {
+    list.setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+  }
+}
+
+}  // namespace
+
+class TListBox::TListStrings : public TStrings {
+ public:
+  explicit TListStrings(TListBox& AOwner) : FOwner(AOwner) {}
+  int Count() const override { return List() ? List()->count() : 0; }
+  std::string Strings(int Index) const override {
+    Check(Index, Count());
+    return FromQString(List()->item(Index)->text());
+  }
+  void SetStrings(int Index, const std::string& S) override {
+    Check(Index, Count());
+    const QSignalBlocker block(List());
+    List()->item(Index)->setText(ToQString(S));
+  }
+  void Insert(int Index, const std::string& S) override {
+    Check(Index, Count() + 1);
+    QListWidget* list = List();
+    const int selected = SelectedRow(*list);
+    {
+      const QSignalBlocker block(list);
+      list->insertItem(Index, ToQString(S));
+    }
+    SelectRow(*list, selected >= Index ? selected + 1 : selected);
+  }
+  void Delete(int Index) override {
+    Check(Index, Count());
+    QListWidget* list = List();
+    const int selected = SelectedRow(*list);
+    {
+      const QSignalBlocker block(list);
+      std::unique_ptr<QListWidgetItem> gone(list->takeItem(Index));
+    }
+    // The selected line gone, none is selected.
+    SelectRow(*list, selected == Index ? -1 : (selected > Index ? selected - 1 : selected));
+  }
+  void Clear() override {
+    const QSignalBlocker block(List());
+    List()->clear();
+  }
+
+ protected:
+  void SetUpdateState(bool Updating) override {
+    if (!List()) return;
+    List()->setUpdatesEnabled(!Updating);
+    if (!Updating) List()->viewport()->update();
+  }
+
+ private:
+  QListWidget* List() const { return FOwner.ListWidget(); }
+  static void Check(int Index, int Limit) {
+    if (Index < 0 || Index >= Limit) throw EStringListError(Format("List index out of bounds (%d)", Index));
+  }
+  TListBox& FOwner;
+};
+
+TListBox::TListBox(TComponent* AOwner)
+    : TWinControl(AOwner, new QListWidget), FItems(std::make_unique<TListStrings>(*this)) {  // widget owned by the control
+  QListWidget* list = ListWidget();
+  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  list->setUniformItemSizes(true);
+  list->setItemDelegate(new TItemHeightDelegate(list, FItemHeight));  // owned by the list
+  // Signals reach here only from the user: code changes the list with them blocked.
+  QObject::connect(list, &QListWidget::itemSelectionChanged, list, [this] { FireClick(); });
+  SetDefaultColor(clWindow);
+  ApplyColor();
+  SetTabStop(true);
+}
+
+TListBox::~TListBox() = default;
+
+QListWidget* TListBox::ListWidget() const { return static_cast<QListWidget*>(Widget()); }
+
+TStrings& TListBox::Items() { return *FItems; }
+
+int32_t TListBox::ItemIndex() const { return ListWidget() ? SelectedRow(*ListWidget()) : -1; }
+
+void TListBox::SetItemIndex(int32_t Value) {
+  if (ListWidget()) SelectRow(*ListWidget(), Value);
+}
+
+void TListBox::SetItemHeight(int32_t Value) {
+  FItemHeight = Value;
+  if (ListWidget()) ListWidget()->doItemsLayout();
+}
+
+void TListBox::ApplyFont() { TControl::ApplyFont(); }
+
+}  // namespace vcl

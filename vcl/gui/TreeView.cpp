@@ -1,0 +1,273 @@
+// TTreeView and its nodes over QTreeWidget. Each TTreeNode wraps one item of the widget; the
+// item carries its node's address so that a click finds the node without a search.
+#include <vcl/ComCtrls.h>
+
+#include <algorithm>
+#include <unordered_set>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QSignalBlocker>
+#include <QTreeWidget>
+
+namespace vcl {
+namespace {
+
+constexpr int kNodeRole = Qt::UserRole + 1;
+
+}  // namespace
+
+// ---- TTreeNode ----
+
+std::string TTreeNode::Text() const { return FromQString(FItem->text(0)); }
+void TTreeNode::SetText(const std::string& Value) { FItem->setText(0, ToQString(Value)); }
+TTreeNode* TTreeNode::Parent() const { return FOwner->NodeOf(FItem->parent()); }
+int TTreeNode::Count() const { return FItem->childCount(); }
+TTreeNode* TTreeNode::Item(int Index) const {
+  if (Index < 0 || Index >= FItem->childCount()) throw Exception(Format("List index out of bounds (%d)", Index));
+  return FOwner->NodeOf(FItem->child(Index));
+}
+
+int TTreeNode::Level() const {
+  int level = 0;
+  for (const QTreeWidgetItem* p = FItem->parent(); p; p = p->parent()) ++level;
+  return level;
+}
+
+int TTreeNode::Index() const {
+  if (FItem->parent()) return FItem->parent()->indexOfChild(FItem);
+  return FItem->treeWidget() ? FItem->treeWidget()->indexOfTopLevelItem(FItem) : -1;
+}
+
+bool TTreeNode::Expanded() const { return FItem->isExpanded(); }
+void TTreeNode::SetExpanded(bool Value) { FItem->setExpanded(Value); }
+
+void TTreeNode::Expand(bool Recurse) {
+  FItem->setExpanded(true);
+  if (Recurse) {
+    for (int i = 0; i < Count(); ++i) Item(i)->Expand(true);
+  }
+}
+
+void TTreeNode::Collapse(bool Recurse) {
+  FItem->setExpanded(false);
+  if (Recurse) {
+    for (int i = 0; i < Count(); ++i) Item(i)->Collapse(true);
+  }
+}
+
+bool TTreeNode::Selected() const { return FItem->isSelected(); }
+
+// ---- TTreeNodes ----
+
+TTreeNodes::TTreeNodes(TTreeView& AOwner) : FOwner(&AOwner) {}
+TTreeNodes::~TTreeNodes() = default;
+
+void TTreeNodes::BeginUpdate() {
+  if (FUpdateCount++ == 0) {
+    if (QTreeWidget* tree = FOwner->TreeWidget()) tree->setUpdatesEnabled(false);
+  }
+}
+
+void TTreeNodes::EndUpdate() {
+  if (FUpdateCount == 0) return;  // unbalanced: nothing to end
+  if (--FUpdateCount > 0) return;
+  if (QTreeWidget* tree = FOwner->TreeWidget()) {
+    tree->setUpdatesEnabled(true);
+    tree->viewport()->update();
+  }
+  ++FOwner->FRefreshCount;
+}
+
+void TTreeNodes::Clear() {
+  if (QTreeWidget* tree = FOwner->TreeWidget()) {
+    const QSignalBlocker block(tree);
+    tree->clear();
+  }
+  FNodes.clear();
+}
+
+TTreeNode* TTreeNodes::AddChild(TTreeNode* Parent, const std::string& S) {
+  QTreeWidget* tree = FOwner->TreeWidget();
+  if (!tree) return nullptr;
+  auto* item = new QTreeWidgetItem(QStringList(ToQString(S)));  // owned by the tree once added
+  item->setFlags(item->flags() | Qt::ItemIsEditable);
+  std::unique_ptr<TTreeNode> node(new TTreeNode(this, item));
+  item->setData(0, kNodeRole, QVariant::fromValue(reinterpret_cast<quintptr>(node.get())));
+  {
+    const QSignalBlocker block(tree);
+    if (Parent) {
+      Parent->FItem->addChild(item);
+    } else {
+      tree->addTopLevelItem(item);
+    }
+  }
+  FNodes.push_back(std::move(node));
+  return FNodes.back().get();
+}
+
+TTreeNode* TTreeNodes::Add(TTreeNode* Sibling, const std::string& S) {
+  return AddChild(Sibling ? Sibling->Parent() : nullptr, S);
+}
+
+void TTreeNodes::Delete(TTreeNode* Node) {
+  if (!Node) return;
+  std::unordered_set<const TTreeNode*> gone;
+  std::vector<QTreeWidgetItem*> pending{Node->FItem};
+  while (!pending.empty()) {
+    QTreeWidgetItem* item = pending.back();
+    pending.pop_back();
+    gone.insert(NodeOf(item));
+    for (int i = 0; i < item->childCount(); ++i) pending.push_back(item->child(i));
+  }
+  {
+    QTreeWidget* tree = FOwner->TreeWidget();
+    const QSignalBlocker block(tree);
+    std::unique_ptr<QTreeWidgetItem> item(Node->FItem);  // takes its children with it
+  }
+  std::erase_if(FNodes, [&](const std::unique_ptr<TTreeNode>& n) { return gone.count(n.get()) > 0; });
+}
+
+TTreeNode* TTreeNodes::GetFirstNode() const {
+  QTreeWidget* tree = FOwner->TreeWidget();
+  return tree && tree->topLevelItemCount() > 0 ? NodeOf(tree->topLevelItem(0)) : nullptr;
+}
+
+TTreeNode* TTreeNodes::NodeOf(const QTreeWidgetItem* Item) const {
+  if (!Item) return nullptr;
+  return reinterpret_cast<TTreeNode*>(Item->data(0, kNodeRole).value<quintptr>());
+}
+
+void TTreeNodes::Forget(QTreeWidgetItem*) {}
+
+// ---- TTreeView ----
+
+// Counts the view's paints and raises OnClick for a left click, after the view has handled it
+// (so the click has already moved the selection).
+class TTreeView::TTreeWatcher : public QObject {
+ public:
+  explicit TTreeWatcher(TTreeView& AOwner) : FOwner(AOwner) {}
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Event->type() == QEvent::Paint) {
+      ++FOwner.FPaintCount;
+      return false;
+    }
+    if (Event->type() == QEvent::MouseButtonRelease && !FForwarding &&
+        static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton) {
+      FForwarding = true;
+      QCoreApplication::sendEvent(Watched, Event);
+      FForwarding = false;
+      FOwner.FireClick();
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  TTreeView& FOwner;
+  bool FForwarding = false;
+};
+
+TTreeView::TTreeView(TComponent* AOwner)
+    : TWinControl(AOwner, new QTreeWidget),  // owned by the control
+      FItems(std::make_unique<TTreeNodes>(*this)),
+      FWatcher(std::make_unique<TTreeWatcher>(*this)) {
+  QTreeWidget* tree = TreeWidget();
+  tree->setColumnCount(1);
+  tree->header()->hide();
+  tree->setSelectionMode(QAbstractItemView::SingleSelection);
+  tree->setUniformRowHeights(true);
+  tree->viewport()->installEventFilter(FWatcher.get());
+  SetDefaultColor(clWindow);
+  ApplyColor();
+  SetTabStop(true);
+  SetReadOnly(false);
+  SetIndent(19);
+  ApplyDecoration();
+}
+
+TTreeView::~TTreeView() {
+  if (QTreeWidget* tree = TreeWidget()) tree->viewport()->removeEventFilter(FWatcher.get());
+  FItems->Clear();
+}
+
+QTreeWidget* TTreeView::TreeWidget() const { return static_cast<QTreeWidget*>(Widget()); }
+
+TTreeNode* TTreeView::Selected() const {
+  QTreeWidget* tree = TreeWidget();
+  if (!tree) return nullptr;
+  const QList<QTreeWidgetItem*> selected = tree->selectedItems();
+  return selected.isEmpty() ? nullptr : FItems->NodeOf(selected.front());
+}
+
+void TTreeView::SetSelected(TTreeNode* Node) {
+  QTreeWidget* tree = TreeWidget();
+  if (!tree) return;
+  const QSignalBlocker block(tree);
+  if (Node) {
+    tree->setCurrentItem(Node->Item());
+  } else {
+    tree->clearSelection();
+    tree->setCurrentItem(nullptr);
+  }
+}
+
+void TTreeView::SetReadOnly(bool Value) {
+  FReadOnly = Value;
+  if (QTreeWidget* tree = TreeWidget()) {
+    tree->setEditTriggers(Value ? QAbstractItemView::NoEditTriggers
+                                : (QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed));
+  }
+}
+
+void TTreeView::SetShowButtons(bool Value) {
+  FShowButtons = Value;
+  ApplyDecoration();
+}
+
+void TTreeView::SetShowLines(bool Value) {
+  FShowLines = Value;
+  ApplyDecoration();
+}
+
+void TTreeView::SetShowRoot(bool Value) {
+  FShowRoot = Value;
+  ApplyDecoration();
+}
+
+void TTreeView::ApplyDecoration() {
+  if (QTreeWidget* tree = TreeWidget()) tree->setRootIsDecorated(FShowRoot && FShowButtons);
+}
+
+void TTreeView::SetHideSelection(bool Value) {
+  FHideSelection = Value;
+  ApplyColor();
+}
+
+int32_t TTreeView::Indent() const { return TreeWidget() ? TreeWidget()->indentation() : 0; }
+
+void TTreeView::SetIndent(int32_t Value) {
+  if (TreeWidget()) TreeWidget()->setIndentation(std::max(Value, 0));
+}
+
+void TTreeView::ApplyFont() { TControl::ApplyFont(); }
+
+void TTreeView::ApplyColor() {
+  TControl::ApplyColor();
+  QTreeWidget* tree = TreeWidget();
+  if (!tree) return;
+  QPalette palette = tree->palette();
+  if (FHideSelection) {
+    // Unfocused, the selection does not show.
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Inactive, QPalette::Base));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, palette.color(QPalette::Inactive, QPalette::Text));
+  } else {
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, palette.color(QPalette::Active, QPalette::HighlightedText));
+  }
+  tree->setPalette(palette);
+}
+
+}  // namespace vcl
