@@ -232,6 +232,7 @@ class TForm : public TWinControl, public IWindowPlacement {
   friend class TFormWatcher;
   QRect OuterFromClient(const QRect& Client) const;
   QRect ClientFromOuter(const QRect& Outer) const;
+  void SetClientGeometry(const QRect& Client);
   void ApplyWindowFlags();
   void ApplySizePolicy();
   // The close box or Close(): true when the window may close.

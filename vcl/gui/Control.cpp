@@ -84,6 +84,8 @@ void TControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AH
   if (!FWidget) return;
   FWidget->setGeometry(ALeft, ATop, std::max(AWidth, 0), std::max(AHeight, 0));
   if (FAlign != alNone && FParent) FParent->Realign();
+  // A hidden widget gets its resize event only when shown; its aligned children follow now.
+  if (auto* self = dynamic_cast<TWinControl*>(this)) self->Realign();
 }
 
 int32_t TControl::ClientWidth() const { return FWidget ? FWidget->width() : 0; }

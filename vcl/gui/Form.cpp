@@ -90,27 +90,31 @@ QRect TForm::BoundsRect() const {
   return Widget() ? OuterFromClient(Widget()->geometry()) : QRect();
 }
 
-void TForm::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
+void TForm::SetClientGeometry(const QRect& Client) {
   QWidget* widget = Widget();
   if (!widget) return;
-  const QRect client = ClientFromOuter(QRect(ALeft, ATop, AWidth, AHeight));
-  widget->setGeometry(client);
-  FNormalClient = client;
+  // A fixed size gives way to the new one, then holds again.
+  widget->setMinimumSize(0, 0);
+  widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  widget->setGeometry(Client);
+  if (!(widget->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
+    FNormalClient = Client;
+  }
   ApplySizePolicy();
+  // A hidden window gets its resize event only when shown; the layout must not wait for it.
+  Realign();
+}
+
+void TForm::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
+  SetClientGeometry(ClientFromOuter(QRect(ALeft, ATop, AWidth, AHeight)));
 }
 
 void TForm::SetClientWidth(int32_t Value) {
-  if (QWidget* widget = Widget()) {
-    widget->resize(std::max(Value, 0), widget->height());
-    ApplySizePolicy();
-  }
+  if (QWidget* widget = Widget()) SetClientGeometry(QRect(widget->pos(), QSize(std::max(Value, 0), widget->height())));
 }
 
 void TForm::SetClientHeight(int32_t Value) {
-  if (QWidget* widget = Widget()) {
-    widget->resize(widget->width(), std::max(Value, 0));
-    ApplySizePolicy();
-  }
+  if (QWidget* widget = Widget()) SetClientGeometry(QRect(widget->pos(), QSize(widget->width(), std::max(Value, 0))));
 }
 
 void TForm::SetCaption(const std::string& Value) {
@@ -207,7 +211,7 @@ void TForm::SetVisible(bool Value) {
       const QRect area = screen->availableGeometry();
       QRect outer = BoundsRect();
       outer.moveCenter(area.center());
-      widget->move(ClientFromOuter(outer).topLeft());
+      SetClientGeometry(ClientFromOuter(outer));
     }
   }
   UpdateTabOrder();

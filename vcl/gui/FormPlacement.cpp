@@ -101,11 +101,7 @@ bool TForm::SetWindowPlacement(const TWindowPlacement& Placement) {
   if (visible && (widget->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
     widget->showNormal();
   }
-  const QRect client = ClientFromOuter(outer);
-  const bool fixed = widget->minimumSize() == widget->maximumSize();
-  if (fixed) widget->setFixedSize(client.size());
-  widget->setGeometry(client);
-  FNormalClient = client;
+  SetClientGeometry(ClientFromOuter(outer));
   SetWindowState(state);
   return true;
 }

@@ -62,6 +62,7 @@ void TWinControl::Realign() {
     if (QWidget* w = child->Widget()) {
       w->setGeometry(r.x(), r.y(), std::max(r.width(), 0), std::max(r.height(), 0));
     }
+    if (auto* holder = dynamic_cast<TWinControl*>(child)) holder->Realign();
   };
   // The order of the class library: top strips, bottom strips, left, right, then the client.
   for (TAlign pass : {alTop, alBottom, alLeft, alRight, alClient}) {
