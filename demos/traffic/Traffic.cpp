@@ -1,0 +1,12 @@
+// Traffic, the traffic-light demo: starts the application with its one form.
+#include <vcl/Forms.h>
+
+#include "TrafficM.h"
+
+int main(int argc, char** argv) {
+  vcl::TApplication application(argc, argv);
+  vcl::Application->Initialize();
+  vcl::Application->CreateForm(frmTrafficMain);
+  vcl::Application->Run();
+  return 0;
+}
