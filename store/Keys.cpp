@@ -66,12 +66,30 @@ int WalkPath(Store& store, int64_t start, const std::vector<std::string_view>& p
              WalkResult* result) {
   *result = WalkResult{};
   result->id = start;
-  static std::string folded;
-  for (const std::string_view part : parts) {
-    FoldName(part, &folded);
+  static std::vector<std::string> folded;
+  if (folded.size() < parts.size()) folded.resize(parts.size());
+  for (size_t i = 0; i < parts.size(); ++i) FoldName(parts[i], &folded[i]);
+
+  // The whole path in one statement when it is there, as it nearly always is.
+  if (sqlite3_stmt* joined = store.PathStmt(parts.size())) {
+    Stmt stmt(joined);
+    stmt.Int(1, start);
+    for (size_t i = 0; i < parts.size(); ++i) stmt.Blob(static_cast<int>(i) + 2, folded[i]);
+    const int rc = stmt.Step();
+    if (rc == SQLITE_ROW) {
+      result->found = parts.size();
+      result->id = stmt.ColumnInt(0);
+      result->readOnly = stmt.ColumnInt(1) != 0;
+      result->parentId = stmt.ColumnInt(2);
+      return SQLITE_OK;
+    }
+    if (rc != SQLITE_DONE) return rc;
+  }
+  // Level by level: how far the path exists.
+  for (size_t i = 0; i < parts.size(); ++i) {
     Stmt stmt = store.Use(Sql::FindChild);
     stmt.Int(1, result->id);
-    stmt.Blob(2, folded);
+    stmt.Blob(2, folded[i]);
     const int rc = stmt.Step();
     if (rc == SQLITE_DONE) break;
     if (rc != SQLITE_ROW) return rc;
@@ -118,7 +136,7 @@ const char* RootName(Root root) {
 LONG RegOpenKey(HKEY parent, std::string_view subKey, Access access, HKEY* result) {
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
-  Call call;
+  Call call(store::CallKind::Open);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
   int64_t start;
@@ -146,7 +164,7 @@ LONG RegCreateKey(HKEY parent, std::string_view subKey, Access access, HKEY* res
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
   if (created) *created = false;
-  Call call;
+  Call call(store::CallKind::Open);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
   int64_t start;
@@ -203,12 +221,14 @@ LONG RegCloseKey(HKEY key) {
   if (IsRootHandle(key)) return ERROR_SUCCESS;
   Store& s = Store::Instance();
   std::lock_guard lock(s.Mutex());
-  return s.FreeHandle(key) ? ERROR_SUCCESS : s.Fail(ERROR_INVALID_HANDLE);
+  if (!s.FreeHandle(key)) return s.Fail(ERROR_INVALID_HANDLE);
+  if (!s.HasHandles()) s.EndRead();
+  return ERROR_SUCCESS;
 }
 
 LONG RegQueryInfoKey(HKEY key, KeyInfo* info) {
   if (!info) return ERROR_INVALID_PARAMETER;
-  Call call;
+  Call call(store::CallKind::Read);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
   int64_t id;
@@ -240,7 +260,7 @@ LONG RegQueryInfoKey(HKEY key, KeyInfo* info) {
 
 LONG RegEnumKey(HKEY key, uint32_t index, std::string* name) {
   if (!name) return ERROR_INVALID_PARAMETER;
-  Call call;
+  Call call(store::CallKind::Read);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
   int64_t id;
@@ -297,7 +317,7 @@ LONG DeleteBelow(Store& s, int64_t parent, int64_t target, bool targetReadOnly, 
 enum class DeleteMode { OneKey, Tree };
 
 LONG DeleteKeyCall(HKEY key, std::string_view subKey, DeleteMode mode) {
-  Call call;
+  Call call(store::CallKind::Write);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
   int64_t start;
@@ -346,7 +366,7 @@ LONG RegDeleteTree(HKEY key, std::string_view subKey) {
 }
 
 LONG RegSetKeyReadOnly(HKEY key, bool readOnly) {
-  Call call;
+  Call call(store::CallKind::Write);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
   int64_t id;
@@ -364,7 +384,7 @@ LONG RegSetKeyReadOnly(HKEY key, bool readOnly) {
 
 LONG RegGetKeyReadOnly(HKEY key, bool* readOnly) {
   if (!readOnly) return ERROR_INVALID_PARAMETER;
-  Call call;
+  Call call(store::CallKind::Read);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
   int64_t id;

@@ -11,7 +11,7 @@ using store::Sql;
 using store::Store;
 
 LONG RegBeginTransaction() {
-  Call call;
+  Call call(store::CallKind::Write);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
   if (s.InBatch()) return s.Fail(ERROR_INVALID_PARAMETER, "a batch is already open");
@@ -24,7 +24,7 @@ LONG RegBeginTransaction() {
 }
 
 LONG RegCommitTransaction() {
-  Call call;
+  Call call(store::CallKind::Write);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
   if (!s.InBatch()) return s.Fail(ERROR_INVALID_PARAMETER, "no batch is open");
@@ -43,7 +43,7 @@ LONG RegCommitTransaction() {
 }
 
 LONG RegRollbackTransaction() {
-  Call call;
+  Call call(store::CallKind::Write);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
   if (!s.InBatch()) return s.Fail(ERROR_INVALID_PARAMETER, "no batch is open");

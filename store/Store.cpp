@@ -97,6 +97,8 @@ constexpr const char* SqlText[] = {
     "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2",
     // Begin: takes the write lock at once, so that a transaction never has to upgrade.
     "BEGIN IMMEDIATE",
+    // BeginRead: the first read takes the snapshot.
+    "BEGIN",
     // Commit
     "COMMIT",
     // Rollback
@@ -305,6 +307,7 @@ LONG Store::FailSqlite(int rc, const char* doing) {
   // I/O error, after which SQLite may already have undone the whole transaction) it can only be
   // rolled back, and its commit reports this failure.
   if (FBatch && FBatchError == ERROR_SUCCESS) FBatchError = code;
+  EndRead();
   return Fail(code, std::move(detail));
 }
 
@@ -325,10 +328,15 @@ void Store::Close() {
     sqlite3_finalize(stmt);
     stmt = nullptr;
   }
+  for (sqlite3_stmt*& stmt : FPathStmts) {
+    sqlite3_finalize(stmt);
+    stmt = nullptr;
+  }
   if (FDb) sqlite3_close_v2(FDb);
   FDb = nullptr;
   FHandles.clear();
   FReadOnly = false;
+  FReadSpan = false;
   FBatch = false;
   FBatchError = ERROR_SUCCESS;
 }
@@ -498,10 +506,49 @@ LONG Store::Prepare() {
   return ERROR_SUCCESS;
 }
 
+sqlite3_stmt* Store::PathStmt(size_t depth) {
+  if (depth < 2 || depth > MaxJoinDepth || !FDb) return nullptr;
+  if (!FPathStmts[depth]) {
+    // The text depends on the depth alone; names are bound: ?1 the start key, ?2.. the parts.
+    std::string sql = "SELECT k" + std::to_string(depth) + ".id, k" + std::to_string(depth) +
+                      ".readonly, k" + std::to_string(depth) + ".parent FROM keys k1";
+    for (size_t level = 2; level <= depth; ++level) {
+      const std::string k = "k" + std::to_string(level);
+      sql += " JOIN keys " + k + " ON " + k + ".parent = k" + std::to_string(level - 1) +
+             ".id AND " + k + ".folded = ?" + std::to_string(level + 1);
+    }
+    sql += " WHERE k1.parent = ?1 AND k1.folded = ?2";
+    if (sqlite3_prepare_v3(FDb, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &FPathStmts[depth],
+                           nullptr) != SQLITE_OK) {
+      sqlite3_finalize(FPathStmts[depth]);
+      FPathStmts[depth] = nullptr;
+    }
+  }
+  return FPathStmts[depth];
+}
+
 int Store::Exec(Sql which) {
   Stmt stmt = Use(which);
   const int rc = stmt.Step();
   return rc == SQLITE_DONE || rc == SQLITE_ROW ? SQLITE_OK : rc;
+}
+
+void Store::BeginRead(bool evenWithoutHandles) {
+  if (FBatch || !FDb) return;  // a batch's reads are in its write transaction
+  if (FReadSpan) {
+    if (std::chrono::steady_clock::now() - FSpanStart <= MaxReadSpan) return;
+    EndRead();
+  }
+  if (!evenWithoutHandles && FHandles.empty()) return;  // one statement: autocommit is cheaper
+  if (Exec(Sql::BeginRead) != SQLITE_OK) return;  // the reads then run on their own
+  FReadSpan = true;
+  FSpanStart = std::chrono::steady_clock::now();
+}
+
+void Store::EndRead() {
+  if (!FReadSpan) return;
+  FReadSpan = false;
+  if (FDb && !sqlite3_get_autocommit(FDb) && Exec(Sql::Commit) != SQLITE_OK) Exec(Sql::Rollback);
 }
 
 HKEY Store::NewHandle(int64_t id, Access access) {
@@ -530,6 +577,7 @@ bool Store::Resolve(HKEY key, int64_t* id, Access* access) const {
 }
 
 LONG WriteTxn::Begin() {
+  FStore.EndRead();
   if (FStore.InBatch() && FStore.BatchError() != ERROR_SUCCESS)
     return FStore.Fail(FStore.BatchError(), "the batch failed earlier and must be rolled back");
   const int rc = FStore.Exec(FStore.InBatch() ? Sql::Savepoint : Sql::Begin);

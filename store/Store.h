@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -51,6 +52,7 @@ enum class Sql : uint8_t {
   EnumValue,
   EnumValueData,
   Begin,
+  BeginRead,
   Commit,
   Rollback,
   Savepoint,
@@ -103,12 +105,27 @@ class Store {
   sqlite3* Db() { return FDb; }
 
   Stmt Use(Sql which) { return Stmt(FStmts[static_cast<size_t>(which)]); }
+  // The statement that looks a path of `depth` parts up in one step (2 to MaxJoinDepth),
+  // prepared on first use; null when it cannot be prepared.
+  static constexpr size_t MaxJoinDepth = 8;
+  sqlite3_stmt* PathStmt(size_t depth);
   // Runs a statement without results (BEGIN, COMMIT, ...); returns the SQLite result.
   int Exec(Sql which);
+
+  // Read spans. While handles are open, the reads of the calls between opening a key and
+  // closing it share one SQLite read transaction, so that opening a key, querying a value and
+  // reading it see one state of the store and take SQLite's locks once instead of once per
+  // statement. A span ends when the last handle closes, before any write, on an error, and
+  // when it is older than MaxReadSpan (so that a handle kept open does not pin an old state);
+  // nothing is kept but SQLite's own read transaction.
+  static constexpr std::chrono::microseconds MaxReadSpan{2000};
+  void BeginRead(bool evenWithoutHandles);
+  void EndRead();
 
   // Handles.
   HKEY NewHandle(int64_t id, Access access);
   bool FreeHandle(HKEY key);
+  bool HasHandles() const { return !FHandles.empty(); }
   // The row id and access of a handle; false for anything that is not an open handle.
   bool Resolve(HKEY key, int64_t* id, Access* access) const;
 
@@ -147,9 +164,12 @@ class Store {
   std::string FPath;
   bool FReadOnly = false;
   bool FBatch = false;
+  bool FReadSpan = false;
+  std::chrono::steady_clock::time_point FSpanStart;
   LONG FBatchError = ERROR_SUCCESS;
   int FBusyTimeoutMs = 10000;
   std::array<sqlite3_stmt*, static_cast<size_t>(Sql::Count)> FStmts{};
+  std::array<sqlite3_stmt*, MaxJoinDepth + 1> FPathStmts{};
   std::unordered_map<const KeyObject*, std::unique_ptr<KeyObject>> FHandles;
   LONG FLastCode = ERROR_SUCCESS;
   std::string FLastDetail;
@@ -174,11 +194,29 @@ class WriteTxn {
   bool FActive = false;
 };
 
-// The frame of every API call: holds the store's mutex for the call and opens the database when
-// it is not open yet. Ready() is ERROR_SUCCESS when the call may go on.
+// The frame of every API call: holds the store's mutex for the call, opens the database when it
+// is not open yet, and joins or leaves the read span. Ready() is ERROR_SUCCESS when the call may
+// go on.
+enum class CallKind : uint8_t {
+  Open,   // opens a key: reads in a span, which the new handle keeps
+  Read,   // reads through a handle: in the span while handles are open
+  Write,  // writes: any span ends first, so that the write never upgrades a read transaction
+};
 class Call {
  public:
-  Call() : FStore(Store::Instance()), FLock(FStore.Mutex()), FReady(FStore.Ensure()) {}
+  explicit Call(CallKind kind)
+      : FStore(Store::Instance()), FLock(FStore.Mutex()), FReady(FStore.Ensure()) {
+    if (FReady != ERROR_SUCCESS) return;
+    if (kind == CallKind::Write)
+      FStore.EndRead();
+    else
+      FStore.BeginRead(kind == CallKind::Open);
+  }
+  ~Call() {
+    if (!FStore.HasHandles()) FStore.EndRead();
+  }
+  Call(const Call&) = delete;
+  Call& operator=(const Call&) = delete;
   LONG Ready() const { return FReady; }
   Store& S() { return FStore; }
 

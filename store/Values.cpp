@@ -56,7 +56,7 @@ LONG Unchanged(Store& s, int64_t id, LONG otherwise) {
 
 LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, uint8_t* data, uint32_t* size) {
   if (data && !size) return ERROR_INVALID_PARAMETER;
-  Call call;
+  Call call(store::CallKind::Read);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
   if (NameTooLong(name)) return s.Fail(ERROR_INVALID_PARAMETER);
@@ -100,7 +100,7 @@ LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, uint8_t* dat
 }
 
 LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, std::vector<uint8_t>* data) {
-  Call call;
+  Call call(store::CallKind::Read);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
   if (NameTooLong(name)) return s.Fail(ERROR_INVALID_PARAMETER);
@@ -127,7 +127,7 @@ LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, std::vector<
 
 LONG RegSetValue(HKEY key, std::string_view name, uint32_t type, const uint8_t* data, uint32_t size) {
   if (!data && size) return ERROR_INVALID_PARAMETER;
-  Call call;
+  Call call(store::CallKind::Write);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
   if (NameTooLong(name)) return s.Fail(ERROR_INVALID_PARAMETER);
@@ -153,7 +153,7 @@ LONG RegSetValue(HKEY key, std::string_view name, uint32_t type, const uint8_t* 
 LONG RegEnumValue(HKEY key, uint32_t index, std::string* name, uint32_t* type,
                   std::vector<uint8_t>* data) {
   if (!name) return ERROR_INVALID_PARAMETER;
-  Call call;
+  Call call(store::CallKind::Read);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
   int64_t id;
@@ -180,7 +180,7 @@ LONG RegEnumValue(HKEY key, uint32_t index, std::string* name, uint32_t* type,
 }
 
 LONG RegDeleteValue(HKEY key, std::string_view name) {
-  Call call;
+  Call call(store::CallKind::Write);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
   if (NameTooLong(name)) return s.Fail(ERROR_INVALID_PARAMETER);
