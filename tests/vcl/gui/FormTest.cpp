@@ -1,1 +1,247 @@
+// Forms: outer frame against client area, alignment, the show and close sequence, modal
+// display and the main form's end of the message loop.
+#include <QTimer>
+
+#include <vcl/ComCtrls.h>
+#include <vcl/ExtCtrls.h>
+#include <vcl/StdCtrls.h>
+
 #include "GuiTest.h"
+
+namespace {
+
+using FormTest = gui_test::GuiTest;
+
+TEST_F(FormTest, ClientAreaFollowsTheClassicFrameMetrics) {
+  struct Row {
+    const char* name;
+    vcl::TFormBorderStyle style;
+    int clientWidth;
+    int clientHeight;
+  };
+  for (const Row& row : {Row{"sizeable", vcl::bsSizeable, 552, 473}, Row{"single", vcl::bsSingle, 554, 475},
+                         Row{"dialog", vcl::bsDialog, 554, 475}, Row{"none", vcl::bsNone, 560, 500}}) {
+    SCOPED_TRACE(row.name);
+    vcl::TOwnedPtr<vcl::TForm> form(new vcl::TForm(&App()));
+    form->SetBorderStyle(row.style);
+    form->SetBounds(388, 39, 560, 500);
+    EXPECT_EQ(form->ClientWidth(), row.clientWidth);
+    EXPECT_EQ(form->ClientHeight(), row.clientHeight);
+    EXPECT_EQ(form->Left(), 388);
+    EXPECT_EQ(form->Top(), 39);
+    EXPECT_EQ(form->Width(), 560);
+    EXPECT_EQ(form->Height(), 500);
+    form->Show();
+    EXPECT_EQ(form->Widget()->size(), QSize(row.clientWidth, row.clientHeight));
+    EXPECT_EQ(form->Left(), 388);
+    EXPECT_EQ(form->Width(), 560);
+  }
+}
+
+TEST_F(FormTest, ClientSizeGivesTheOuterSize) {
+  vcl::TOwnedPtr<vcl::TForm> form(new vcl::TForm(&App()));
+  form->SetBorderStyle(vcl::bsSingle);
+  form->SetClientWidth(342);
+  form->SetClientHeight(153);
+  EXPECT_EQ(form->Width(), 348);
+  EXPECT_EQ(form->Height(), 178);
+  // A single border is fixed: the window cannot be resized by the user.
+  EXPECT_EQ(form->Widget()->minimumSize(), form->Widget()->maximumSize());
+  vcl::TOwnedPtr<vcl::TForm> sizeable(new vcl::TForm(&App()));
+  sizeable->SetClientWidth(300);
+  EXPECT_NE(sizeable->Widget()->minimumSize(), sizeable->Widget()->maximumSize());
+}
+
+// The viewer's layout: the panel on top, the memo at the bottom, the tree in between.
+TEST_F(FormTest, AlignedControlsShareTheClientArea) {
+  auto* form = new vcl::TForm(&App());  // owned by the application
+  form->SetBounds(388, 39, 560, 500);
+  auto* panel = new vcl::TPanel(form);  // the rest owned by the form
+  auto* tree = new vcl::TTreeView(form);
+  auto* memo = new vcl::TMemo(form);
+  tree->SetParent(form);
+  tree->SetBounds(0, 81, 552, 287);
+  tree->SetAlign(vcl::alClient);
+  memo->SetParent(form);
+  memo->SetBounds(0, 368, 552, 105);
+  memo->SetAlign(vcl::alBottom);
+  panel->SetParent(form);
+  panel->SetBounds(0, 0, 552, 81);
+  panel->SetAlign(vcl::alTop);
+  auto bounds = [](vcl::TControl* c) { return QRect(c->Left(), c->Top(), c->Width(), c->Height()); };
+  EXPECT_EQ(bounds(panel), QRect(0, 0, 552, 81));
+  EXPECT_EQ(bounds(memo), QRect(0, 368, 552, 105));
+  EXPECT_EQ(bounds(tree), QRect(0, 81, 552, 287));
+  form->Show();
+  form->SetBounds(388, 39, 660, 600);
+  QApplication::processEvents();
+  EXPECT_EQ(bounds(panel), QRect(0, 0, 652, 81));
+  EXPECT_EQ(bounds(memo), QRect(0, 468, 652, 105));
+  EXPECT_EQ(bounds(tree), QRect(0, 81, 652, 387));
+  // A hidden strip gives its room to the client control.
+  memo->SetVisible(false);
+  EXPECT_EQ(bounds(tree), QRect(0, 81, 652, 492));
+}
+
+TEST_F(FormTest, OnShowRunsBeforeTheWindowAppears) {
+  auto* form = new vcl::TForm(&App());  // owned by the application
+  bool visibleInShow = true;
+  int shows = 0;
+  form->SetOnShow([&](vcl::TObject* Sender) {
+    EXPECT_EQ(Sender, form);
+    visibleInShow = form->Widget()->isVisible();
+    ++shows;
+  });
+  EXPECT_FALSE(form->Visible());
+  form->Show();
+  EXPECT_EQ(shows, 1);
+  EXPECT_FALSE(visibleInShow);
+  EXPECT_TRUE(form->Visible());
+  EXPECT_TRUE(form->Widget()->isVisible());
+  form->Show();
+  EXPECT_EQ(shows, 1) << "a visible form is not shown again";
+}
+
+TEST_F(FormTest, ARefusedCloseKeepsTheWindowOpen) {
+  auto* form = new vcl::TForm(&App());  // owned by the application
+  bool allow = false;
+  int queries = 0;
+  form->SetOnCloseQuery([&](vcl::TObject*, bool& CanClose) {
+    ++queries;
+    EXPECT_TRUE(CanClose) << "the query starts out allowing the close";
+    CanClose = allow;
+  });
+  form->Show();
+  form->Close();
+  EXPECT_TRUE(form->Widget()->isVisible());
+  form->Widget()->close();  // the close box
+  EXPECT_TRUE(form->Widget()->isVisible());
+  EXPECT_EQ(queries, 2);
+  allow = true;
+  form->Widget()->close();
+  EXPECT_FALSE(form->Widget()->isVisible());
+  EXPECT_FALSE(form->Visible());
+  EXPECT_EQ(queries, 3);
+}
+
+TEST_F(FormTest, RunShowsTheFirstFormAndEndsWhenItCloses) {
+  struct TMain : vcl::TForm {
+    using vcl::TForm::TForm;
+  };
+  struct TOther : vcl::TForm {
+    using vcl::TForm::TForm;
+  };
+  TMain* main = nullptr;
+  App().CreateForm<TMain>(main);
+  auto* other = App().CreateForm<TOther>();
+  EXPECT_EQ(App().MainForm(), main);
+  EXPECT_EQ(main->Owner(), &App());
+  EXPECT_EQ(other->Owner(), &App());
+  bool shown = false;
+  main->SetOnShow([&](vcl::TObject*) { shown = true; });
+  int closing = 0;
+  main->SetOnCloseQuery([&](vcl::TObject*, bool&) { ++closing; });
+  QTimer::singleShot(20, [&] {
+    EXPECT_TRUE(main->Widget()->isVisible());
+    EXPECT_FALSE(other->Widget()->isVisible());
+    main->Widget()->close();
+  });
+  App().Run();
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(closing, 1);
+  EXPECT_FALSE(main->Widget()->isVisible());
+}
+
+TEST_F(FormTest, ShowModalBlocksTheOthersAndReturnsTheResult) {
+  auto* main = App().CreateForm<vcl::TForm>();
+  main->Show();
+  auto* dialog = new vcl::TForm(&App());  // owned by the application
+  vcl::QueueModalAnswer([&](QWidget* modal) {
+    EXPECT_EQ(modal, dialog->Widget());
+    EXPECT_EQ(QApplication::activeModalWidget(), modal);
+    EXPECT_TRUE(QApplication::activeModalWidget() != main->Widget());
+    dialog->SetModalResult(vcl::mrOk);
+  });
+  EXPECT_EQ(dialog->ShowModal(), vcl::mrOk);
+  EXPECT_FALSE(dialog->Widget()->isVisible());
+  EXPECT_TRUE(main->Widget()->isVisible()) << "closing a modal form does not end the program";
+  // A modal form whose close query refuses stays up until it agrees.
+  bool allow = false;
+  dialog->SetOnCloseQuery([&](vcl::TObject*, bool& CanClose) { CanClose = allow; });
+  vcl::QueueModalAnswer([&](QWidget* modal) {
+    dialog->Close();
+    EXPECT_TRUE(modal->isVisible());
+    EXPECT_EQ(dialog->ModalResult(), vcl::mrNone);
+    allow = true;
+    modal->close();
+  });
+  EXPECT_EQ(dialog->ShowModal(), vcl::mrCancel);
+}
+
+TEST_F(FormTest, ControlsWithoutAFontOfTheirOwnUseTheFormsFont) {
+  vcl::TOwnedPtr<vcl::TForm> form(new vcl::TForm(&App()));
+  form->Font().SetName("MS Sans Serif");
+  form->Font().SetHeight(-11);
+  auto* label = new vcl::TLabel(form.get());  // owned by the form
+  label->SetParent(form.get());
+  auto* button = new vcl::TButton(form.get());
+  button->SetParent(form.get());
+  button->Font().SetName("Times New Roman");
+  button->Font().SetHeight(-16);
+  EXPECT_TRUE(label->ParentFont());
+  EXPECT_FALSE(button->ParentFont()) << "a font of its own ends ParentFont";
+  form->Font().SetHeight(-20);
+  EXPECT_EQ(label->Font().Height(), -20);
+  EXPECT_EQ(label->Widget()->font().pixelSize(), 20);
+  EXPECT_EQ(button->Font().Height(), -16);
+  EXPECT_EQ(button->Widget()->font().pixelSize(), 16);
+  EXPECT_EQ(button->Widget()->font().family(), "Liberation Serif");
+  button->SetParentFont(true);
+  EXPECT_EQ(button->Font().Name(), "MS Sans Serif");
+  EXPECT_EQ(button->Font().Height(), -20);
+}
+
+TEST_F(FormTest, DesignNamesAreObjectNamesAndComponentsAreFoundByName) {
+  vcl::TOwnedPtr<vcl::TForm> form(new vcl::TForm(&App()));
+  form->SetName("frmTest");
+  auto* edit = new vcl::TEdit(form.get());  // owned by the form
+  edit->SetName("edSubKey");
+  edit->SetParent(form.get());
+  EXPECT_EQ(form->Widget()->objectName(), "frmTest");
+  EXPECT_EQ(form->Widget()->findChild<QWidget*>("edSubKey"), edit->Widget());
+  EXPECT_EQ(form->FindComponent("EDSUBKEY"), edit);
+  EXPECT_EQ(vcl::FindControl(edit->Widget()), edit);
+  EXPECT_EQ(edit->ParentForm(), form.get());
+}
+
+TEST_F(FormTest, TabOrderFollowsTabOrderAndSkipsControlsWithoutTabStop) {
+  auto* form = new vcl::TForm(&App());  // owned by the application
+  form->SetBounds(0, 0, 400, 300);
+  auto* panel = new vcl::TPanel(form);  // the rest owned by the form
+  panel->SetParent(form);
+  panel->SetBounds(0, 0, 400, 100);
+  auto* first = new vcl::TEdit(form);
+  auto* second = new vcl::TEdit(form);
+  auto* memo = new vcl::TMemo(form);
+  auto* inPanel = new vcl::TButton(form);
+  for (vcl::TControl* c : std::initializer_list<vcl::TControl*>{second, first, memo}) c->SetParent(form);
+  inPanel->SetParent(panel);
+  second->SetTabOrder(2);
+  first->SetTabOrder(1);
+  panel->SetTabOrder(0);
+  memo->SetTabOrder(3);
+  memo->SetTabStop(false);
+  form->Show();
+  QApplication::setActiveWindow(form->Widget());
+  inPanel->SetFocus();
+  EXPECT_TRUE(inPanel->Focused());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_TRUE(first->Focused());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_TRUE(second->Focused());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_FALSE(memo->Focused()) << "no tab stop";
+  EXPECT_TRUE(inPanel->Focused());
+}
+
+}  // namespace
