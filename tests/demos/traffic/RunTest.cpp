@@ -1,5 +1,6 @@
 // Running the sequence: Start and Stop, the ticks, and a sequence that survives a restart.
 #include <QMessageBox>
+#include <QTimer>
 #include <QWidget>
 
 #include <string>
@@ -199,6 +200,21 @@ TEST_F(RunTest, ErrorInATickIsShownAndTheSequenceGoesOn) {
   EXPECT_EQ(Form->Timer1->Interval(), 70000u);
   EXPECT_EQ(Form->L1->Brush().Color(), clYellow);
   EXPECT_EQ(App->ExceptionCount(), 1);
+}
+
+// Real time, briefly: the ticks go on while the About box runs its own modal loop.
+TEST_F(RunTest, SequenceGoesOnWhileTheAboutBoxIsOpen) {
+  StartWith({"20 clRed", "20 clGreen"});
+  ClickLine(0);
+  Form->btnStart->Click();
+  const int before = Form->Timer1->TickCount();
+  QueueModalAnswer([](QWidget* box) { QTimer::singleShot(400, box, [box] { box->close(); }); });
+  Form->SpeedButton1->Click();
+  EXPECT_EQ(QueuedModalAnswers(), 0);
+  // About 20 ticks fit into 400 ms; a loaded machine may fit fewer, but never none.
+  EXPECT_GE(Form->Timer1->TickCount() - before, 2);
+  EXPECT_NE(Form->lbTraffic->ItemIndex(), -1);
+  EXPECT_TRUE(Errors.empty());
 }
 
 }  // namespace
