@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "RegTestUtil.h"
+#include "support/Platform.h"
 #include "support/TempStore.h"
 
 using namespace store_test;
@@ -28,6 +29,7 @@ TEST_F(NameTest, KeysKeepTheSpellingOfTheirFirstCreation) {
 }
 
 TEST_F(NameTest, ValuesKeepTheSpellingAndPlaceOfTheirFirstCreation) {
+  VELLUM_SKIP_ON_WIN32("values in creation order; Wine lists them by name");
   Key key = MustCreate(CurrentUser(), "v");
   ASSERT_EQ(SetBytes(key.get(), "Val", REG_SZ, "one"), ERROR_SUCCESS);
   ASSERT_EQ(SetBytes(key.get(), "Other", REG_SZ, "x"), ERROR_SUCCESS);
@@ -41,6 +43,7 @@ TEST_F(NameTest, ValuesKeepTheSpellingAndPlaceOfTheirFirstCreation) {
 }
 
 TEST_F(NameTest, OnlyAsciiLettersAreFolded) {
+  VELLUM_SKIP_ON_WIN32("Windows folds every letter of the code page, the store only ASCII ones");
   // 8-bit text of an unknown code page: 0xC4 and 0xE4 are different names, as are the bytes
   // that Latin-1 would call upper and lower case.
   Key key = MustCreate(CurrentUser(), "eight");
@@ -85,6 +88,7 @@ TEST_F(NameTest, ValueNamesUpTo16383Characters) {
 }
 
 TEST_F(NameTest, TheDefaultValueHasTheEmptyName) {
+  VELLUM_SKIP_ON_WIN32("values in creation order; Wine lists them by name");
   Key key = MustCreate(CurrentUser(), "def");
   ASSERT_EQ(SetBytes(key.get(), "named", REG_SZ, "n"), ERROR_SUCCESS);
   ASSERT_EQ(SetBytes(key.get(), "", REG_SZ, "default"), ERROR_SUCCESS);
@@ -96,6 +100,7 @@ TEST_F(NameTest, TheDefaultValueHasTheEmptyName) {
 
 // Store-only: Wine folds subkeys to lower case, so [ \ ] ^ _ ` sort before letters there.
 TEST_F(NameTest, SubKeysEnumerateSortedByUpperCasedName) {
+  VELLUM_SKIP_ON_WIN32("subkeys sorted folded to upper case; Wine folds them to lower case");
   Key key = MustCreate(CurrentUser(), "order");
   for (const char* name : {"b", "_x", "A", "a1", "[", "Z", "`q", "0", "~", "\xE4"})
     MustCreate(key.get(), name);
@@ -105,6 +110,7 @@ TEST_F(NameTest, SubKeysEnumerateSortedByUpperCasedName) {
 
 // Store-only: Wine lists values sorted by name.
 TEST_F(NameTest, ValuesEnumerateInCreationOrder) {
+  VELLUM_SKIP_ON_WIN32("values in creation order; Wine lists them by name");
   Key key = MustCreate(CurrentUser(), "vorder");
   for (const char* name : {"z", "a", "m", "B"}) ASSERT_EQ(SetBytes(key.get(), name, REG_SZ, "1"), ERROR_SUCCESS);
   ASSERT_EQ(SetBytes(key.get(), "A", REG_SZ, "2"), ERROR_SUCCESS);  // replacing keeps its place

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "RegTestUtil.h"
+#include "support/Platform.h"
 #include "support/TempStore.h"
 
 using namespace store_test;
@@ -142,7 +143,8 @@ TEST_F(ValueTest, InfoKeyCountsAndMeasures) {
   EXPECT_EQ(info.maxSubKeyLen, 6u);
   EXPECT_EQ(info.values, 2u);
   EXPECT_EQ(info.maxValueNameLen, 4u);
-  EXPECT_EQ(info.maxValueLen, 7u);
+  // Windows counts string data as it keeps it, in UTF-16: twice the 8-bit size.
+  EXPECT_EQ(info.maxValueLen, vellum_test::OnWin32Registry ? 14u : 7u);
 }
 
 }  // namespace
