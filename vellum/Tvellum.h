@@ -103,7 +103,9 @@ class TVellum : public vcl::TComponent {
   const TAfterGetAllEvent& OnAfterGetAll() const { return FOnAfterGetAll; }
   void SetOnAfterGetAll(TAfterGetAllEvent Value) { FOnAfterGetAll = std::move(Value); }
 
-  // The walk: every key from AKey (from the root, ignoring SubKey) down to maxlevel.
+  // The walk: every key from AKey (from the root, ignoring SubKey) down to maxlevel, depth
+  // first. OnAfterGetAll always runs; afterwards SubKey applies as it did before the walk, also
+  // when a handler raised.
   virtual void GetAll(const std::string& AKey, int32_t maxlevel);
 
   virtual int32_t GetBinary(const std::string& AName, void* Buffer, int32_t BufSize);
@@ -112,6 +114,7 @@ class TVellum : public vcl::TComponent {
   virtual void SetBoolean(const std::string& AName, bool AValue);
   virtual vcl::TColor GetColor(const std::string& AName, vcl::TColor ADef);
   virtual void SetColor(const std::string& AName, vcl::TColor AValue);
+  // Applies a stored placement only when it is a whole 44-byte record whose length field is 44.
   virtual void GetFormPlace(const std::string& AName, vcl::IWindowPlacement& AForm);
   virtual void SetFormPlace(const std::string& AName, vcl::IWindowPlacement& AForm);
   // The stored font as the holder's own font object (the same object on every call), or ADef
@@ -124,6 +127,7 @@ class TVellum : public vcl::TComponent {
   virtual void SetInteger(const std::string& AName, int32_t AValue);
   virtual std::string GetString(const std::string& AName, const std::string& ADef);
   virtual void SetString(const std::string& AName, const std::string& AValue);
+  // Empties AValue, then adds the lines that render the value (see TStringsRevision).
   virtual void GetStrings(const std::string& AName, vcl::TStrings& AValue);
   virtual void SetStrings(const std::string& AName, const vcl::TStrings& AValue);
 
