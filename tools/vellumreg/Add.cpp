@@ -43,24 +43,24 @@ int Add(const Args& args, std::ostream& out, std::ostream& err) {
 
   Transaction transaction;
   if (transaction.Begun() != regapi::ERROR_SUCCESS)
-    return Fail(err, display, regapi::RegErrorText(transaction.Begun()));
+    return Fail(err, display, ErrorText(transaction.Begun()));
   KeyHandle handle;
   regapi::LONG rc =
       regapi::RegCreateKey(regapi::RootHandle(key.root), key.path, regapi::Access::All, handle.Out());
-  if (rc != regapi::ERROR_SUCCESS) return Fail(err, display, regapi::RegErrorText(rc));
+  if (rc != regapi::ERROR_SUCCESS) return Fail(err, display, ErrorText(rc));
   if (hasValue) {
     uint32_t oldType = 0, oldSize = 0;
     rc = regapi::RegQueryValue(handle.Get(), name, &oldType, nullptr, &oldSize);
     if (rc == regapi::ERROR_SUCCESS && !line.Has("f"))
       return Fail(err, subject, "the value exists already; add -f to replace it");
     if (rc != regapi::ERROR_SUCCESS && rc != regapi::ERROR_FILE_NOT_FOUND)
-      return Fail(err, subject, regapi::RegErrorText(rc));
+      return Fail(err, subject, ErrorText(rc));
     rc = regapi::RegSetValue(handle.Get(), name, type, data.data(), static_cast<uint32_t>(data.size()));
-    if (rc != regapi::ERROR_SUCCESS) return Fail(err, subject, regapi::RegErrorText(rc));
+    if (rc != regapi::ERROR_SUCCESS) return Fail(err, subject, ErrorText(rc));
   }
   handle.Close();
   rc = transaction.Commit();
-  if (rc != regapi::ERROR_SUCCESS) return Fail(err, display, regapi::RegErrorText(rc));
+  if (rc != regapi::ERROR_SUCCESS) return Fail(err, display, ErrorText(rc));
   return 0;
 }
 

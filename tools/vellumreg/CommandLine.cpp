@@ -109,3 +109,14 @@ bool StartVerb(const std::string& verb, const Args& args, const std::vector<Opti
 }
 
 }  // namespace vellumreg
+
+namespace vellumreg {
+
+std::string ErrorText(vcl::regapi::LONG code) {
+  std::string text = vcl::regapi::RegErrorText(code);
+  if (code == vcl::regapi::ERROR_ACCESS_DENIED)
+    text += " (the key is read-only, or the registry may not be written)";
+  return text;
+}
+
+}  // namespace vellumreg

@@ -49,3 +49,12 @@ bool StartVerb(const std::string& verb, const Args& args, const std::vector<Opti
                std::ostream& err, int* status);
 
 }  // namespace vellumreg
+
+#include <vcl/RegApi.h>
+
+namespace vellumreg {
+
+// The registry API's text for an error, with what a refused write most often means here.
+std::string ErrorText(vcl::regapi::LONG code);
+
+}  // namespace vellumreg

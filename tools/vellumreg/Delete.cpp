@@ -15,11 +15,11 @@ int DeleteValues(const KeyName& key, const CommandLine& line, std::ostream& err)
   const std::string display = key.Display();
   Transaction transaction;
   if (transaction.Begun() != regapi::ERROR_SUCCESS)
-    return Fail(err, display, regapi::RegErrorText(transaction.Begun()));
+    return Fail(err, display, ErrorText(transaction.Begun()));
   KeyHandle handle;
   regapi::LONG rc =
       regapi::RegOpenKey(regapi::RootHandle(key.root), key.path, regapi::Access::All, handle.Out());
-  if (rc != regapi::ERROR_SUCCESS) return Fail(err, display, regapi::RegErrorText(rc));
+  if (rc != regapi::ERROR_SUCCESS) return Fail(err, display, ErrorText(rc));
 
   std::vector<std::string> names;
   if (line.Has("va")) {
@@ -27,7 +27,7 @@ int DeleteValues(const KeyName& key, const CommandLine& line, std::ostream& err)
       std::string name;
       rc = regapi::RegEnumValue(handle.Get(), i, &name);
       if (rc == regapi::ERROR_NO_MORE_ITEMS) break;
-      if (rc != regapi::ERROR_SUCCESS) return Fail(err, display, regapi::RegErrorText(rc));
+      if (rc != regapi::ERROR_SUCCESS) return Fail(err, display, ErrorText(rc));
       names.push_back(std::move(name));
     }
   } else {
@@ -38,11 +38,11 @@ int DeleteValues(const KeyName& key, const CommandLine& line, std::ostream& err)
     if (rc == regapi::ERROR_FILE_NOT_FOUND)
       return Fail(err, ValueSubject(display, name), "the value does not exist");
     if (rc != regapi::ERROR_SUCCESS)
-      return Fail(err, ValueSubject(display, name), regapi::RegErrorText(rc));
+      return Fail(err, ValueSubject(display, name), ErrorText(rc));
   }
   handle.Close();
   rc = transaction.Commit();
-  if (rc != regapi::ERROR_SUCCESS) return Fail(err, display, regapi::RegErrorText(rc));
+  if (rc != regapi::ERROR_SUCCESS) return Fail(err, display, ErrorText(rc));
   return 0;
 }
 
@@ -51,15 +51,15 @@ int DeleteKey(const KeyName& key, bool force, std::ostream& err) {
   if (key.IsRoot()) return Fail(err, display, "a root key cannot be deleted");
   Transaction transaction;
   if (transaction.Begun() != regapi::ERROR_SUCCESS)
-    return Fail(err, display, regapi::RegErrorText(transaction.Begun()));
+    return Fail(err, display, ErrorText(transaction.Begun()));
   {
     KeyHandle handle;
     regapi::LONG rc =
         regapi::RegOpenKey(regapi::RootHandle(key.root), key.path, regapi::Access::Read, handle.Out());
-    if (rc != regapi::ERROR_SUCCESS) return Fail(err, display, regapi::RegErrorText(rc));
+    if (rc != regapi::ERROR_SUCCESS) return Fail(err, display, ErrorText(rc));
     regapi::KeyInfo info;
     rc = regapi::RegQueryInfoKey(handle.Get(), &info);
-    if (rc != regapi::ERROR_SUCCESS) return Fail(err, display, regapi::RegErrorText(rc));
+    if (rc != regapi::ERROR_SUCCESS) return Fail(err, display, ErrorText(rc));
     if (info.subKeys > 0 && !force)
       return Fail(err, display,
                   "the key has " + std::to_string(info.subKeys) +
@@ -67,9 +67,9 @@ int DeleteKey(const KeyName& key, bool force, std::ostream& err) {
                       "; add -f to delete it with everything below it");
   }
   regapi::LONG rc = regapi::RegDeleteTree(regapi::RootHandle(key.root), key.path);
-  if (rc != regapi::ERROR_SUCCESS) return Fail(err, display, regapi::RegErrorText(rc));
+  if (rc != regapi::ERROR_SUCCESS) return Fail(err, display, ErrorText(rc));
   rc = transaction.Commit();
-  if (rc != regapi::ERROR_SUCCESS) return Fail(err, display, regapi::RegErrorText(rc));
+  if (rc != regapi::ERROR_SUCCESS) return Fail(err, display, ErrorText(rc));
   return 0;
 }
 

@@ -53,7 +53,7 @@ std::string StoredSpelling(const KeyName& key) {
     if (regapi::RegOpenKey(parent.Get(), part, regapi::Access::Read, child.Out()) !=
         regapi::ERROR_SUCCESS)
       return key.Display();
-    std::swap(*parent.Out(), *child.Out());
+    parent.Swap(child);
     i = end + 1;
   }
   return display;
@@ -88,7 +88,7 @@ struct ExportWalk {
       const regapi::LONG rc = regapi::RegEnumValue(key, i, &name, &type, &data);
       if (rc == regapi::ERROR_NO_MORE_ITEMS) break;
       if (rc != regapi::ERROR_SUCCESS) {
-        failed = display + ": " + regapi::RegErrorText(rc);
+        failed = display + ": " + ErrorText(rc);
         return false;
       }
       if (!writer.Value(name, type, data, &reason)) {
@@ -105,7 +105,7 @@ struct ExportWalk {
       const regapi::LONG rc = regapi::RegEnumKey(key, i, &name);
       if (rc == regapi::ERROR_NO_MORE_ITEMS) break;
       if (rc != regapi::ERROR_SUCCESS) {
-        failed = display + ": " + regapi::RegErrorText(rc);
+        failed = display + ": " + ErrorText(rc);
         return false;
       }
       names.push_back(std::move(name));
@@ -115,7 +115,7 @@ struct ExportWalk {
       KeyHandle sub;
       const regapi::LONG rc = regapi::RegOpenKey(key, name, regapi::Access::Read, sub.Out());
       if (rc != regapi::ERROR_SUCCESS) {
-        failed = child + ": " + regapi::RegErrorText(rc);
+        failed = child + ": " + ErrorText(rc);
         return false;
       }
       if (!Tree(sub.Get(), child)) return false;
@@ -139,7 +139,7 @@ int Export(const Args& args, std::ostream& out, std::ostream& err) {
   KeyHandle handle;
   const regapi::LONG rc =
       regapi::RegOpenKey(regapi::RootHandle(key.root), key.path, regapi::Access::Read, handle.Out());
-  if (rc != regapi::ERROR_SUCCESS) return Fail(err, key.Display(), regapi::RegErrorText(rc));
+  if (rc != regapi::ERROR_SUCCESS) return Fail(err, key.Display(), ErrorText(rc));
   if (!line.Has("y") && FileExists(path))
     return Fail(err, path, "the file exists; add -y to replace it");
 

@@ -24,14 +24,14 @@ class ApplySink : public RegFileSink {
       const regapi::LONG rc = regapi::RegDeleteTree(root, line.path);
       // Deleting a key that is not there leaves the registry as the file wants it.
       if (rc != regapi::ERROR_SUCCESS && rc != regapi::ERROR_FILE_NOT_FOUND) {
-        *reason = FDisplay + ": " + regapi::RegErrorText(rc);
+        *reason = FDisplay + ": " + ErrorText(rc);
         return false;
       }
       return true;
     }
     const regapi::LONG rc = regapi::RegCreateKey(root, line.path, regapi::Access::All, FKey.Out());
     if (rc != regapi::ERROR_SUCCESS) {
-      *reason = FDisplay + ": " + regapi::RegErrorText(rc);
+      *reason = FDisplay + ": " + ErrorText(rc);
       return false;
     }
     return true;
@@ -50,7 +50,7 @@ class ApplySink : public RegFileSink {
                                static_cast<uint32_t>(line.data.size()));
     }
     if (rc != regapi::ERROR_SUCCESS) {
-      *reason = ValueSubject(FDisplay, line.name) + ": " + regapi::RegErrorText(rc);
+      *reason = ValueSubject(FDisplay, line.name) + ": " + ErrorText(rc);
       return false;
     }
     return true;
@@ -78,14 +78,14 @@ int Import(const Args& args, std::ostream& out, std::ostream& err) {
 
   Transaction transaction;
   if (transaction.Begun() != regapi::ERROR_SUCCESS)
-    return Fail(err, path, regapi::RegErrorText(transaction.Begun()) + " (nothing imported)");
+    return Fail(err, path, ErrorText(transaction.Begun()) + " (nothing imported)");
   ApplySink sink;
   const RegReadResult applied = ReadRegFile(bytes, &sink);
   sink.Close();
   if (!applied.ok) return Fail(err, path, applied.Message() + " (nothing imported)");
   const regapi::LONG rc = transaction.Commit();
   if (rc != regapi::ERROR_SUCCESS)
-    return Fail(err, path, regapi::RegErrorText(rc) + " (nothing imported)");
+    return Fail(err, path, ErrorText(rc) + " (nothing imported)");
   return 0;
 }
 

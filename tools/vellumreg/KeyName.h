@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <vcl/RegApi.h>
 
@@ -44,6 +45,7 @@ class KeyHandle {
     return &FKey;
   }
   regapi::HKEY Get() const { return FKey; }
+  void Swap(KeyHandle& other) { std::swap(FKey, other.FKey); }
   void Close() {
     if (FKey) regapi::RegCloseKey(FKey);
     FKey = nullptr;

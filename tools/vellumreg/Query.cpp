@@ -43,7 +43,7 @@ struct QueryWalk {
         BlockStart(display);
         ValueLine(valueName, type, data);
       } else if (rc != regapi::ERROR_FILE_NOT_FOUND) {
-        failed = ValueSubject(display, valueName) + ": " + regapi::RegErrorText(rc);
+        failed = ValueSubject(display, valueName) + ": " + ErrorText(rc);
         return false;
       }
       return true;
@@ -56,7 +56,7 @@ struct QueryWalk {
       const regapi::LONG rc = regapi::RegEnumValue(key, i, &name, &type, &data);
       if (rc == regapi::ERROR_NO_MORE_ITEMS) break;
       if (rc != regapi::ERROR_SUCCESS) {
-        failed = display + ": " + regapi::RegErrorText(rc);
+        failed = display + ": " + ErrorText(rc);
         return false;
       }
       ValueLine(name, type, data);
@@ -70,7 +70,7 @@ struct QueryWalk {
       const regapi::LONG rc = regapi::RegEnumKey(key, i, &name);
       if (rc == regapi::ERROR_NO_MORE_ITEMS) return true;
       if (rc != regapi::ERROR_SUCCESS) {
-        failed = display + ": " + regapi::RegErrorText(rc);
+        failed = display + ": " + ErrorText(rc);
         return false;
       }
       names->push_back(std::move(name));
@@ -92,7 +92,7 @@ struct QueryWalk {
       KeyHandle sub;
       const regapi::LONG rc = regapi::RegOpenKey(key, name, regapi::Access::Read, sub.Out());
       if (rc != regapi::ERROR_SUCCESS) {
-        failed = child + ": " + regapi::RegErrorText(rc);
+        failed = child + ": " + ErrorText(rc);
         return false;
       }
       if (!Tree(sub.Get(), child, found)) return false;
@@ -119,7 +119,7 @@ int Query(const Args& args, std::ostream& out, std::ostream& err) {
   KeyHandle handle;
   const regapi::LONG rc =
       regapi::RegOpenKey(regapi::RootHandle(key.root), key.path, regapi::Access::Read, handle.Out());
-  if (rc != regapi::ERROR_SUCCESS) return Fail(err, display, regapi::RegErrorText(rc));
+  if (rc != regapi::ERROR_SUCCESS) return Fail(err, display, ErrorText(rc));
 
   QueryWalk walk{out, false, {}, false, 0, {}};
   walk.oneValue = line.Has("v") || line.Has("ve");

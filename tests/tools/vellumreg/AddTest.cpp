@@ -1,0 +1,135 @@
+// vellumreg add: keys, values of every type with their data parsing, and no overwrite without -f.
+#include "VellumregTest.h"
+
+namespace vellumreg_test {
+namespace {
+
+using AddTest = VellumregTest;
+const auto CU = regapi::Root::CurrentUser;
+
+TEST_F(AddTest, DataOfEveryType) {
+  struct Row {
+    std::string type;  // empty: no -t
+    std::string data;  // "<none>": no -d
+    uint32_t storedType;
+    std::vector<uint8_t> stored;
+  };
+  const Row rows[] = {
+      {"", "plain text", regapi::REG_SZ, Bytes("plain text")},
+      {"REG_SZ", "", regapi::REG_SZ, {}},
+      {"reg_sz", "<none>", regapi::REG_SZ, {}},
+      {"REG_SZ", "caf\xE9 \\0 stays", regapi::REG_SZ, Bytes("caf\xE9 \\0 stays")},
+      {"REG_EXPAND_SZ", "%TEMP%\\x", regapi::REG_EXPAND_SZ, Bytes("%TEMP%\\x")},
+      {"REG_MULTI_SZ", "a\\0b\\0c", regapi::REG_MULTI_SZ, Bytes(std::string("a\0b\0c\0\0", 7))},
+      {"REG_MULTI_SZ", "", regapi::REG_MULTI_SZ, {0}},
+      {"REG_DWORD", "42", regapi::REG_DWORD, {42, 0, 0, 0}},
+      {"REG_DWORD", "0x2A", regapi::REG_DWORD, {42, 0, 0, 0}},
+      {"REG_DWORD", "4294967295", regapi::REG_DWORD, {255, 255, 255, 255}},
+      {"REG_DWORD", "<none>", regapi::REG_DWORD, {0, 0, 0, 0}},
+      {"REG_QWORD", "0x0102030405060708", regapi::REG_QWORD, {8, 7, 6, 5, 4, 3, 2, 1}},
+      {"REG_QWORD", "18446744073709551615", regapi::REG_QWORD, std::vector<uint8_t>(8, 255)},
+      {"REG_BINARY", "00ff7Fa0", regapi::REG_BINARY, {0x00, 0xFF, 0x7F, 0xA0}},
+      {"REG_BINARY", "", regapi::REG_BINARY, {}},
+      {"REG_NONE", "01", regapi::REG_NONE, {1}},
+      {"0x1234", "dead", 0x1234, {0xDE, 0xAD}},
+      {"7", "x\\0", regapi::REG_MULTI_SZ, Bytes(std::string("x\0\0\0", 4))},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    const std::string name = "v" + std::to_string(n++);
+    SCOPED_TRACE(name + " " + row.type + " " + row.data);
+    vellumreg::Args words = {"add", "HKCU\\Software\\Add", "-v", name};
+    if (!row.type.empty()) words.insert(words.end(), {"-t", row.type});
+    if (row.data != "<none>") words.insert(words.end(), {"-d", row.data});
+    const ToolRun run = Tool(words);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out + run.err, "");
+    const StoredValue v = Stored(CU, "Software\\Add", name);
+    ASSERT_TRUE(v.exists);
+    EXPECT_EQ(v.type, row.storedType);
+    EXPECT_EQ(v.data, row.stored);
+  }
+}
+
+TEST_F(AddTest, BadTypeOrDataWritesNothing) {
+  struct Row {
+    std::string type, data, reason;
+  };
+  const Row rows[] = {
+      {"REG_WORD", "1", "bad type name \"REG_WORD\""},
+      {"0x1FFFFFFFF", "1", "bad type name"},
+      {"REG_DWORD", "4294967296", "bad data for REG_DWORD"},
+      {"REG_DWORD", "-1", "bad data for REG_DWORD"},
+      {"REG_DWORD", "12abc", "bad data for REG_DWORD"},
+      {"REG_DWORD", "0x", "bad data for REG_DWORD"},
+      {"REG_QWORD", "18446744073709551616", "bad data for REG_QWORD"},
+      {"REG_BINARY", "abc", "bad data for REG_BINARY: an odd number of hex digits"},
+      {"REG_BINARY", "zz", "bad data for REG_BINARY"},
+      {"REG_NONE", "0g", "bad data for REG_NONE"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.type + " " + row.data);
+    const ToolRun run = Tool({"add", "HKCU\\Software\\Bad", "-v", "x", "-t", row.type, "-d", row.data});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.rfind("vellumreg: HKEY_CURRENT_USER\\Software\\Bad, value \"x\": " + row.reason, 0), 0u)
+        << run.err;
+    EXPECT_FALSE(KeyExists(CU, "Software\\Bad"));  // not even the key
+  }
+}
+
+TEST_F(AddTest, ExistingValueNeedsForce) {
+  Seed(CU, "Software\\A", "Keep", regapi::REG_SZ, Bytes("old"));
+  ToolRun run = Tool({"add", "HKCU\\Software\\A", "-v", "KEEP", "-d", "new"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "vellumreg: HKEY_CURRENT_USER\\Software\\A, value \"KEEP\": the value exists "
+                     "already; add -f to replace it\n");
+  EXPECT_EQ(Stored(CU, "Software\\A", "Keep").data, Bytes("old"));
+
+  run = Tool({"add", "HKCU\\Software\\A", "-v", "KEEP", "-t", "REG_DWORD", "-d", "7", "/f"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const StoredValue v = Stored(CU, "Software\\A", "Keep");
+  EXPECT_EQ(v.type, regapi::REG_DWORD);
+  EXPECT_EQ(v.data, (std::vector<uint8_t>{7, 0, 0, 0}));
+}
+
+TEST_F(AddTest, DefaultValueAndKeys) {
+  ToolRun run = Tool({"add", "HKCU\\Software\\New\\Deep\\Er"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(KeyExists(CU, "Software\\New\\Deep\\Er"));
+  run = Tool({"add", "HKCU\\Software\\New\\Deep\\Er"});  // an existing key is fine
+  EXPECT_EQ(run.status, 0) << run.err;
+
+  run = Tool({"add", "HKCU\\Software\\New", "-ve", "-d", "the default"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Stored(CU, "Software\\New", "").data, Bytes("the default"));
+  run = Tool({"add", "HKCU\\Software\\New", "/ve", "/d", "again"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "vellumreg: HKEY_CURRENT_USER\\Software\\New, default value: the value exists "
+                     "already; add -f to replace it\n");
+}
+
+TEST_F(AddTest, DataMayLookLikeAnOption) {
+  const ToolRun run = Tool({"add", "HKCU\\Software\\A", "-v", "-f", "-d", "-v"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Stored(CU, "Software\\A", "-f").data, Bytes("-v"));
+}
+
+TEST_F(AddTest, UsageErrors) {
+  const vellumreg::Args rows[] = {
+      {"add", "HKCU\\Software\\A", "-t", "REG_SZ"},
+      {"add", "HKCU\\Software\\A", "-d", "x"},
+      {"add", "HKCU\\Software\\A", "-v", "x", "-ve"},
+      {"add", "HKCU\\Software\\A", "-v", "x", "-v", "y"},
+      {"add", "HKCU\\Software\\A", "extra"},
+  };
+  for (const auto& words : rows) {
+    SCOPED_TRACE(testing::PrintToString(words));
+    const ToolRun run = Tool(words);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.rfind("vellumreg add: ", 0), 0u) << run.err;
+    EXPECT_FALSE(KeyExists(CU, "Software\\A"));
+  }
+}
+
+}  // namespace
+}  // namespace vellumreg_test

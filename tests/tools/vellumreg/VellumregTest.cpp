@@ -1,0 +1,86 @@
+#include "VellumregTest.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace vellumreg_test {
+
+ToolRun Tool(const vellumreg::Args& words) {
+  std::ostringstream out, err;
+  ToolRun run;
+  run.status = vellumreg::Run(words, out, err);
+  run.out = out.str();
+  run.err = err.str();
+  return run;
+}
+
+std::vector<uint8_t> Bytes(std::string_view s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+void SeedKey(regapi::Root root, const std::string& path) {
+  regapi::HKEY key = nullptr;
+  ASSERT_EQ(regapi::RegCreateKey(regapi::RootHandle(root), path, regapi::Access::All, &key),
+            regapi::ERROR_SUCCESS)
+      << path;
+  regapi::RegCloseKey(key);
+}
+
+void Seed(regapi::Root root, const std::string& path, const std::string& name, uint32_t type,
+          const std::vector<uint8_t>& data) {
+  regapi::HKEY key = nullptr;
+  ASSERT_EQ(regapi::RegCreateKey(regapi::RootHandle(root), path, regapi::Access::All, &key),
+            regapi::ERROR_SUCCESS)
+      << path;
+  EXPECT_EQ(regapi::RegSetValue(key, name, type, data.data(), static_cast<uint32_t>(data.size())),
+            regapi::ERROR_SUCCESS)
+      << path << " " << name;
+  regapi::RegCloseKey(key);
+}
+
+StoredValue Stored(regapi::Root root, const std::string& path, const std::string& name) {
+  StoredValue v;
+  regapi::HKEY key = nullptr;
+  if (regapi::RegOpenKey(regapi::RootHandle(root), path, regapi::Access::Read, &key) !=
+      regapi::ERROR_SUCCESS)
+    return v;
+  v.exists = regapi::RegQueryValue(key, name, &v.type, &v.data) == regapi::ERROR_SUCCESS;
+  regapi::RegCloseKey(key);
+  return v;
+}
+
+bool KeyExists(regapi::Root root, const std::string& path) {
+  regapi::HKEY key = nullptr;
+  if (regapi::RegOpenKey(regapi::RootHandle(root), path, regapi::Access::Read, &key) !=
+      regapi::ERROR_SUCCESS)
+    return false;
+  regapi::RegCloseKey(key);
+  return true;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const std::string& path, std::string_view bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(f.good()) << path;
+}
+
+std::string GoldenPath(const std::string& name) {
+  return std::string(VELLUMREG_TEST_DIR) + "/golden/" + name;
+}
+
+std::string QueryAllRoots() {
+  std::string all;
+  for (const char* root : {"HKCR", "HKCU", "HKLM", "HKU", "HKCC"}) {
+    const ToolRun run = Tool({"query", root, "-s"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    all += run.out;
+  }
+  return all;
+}
+
+}  // namespace vellumreg_test

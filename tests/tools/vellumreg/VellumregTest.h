@@ -1,0 +1,59 @@
+// What the vellumreg tests share: running a verb with captured output, seeding values through
+// the registry API, and files in a temporary folder.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <vcl/RegApi.h>
+
+#include "Vellumreg.h"
+#include "support/Platform.h"
+#include "support/TempStore.h"
+
+namespace vellumreg_test {
+
+namespace regapi = vcl::regapi;
+
+struct ToolRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs `vellumreg WORDS...` as a library call.
+ToolRun Tool(const vellumreg::Args& words);
+
+std::vector<uint8_t> Bytes(std::string_view s);
+
+// Writes a value through the registry API, creating the key; fails the test on an error.
+void Seed(regapi::Root root, const std::string& path, const std::string& name, uint32_t type,
+          const std::vector<uint8_t>& data);
+void SeedKey(regapi::Root root, const std::string& path);
+
+struct StoredValue {
+  bool exists = false;
+  uint32_t type = 0;
+  std::vector<uint8_t> data;
+};
+StoredValue Stored(regapi::Root root, const std::string& path, const std::string& name);
+bool KeyExists(regapi::Root root, const std::string& path);
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, std::string_view bytes);
+std::string GoldenPath(const std::string& name);
+
+// `query -s` of every root, one text; what tests compare to tell two stores apart.
+std::string QueryAllRoots();
+
+// A test with a store of its own and a folder for files.
+class VellumregTest : public vellum_test::StoreTest {
+ protected:
+  std::string File(const std::string& name) const { return (Dir.Path() / name).string(); }
+  vellum_test::TempDir Dir;
+};
+
+}  // namespace vellumreg_test
