@@ -9,6 +9,8 @@
 #include <map>
 #include <string>
 
+#include <unistd.h>
+
 #include <vcl/RegApi.h>
 #include <vellum/Tvellum.h>
 
@@ -129,6 +131,8 @@ BENCHMARK(BM_GetAllKeysOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 // Remembers each benchmark's values per second for the ratio printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  // Colours only on a terminal.
+  RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
   std::map<std::string, double> Rates;
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
