@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <unistd.h>
@@ -9,6 +10,17 @@
 #include <vcl/RegApi.h>
 
 namespace vellum_fuzz {
+
+namespace {
+std::string& PrivateDir() {
+  static std::string dir;
+  return dir;
+}
+void RemovePrivateDir() {
+  std::error_code ignored;
+  if (!PrivateDir().empty()) std::filesystem::remove_all(PrivateDir(), ignored);
+}
+}  // namespace
 
 void UsePrivateStore() {
   static bool done = false;
@@ -19,6 +31,8 @@ void UsePrivateStore() {
     std::perror("mkdtemp");
     std::abort();
   }
+  PrivateDir() = dir;
+  std::atexit(RemovePrivateDir);
   std::string file = std::string(dir) + "/registry.db";
   setenv("VELLUM_REGISTRY", file.c_str(), 1);
   vcl::regapi::RegReconnect();

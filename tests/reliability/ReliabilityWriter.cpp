@@ -1,0 +1,130 @@
+// The child process of the crash-consistency and soak tests. It works in the store that
+// VELLUM_REGISTRY names and reports on standard output, one line per completed write, so that
+// the parent knows exactly which writes were acknowledged before it killed the process.
+//
+//   reliability_writer crash CYCLE TMPDIR   writes without end: numbered writes of CrashOps.h
+//   reliability_writer soak ID MILLISECONDS  rewrites self-describing values for a while
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <vcl/Classes.h>
+#include <vcl/Graphics.h>
+#include <vellum/Tvellum.h>
+
+#include "CrashOps.h"
+#include "Payload.h"
+#include "../../tools/vellumreg/Vellumreg.h"
+
+namespace {
+
+// One write(2) per line: a line in the pipe is either whole or absent.
+void Report(const std::string& line) {
+  const std::string text = line + "\n";
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(1, text.data() + done, text.size() - done);
+    if (n <= 0) std::_Exit(4);
+    done += static_cast<size_t>(n);
+  }
+}
+
+class Control : public vcl::IFontAndColor {
+ public:
+  vcl::TFont& Font() override { return FFont; }
+  vcl::TColor Color() const override { return FColor; }
+  void SetColor(vcl::TColor Value) override { FColor = Value; }
+
+ private:
+  vcl::TFont FFont;
+  vcl::TColor FColor = vcl::clBlack;
+};
+
+void Write(vellum::TVellum& component, uint64_t cycle, uint64_t i, const std::string& tmpdir) {
+  using namespace reliability;
+  switch (KindOf(i)) {
+    case OpKind::String:
+      component.SetString(OpName(cycle, i), StringData(cycle, i));
+      break;
+    case OpKind::Strings: {
+      vcl::TStringList list;
+      FillStrings(cycle, i, list);
+      component.SetStrings(OpName(cycle, i), list);
+      break;
+    }
+    case OpKind::FontAndColor: {
+      Control control;
+      vcl::TColor color = 0;
+      FillFont(cycle, i, control.Font(), color);
+      control.SetColor(color);
+      component.SetFontAndColor(OpName(cycle, i), control);
+      break;
+    }
+    case OpKind::Import: {
+      const std::string path = tmpdir + "/import-" + std::to_string(i) + ".reg";
+      {
+        std::ofstream file(path, std::ios::binary);
+        file << ImportFile(cycle, i);
+      }
+      std::ostringstream out, err;
+      if (vellumreg::Import({path}, out, err) != 0) throw std::runtime_error("import: " + err.str());
+      std::remove(path.c_str());
+      break;
+    }
+    case OpKind::Overwrite:
+      component.SetString(OverwriteName, OverwriteData(cycle, i));
+      break;
+  }
+}
+
+int Crash(uint64_t cycle, const std::string& tmpdir) {
+  vellum::TVellum component(nullptr);
+  component.SetSubKey(reliability::CrashSubKey);
+  Report("ready");
+  for (uint64_t i = 0;; ++i) {
+    Write(component, cycle, i, tmpdir);
+    Report(std::to_string(i));
+  }
+}
+
+int Soak(int id, int milliseconds) {
+  using clock = std::chrono::steady_clock;
+  const auto end = clock::now() + std::chrono::milliseconds(milliseconds);
+  vellum::TVellum component(nullptr);
+  component.SetSubKey("Soak\\W" + std::to_string(id));
+  uint64_t writes = 0;
+  while (clock::now() < end) {
+    // New keys keep appearing while the walks run: key k exists from write 4k on.
+    const uint64_t keys = 1 + writes / 16;
+    const uint64_t k = reliability::Seed(id, writes, 1) % (keys < 24 ? keys : 24);
+    const uint64_t v = reliability::Seed(id, writes, 2) % 4;
+    const std::string label = "W" + std::to_string(id) + "K" + std::to_string(k) + "V" + std::to_string(v) +
+                              "G" + std::to_string(writes);
+    component.SetString("K" + std::to_string(k) + "\\V" + std::to_string(v),
+                        reliability::Labelled(label, reliability::SizeFor(reliability::Seed(id, writes, 3), 2500)));
+    ++writes;
+  }
+  Report("done " + std::to_string(writes));
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "crash" && argc == 4) return Crash(std::strtoull(argv[2], nullptr, 10), argv[3]);
+    if (mode == "soak" && argc == 4) return Soak(std::atoi(argv[2]), std::atoi(argv[3]));
+    std::fprintf(stderr, "usage: reliability_writer crash CYCLE TMPDIR | soak ID MILLISECONDS\n");
+    return 2;
+  } catch (const std::exception& e) {
+    Report(std::string("error ") + e.what());
+    return 3;
+  }
+}
