@@ -1,7 +1,8 @@
-# cmake -DPROGRAM=exe [-DEMULATOR=wine] -DEXPECTED=file -DACTUAL=file -P CompareOutput.cmake
+# cmake -DPROGRAM=exe [-DARGS=arg] [-DEMULATOR=wine] -DEXPECTED=file -DACTUAL=file
+#       -P CompareOutput.cmake
 # Runs a program and compares its standard output with a golden file, byte for byte; on a
 # difference the actual output is left in ACTUAL for a diff.
-execute_process(COMMAND ${EMULATOR} ${PROGRAM} OUTPUT_FILE ${ACTUAL} RESULT_VARIABLE rc)
+execute_process(COMMAND ${EMULATOR} ${PROGRAM} ${ARGS} OUTPUT_FILE ${ACTUAL} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${PROGRAM} failed: ${rc}")
 endif()

@@ -1,18 +1,20 @@
-// walk_dump: seeds a fixture tree into a registry of its own (a TempStore: a fresh store file on
-// Linux, a fresh key tree on Windows), walks it with TVellum::GetAll in several ways and prints
-// every event, one line each. The same program is built for Linux and for Windows; run under
-// Wine, its output must equal the native one byte for byte (tests/differential/walk_dump.expected).
+// walk_dump FIXTURE.reg: imports a .reg file with vellumreg's import into a registry of its own
+// (a TempStore: a fresh store file on Linux, a fresh key tree on Windows), walks it with
+// TVellum::GetAll in several ways and prints every event, one line each. The same program is
+// built for Linux and for Windows; run under Wine, its output must equal the native one byte for
+// byte (tests/differential/walk_dump.expected).
 //
-// The fixture avoids the two places where the embedded store and the Win32 registry may order
-// differently: subkey names sort the same folded to upper or to lower case (no characters
-// between the two alphabets, such as '_' or '['), and values are created in the order of their
-// names, default value first, so that creation order (the store) and name order (Wine) agree.
+// The fixture (walk_fixture.reg) avoids the two places where the embedded store and the Win32
+// registry may order differently: subkey names sort the same folded to upper or to lower case
+// (no characters between the two alphabets, such as '_' or '['), and values stand in the order
+// of their names, default value first, so that creation order (the store) and name order (Wine)
+// agree.
 #include <cstdint>
 #include <cstdio>
+#include <iostream>
 #include <string>
-#include <vector>
 
-#include <vcl/RegApi.h>
+#include <tools/vellumreg/Vellumreg.h>
 #include <vellum/Tvellum.h>
 
 #include "support/TempStore.h"
@@ -23,84 +25,6 @@
 #endif
 
 namespace {
-
-using namespace vcl::regapi;
-
-struct Value {
-  std::string name;
-  uint32_t type;
-  std::string data;
-};
-
-struct FixtureKey {
-  Root root;
-  const char* path;
-  std::vector<Value> values;  // in name order, default first
-};
-
-std::string Dword(int32_t value) {
-  const auto bits = static_cast<uint32_t>(value);
-  return {static_cast<char>(bits & 0xff), static_cast<char>((bits >> 8) & 0xff),
-          static_cast<char>((bits >> 16) & 0xff), static_cast<char>((bits >> 24) & 0xff)};
-}
-
-std::vector<FixtureKey> Fixture() {
-  using namespace std::string_literals;
-  return {
-      {Root::CurrentUser,
-       "Software\\VellumWalk",
-       {{"", REG_SZ, "walk root"},
-        {"Alpha", REG_DWORD, Dword(42)},
-        {"beta", REG_BINARY, "\x01\x02\x00\x04\x05"s},
-        {"Gamma", REG_SZ, "with, comma and \"quotes\""},
-        {"Long", REG_SZ, std::string(300, 'L')},
-        {"Multi", REG_MULTI_SZ, "one\0two\0\0"s},
-        {"Negative", REG_DWORD, Dword(-5)},
-        {"Qword", REG_QWORD, "\x01\x00\x00\x00\x00\x00\x00\x00"s},
-        {"Xpand", REG_EXPAND_SZ, "%TEMP%\\x"},
-        {"Zero", REG_SZ, ""}}},
-      {Root::CurrentUser, "Software\\VellumWalk\\Apple", {{"a", REG_SZ, "1"}, {"B", REG_SZ, "2"}}},
-      {Root::CurrentUser, "Software\\VellumWalk\\Apple\\Deep", {{"Level", REG_DWORD, Dword(2)}}},
-      {Root::CurrentUser, "Software\\VellumWalk\\Apple\\Deep\\Deeper", {}},
-      {Root::CurrentUser,
-       "Software\\VellumWalk\\Apple\\Deep\\Deeper\\Deepest",
-       {{"Bottom", REG_SZ, "end"}}},
-      {Root::CurrentUser, "Software\\VellumWalk\\banana", {}},
-      // A value name with a backslash, and one longer than the 255 characters that a composite
-      // name keeps: both address no value, so their text is empty.
-      {Root::CurrentUser,
-       "Software\\VellumWalk\\Cherry 2",
-       {{"path\\part", REG_SZ, "hidden"}, {"Tail", REG_BINARY, ""}}},
-      {Root::CurrentUser,
-       "Software\\VellumWalk\\cherry10",
-       {{std::string(300, 'n'), REG_SZ, "long name"}}},
-      {Root::LocalMachine, "", {{"RootValue", REG_SZ, "at the root"}}},
-      {Root::LocalMachine, "Top\\Middle", {{"m", REG_DWORD, Dword(7)}}},
-  };
-}
-
-bool Seed() {
-  for (const FixtureKey& key : Fixture()) {
-    HKEY handle = nullptr;
-    if (RegCreateKey(RootHandle(key.root), key.path, Access::All, &handle) != ERROR_SUCCESS) {
-      std::fprintf(stderr, "cannot create %s\n", key.path);
-      return false;
-    }
-    for (const Value& value : key.values) {
-      const LONG rc = RegSetValue(handle, value.name, value.type,
-                                  reinterpret_cast<const uint8_t*>(value.data.data()),
-                                  static_cast<uint32_t>(value.data.size()));
-      if (rc != ERROR_SUCCESS) {
-        std::fprintf(stderr, "cannot set %s in %s: %d\n", value.name.c_str(), key.path,
-                     static_cast<int>(rc));
-        RegCloseKey(handle);
-        return false;
-      }
-    }
-    RegCloseKey(handle);
-  }
-  return true;
-}
 
 // Bytes as they are, except the ones that would not show: those as \xNN, and the backslash
 // doubled so that the form reads back unambiguously.
@@ -150,14 +74,18 @@ void Walk(const char* title, vellum::TRootKey root, const std::string& start, in
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: walk_dump FIXTURE.reg\n");
+    return 2;
+  }
 #ifdef _WIN32
   // Line ends as "\n" on both systems, so that the two outputs compare byte for byte.
   _setmode(_fileno(stdout), _O_BINARY);
 #endif
   try {
     vellum_test::TempStore store;  // never the user's registry
-    if (!Seed()) return 1;
+    if (vellumreg::Import({argv[1]}, std::cerr, std::cerr) != 0) return 1;
     Walk("the whole fixture", vellum::RKEY_CURRENT_USER, "Software\\VellumWalk", 10);
     Walk("two levels", vellum::RKEY_CURRENT_USER, "Software\\VellumWalk", 1);
     Walk("from the root", vellum::RKEY_CURRENT_USER, "", 3);
