@@ -113,20 +113,22 @@ TRegDataInfo TRegistry::GetDataInfo(const std::string& ValueName) {
 }
 
 std::string TRegistry::ReadString(const std::string& Name) {
-  const TRegDataInfo info = GetDataInfo(Name);
-  if (info.DataSize <= 0) return std::string();
-  std::vector<uint8_t> data(static_cast<size_t>(info.DataSize));
+  // One query gives the type and the whole data. A missing or empty value is the empty text
+  // whatever its type, exactly as asking for the size first would find.
+  if (!FCurrentKey) return std::string();
   uint32_t type = REG_NONE;
-  uint32_t size = static_cast<uint32_t>(data.size());
-  if (QueryValue(FCurrentKey, Name, &type, data.data(), &size) != ERROR_SUCCESS)
-    GetDataError(Name);
+  std::vector<uint8_t> data;
+  const LONG result = RegQueryValue(FCurrentKey, Name, &type, &data);
+  if (result == ERROR_FILE_NOT_FOUND) return std::string();
+  if (result != ERROR_SUCCESS) GetDataError(Name);
+  if (data.empty()) return std::string();
   const TRegDataType kind = DataTypeOf(type);
   if (kind != rdString && kind != rdExpandString) ReadError(Name);
   // The text ends before the first zero byte, or with the data; expandable strings come back
   // unexpanded.
   const auto* chars = reinterpret_cast<const char*>(data.data());
-  const void* zero = std::memchr(chars, 0, size);
-  const size_t length = zero ? static_cast<size_t>(static_cast<const char*>(zero) - chars) : size;
+  const void* zero = std::memchr(chars, 0, data.size());
+  const size_t length = zero ? static_cast<size_t>(static_cast<const char*>(zero) - chars) : data.size();
   return std::string(chars, length);
 }
 
