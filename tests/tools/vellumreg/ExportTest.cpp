@@ -56,6 +56,7 @@ TEST_F(ExportTest, ExistingFileNeedsYes) {
 }
 
 TEST_F(ExportTest, RefusedValueLeavesTheOldFileAndNoTemporaryFile) {
+  VELLUM_SKIP_ON_WIN32("8-bit text is the ANSI code page there, in which these bytes convert");
   // 8-bit text that is not UTF-8 cannot come back byte for byte from UTF-16.
   Seed(CU, "Software\\Fixture\\Beta", "Latin", regapi::REG_SZ, Bytes("caf\xE9"));
   WriteFile(File("out.reg"), "keep me");

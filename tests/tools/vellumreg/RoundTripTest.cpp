@@ -162,6 +162,7 @@ TEST_F(RoundTripTest, UnicodeKeepsEveryByteOfUtf8Text) {
 }
 
 TEST_F(RoundTripTest, AUnicodeExportOfRegedit4TextIsTheSameAsOfItsUtf8) {
+  VELLUM_SKIP_ON_WIN32("a 5.00 file's text becomes ANSI text there, not UTF-8");
   // Import of the two encodings of one file gives the same store.
   const std::string text =
       "[HKEY_CURRENT_USER\\Software\\Same]\r\n\"n\"=\"caf\xC3\xA9\"\r\n\"b\"=hex:01\r\n";
