@@ -148,6 +148,33 @@ void BM_SetString(benchmark::State& state) {
   v.SetString(ValueName, Text);
 }
 
+// The steps of a GetString through the registry API, for finding where the time goes.
+void BM_ApiOpenClose(benchmark::State& state) {
+  for (auto _ : state) {
+    HKEY key = nullptr;
+    if (RegOpenKey(RootHandle(Root::CurrentUser), SubKey, Access::All, &key) != ERROR_SUCCESS)
+      state.SkipWithError("open failed");
+    RegCloseKey(key);
+  }
+}
+
+void BM_ApiOpenQueryReadClose(benchmark::State& state) {
+  uint8_t buffer[256];
+  for (auto _ : state) {
+    HKEY key = nullptr;
+    if (RegOpenKey(RootHandle(Root::CurrentUser), SubKey, Access::All, &key) != ERROR_SUCCESS)
+      state.SkipWithError("open failed");
+    uint32_t type = 0, size = 0;
+    RegQueryValue(key, ValueName, &type, nullptr, &size);
+    size = sizeof buffer;
+    RegQueryValue(key, ValueName, &type, buffer, &size);
+    RegCloseKey(key);
+    benchmark::DoNotOptimize(buffer);
+  }
+}
+
+BENCHMARK(BM_ApiOpenClose)->MinTime(0.5);
+BENCHMARK(BM_ApiOpenQueryReadClose)->MinTime(0.5);
 BENCHMARK(BM_BareRead)->MinTime(1.0);
 BENCHMARK(BM_GetString)->MinTime(1.0);
 BENCHMARK(BM_BareUpsert)->MinTime(1.0);

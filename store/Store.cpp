@@ -42,7 +42,7 @@ namespace {
 
 // Marks a database as a registry store (bytes 68..71 of the file), and the layout it has.
 constexpr int32_t ApplicationId = 0x56524547;  // "VREG"
-constexpr int32_t SchemaVersion = 1;
+constexpr int32_t SchemaVersion = 2;
 
 // The fixed text of every statement, in the order of Sql.
 constexpr const char* SqlText[] = {
@@ -85,20 +85,22 @@ constexpr const char* SqlText[] = {
     "SELECT type, data FROM vals WHERE key = ?1 AND folded = ?2",
     // SetValue: one statement, so that on its own it is one transaction. Replacing keeps the
     // row (its place in the creation order) and the first spelling of the name.
-    "INSERT INTO vals(key, name, folded, type, data)"
-    " SELECT ?1, ?2, ?3, ?4, ?5 FROM keys WHERE id = ?1 AND readonly = 0"
+    "INSERT INTO vals(key, folded, seq, name, type, data)"
+    " SELECT ?1, ?3, (SELECT coalesce(max(seq), 0) + 1 FROM vals WHERE key = ?1), ?2, ?4, ?5"
+    " FROM keys WHERE id = ?1 AND readonly = 0"
     " ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data",
     // DeleteValue
     "DELETE FROM vals WHERE key = ?1 AND folded = ?2"
     " AND EXISTS(SELECT 1 FROM keys WHERE id = ?1 AND readonly = 0)",
     // EnumValue
-    "SELECT name, type FROM vals WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2",
+    "SELECT name, type FROM vals WHERE key = ?1 ORDER BY seq LIMIT 1 OFFSET ?2",
     // EnumValueData
-    "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2",
+    "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY seq LIMIT 1 OFFSET ?2",
     // Begin: takes the write lock at once, so that a transaction never has to upgrade.
     "BEGIN IMMEDIATE",
-    // BeginRead: the first read takes the snapshot.
-    "BEGIN",
+    // HoldRead: stepped once and left unfinished, it keeps the connection in one read
+    // transaction (SQLite ends an automatic transaction only when no statement is active).
+    "SELECT id FROM keys WHERE id = 1",
     // Commit
     "COMMIT",
     // Rollback
@@ -114,7 +116,8 @@ static_assert(std::size(SqlText) == static_cast<size_t>(Sql::Count));
 
 // Keys: the root rows have the ids 1 to 5 and parent 0. AUTOINCREMENT, so that the id of a
 // deleted key is never given to a new one (a handle to the deleted key must keep failing).
-// Values: the row id is the creation order.
+// Values: kept in the order of (key, folded name), so that a value is found in one step; seq is
+// the creation order within the key.
 constexpr const char* SchemaSql =
     "CREATE TABLE keys("
     " id INTEGER PRIMARY KEY AUTOINCREMENT,"
@@ -124,14 +127,14 @@ constexpr const char* SchemaSql =
     " readonly INTEGER NOT NULL DEFAULT 0);"
     "CREATE UNIQUE INDEX keys_by_name ON keys(parent, folded);"
     "CREATE TABLE vals("
-    " id INTEGER PRIMARY KEY,"
     " key INTEGER NOT NULL,"
-    " name BLOB NOT NULL,"
     " folded BLOB NOT NULL,"
+    " seq INTEGER NOT NULL,"
+    " name BLOB NOT NULL,"
     " type INTEGER NOT NULL,"
-    " data BLOB NOT NULL);"
-    "CREATE UNIQUE INDEX vals_by_name ON vals(key, folded);"
-    "CREATE INDEX vals_in_order ON vals(key);"
+    " data BLOB NOT NULL,"
+    " PRIMARY KEY(key, folded)) WITHOUT ROWID;"
+    "CREATE INDEX vals_in_order ON vals(key, seq);"
     "INSERT INTO keys(id, parent, name, folded) VALUES"
     " (1, 0, CAST('HKEY_CLASSES_ROOT' AS BLOB), CAST('HKEY_CLASSES_ROOT' AS BLOB)),"
     " (2, 0, CAST('HKEY_CURRENT_USER' AS BLOB), CAST('HKEY_CURRENT_USER' AS BLOB)),"
@@ -139,7 +142,7 @@ constexpr const char* SchemaSql =
     " (4, 0, CAST('HKEY_USERS' AS BLOB), CAST('HKEY_USERS' AS BLOB)),"
     " (5, 0, CAST('HKEY_CURRENT_CONFIG' AS BLOB), CAST('HKEY_CURRENT_CONFIG' AS BLOB));"
     "PRAGMA application_id = 1448232263;"
-    "PRAGMA user_version = 1;";
+    "PRAGMA user_version = 2;";
 static_assert(ApplicationId == 1448232263);
 
 uint32_t BigEndian(const unsigned char* p, int bytes) {
@@ -433,6 +436,9 @@ LONG Store::Classify(const Examined& found, bool* isNew) {
   if (found.version > SchemaVersion)
     return Fail(ERROR_BADDB, "the store was written by a newer version (layout " +
                                  std::to_string(found.version) + ")");
+  if (found.version != SchemaVersion && found.version > 0)
+    return Fail(ERROR_BADDB, "the store has an older layout (" + std::to_string(found.version) +
+                                 ") that this version does not read");
   if (found.version != SchemaVersion || found.tables != 2)
     return Fail(ERROR_BADDB, "the store's tables are missing or damaged");
   return ERROR_SUCCESS;
@@ -540,7 +546,11 @@ void Store::BeginRead(bool evenWithoutHandles) {
     EndRead();
   }
   if (!evenWithoutHandles && FHandles.empty()) return;  // one statement: autocommit is cheaper
-  if (Exec(Sql::BeginRead) != SQLITE_OK) return;  // the reads then run on their own
+  sqlite3_stmt* hold = FStmts[static_cast<size_t>(Sql::HoldRead)];
+  if (sqlite3_step(hold) != SQLITE_ROW) {  // the reads then run on their own
+    sqlite3_reset(hold);
+    return;
+  }
   FReadSpan = true;
   FSpanStart = std::chrono::steady_clock::now();
 }
@@ -548,7 +558,7 @@ void Store::BeginRead(bool evenWithoutHandles) {
 void Store::EndRead() {
   if (!FReadSpan) return;
   FReadSpan = false;
-  if (FDb && !sqlite3_get_autocommit(FDb) && Exec(Sql::Commit) != SQLITE_OK) Exec(Sql::Rollback);
+  sqlite3_reset(FStmts[static_cast<size_t>(Sql::HoldRead)]);
 }
 
 HKEY Store::NewHandle(int64_t id, Access access) {

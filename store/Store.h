@@ -52,7 +52,7 @@ enum class Sql : uint8_t {
   EnumValue,
   EnumValueData,
   Begin,
-  BeginRead,
+  HoldRead,
   Commit,
   Rollback,
   Savepoint,
