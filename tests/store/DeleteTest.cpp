@@ -131,7 +131,7 @@ TEST(Handles, WhatIsNotAnOpenHandleIsRefused) {
 }
 
 TEST(Handles, ReconnectInvalidatesOpenHandles) {
-  VELLUM_SKIP_ON_WIN32("no connection to release on Win32: handles outlive RegReconnect");
+  VELLUM_SKIP_ON_WIN32("no connection to release there: handles outlive RegReconnect");
   vellum_test::TempStore store;
   HKEY raw = nullptr;
   ASSERT_EQ(RegCreateKey(CurrentUser(), "r", Access::All, &raw), ERROR_SUCCESS);
