@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
@@ -144,6 +145,66 @@ void TTreeNodes::Forget(QTreeWidgetItem*) {}
 
 // ---- TTreeView ----
 
+namespace {
+
+// The tree widget with the classic look where asked for: dotted lines joining the nodes and
+// small boxes with + and - on nodes that have children.
+class TTreeWidget : public QTreeWidget {
+ public:
+  bool FShowLines = true;
+  bool FShowButtons = true;
+
+ protected:
+  void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override {
+    if (!FShowLines) {
+      if (FShowButtons) QTreeWidget::drawBranches(painter, rect, index);
+      return;
+    }
+    const int indent = indentation();
+    if (indent <= 0) return;
+    painter->save();
+    const QColor line = ColorToQColor(clGray);
+    auto dottedV = [&](int x, int y1, int y2) {
+      for (int y = y1 + ((y1 & 1) ? 1 : 0); y <= y2; y += 2) painter->fillRect(x, y, 1, 1, line);
+    };
+    auto dottedH = [&](int x1, int x2, int y) {
+      for (int x = x1 + ((x1 & 1) ? 1 : 0); x <= x2; x += 2) painter->fillRect(x, y, 1, 1, line);
+    };
+    // The columns of the branch area, right to left: the node's own, then its ancestors'.
+    int column = rect.width() / indent - 1;
+    const int mid = rect.top() + rect.height() / 2;
+    auto columnLeft = [&](int c) { return rect.right() + 1 - (rect.width() / indent - c) * indent; };
+    QModelIndex node = index;
+    bool own = true;
+    while (node.isValid() && column >= 0) {
+      const int cx = columnLeft(column) + indent / 2;
+      const bool hasNext = node.sibling(node.row() + 1, 0).isValid();
+      if (own) {
+        const bool first = !node.parent().isValid() && node.row() == 0;
+        dottedV(cx, first ? mid : rect.top(), hasNext ? rect.bottom() : mid);
+        dottedH(cx, columnLeft(column) + indent - 1, mid);
+        if (FShowButtons && model()->hasChildren(node)) {
+          const QRect box(cx - 4, mid - 4, 9, 9);
+          painter->fillRect(box, ColorToQColor(clWindow));
+          painter->setPen(line);
+          painter->drawRect(box.adjusted(0, 0, -1, -1));
+          painter->setPen(ColorToQColor(clWindowText));
+          painter->drawLine(cx - 2, mid, cx + 2, mid);
+          if (!isExpanded(node)) painter->drawLine(cx, mid - 2, cx, mid + 2);
+        }
+        own = false;
+      } else if (hasNext) {
+        dottedV(cx, rect.top(), rect.bottom());
+      }
+      node = node.parent();
+      --column;
+    }
+    painter->restore();
+  }
+};
+
+}  // namespace
+
 // Counts the view's paints and raises OnClick for a left click, after the view has handled it
 // (so the click has already moved the selection).
 class TTreeView::TTreeWatcher : public QObject {
@@ -171,7 +232,7 @@ class TTreeView::TTreeWatcher : public QObject {
 };
 
 TTreeView::TTreeView(TComponent* AOwner)
-    : TWinControl(AOwner, new QTreeWidget),  // owned by the control
+    : TWinControl(AOwner, new TTreeWidget),  // owned by the control
       FItems(std::make_unique<TTreeNodes>(*this)),
       FWatcher(std::make_unique<TTreeWatcher>(*this)) {
   QTreeWidget* tree = TreeWidget();
@@ -238,7 +299,12 @@ void TTreeView::SetShowRoot(bool Value) {
 }
 
 void TTreeView::ApplyDecoration() {
-  if (QTreeWidget* tree = TreeWidget()) tree->setRootIsDecorated(FShowRoot && FShowButtons);
+  auto* tree = static_cast<TTreeWidget*>(TreeWidget());
+  if (!tree) return;
+  tree->FShowLines = FShowLines;
+  tree->FShowButtons = FShowButtons;
+  tree->setRootIsDecorated(FShowRoot && (FShowButtons || FShowLines));
+  tree->viewport()->update();
 }
 
 void TTreeView::SetHideSelection(bool Value) {
