@@ -24,6 +24,7 @@ const std::map<std::string, std::string>& Texts() {
        "           the keys at or below KEY that have that value\n"
        "Data: REG_SZ and REG_EXPAND_SZ as text (a zero byte as \\0), REG_MULTI_SZ items joined\n"
        "by \\0, REG_DWORD and REG_QWORD in hex with 0x, everything else as hex digits.\n"
+       "A type without a name is shown as its number in hex (0x1234).\n"
        "\n"
        "Example:\n"
        "  vellumreg query HKCU\\Software\\Pelton -s\n"},

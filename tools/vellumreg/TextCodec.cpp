@@ -16,6 +16,7 @@ namespace vellumreg {
 
 namespace {
 
+#ifndef _WIN32
 void AppendUtf8(std::string& out, uint32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
@@ -44,7 +45,6 @@ void AppendUtf16(std::u16string& out, uint32_t cp) {
   }
 }
 
-#ifndef _WIN32
 // Windows-1252 for 0x80..0x9F; the five bytes it leaves undefined map to the C1 control of the
 // same number, as Windows' own conversion does. Every other byte is its Latin-1 character.
 constexpr char16_t kCp1252High[32] = {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 #include <vcl/RegApi.h>
 
@@ -94,7 +95,9 @@ std::string LittleEndianHex(const std::vector<uint8_t>& data) {
 std::string TypeName(uint32_t type) {
   for (const NamedType& t : kTypes)
     if (t.type == type) return t.name;
-  return std::to_string(type);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%x", static_cast<unsigned>(type));
+  return buf;
 }
 
 bool ParseTypeName(std::string_view text, uint32_t* type) {

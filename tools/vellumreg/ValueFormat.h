@@ -8,7 +8,8 @@
 
 namespace vellumreg {
 
-// "REG_SZ", ...; a type number without a name here is shown as its decimal number.
+// "REG_SZ", ...; a type number without a name here is shown in hex with 0x ("0x1234"), the
+// way -t takes it.
 std::string TypeName(uint32_t type);
 // A type name in any letter case, or a type number (decimal or 0x hex).
 bool ParseTypeName(std::string_view text, uint32_t* type);

@@ -55,6 +55,7 @@ TEST(CommandLineTest, KeyNames) {
 }
 
 TEST(CommandLineTest, HelpForEveryVerbWithAnExample) {
+  vellum_test::TempStore store;
   ToolRun run = Tool({"--help"});
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("vellumreg VERB --help"), std::string::npos);

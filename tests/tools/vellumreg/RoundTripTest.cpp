@@ -161,18 +161,25 @@ TEST_F(RoundTripTest, UnicodeKeepsEveryByteOfUtf8Text) {
   RoundTrip(high, true, Dir);
 }
 
-TEST_F(RoundTripTest, AUnicodeExportOfRegedit4TextIsTheSameAsOfItsUtf8) {
-  VELLUM_SKIP_ON_WIN32("a 5.00 file's text becomes ANSI text there, not UTF-8");
-  // Import of the two encodings of one file gives the same store.
+TEST_F(RoundTripTest, Utf8FileTextBecomesTheStoresText) {
   const std::string text =
       "[HKEY_CURRENT_USER\\Software\\Same]\r\n\"n\"=\"caf\xC3\xA9\"\r\n\"b\"=hex:01\r\n";
+  // 8-bit text: the bytes as they are, on every platform.
   WriteFile(File("a.reg"), "REGEDIT4\r\n\r\n" + text);
-  WriteFile(File("b.reg"), "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n\r\n" + text);
   ASSERT_EQ(Tool({"import", File("a.reg")}).status, 0);
+  EXPECT_EQ(Stored(regapi::Root::CurrentUser, "Software\\Same", "n").data, Bytes("caf\xC3\xA9"));
   const std::string one = QueryAllRoots();
   ASSERT_EQ(Tool({"delete", "HKCU\\Software\\Same", "-f"}).status, 0);
+
+  // UTF-8 marked as such: the same bytes on Linux, the ANSI code page's on Windows.
+  WriteFile(File("b.reg"), "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n\r\n" + text);
   ASSERT_EQ(Tool({"import", File("b.reg")}).status, 0);
+#ifdef _WIN32
+  EXPECT_EQ(Stored(regapi::Root::CurrentUser, "Software\\Same", "n").data, Bytes("caf\xE9"));
+#else
   EXPECT_EQ(QueryAllRoots(), one);
+#endif
+  EXPECT_EQ(Stored(regapi::Root::CurrentUser, "Software\\Same", "b").data, (std::vector<uint8_t>{1}));
 }
 
 }  // namespace
