@@ -1,0 +1,196 @@
+// Less travelled corners of the registry API, checked alike on the embedded store and on the
+// Win32 registry: handles below a deleted tree, enumeration while deleting, values at a root,
+// empty values, and paths that pass through odd names.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <vcl/RegApi.h>
+
+#include "support/TempStore.h"
+
+namespace vellum_test {
+namespace {
+
+using namespace vcl::regapi;
+
+class Handle {
+ public:
+  Handle() = default;
+  ~Handle() {
+    if (FKey) RegCloseKey(FKey);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  HKEY* Out() { return &FKey; }
+  HKEY get() const { return FKey; }
+
+ private:
+  HKEY FKey = nullptr;
+};
+
+class RegApiEdge : public StoreTest {
+ protected:
+  HKEY User() const { return RootHandle(Root::CurrentUser); }
+
+  LONG Put(HKEY key, std::string_view name, std::string_view data, uint32_t type = REG_SZ) {
+    return RegSetValue(key, name, type, reinterpret_cast<const uint8_t*>(data.data()),
+                       static_cast<uint32_t>(data.size()));
+  }
+
+  std::vector<std::string> SubKeys(HKEY key) {
+    std::vector<std::string> names;
+    std::string name;
+    for (uint32_t i = 0; RegEnumKey(key, i, &name) == ERROR_SUCCESS; ++i) names.push_back(name);
+    return names;
+  }
+};
+
+TEST_F(RegApiEdge, HandlesBelowADeletedTreeAreDeletedToo) {
+  Handle child;
+  ASSERT_EQ(RegCreateKey(User(), "Top\\Mid\\Leaf", Access::All, child.Out()), ERROR_SUCCESS);
+  ASSERT_EQ(Put(child.get(), "v", "x"), ERROR_SUCCESS);
+  ASSERT_EQ(RegDeleteTree(User(), "Top"), ERROR_SUCCESS);
+  std::vector<uint8_t> data;
+  EXPECT_EQ(RegQueryValue(child.get(), "v", nullptr, &data), ERROR_KEY_DELETED);
+  EXPECT_EQ(Put(child.get(), "v", "y"), ERROR_KEY_DELETED);
+  Handle again;
+  EXPECT_EQ(RegCreateKey(child.get(), "below", Access::All, again.Out()), ERROR_KEY_DELETED);
+  // A new key of the same name is another key: the old handle stays dead.
+  Handle fresh;
+  ASSERT_EQ(RegCreateKey(User(), "Top\\Mid\\Leaf", Access::All, fresh.Out()), ERROR_SUCCESS);
+  EXPECT_EQ(RegQueryValue(child.get(), "v", nullptr, &data), ERROR_KEY_DELETED);
+  EXPECT_EQ(RegQueryValue(fresh.get(), "v", nullptr, &data), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(RegApiEdge, DeletingAKeyWithValuesButNoSubkeys) {
+  Handle key;
+  ASSERT_EQ(RegCreateKey(User(), "Full", Access::All, key.Out()), ERROR_SUCCESS);
+  ASSERT_EQ(Put(key.get(), "a", "1"), ERROR_SUCCESS);
+  ASSERT_EQ(Put(key.get(), "", "default"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteKey(User(), "full"), ERROR_SUCCESS);
+  Handle gone;
+  EXPECT_EQ(RegOpenKey(User(), "Full", Access::Read, gone.Out()), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(RegApiEdge, DeletePathsFollowTheSameRules) {
+  Handle key;
+  ASSERT_EQ(RegCreateKey(User(), "D\\a\\b", Access::All, key.Out()), ERROR_SUCCESS);
+  Handle d;
+  ASSERT_EQ(RegOpenKey(User(), "D", Access::All, d.Out()), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteKey(d.get(), "A\\B\\"), ERROR_SUCCESS);  // trailing backslash ignored
+  EXPECT_EQ(SubKeys(d.get()), std::vector<std::string>{"a"});
+  EXPECT_EQ(RegDeleteKey(d.get(), "\\a"), ERROR_BAD_PATHNAME);
+  EXPECT_EQ(RegDeleteTree(d.get(), "\\a"), ERROR_BAD_PATHNAME);
+  EXPECT_EQ(RegDeleteKey(d.get(), "a\\\\missing"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegDeleteTree(d.get(), "a\\"), ERROR_SUCCESS);
+  EXPECT_TRUE(SubKeys(d.get()).empty());
+}
+
+TEST_F(RegApiEdge, EnumerationAfterDeletingFromTheFront) {
+  Handle key;
+  ASSERT_EQ(RegCreateKey(User(), "E", Access::All, key.Out()), ERROR_SUCCESS);
+  for (const char* name : {"k1", "k2", "k3"}) {
+    Handle sub;
+    ASSERT_EQ(RegCreateKey(key.get(), name, Access::All, sub.Out()), ERROR_SUCCESS);
+  }
+  for (const char* name : {"v1", "v2", "v3"}) ASSERT_EQ(Put(key.get(), name, "x"), ERROR_SUCCESS);
+  // Deleting index 0 again and again empties the key: indices are positions, not names.
+  std::string name;
+  int deleted = 0;
+  while (RegEnumKey(key.get(), 0, &name) == ERROR_SUCCESS && deleted < 10) {
+    ASSERT_EQ(RegDeleteKey(key.get(), name), ERROR_SUCCESS);
+    ++deleted;
+  }
+  EXPECT_EQ(deleted, 3);
+  deleted = 0;
+  while (RegEnumValue(key.get(), 0, &name) == ERROR_SUCCESS && deleted < 10) {
+    ASSERT_EQ(RegDeleteValue(key.get(), name), ERROR_SUCCESS);
+    ++deleted;
+  }
+  EXPECT_EQ(deleted, 3);
+  KeyInfo info;
+  ASSERT_EQ(RegQueryInfoKey(key.get(), &info), ERROR_SUCCESS);
+  EXPECT_EQ(info.subKeys, 0u);
+  EXPECT_EQ(info.values, 0u);
+  EXPECT_EQ(info.maxSubKeyLen, 0u);
+  EXPECT_EQ(info.maxValueNameLen, 0u);
+  EXPECT_EQ(info.maxValueLen, 0u);
+}
+
+TEST_F(RegApiEdge, ValuesAtARootAndTheDefaultValue) {
+  HKEY root = RootHandle(Root::CurrentConfig);
+  ASSERT_EQ(Put(root, "AtRoot", "r"), ERROR_SUCCESS);
+  ASSERT_EQ(Put(root, "", "d"), ERROR_SUCCESS);
+  std::vector<uint8_t> data;
+  ASSERT_EQ(RegQueryValue(root, "atroot", nullptr, &data), ERROR_SUCCESS);
+  EXPECT_EQ(data, (std::vector<uint8_t>{'r'}));
+  EXPECT_EQ(RegDeleteValue(root, ""), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteValue(root, ""), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegQueryValue(root, "", nullptr, &data), ERROR_FILE_NOT_FOUND);
+  // Another root does not see it.
+  EXPECT_EQ(RegQueryValue(RootHandle(Root::CurrentUser), "AtRoot", nullptr, &data),
+            ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(RegApiEdge, EmptyValuesReadWithAndWithoutABuffer) {
+  Handle key;
+  ASSERT_EQ(RegCreateKey(User(), "Empty", Access::All, key.Out()), ERROR_SUCCESS);
+  for (uint32_t type : {REG_SZ, REG_BINARY, REG_DWORD, REG_NONE}) {
+    SCOPED_TRACE(type);
+    ASSERT_EQ(RegSetValue(key.get(), "e", type, nullptr, 0), ERROR_SUCCESS);
+    uint32_t got = 0xffff;
+    uint32_t size = 77;
+    EXPECT_EQ(RegQueryValue(key.get(), "e", &got, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(got, type);
+    EXPECT_EQ(size, 0u);
+    uint8_t buffer[4] = {9, 9, 9, 9};
+    size = 0;
+    EXPECT_EQ(RegQueryValue(key.get(), "e", &got, buffer, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 0u);
+    size = sizeof buffer;
+    EXPECT_EQ(RegQueryValue(key.get(), "e", &got, buffer, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 0u);
+    if (type != REG_SZ) {
+      EXPECT_EQ(buffer[0], 9);  // nothing written
+    }
+  }
+}
+
+TEST_F(RegApiEdge, ValueNamesMayHoldAnyByteButZero) {
+  Handle key;
+  ASSERT_EQ(RegCreateKey(User(), "Odd", Access::All, key.Out()), ERROR_SUCCESS);
+  const std::vector<std::string> names = {"a\\b", "with space", "%PATH%", "\x01\x7f", "\xe9t\xe9"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(Put(key.get(), name, name), ERROR_SUCCESS);
+    std::vector<uint8_t> data;
+    ASSERT_EQ(RegQueryValue(key.get(), name, nullptr, &data), ERROR_SUCCESS);
+    EXPECT_EQ(std::string(data.begin(), data.end()), name);
+  }
+  KeyInfo info;
+  ASSERT_EQ(RegQueryInfoKey(key.get(), &info), ERROR_SUCCESS);
+  EXPECT_EQ(info.values, names.size());
+  // A key named like a value name with a backslash is a path of two keys.
+  Handle sub;
+  ASSERT_EQ(RegCreateKey(key.get(), "a\\b", Access::All, sub.Out()), ERROR_SUCCESS);
+  EXPECT_EQ(SubKeys(key.get()), std::vector<std::string>{"a"});
+}
+
+TEST_F(RegApiEdge, ReadAccessHandlesStillRead) {
+  Handle writer;
+  ASSERT_EQ(RegCreateKey(User(), "R", Access::All, writer.Out()), ERROR_SUCCESS);
+  ASSERT_EQ(Put(writer.get(), "v", "x"), ERROR_SUCCESS);
+  Handle reader;
+  ASSERT_EQ(RegOpenKey(User(), "R", Access::Read, reader.Out()), ERROR_SUCCESS);
+  std::vector<uint8_t> data;
+  EXPECT_EQ(RegQueryValue(reader.get(), "v", nullptr, &data), ERROR_SUCCESS);
+  std::string name;
+  EXPECT_EQ(RegEnumValue(reader.get(), 0, &name), ERROR_SUCCESS);
+  KeyInfo info;
+  EXPECT_EQ(RegQueryInfoKey(reader.get(), &info), ERROR_SUCCESS);
+}
+
+}  // namespace
+}  // namespace vellum_test
