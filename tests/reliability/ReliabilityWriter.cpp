@@ -4,6 +4,13 @@
 //
 //   reliability_writer crash CYCLE TMPDIR   writes without end: numbered writes of CrashOps.h
 //   reliability_writer soak ID MILLISECONDS  rewrites self-describing values for a while
+//   reliability_writer measure RESULT PROGRAM ARGS...
+//                                            runs PROGRAM and writes "STATUS MAXRSS_KIB" to RESULT;
+//                                            a process forked from this small one starts with a
+//                                            small peak RSS, where one forked from the big test
+//                                            process would inherit the test's own
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -114,12 +121,28 @@ int Soak(int id, int milliseconds) {
   return 0;
 }
 
+int Measure(const char* result, char** argv) {
+  const pid_t pid = fork();
+  if (pid < 0) return 5;
+  if (pid == 0) {
+    execv(argv[0], argv);
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  if (wait4(pid, &status, 0, &usage) < 0) return 5;
+  const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  std::ofstream(result) << code << " " << usage.ru_maxrss << "\n";
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   try {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "crash" && argc == 4) return Crash(std::strtoull(argv[2], nullptr, 10), argv[3]);
+    if (mode == "measure" && argc >= 4) return Measure(argv[2], argv + 3);
     if (mode == "soak" && argc == 4) return Soak(std::atoi(argv[2]), std::atoi(argv[3]));
     std::fprintf(stderr, "usage: reliability_writer crash CYCLE TMPDIR | soak ID MILLISECONDS\n");
     return 2;
