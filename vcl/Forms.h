@@ -50,6 +50,10 @@ void ClearModalAnswers();
 void StartModal(QWidget* Modal);
 // How many modal windows have opened so far in the process (any kind).
 int ModalCount();
+// For tests: what happens to a modal window that opens with no answer queued and is still up
+// DelayMs later (typically: record a failure and close it, so that a test cannot hang). An
+// empty function (the default) leaves such windows to the user.
+void SetModalFallback(TModalAnswer Fallback, int DelayMs = 5000);
 
 // ---- TApplication ----
 

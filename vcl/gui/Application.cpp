@@ -50,6 +50,15 @@ std::deque<TModalAnswer>& ModalAnswers() {
 
 int g_modalCount = 0;
 
+struct TFallback {
+  TModalAnswer Answer;
+  int DelayMs = 5000;
+};
+TFallback& Fallback() {
+  static TFallback fallback;
+  return fallback;
+}
+
 }  // namespace
 
 void QueueModalAnswer(TModalAnswer Answer) { ModalAnswers().push_back(std::move(Answer)); }
@@ -57,9 +66,21 @@ int QueuedModalAnswers() { return static_cast<int>(ModalAnswers().size()); }
 void ClearModalAnswers() { ModalAnswers().clear(); }
 int ModalCount() { return g_modalCount; }
 
+void SetModalFallback(TModalAnswer Answer, int DelayMs) {
+  Fallback() = {std::move(Answer), DelayMs};
+}
+
 void StartModal(QWidget* Modal) {
   ++g_modalCount;
-  if (ModalAnswers().empty() || !Modal) return;
+  if (!Modal) return;
+  if (ModalAnswers().empty()) {
+    if (!Fallback().Answer) return;
+    QPointer<QWidget> target(Modal);
+    QTimer::singleShot(Fallback().DelayMs, Modal, [target, answer = Fallback().Answer] {
+      if (target && target->isVisible()) answer(target.data());
+    });
+    return;
+  }
   TModalAnswer answer = std::move(ModalAnswers().front());
   ModalAnswers().pop_front();
   QPointer<QWidget> target(Modal);

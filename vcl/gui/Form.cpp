@@ -196,6 +196,11 @@ void TForm::SetVisible(bool Value) {
   if (!Value) {
     FVisible = false;
     widget->hide();
+    // A modal form that is hidden ends its modal loop.
+    if (FModalLoop) {
+      if (FModalResult == mrNone) FModalResult = mrCancel;
+      FModalLoop->exit(0);
+    }
     return;
   }
   if (widget->isVisible() || FShowing) return;

@@ -245,3 +245,25 @@ TEST_F(FormTest, TabOrderFollowsTabOrderAndSkipsControlsWithoutTabStop) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FormTest, HidingAModalFormEndsItsModalLoop) {
+  auto* dialog = new vcl::TForm(&App());  // owned by the application
+  vcl::QueueModalAnswer([&](QWidget*) { dialog->Hide(); });
+  EXPECT_EQ(dialog->ShowModal(), vcl::mrCancel);
+  EXPECT_FALSE(dialog->Modal());
+}
+
+TEST_F(FormTest, AnUnansweredModalWindowMeetsTheFallback) {
+  QWidget* met = nullptr;
+  vcl::SetModalFallback([&](QWidget* modal) {
+    met = modal;
+    modal->close();
+  }, 10);
+  auto* dialog = new vcl::TForm(&App());  // owned by the application
+  dialog->ShowModal();
+  EXPECT_EQ(met, dialog->Widget());
+}
+
+}  // namespace
