@@ -129,8 +129,8 @@ std::vector<uint8_t> Blob(Random& r, size_t size) {
   return data;
 }
 
-const char* const kVendors[] = {"Pelton", "Northwind Tools", "Contoso Labs", "Fabrikam",
-                                "Müller & Söhne", "Adventure Works"};
+const char* const kVendors[] = {"Pelton", "Harrow Tools", "Brightwater Labs", "Quillfeather",
+                                "Müller & Söhne", "Oakridge Soft"};
 const char* const kProducts[] = {"Editor", "Viewer", "Sync Agent", "Updater", "Studio",
                                  "Image Tools", "Backup"};
 const char* const kExtensions[] = {"doc", "img", "dat", "log", "cfg", "pkg", "mdl", "txt"};
@@ -204,14 +204,14 @@ GeneratedExport GenerateRealisticExport(size_t minKeys, uint32_t seed) {
     w.Dword("WindowLeft", r.Below(1600));
     w.Dword("WindowTop", r.Below(1000));
     w.Sz("Theme", group % 2 ? "Dark" : "Light");
-    w.Sz("Last Path", "C:\\Users\\Björk\\Documents\\[" + n + "] = \"draft\"");
+    w.Sz("Last Path", "C:\\Users\\Zoë\\Documents\\[" + n + "] = \"draft\"");
     w.Hex("Placement", 3, Blob(r, 44));
     w.Key(HKCU, user + "\\Recent File List");
     std::string order;
     for (int k = 0; k < 5; ++k) {
       const char letter = static_cast<char>('a' + k);
       order += letter;
-      w.Sz(std::string(1, letter), "C:\\Users\\Björk\\file" + std::to_string(r.Below(100000)) + ".txt");
+      w.Sz(std::string(1, letter), "C:\\Users\\Zoë\\file" + std::to_string(r.Below(100000)) + ".txt");
     }
     w.Sz("MRUList", order);
     ++group;
