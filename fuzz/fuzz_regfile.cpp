@@ -26,7 +26,9 @@ class CheckingSink : public vellumreg::RegFileSink {
         size_t end = key.path.find('\\', start);
         if (end == std::string::npos) end = key.path.size();
         if (end == start) vellum_fuzz::Unexpected("ReadRegFile", "key path with an empty part");
-        if (end - start > vcl::regapi::MaxKeyNameLength)
+        // The reader counts the file's characters; one character becomes up to 3 bytes of the
+        // store's text (UTF-8), and the store judges the bytes when the key is made.
+        if (end - start > 3 * vcl::regapi::MaxKeyNameLength)
           vellum_fuzz::Unexpected("ReadRegFile", "key path part longer than a key name may be");
         start = end + 1;
       }
