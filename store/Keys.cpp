@@ -373,6 +373,7 @@ LONG RegSetKeyReadOnly(HKEY key, bool readOnly) {
   Access access;  // a Read handle is enough: a read-only key cannot be opened otherwise
   if (!s.Resolve(key, &id, &access)) return s.Fail(ERROR_INVALID_HANDLE);
   if (s.ReadOnly()) return s.Fail(ERROR_ACCESS_DENIED, "the store file is read-only");
+  if (const LONG code = s.CheckBatch(); code != ERROR_SUCCESS) return code;
   Stmt stmt = s.Use(Sql::SetReadOnly);
   stmt.Int(1, id);
   stmt.Int(2, readOnly ? 1 : 0);

@@ -588,8 +588,7 @@ bool Store::Resolve(HKEY key, int64_t* id, Access* access) const {
 
 LONG WriteTxn::Begin() {
   FStore.EndRead();
-  if (FStore.InBatch() && FStore.BatchError() != ERROR_SUCCESS)
-    return FStore.Fail(FStore.BatchError(), "the batch failed earlier and must be rolled back");
+  if (const LONG code = FStore.CheckBatch(); code != ERROR_SUCCESS) return code;
   const int rc = FStore.Exec(FStore.InBatch() ? Sql::Savepoint : Sql::Begin);
   if (rc != SQLITE_OK) return FStore.FailSqlite(rc, "cannot begin a write");
   FActive = true;

@@ -139,6 +139,13 @@ class Store {
   // Batches (RegBeginTransaction).
   void SetBatch(bool on) { FBatch = on; }
   LONG BatchError() const { return FBatchError; }
+  // Refuses a write into a batch that an earlier failure doomed: its transaction may be gone,
+  // and the write must not land on its own.
+  LONG CheckBatch() {
+    return FBatch && FBatchError != ERROR_SUCCESS
+               ? Fail(FBatchError, "the batch failed earlier and must be rolled back")
+               : ERROR_SUCCESS;
+  }
   void SetBatchError(LONG code) { FBatchError = code; }
 
   // Used by the fault seam.

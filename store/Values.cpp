@@ -38,7 +38,7 @@ LONG CheckWritable(Store& s, Access access) {
   // A handle opened for reading does not write, as a KEY_READ handle on Windows.
   if (access != Access::All) return s.Fail(ERROR_ACCESS_DENIED, "the key was opened for reading");
   if (s.ReadOnly()) return s.Fail(ERROR_ACCESS_DENIED, "the store file is read-only");
-  return ERROR_SUCCESS;
+  return s.CheckBatch();
 }
 
 // After a write statement changed nothing: the key is gone, read-only, or (for a delete) the

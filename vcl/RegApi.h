@@ -134,6 +134,10 @@ LONG RegGetKeyReadOnly(HKEY key, bool* readOnly);
 // a batch (a .reg import) lands whole or not at all. Rollback undoes everything since Begin.
 // Transactions do not nest. On Windows these calls succeed and do nothing: there, callers
 // validate the whole batch before they begin writing it.
+// In the store, Begin while a batch is open and Commit or Rollback without one fail with
+// ERROR_INVALID_PARAMETER; a call refused inside a batch (a read-only key, a missing key)
+// leaves the batch as it was, but a failure of the store itself (a full disk, an I/O error)
+// dooms the batch: Commit then rolls everything back and returns that failure.
 LONG RegBeginTransaction();
 LONG RegCommitTransaction();
 LONG RegRollbackTransaction();

@@ -88,9 +88,16 @@ TEST_F(SeamTest, DiskFullInABatchLosesTheWholeBatch) {
     ASSERT_EQ(Open(CurrentUser(), "s", &key), ERROR_SUCCESS);
     // Big enough to spill out of the page cache into the file.
     EXPECT_EQ(SetBytes(key.get(), "big", REG_BINARY, std::string(8 << 20, 'x')), ERROR_DISK_FULL);
-    EXPECT_EQ(RegCommitTransaction(), ERROR_DISK_FULL);
   }
+  // The batch is doomed: a later write must not land on its own, and the commit fails.
+  EXPECT_EQ(Write("after the failure"), ERROR_DISK_FULL);
+  Key made;
+  EXPECT_EQ(RegCreateKey(CurrentUser(), "new", Access::All, made.out()), ERROR_DISK_FULL);
+  EXPECT_EQ(RegCommitTransaction(), ERROR_DISK_FULL);
   EXPECT_EQ(Value(), "before");
+  Key probe;
+  EXPECT_EQ(Open(CurrentUser(), "new", &probe), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(Write("after"), ERROR_SUCCESS);
 }
 
 TEST_F(SeamTest, IoErrorFailsTheCall) {
