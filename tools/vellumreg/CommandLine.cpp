@@ -119,4 +119,9 @@ std::string ErrorText(vcl::regapi::LONG code) {
   return text;
 }
 
+std::string KeyErrorText(vcl::regapi::LONG code) {
+  if (code == vcl::regapi::ERROR_FILE_NOT_FOUND) return "the key does not exist";
+  return ErrorText(code);
+}
+
 }  // namespace vellumreg

@@ -56,5 +56,7 @@ namespace vellumreg {
 
 // The registry API's text for an error, with what a refused write most often means here.
 std::string ErrorText(vcl::regapi::LONG code);
+// The same for opening a key, where "not found" can only mean the key.
+std::string KeyErrorText(vcl::regapi::LONG code);
 
 }  // namespace vellumreg

@@ -19,7 +19,7 @@ int DeleteValues(const KeyName& key, const CommandLine& line, std::ostream& err)
   KeyHandle handle;
   regapi::LONG rc =
       regapi::RegOpenKey(regapi::RootHandle(key.root), key.path, regapi::Access::All, handle.Out());
-  if (rc != regapi::ERROR_SUCCESS) return Fail(err, display, ErrorText(rc));
+  if (rc != regapi::ERROR_SUCCESS) return Fail(err, display, KeyErrorText(rc));
 
   std::vector<std::string> names;
   if (line.Has("va")) {
@@ -56,7 +56,7 @@ int DeleteKey(const KeyName& key, bool force, std::ostream& err) {
     KeyHandle handle;
     regapi::LONG rc =
         regapi::RegOpenKey(regapi::RootHandle(key.root), key.path, regapi::Access::Read, handle.Out());
-    if (rc != regapi::ERROR_SUCCESS) return Fail(err, display, ErrorText(rc));
+    if (rc != regapi::ERROR_SUCCESS) return Fail(err, display, KeyErrorText(rc));
     regapi::KeyInfo info;
     rc = regapi::RegQueryInfoKey(handle.Get(), &info);
     if (rc != regapi::ERROR_SUCCESS) return Fail(err, display, ErrorText(rc));

@@ -115,7 +115,7 @@ struct ExportWalk {
       KeyHandle sub;
       const regapi::LONG rc = regapi::RegOpenKey(key, name, regapi::Access::Read, sub.Out());
       if (rc != regapi::ERROR_SUCCESS) {
-        failed = child + ": " + ErrorText(rc);
+        failed = child + ": " + KeyErrorText(rc);
         return false;
       }
       if (!Tree(sub.Get(), child)) return false;
@@ -139,7 +139,7 @@ int Export(const Args& args, std::ostream& out, std::ostream& err) {
   KeyHandle handle;
   const regapi::LONG rc =
       regapi::RegOpenKey(regapi::RootHandle(key.root), key.path, regapi::Access::Read, handle.Out());
-  if (rc != regapi::ERROR_SUCCESS) return Fail(err, key.Display(), ErrorText(rc));
+  if (rc != regapi::ERROR_SUCCESS) return Fail(err, key.Display(), KeyErrorText(rc));
   if (!line.Has("y") && FileExists(path))
     return Fail(err, path, "the file exists; add -y to replace it");
 

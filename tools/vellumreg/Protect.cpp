@@ -22,7 +22,7 @@ int SetReadOnly(const char* verb, const Args& args, bool readOnly, std::ostream&
   // Read access: a key that is read-only already can still be opened so.
   regapi::LONG rc =
       regapi::RegOpenKey(regapi::RootHandle(key.root), key.path, regapi::Access::Read, handle.Out());
-  if (rc != regapi::ERROR_SUCCESS) return Fail(err, display, ErrorText(rc));
+  if (rc != regapi::ERROR_SUCCESS) return Fail(err, display, KeyErrorText(rc));
   rc = regapi::RegSetKeyReadOnly(handle.Get(), readOnly);
   if (rc == regapi::ERROR_NOT_SUPPORTED)
     return Fail(err, display, "the read-only mark exists only in the embedded store, not on the Windows registry");

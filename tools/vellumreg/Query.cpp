@@ -92,7 +92,7 @@ struct QueryWalk {
       KeyHandle sub;
       const regapi::LONG rc = regapi::RegOpenKey(key, name, regapi::Access::Read, sub.Out());
       if (rc != regapi::ERROR_SUCCESS) {
-        failed = child + ": " + ErrorText(rc);
+        failed = child + ": " + KeyErrorText(rc);
         return false;
       }
       if (!Tree(sub.Get(), child, found)) return false;
@@ -119,7 +119,7 @@ int Query(const Args& args, std::ostream& out, std::ostream& err) {
   KeyHandle handle;
   const regapi::LONG rc =
       regapi::RegOpenKey(regapi::RootHandle(key.root), key.path, regapi::Access::Read, handle.Out());
-  if (rc != regapi::ERROR_SUCCESS) return Fail(err, display, ErrorText(rc));
+  if (rc != regapi::ERROR_SUCCESS) return Fail(err, display, KeyErrorText(rc));
 
   QueryWalk walk{out, false, {}, false, 0, {}};
   walk.oneValue = line.Has("v") || line.Has("ve");

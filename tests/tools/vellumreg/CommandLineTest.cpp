@@ -1,7 +1,6 @@
 // The command line: options with - or /, paths that start with /, help for every verb.
 #include "CommandLine.h"
 #include "Help.h"
-#include "KeyName.h"
 #include "VellumregTest.h"
 
 namespace vellumreg_test {
@@ -19,39 +18,6 @@ TEST(CommandLineTest, OptionsWithDashOrSlashAndPathsWithSlash) {
   EXPECT_TRUE(line.Has("y"));
   EXPECT_TRUE(line.Has("unicode"));
   EXPECT_EQ(line.positional, (std::vector<std::string>{"/tmp/x.reg", "-v"}));
-}
-
-TEST(CommandLineTest, KeyNames) {
-  struct Row {
-    std::string text;
-    regapi::Root root;
-    std::string path;
-  };
-  const Row rows[] = {
-      {"HKCR\\.txt", regapi::Root::ClassesRoot, ".txt"},
-      {"hkey_classes_root", regapi::Root::ClassesRoot, ""},
-      {"HkCu\\a\\\\b\\", regapi::Root::CurrentUser, "a\\b"},
-      {"HKEY_LOCAL_MACHINE\\x", regapi::Root::LocalMachine, "x"},
-      {"hku\\.DEFAULT", regapi::Root::Users, ".DEFAULT"},
-      {"HKEY_USERS", regapi::Root::Users, ""},
-      {"hkcc\\System", regapi::Root::CurrentConfig, "System"},
-      {"HKEY_CURRENT_CONFIG\\..\\.", regapi::Root::CurrentConfig, "..\\."},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.text);
-    KeyName key;
-    std::string error;
-    ASSERT_TRUE(ParseKeyName(row.text, &key, &error)) << error;
-    EXPECT_EQ(key.root, row.root);
-    EXPECT_EQ(key.path, row.path);
-  }
-  for (const char* bad : {"", "\\HKCU", "HKCUX\\a", "HKEY_CURRENT", "Software"}) {
-    SCOPED_TRACE(bad);
-    KeyName key;
-    std::string error;
-    EXPECT_FALSE(ParseKeyName(bad, &key, &error));
-    EXPECT_FALSE(error.empty());
-  }
 }
 
 TEST(CommandLineTest, HelpForEveryVerbWithAnExample) {

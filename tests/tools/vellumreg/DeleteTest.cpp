@@ -65,9 +65,9 @@ TEST_F(DeleteTest, Failures) {
   const Row rows[] = {
       {{"delete", "HKCU", "-f"}, "vellumreg: HKEY_CURRENT_USER: a root key cannot be deleted\n"},
       {{"delete", "HKCU\\Software\\Missing", "-f"},
-       "vellumreg: HKEY_CURRENT_USER\\Software\\Missing: the key or value does not exist\n"},
+       "vellumreg: HKEY_CURRENT_USER\\Software\\Missing: the key does not exist\n"},
       {{"delete", "HKCU\\Software\\Missing", "-v", "x"},
-       "vellumreg: HKEY_CURRENT_USER\\Software\\Missing: the key or value does not exist\n"},
+       "vellumreg: HKEY_CURRENT_USER\\Software\\Missing: the key does not exist\n"},
       {{"delete", "HKCU\\Software\\D", "-v", "One", "-va"},
        "vellumreg delete: -v, -ve and -va exclude each other (see vellumreg delete --help)\n"},
   };
@@ -75,10 +75,7 @@ TEST_F(DeleteTest, Failures) {
     SCOPED_TRACE(testing::PrintToString(row.words));
     const ToolRun run = Tool(row.words);
     EXPECT_EQ(run.status, 1);
-    if (vellum_test::OnWin32Registry && row.err.find("does not exist") != std::string::npos)
-      EXPECT_NE(run.err.find("HKEY_CURRENT_USER\\Software\\Missing: "), std::string::npos) << run.err;
-    else
-      EXPECT_EQ(run.err, row.err);
+    EXPECT_EQ(run.err, row.err);
   }
   EXPECT_TRUE(Stored(CU, "Software\\D", "One").exists);
 }

@@ -53,7 +53,7 @@ TEST_F(ExecutableTest, StatusAndStreams) {
   run = Program({"query", "HKCU\\Software\\Missing"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "vellumreg: HKEY_CURRENT_USER\\Software\\Missing: the key or value does not exist\n");
+  EXPECT_EQ(run.err, "vellumreg: HKEY_CURRENT_USER\\Software\\Missing: the key does not exist\n");
 
   run = Program({"export", "HKCU\\Software\\Exe", File("exe.reg")});
   EXPECT_EQ(run.status, 0) << run.err;

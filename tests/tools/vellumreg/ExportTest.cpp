@@ -38,7 +38,7 @@ TEST_F(ExportTest, UnicodeMatchesTheGoldenFile) {
 TEST_F(ExportTest, MissingKeyFailsAndWritesNoFile) {
   const ToolRun run = Tool({"export", "HKCU\\Software\\Missing", File("out.reg")});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err.rfind("vellumreg: HKEY_CURRENT_USER\\Software\\Missing: ", 0), 0u) << run.err;
+  EXPECT_EQ(run.err, "vellumreg: HKEY_CURRENT_USER\\Software\\Missing: the key does not exist\n");
   EXPECT_EQ(FilesIn(Dir.Path()), 0u);
 }
 

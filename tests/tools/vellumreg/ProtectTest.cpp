@@ -38,7 +38,7 @@ TEST_F(ProtectTest, MissingKey) {
   VELLUM_SKIP_ON_WIN32("read-only keys are the embedded store's");
   const ToolRun run = Tool({"protect", "HKLM\\Software\\Missing"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "vellumreg: HKEY_LOCAL_MACHINE\\Software\\Missing: the key or value does not exist\n");
+  EXPECT_EQ(run.err, "vellumreg: HKEY_LOCAL_MACHINE\\Software\\Missing: the key does not exist\n");
 }
 
 TEST_F(ProtectTest, ImportIntoAProtectedKeyImportsNothing) {

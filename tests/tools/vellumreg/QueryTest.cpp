@@ -61,7 +61,8 @@ TEST_F(QueryTest, FailuresNameTheKeyAndTheReason) {
     std::string errStart;
   };
   const Row rows[] = {
-      {{"query", "HKCU\\Software\\Missing"}, "vellumreg: HKEY_CURRENT_USER\\Software\\Missing: "},
+      {{"query", "HKCU\\Software\\Missing"},
+       "vellumreg: HKEY_CURRENT_USER\\Software\\Missing: the key does not exist"},
       {{"query", "HKCU\\Software\\Fixture", "-v", "Nope"},
        "vellumreg: HKEY_CURRENT_USER\\Software\\Fixture, value \"Nope\": the value does not exist"},
       {{"query", "HKXX\\Software"}, "vellumreg: HKXX\\Software: unknown root \"HKXX\""},
