@@ -185,7 +185,9 @@ class TListBox : public TWinControl {
   int32_t ItemHeight() const { return FItemHeight; }
   void SetItemHeight(int32_t Value);
   bool Sorted() const { return false; }
-  // OnClick (TControl) fires when the user changes the selection with the mouse or the keys.
+  // OnClick (TControl) fires as the Windows list box notifies: once for every click of the
+  // mouse on a line (also on the line already selected), and for every change of the
+  // selection by the keys.
   QListWidget* ListWidget() const;
 
  protected:
@@ -195,7 +197,9 @@ class TListBox : public TWinControl {
 
  private:
   class TListStrings;
+  class TListWatcher;
   std::unique_ptr<TListStrings> FItems;
+  std::unique_ptr<TListWatcher> FWatcher;
   int32_t FItemHeight = 13;
 };
 

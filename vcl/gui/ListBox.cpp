@@ -2,7 +2,9 @@
 // OnClick: every change made from code runs with the widget's signals blocked.
 #include <vcl/StdCtrls.h>
 
+#include <QCoreApplication>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 
@@ -94,20 +96,73 @@ class TListBox::TListStrings : public TStrings {
   TListBox& FOwner;
 };
 
+// The user's clicks: one OnClick when the mouse button comes up over a line, however the
+// selection moved while it was down. Selection changes by the keys click at once.
+class TListBox::TListWatcher : public QObject {
+ public:
+  explicit TListWatcher(TListBox& AOwner) : FOwner(AOwner) {}
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    const auto type = Event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease) return false;
+    auto* mouse = static_cast<QMouseEvent*>(Event);
+    if (mouse->button() != Qt::LeftButton || FForwarding) return false;
+    QListWidget* list = FOwner.ListWidget();
+    if (type == QEvent::MouseButtonPress) {
+      FMouseDown = true;
+      FChangedWhileDown = false;
+      FPressedOnLine = list && list->itemAt(mouse->position().toPoint()) != nullptr;
+      if (list && !FPressedOnLine && list->count() > 0) {
+        // Below the last line, as on Windows, the press takes the last line.
+        list->setCurrentRow(list->count() - 1, QItemSelectionModel::ClearAndSelect);
+        FPressedOnLine = true;
+        return true;
+      }
+      return false;
+    }
+    // Let the list finish the click first, then report it.
+    FForwarding = true;
+    QCoreApplication::sendEvent(Watched, Event);
+    FForwarding = false;
+    const bool click = FMouseDown && (FPressedOnLine || FChangedWhileDown);
+    FMouseDown = false;
+    if (click) FOwner.FireClick();
+    return true;
+  }
+  void SelectionChanged() {
+    if (FMouseDown) {
+      FChangedWhileDown = true;
+    } else {
+      FOwner.FireClick();
+    }
+  }
+
+ private:
+  TListBox& FOwner;
+  bool FForwarding = false;
+  bool FMouseDown = false;
+  bool FPressedOnLine = false;
+  bool FChangedWhileDown = false;
+};
+
 TListBox::TListBox(TComponent* AOwner)
-    : TWinControl(AOwner, new QListWidget), FItems(std::make_unique<TListStrings>(*this)) {  // widget owned by the control
+    : TWinControl(AOwner, new QListWidget),  // widget owned by the control
+      FItems(std::make_unique<TListStrings>(*this)),
+      FWatcher(std::make_unique<TListWatcher>(*this)) {
   QListWidget* list = ListWidget();
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   list->setUniformItemSizes(true);
   list->setItemDelegate(new TItemHeightDelegate(list, FItemHeight));  // owned by the list
+  list->viewport()->installEventFilter(FWatcher.get());
   // Signals reach here only from the user: code changes the list with them blocked.
-  QObject::connect(list, &QListWidget::itemSelectionChanged, list, [this] { FireClick(); });
+  QObject::connect(list, &QListWidget::itemSelectionChanged, list, [this] { FWatcher->SelectionChanged(); });
   SetDefaultColor(clWindow);
   ApplyColor();
   SetTabStop(true);
 }
 
-TListBox::~TListBox() = default;
+TListBox::~TListBox() {
+  if (QListWidget* list = ListWidget()) list->viewport()->removeEventFilter(FWatcher.get());
+}
 
 QListWidget* TListBox::ListWidget() const { return static_cast<QListWidget*>(Widget()); }
 

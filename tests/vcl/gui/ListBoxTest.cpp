@@ -64,6 +64,22 @@ TEST_F(ListBoxTest, UserSelectionByMouseAndKeysFiresClick) {
   EXPECT_EQ(indexAtClick, 0);
 }
 
+TEST_F(ListBoxTest, EveryMouseClickOnALineClicksOnce) {
+  list->SetItemIndex(1);
+  QTest::mouseClick(list->ListWidget()->viewport(), Qt::LeftButton, {}, RowCentre(1));
+  EXPECT_EQ(clicks, 1) << "the line already selected";
+  EXPECT_EQ(indexAtClick, 1);
+  QTest::mouseClick(list->ListWidget()->viewport(), Qt::LeftButton, {}, RowCentre(3));
+  EXPECT_EQ(clicks, 2) << "once, not for the press and the release";
+  EXPECT_EQ(indexAtClick, 3);
+  // Below the last line, the click takes the last line, as on Windows.
+  list->SetItemIndex(0);
+  QTest::mouseClick(list->ListWidget()->viewport(), Qt::LeftButton, {}, QPoint(20, 190));
+  EXPECT_EQ(clicks, 3);
+  EXPECT_EQ(indexAtClick, 3);
+  EXPECT_EQ(list->ItemIndex(), 3);
+}
+
 TEST_F(ListBoxTest, LineChangesFromCodeFireNoClick) {
   list->SetItemIndex(1);
   list->Items().Insert(0, "first");
