@@ -141,6 +141,7 @@ void PopWin32Frame(const TempStore* owner) {
 }  // namespace
 
 TempStore::TempStore() : FDir(MakeTempDir()), FFile(FDir / "registry.db") {
+  FHadPrevious = false;  // VELLUM_REGISTRY plays no part on the Win32 registry
   PushWin32Frame(this);
 }
 
