@@ -54,7 +54,9 @@ TEST(GuiFault, DiskFullWhileSavingShowsTheAccessorsMessageAndTheProgramGoesOn) {
   }
   EXPECT_FALSE(handled);
   EXPECT_EQ(vcl::QueuedModalAnswers(), 0) << "no message box was shown";
-  EXPECT_EQ(text, "Failed to set data for 'Interval'.");
+  // No full stop added: the message ends in a quote, which sorts below '.'.
+  EXPECT_EQ(text, "Failed to set data for 'Interval'");
+  EXPECT_EQ(application.LastException().Message, text);
   EXPECT_EQ(title, "Traffic");
   EXPECT_TRUE(critical);
   EXPECT_EQ(application.ExceptionCount(), 1);
