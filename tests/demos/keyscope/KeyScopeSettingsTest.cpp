@@ -207,7 +207,8 @@ TEST_F(KeyScopeTest, UnreadableSettingStopsTheShowButTheWindowWorks) {
   std::string shown;
   AnswerErrorBox(&shown);
   Start();
-  EXPECT_EQ(shown, "Invalid data type for 'HKEY'.");
+  // No full stop added: the message already ends in a character below it.
+  EXPECT_EQ(shown, "Invalid data type for 'HKEY'");
   // The show stopped at the root: later settings keep their design values.
   EXPECT_EQ(Form().edSubKey->Text(), "software\\pelton\\tvellum");
   EXPECT_EQ(Form().Vellum2->RootKey(), vellum::RKEY_CURRENT_USER);

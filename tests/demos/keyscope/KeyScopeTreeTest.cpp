@@ -297,8 +297,10 @@ TEST_F(KeyScopeTest, PathListOutlivesTheCloseQuery) {
   EXPECT_TRUE(canClose);
   ClickNode(FindText("HKEY = 1"));
   EXPECT_EQ(MemoLines(), (std::vector<std::string>{"1"}));
+  // The example's key is the settings key itself: the close query added LEVELS to it.
   Display("software\\pelton\\tvellum", "9");
-  EXPECT_EQ(Form().ValuePaths().Count(), 3);
+  EXPECT_EQ(Form().ValuePaths().Count(), 4);
+  EXPECT_NE(FindText("LEVELS = 9"), nullptr);
 }
 
 }  // namespace
