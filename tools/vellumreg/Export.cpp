@@ -13,8 +13,6 @@ namespace vellumreg {
 
 namespace {
 
-constexpr size_t kFlushSize = 1 << 20;
-
 bool SameFolded(const std::string& a, const std::string& b) {
   // The registry folds ASCII letters only, and so does this match.
   if (a.size() != b.size()) return false;
@@ -62,17 +60,20 @@ std::string StoredSpelling(const KeyName& key) {
 struct ExportWalk {
   RegWriter& writer;
   AtomicFile& file;
-  std::string failed;  // "subject: reason"
+  std::string failed;     // "subject: reason"
+  std::string writeError;  // the first failure to write the file
 
-  bool Flush(bool always) {
-    if (!always && writer.Output().size() < kFlushSize) return true;
+  void Spill(std::string& bytes) {
     std::string error;
-    if (!file.Write(writer.Output(), &error)) {
-      failed = error;
-      return false;
-    }
-    writer.Output().clear();
-    return true;
+    if (writeError.empty() && !file.Write(bytes, &error)) writeError = error;
+    bytes.clear();
+  }
+
+  bool Flush() {
+    Spill(writer.Output());
+    if (writeError.empty()) return true;
+    failed = writeError;
+    return false;
   }
 
   bool Tree(regapi::HKEY key, const std::string& display) {
@@ -97,7 +98,7 @@ struct ExportWalk {
       }
     }
     writer.EndKey();
-    if (!Flush(false)) return false;
+    if (!writeError.empty()) return Flush();
 
     std::vector<std::string> names;
     for (uint32_t i = 0;; ++i) {
@@ -147,8 +148,9 @@ int Export(const Args& args, std::ostream& out, std::ostream& err) {
   if (!file.Open(path, &error)) return Fail(err, path, error);
   RegWriter writer(line.Has("unicode"));
   writer.Header();
-  ExportWalk walk{writer, file, {}};
-  if (!walk.Tree(handle.Get(), StoredSpelling(key)) || !walk.Flush(true)) {
+  ExportWalk walk{writer, file, {}, {}};
+  writer.SetSpill([&walk](std::string& bytes) { walk.Spill(bytes); });
+  if (!walk.Tree(handle.Get(), StoredSpelling(key)) || !walk.Flush()) {
     err << "vellumreg: " << walk.failed << " (nothing written to " << path << ")\n";
     return 1;
   }

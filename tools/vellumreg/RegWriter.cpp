@@ -15,6 +15,7 @@ namespace {
 // Where Windows' editor breaks a hex line: after the comma that brings the line to 77 or more
 // columns, which gives 80-column lines and 25 bytes on each continuation line.
 constexpr size_t kHexBreakColumn = 77;
+constexpr size_t kSpillSize = 1 << 20;
 
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
@@ -36,6 +37,7 @@ void RegWriter::Line(std::string_view text) {
     FOut += text;
     FOut += "\r\n";
   }
+  if (FSpill && FOut.size() >= kSpillSize) FSpill(FOut);
 }
 
 void RegWriter::Header() {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,9 @@ class RegWriter {
 
   // The encoded bytes written so far; the caller may take them out and clear them at any time.
   std::string& Output() { return FOut; }
+  // Called with Output() whenever it has grown past about a megabyte, also in the middle of one
+  // long value, so that memory stays small whatever the values' sizes; it should empty it.
+  void SetSpill(std::function<void(std::string&)> spill) { FSpill = std::move(spill); }
 
   void Header();
   // "[HKEY_...\path]". Fails with a reason for a name the file cannot hold.
@@ -44,6 +48,7 @@ class RegWriter {
 
   bool FUnicode;
   std::string FOut;
+  std::function<void(std::string&)> FSpill;
 };
 
 }  // namespace vellumreg

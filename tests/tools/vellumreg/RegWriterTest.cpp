@@ -72,6 +72,25 @@ TEST(RegWriterTest, UnicodeStringDataIsUtf16) {
   EXPECT_EQ(out, utf16);
 }
 
+TEST(RegWriterTest, ALongValueSpillsInPieces) {
+  const std::vector<uint8_t> data(2 << 20, 0x5A);
+  vellumreg::RegWriter whole(false), pieces(false);
+  std::string spilled;
+  size_t largest = 0, count = 0;
+  pieces.SetSpill([&](std::string& bytes) {
+    largest = std::max(largest, bytes.size());
+    ++count;
+    spilled += bytes;
+    bytes.clear();
+  });
+  std::string reason;
+  ASSERT_TRUE(whole.Value("v", regapi::REG_BINARY, data, &reason));
+  ASSERT_TRUE(pieces.Value("v", regapi::REG_BINARY, data, &reason));
+  EXPECT_EQ(spilled + pieces.Output(), whole.Output());
+  EXPECT_GE(count, 5u);                    // 6 MiB of text
+  EXPECT_LT(largest, (1u << 20) + 100u);  // a megabyte and one line at most
+}
+
 TEST(RegWriterTest, RefusesWhatAFileCannotGiveBack) {
   std::string reason;
   vellumreg::RegWriter plain(false), unicode(true);

@@ -161,6 +161,38 @@ TEST_F(RoundTripTest, UnicodeKeepsEveryByteOfUtf8Text) {
   RoundTrip(high, true, Dir);
 }
 
+TEST_F(RoundTripTest, LargeValues) {
+  std::vector<uint8_t> binary(3 << 20), text(1 << 20, 'x'), multi;
+  for (size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<uint8_t>(i * 131 + (i >> 12));
+  for (size_t i = 0; i < text.size(); i += 97) text[i] = '"';
+  for (int i = 0; i < 100000; ++i) {
+    const std::string item = "item " + std::to_string(i);
+    multi.insert(multi.end(), item.begin(), item.end());
+    multi.push_back(0);
+  }
+  multi.push_back(0);
+  for (bool unicode : {false, true}) {
+    SCOPED_TRACE(unicode ? "unicode" : "REGEDIT4");
+    const std::string file = File(unicode ? "big16.reg" : "big.reg");
+    {
+      vellum_test::TempStore store;
+      Seed(regapi::Root::CurrentUser, "Software\\Big", "binary", regapi::REG_BINARY, binary);
+      Seed(regapi::Root::CurrentUser, "Software\\Big", "text", regapi::REG_SZ, text);
+      Seed(regapi::Root::CurrentUser, "Software\\Big", "multi", regapi::REG_MULTI_SZ, multi);
+      vellumreg::Args words = {"export", "HKCU\\Software\\Big", file};
+      if (unicode) words.push_back("--unicode");
+      const ToolRun run = Tool(words);
+      ASSERT_EQ(run.status, 0) << run.err;
+    }
+    vellum_test::TempStore store;
+    const ToolRun run = Tool({"import", file});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Stored(regapi::Root::CurrentUser, "Software\\Big", "binary").data, binary);
+    EXPECT_EQ(Stored(regapi::Root::CurrentUser, "Software\\Big", "text").data, text);
+    EXPECT_EQ(Stored(regapi::Root::CurrentUser, "Software\\Big", "multi").data, multi);
+  }
+}
+
 TEST_F(RoundTripTest, Utf8FileTextBecomesTheStoresText) {
   const std::string text =
       "[HKEY_CURRENT_USER\\Software\\Same]\r\n\"n\"=\"caf\xC3\xA9\"\r\n\"b\"=hex:01\r\n";
