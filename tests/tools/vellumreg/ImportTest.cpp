@@ -211,6 +211,19 @@ TEST_F(ImportTest, KeyPathsDeeperThan512LevelsAreRefused) {
   EXPECT_FALSE(KeyExists(CU, "k"));
 }
 
+TEST_F(ImportTest, CheckedInFilesGiveTheFixtureBack) {
+  // The golden exports, in 8-bit and UTF-16 with a byte order mark, and the same file with
+  // CR-only line ends, all import as the fixture key that `query` shows in its golden file.
+  for (const char* name : {"export_fixture.reg", "export_fixture_unicode.reg", "fixture_cr_only.reg"}) {
+    SCOPED_TRACE(name);
+    vellum_test::TempStore store;
+    ToolRun run = Tool({"import", GoldenPath(name)});
+    ASSERT_EQ(run.status, 0) << run.err;
+    run = Tool({"query", "HKCU\\Software\\Fixture", "-s"});
+    EXPECT_EQ(run.out, ReadFile(GoldenPath("query_fixture_s.txt")));
+  }
+}
+
 TEST_F(ImportTest, MissingFile) {
   const ToolRun run = Tool({"import", File("nothing.reg")});
   EXPECT_EQ(run.status, 1);
