@@ -1,6 +1,8 @@
 // GetStrings on a value of any type and size, in both renderings. The first four input bytes
 // give the type number, the rest is the data. The only exception allowed is the accessor's
-// ERegistryException (an integer value longer than four bytes cannot be read).
+// ERegistryException "Failed to get data for 'V'" for an integer value longer than four bytes,
+// which the registry refuses to read into four; every other value gives lines (none for an
+// empty value in the current rendering).
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -33,9 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (auto revision : {vellum::srCurrent, vellum::srEarlier}) {
     component->SetStringsRevision(revision);
     vcl::TStringList lines;
+    const bool unreadable = type == REG_DWORD && size - 4 > 4;
     try {
       component->GetStrings("V", lines);
-    } catch (const vcl::ERegistryException&) {
+      if (unreadable) vellum_fuzz::Unexpected("GetStrings", "an integer of more than 4 bytes was read");
+      if (revision == vellum::srCurrent && size == 4 && lines.Count() != 0)
+        vellum_fuzz::Unexpected("GetStrings", "an empty value gave lines");
+    } catch (const vcl::ERegistryException& e) {
+      if (!unreadable || e.Message() != "Failed to get data for 'V'")
+        vellum_fuzz::Unexpected("GetStrings", e.what());
     } catch (const std::exception& e) {
       vellum_fuzz::Unexpected("GetStrings", e.what());
     }
