@@ -34,7 +34,7 @@ std::vector<uint8_t> Signature() {
   const std::string head = "Vellum demo store";
   std::vector<uint8_t> bytes(head.begin(), head.end());
   bytes.push_back(0);
-  for (int i = 0; bytes.size() < 40; ++i) bytes.push_back(static_cast<uint8_t>(0xA0 + i * 7));
+  for (int i = 0; bytes.size() < 40; ++i) bytes.push_back(static_cast<uint8_t>(0xC0 + i));
   return bytes;
 }
 
