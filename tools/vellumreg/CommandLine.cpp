@@ -114,7 +114,7 @@ namespace vellumreg {
 
 std::string ErrorText(vcl::regapi::LONG code) {
   std::string text = vcl::regapi::RegErrorText(code);
-  if (code == vcl::regapi::ERROR_ACCESS_DENIED)
+  if (code == vcl::regapi::ERROR_ACCESS_DENIED && text.find("read-only") == std::string::npos)
     text += " (the key is read-only, or the registry may not be written)";
   return text;
 }
