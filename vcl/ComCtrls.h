@@ -124,7 +124,6 @@ class TTreeNodes {
 
  private:
   friend class TTreeNode;
-  void Forget(QTreeWidgetItem* Item);
   TTreeView* FOwner;
   int FUpdateCount = 0;
   std::vector<std::unique_ptr<TTreeNode>> FNodes;
@@ -165,7 +164,6 @@ class TTreeView : public TWinControl {
  protected:
   const char* ClassName() const override { return "TTreeView"; }
   QPalette::ColorRole ColorRole() const override { return QPalette::Base; }
-  void ApplyFont() override;
   void ApplyColor() override;
 
  private:

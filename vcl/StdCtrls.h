@@ -52,7 +52,6 @@ class TButton : public TWinControl {
 
  protected:
   const char* ClassName() const override { return "TButton"; }
-  void ApplyFont() override;
 
  private:
   std::string FCaption;
@@ -77,7 +76,6 @@ class TEdit : public TWinControl {
  protected:
   const char* ClassName() const override { return "TEdit"; }
   QPalette::ColorRole ColorRole() const override { return QPalette::Base; }
-  void ApplyFont() override;
 
  private:
   TNotifyEvent FOnChange;
@@ -193,7 +191,6 @@ class TListBox : public TWinControl {
  protected:
   const char* ClassName() const override { return "TListBox"; }
   QPalette::ColorRole ColorRole() const override { return QPalette::Base; }
-  void ApplyFont() override;
 
  private:
   class TListStrings;

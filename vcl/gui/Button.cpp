@@ -25,6 +25,4 @@ void TButton::SetDefault(bool Value) {
   if (ButtonWidget()) ButtonWidget()->setDefault(Value);
 }
 
-void TButton::ApplyFont() { TControl::ApplyFont(); }
-
 }  // namespace vcl

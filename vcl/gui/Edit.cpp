@@ -38,6 +38,4 @@ void TEdit::SetMaxLength(int32_t Value) {
   if (EditWidget()) EditWidget()->setMaxLength(Value <= 0 ? 32767 : Value);
 }
 
-void TEdit::ApplyFont() { TControl::ApplyFont(); }
-
 }  // namespace vcl

@@ -179,6 +179,4 @@ void TListBox::SetItemHeight(int32_t Value) {
   if (ListWidget()) ListWidget()->doItemsLayout();
 }
 
-void TListBox::ApplyFont() { TControl::ApplyFont(); }
-
 }  // namespace vcl

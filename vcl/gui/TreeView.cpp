@@ -141,8 +141,6 @@ TTreeNode* TTreeNodes::NodeOf(const QTreeWidgetItem* Item) const {
   return reinterpret_cast<TTreeNode*>(Item->data(0, kNodeRole).value<quintptr>());
 }
 
-void TTreeNodes::Forget(QTreeWidgetItem*) {}
-
 // ---- TTreeView ----
 
 namespace {
@@ -317,8 +315,6 @@ int32_t TTreeView::Indent() const { return TreeWidget() ? TreeWidget()->indentat
 void TTreeView::SetIndent(int32_t Value) {
   if (TreeWidget()) TreeWidget()->setIndentation(std::max(Value, 0));
 }
-
-void TTreeView::ApplyFont() { TControl::ApplyFont(); }
 
 void TTreeView::ApplyColor() {
   TControl::ApplyColor();
