@@ -256,7 +256,7 @@ class Reader {
     if (c == '[') {
       FText.Clear();
       FState = State::KeyLine;
-    } else if (c == ';') {
+    } else if (c == ';' || c == '#') {  // '#' as some editors write it
       FState = State::Comment;
     } else if (c == '"' || c == '@') {
       if (FKey == KeyState::None) return Error("a value line before any [KEY] line");
@@ -266,7 +266,7 @@ class Reader {
       FName.Clear();
       FState = c == '"' ? State::ValueName : State::AfterName;
     } else {
-      Error("unexpected " + Shown(c) + " at the start of a line (expected [KEY], \"name\"=, @= or ;)");
+      Error("unexpected " + Shown(c) + " at the start of a line (expected [KEY], \"name\"=, @=, ; or #)");
     }
   }
 

@@ -34,6 +34,7 @@ TEST_F(ImportTest, EveryFormOfTheFormat) {
   const ToolRun run = ImportText(
       "REGEDIT4\r\n"
       "; a comment\r\n"
+      "# another\r\n"
       "\r\n"
       "  [HKEY_CURRENT_USER\\Software\\T]  \r\n"
       "\"text\"=\"a \\\"quoted\\\" \\\\ [x] = y\"\r\n"
