@@ -246,6 +246,10 @@ class TWinControl : public TControl {
   // The area of the widget that aligned children share: the whole widget, less any border.
   virtual QRect AlignRect() const;
 
+ protected:
+  // The widgets of the Tab key chain of this control's children (and theirs), in order.
+  void CollectTabChain(std::vector<QWidget*>& Chain) const;
+
  private:
   friend class TControl;
   class TAlignWatcher;
@@ -253,7 +257,6 @@ class TWinControl : public TControl {
   void RemoveControl(TControl* AControl);
   void PropagateFont();
   void PropagateShowHint();
-  void CollectTabChain(std::vector<QWidget*>& Chain) const;
 
   std::vector<TControl*> FControls;  // not owned: the owner frees them
   std::unique_ptr<TAlignWatcher> FWatcher;

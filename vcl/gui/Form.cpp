@@ -226,6 +226,17 @@ void TForm::SetVisible(bool Value) {
     case wsMaximized: widget->showMaximized(); break;
     case wsNormal: widget->show(); break;
   }
+  // The focus starts on the first control in the Tab key order that can take it.
+  if (!widget->focusWidget()) {
+    std::vector<QWidget*> chain;
+    CollectTabChain(chain);
+    for (QWidget* candidate : chain) {
+      if (candidate->isVisible() && candidate->isEnabled() && (candidate->focusPolicy() & Qt::TabFocus)) {
+        candidate->setFocus(Qt::TabFocusReason);
+        break;
+      }
+    }
+  }
 }
 
 bool TForm::CloseQuery() {

@@ -233,6 +233,8 @@ TEST_F(FormTest, TabOrderFollowsTabOrderAndSkipsControlsWithoutTabStop) {
   memo->SetTabStop(false);
   form->Show();
   QApplication::setActiveWindow(form->Widget());
+  EXPECT_TRUE(inPanel->Focused()) << "the focus starts on the first control in the Tab order";
+  first->SetFocus();
   inPanel->SetFocus();
   EXPECT_TRUE(inPanel->Focused());
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
