@@ -9,8 +9,10 @@
 //     vcl::Application->Run();
 //   }
 //
-// Tests make a TApplication of their own (TApplication() with no arguments), as many times in
+// The application object comes first: forms and controls are Qt widgets, which need it. Tests
+// make a TApplication of their own (TApplication() with no arguments), as many times in
 // sequence as they like; the Qt application underneath is made once per process and kept.
+// Under test, set QT_QPA_PLATFORM=offscreen before the first one.
 //
 // Modal windows in tests: every modal window of this library (TForm::ShowModal, the Execute of
 // the font and colour dialogs, the exception message box) takes the oldest answer queued with

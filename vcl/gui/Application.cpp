@@ -38,7 +38,10 @@ QApplication* EnsureQtApplication(int* argc, char** argv) {
   // Reachable for the whole run through this static; never freed, as Qt's own globals may
   // still refer to it while the process ends.
   static QApplication* s_application = new QApplication(*argc, argv);
+  // The message loop ends with the main form, not with the last window.
   s_application->setQuitOnLastWindowClosed(false);
+  // The forms are laid out in fixed pixels; one style everywhere keeps their controls' own
+  // margins the same on every desktop.
   if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(style);
   return s_application;
 }
