@@ -267,13 +267,22 @@ LONG RegEnumKey(HKEY key, uint32_t index, std::string* name) {
   Access access;
   if (!s.Resolve(key, &id, &access)) return s.Fail(ERROR_INVALID_HANDLE);
   {
-    // Sorted by the upper-cased name, as Windows' hives keep subkeys.
-    Stmt stmt = s.Use(Sql::EnumKey);
+    // Sorted by the upper-cased name, as Windows' hives keep subkeys. The next index after the
+    // last one asked continues from its name, while the store is unchanged.
+    KeyObject* object = s.Object(key);
+    const ChangeStamp stamp = object ? s.CurrentStamp() : ChangeStamp{};
+    const bool follows = object && index > 0 && index == object->keys.next &&
+                         stamp == object->keys.stamp;
+    Stmt stmt = s.Use(follows ? Sql::EnumKeyAfter : Sql::EnumKeyAt);
     stmt.Int(1, id);
-    stmt.Int(2, index);
+    if (follows)
+      stmt.Blob(2, object->keys.afterKey);
+    else
+      stmt.Int(2, index);
     const int rc = stmt.Step();
     if (rc == SQLITE_ROW) {
       name->assign(stmt.ColumnBlob(0));
+      if (object) object->keys = {index + 1, std::string(stmt.ColumnBlob(1)), 0, stamp};
       return ERROR_SUCCESS;
     }
     if (rc != SQLITE_DONE) return s.FailSqlite(rc, "cannot list the subkeys");

@@ -72,8 +72,11 @@ constexpr const char* SqlText[] = {
     " DELETE FROM keys WHERE id IN below",
     // SetReadOnly
     "UPDATE keys SET readonly = ?2 WHERE id = ?1",
-    // EnumKey
-    "SELECT name FROM keys WHERE parent = ?1 ORDER BY folded LIMIT 1 OFFSET ?2",
+    // EnumKeyAt: the position is counted in the index alone, then the one row is read.
+    "SELECT name, folded FROM keys WHERE parent = ?1 AND folded ="
+    " (SELECT folded FROM keys WHERE parent = ?1 ORDER BY folded LIMIT 1 OFFSET ?2)",
+    // EnumKeyAfter
+    "SELECT name, folded FROM keys WHERE parent = ?1 AND folded > ?2 ORDER BY folded LIMIT 1",
     // InfoSubKeys
     "SELECT count(*), coalesce(max(length(name)), 0) FROM keys WHERE parent = ?1",
     // InfoValues
@@ -92,10 +95,18 @@ constexpr const char* SqlText[] = {
     // DeleteValue
     "DELETE FROM vals WHERE key = ?1 AND folded = ?2"
     " AND EXISTS(SELECT 1 FROM keys WHERE id = ?1 AND readonly = 0)",
-    // EnumValue
-    "SELECT name, type FROM vals WHERE key = ?1 ORDER BY seq LIMIT 1 OFFSET ?2",
-    // EnumValueData
-    "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY seq LIMIT 1 OFFSET ?2",
+    // EnumValueAt
+    "SELECT name, type, seq FROM vals WHERE key = ?1 AND seq ="
+    " (SELECT seq FROM vals WHERE key = ?1 ORDER BY seq LIMIT 1 OFFSET ?2)",
+    // EnumValueAfter
+    "SELECT name, type, seq FROM vals WHERE key = ?1 AND seq > ?2 ORDER BY seq LIMIT 1",
+    // EnumValueDataAt
+    "SELECT name, type, seq, data FROM vals WHERE key = ?1 AND seq ="
+    " (SELECT seq FROM vals WHERE key = ?1 ORDER BY seq LIMIT 1 OFFSET ?2)",
+    // EnumValueDataAfter
+    "SELECT name, type, seq, data FROM vals WHERE key = ?1 AND seq > ?2 ORDER BY seq LIMIT 1",
+    // DataVersion: changes when another connection commits.
+    "PRAGMA data_version",
     // Begin: takes the write lock at once, so that a transaction never has to upgrade.
     "BEGIN IMMEDIATE",
     // HoldRead: stepped once and left unfinished, it keeps the connection in one read
@@ -134,7 +145,7 @@ constexpr const char* SchemaSql =
     " type INTEGER NOT NULL,"
     " data BLOB NOT NULL,"
     " PRIMARY KEY(key, folded)) WITHOUT ROWID;"
-    "CREATE INDEX vals_in_order ON vals(key, seq);"
+    "CREATE UNIQUE INDEX vals_in_order ON vals(key, seq);"
     "INSERT INTO keys(id, parent, name, folded) VALUES"
     " (1, 0, CAST('HKEY_CLASSES_ROOT' AS BLOB), CAST('HKEY_CLASSES_ROOT' AS BLOB)),"
     " (2, 0, CAST('HKEY_CURRENT_USER' AS BLOB), CAST('HKEY_CURRENT_USER' AS BLOB)),"
@@ -194,7 +205,7 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 
-FileStamp Stamp(const std::string& path) {
+FileStamp StampOf(const std::string& path) {
   FileStamp stamp;
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return stamp;
@@ -386,11 +397,11 @@ LONG Store::Validate(const std::string& path, bool* isNew) {
   // that a damaged file is left exactly as it was found. An immutable read takes no lock, so a
   // failure is believed only if the file was not touched meanwhile; otherwise, and whenever
   // the store is in use, it is read through an ordinary read-only connection.
-  const FileStamp before = Stamp(path);
+  const FileStamp before = StampOf(path);
   const bool quiet = Quiet(path);
   Examined found = Examine(quiet ? ImmutableUri(path) : path, quiet, FBusyTimeoutMs);
   LONG code = Classify(found, isNew);
-  if (quiet && code != ERROR_SUCCESS && !(Quiet(path) && Stamp(path) == before)) {
+  if (quiet && code != ERROR_SUCCESS && !(Quiet(path) && StampOf(path) == before)) {
     found = Examine(path, false, FBusyTimeoutMs);
     code = Classify(found, isNew);
   }
@@ -570,6 +581,20 @@ HKEY Store::NewHandle(int64_t id, Access access) {
   return raw;
 }
 
+KeyObject* Store::Object(HKEY key) {
+  const auto it = FHandles.find(key);
+  return it == FHandles.end() ? nullptr : it->second.get();
+}
+
+ChangeStamp Store::CurrentStamp() {
+  ChangeStamp stamp;
+  stamp.writes = FWrites;
+  Stmt stmt = Use(Sql::DataVersion);
+  if (stmt.Step() == SQLITE_ROW) stamp.dataVersion = stmt.ColumnInt(0);
+  else stamp.writes = ++FWrites;  // unknown: a stamp that matches nothing before it
+  return stamp;
+}
+
 bool Store::FreeHandle(HKEY key) { return FHandles.erase(key) != 0; }
 
 bool Store::Resolve(HKEY key, int64_t* id, Access* access) const {
@@ -588,6 +613,7 @@ bool Store::Resolve(HKEY key, int64_t* id, Access* access) const {
 
 LONG WriteTxn::Begin() {
   FStore.EndRead();
+  FStore.NoteWrite();
   if (const LONG code = FStore.CheckBatch(); code != ERROR_SUCCESS) return code;
   const int rc = FStore.Exec(FStore.InBatch() ? Sql::Savepoint : Sql::Begin);
   if (rc != SQLITE_OK) return FStore.FailSqlite(rc, "cannot begin a write");

@@ -19,11 +19,32 @@
 
 namespace vcl::regapi {
 
-// What a handle stands for: the key's row id and the access it was opened with. Nothing else
-// about the key is kept; every call asks the database again.
+// The state of the store as far as an enumeration cares: it changes whenever this process
+// writes or another connection commits.
+struct ChangeStamp {
+  uint64_t writes = 0;
+  int64_t dataVersion = -1;
+  bool operator==(const ChangeStamp&) const = default;
+};
+
+// Where the last enumeration through a handle stopped, so that asking for the next index
+// continues from the name there instead of counting from the start again. Used only while the
+// store has not changed since (same ChangeStamp), so the answer is exactly the one that
+// counting would give.
+struct EnumPosition {
+  uint32_t next = 0;       // the index that continues from here
+  std::string afterKey;    // subkeys: the folded name at next - 1
+  int64_t afterSeq = 0;    // values: the creation number at next - 1
+  ChangeStamp stamp;
+};
+
+// What a handle stands for: the key's row id and the access it was opened with. Nothing about
+// the key's contents is kept; every call asks the database again.
 struct KeyObject {
   int64_t id = 0;
   Access access = Access::Read;
+  EnumPosition keys;
+  EnumPosition values;
 };
 
 namespace store {
@@ -42,15 +63,19 @@ enum class Sql : uint8_t {
   TreeDeleteValues, // the values of every key below a key
   TreeDeleteKeys,   // every key below a key
   SetReadOnly,
-  EnumKey,
+  EnumKeyAt,
+  EnumKeyAfter,
   InfoSubKeys,
   InfoValues,
   ValueInfo,        // type and size without the data
   ValueData,
   SetValue,
   DeleteValue,
-  EnumValue,
-  EnumValueData,
+  EnumValueAt,
+  EnumValueAfter,
+  EnumValueDataAt,
+  EnumValueDataAfter,
+  DataVersion,
   Begin,
   HoldRead,
   Commit,
@@ -126,6 +151,12 @@ class Store {
   HKEY NewHandle(int64_t id, Access access);
   bool FreeHandle(HKEY key);
   bool HasHandles() const { return !FHandles.empty(); }
+  // The object behind an opened handle; null for a root sentinel or anything else.
+  KeyObject* Object(HKEY key);
+  // Where the store stands now; a write of this process or a commit of another connection
+  // gives a new stamp.
+  ChangeStamp CurrentStamp();
+  void NoteWrite() { ++FWrites; }
   // The row id and access of a handle; false for anything that is not an open handle.
   bool Resolve(HKEY key, int64_t* id, Access* access) const;
 
@@ -172,6 +203,7 @@ class Store {
   bool FReadOnly = false;
   bool FBatch = false;
   bool FReadSpan = false;
+  uint64_t FWrites = 0;
   std::chrono::steady_clock::time_point FSpanStart;
   LONG FBatchError = ERROR_SUCCESS;
   int FBusyTimeoutMs = 10000;
@@ -214,10 +246,12 @@ class Call {
   explicit Call(CallKind kind)
       : FStore(Store::Instance()), FLock(FStore.Mutex()), FReady(FStore.Ensure()) {
     if (FReady != ERROR_SUCCESS) return;
-    if (kind == CallKind::Write)
+    if (kind == CallKind::Write) {
       FStore.EndRead();
-    else
+      FStore.NoteWrite();
+    } else {
       FStore.BeginRead(kind == CallKind::Open);
+    }
   }
   ~Call() {
     if (!FStore.HasHandles()) FStore.EndRead();

@@ -160,18 +160,26 @@ LONG RegEnumValue(HKEY key, uint32_t index, std::string* name, uint32_t* type,
   Access access;
   if (!s.Resolve(key, &id, &access)) return s.Fail(ERROR_INVALID_HANDLE);
   {
-    // In the order of creation.
-    Stmt stmt = s.Use(data ? Sql::EnumValueData : Sql::EnumValue);
+    // In the order of creation. The next index after the last one asked continues from there,
+    // while the store is unchanged.
+    KeyObject* object = s.Object(key);
+    const ChangeStamp stamp = object ? s.CurrentStamp() : ChangeStamp{};
+    const bool follows = object && index > 0 && index == object->values.next &&
+                         stamp == object->values.stamp;
+    const Sql which = data ? (follows ? Sql::EnumValueDataAfter : Sql::EnumValueDataAt)
+                           : (follows ? Sql::EnumValueAfter : Sql::EnumValueAt);
+    Stmt stmt = s.Use(which);
     stmt.Int(1, id);
-    stmt.Int(2, index);
+    stmt.Int(2, follows ? object->values.afterSeq : index);
     const int rc = stmt.Step();
     if (rc == SQLITE_ROW) {
       name->assign(stmt.ColumnBlob(0));
       if (type) *type = static_cast<uint32_t>(stmt.ColumnInt(1));
       if (data) {
-        const std::string_view bytes = stmt.ColumnBlob(2);
+        const std::string_view bytes = stmt.ColumnBlob(3);
         data->assign(bytes.begin(), bytes.end());
       }
+      if (object) object->values = {index + 1, {}, stmt.ColumnInt(2), stamp};
       return ERROR_SUCCESS;
     }
     if (rc != SQLITE_DONE) return s.FailSqlite(rc, "cannot list the values");

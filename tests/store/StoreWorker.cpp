@@ -1,5 +1,8 @@
-// One of the processes of the multi-process test. Usage: store_worker INDEX COUNT, with
-// VELLUM_REGISTRY naming the shared store. Writes COUNT values into a key of its own and COUNT
+// A child process for the store's tests, with VELLUM_REGISTRY naming the shared store.
+//   store_worker create PATH      creates the key PATH below HKEY_CURRENT_USER
+//   store_worker setvalue PATH NAME   writes the string value NAME = NAME into that key
+//   store_worker deletevalue PATH NAME   deletes the value NAME of that key
+//   store_worker INDEX COUNT      one of the processes of the multi-process test. Writes COUNT values into a key of its own and COUNT
 // into a key that every worker writes, reads its own values back as it goes, and reads the
 // others' values. Exits 0 only when every call succeeded and every value read back was right.
 #include <cstdio>
@@ -30,6 +33,26 @@ LONG Set(HKEY key, const std::string& name, const std::string& data) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "create") {
+    HKEY key = nullptr;
+    const LONG code = RegCreateKey(RootHandle(Root::CurrentUser), argv[2], Access::All, &key);
+    RegCloseKey(key);
+    return code == ERROR_SUCCESS ? 0 : 1;
+  }
+  if (argc == 4 && std::string(argv[1]) == "setvalue") {
+    HKEY key = nullptr;
+    LONG code = RegCreateKey(RootHandle(Root::CurrentUser), argv[2], Access::All, &key);
+    if (code == ERROR_SUCCESS) code = Set(key, argv[3], argv[3]);
+    RegCloseKey(key);
+    return code == ERROR_SUCCESS ? 0 : 1;
+  }
+  if (argc == 4 && std::string(argv[1]) == "deletevalue") {
+    HKEY key = nullptr;
+    LONG code = RegOpenKey(RootHandle(Root::CurrentUser), argv[2], Access::All, &key);
+    if (code == ERROR_SUCCESS) code = RegDeleteValue(key, argv[3]);
+    RegCloseKey(key);
+    return code == ERROR_SUCCESS ? 0 : 1;
+  }
   if (argc != 3) return 2;
   const std::string me = argv[1];
   const int count = std::atoi(argv[2]);

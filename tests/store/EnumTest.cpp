@@ -1,0 +1,126 @@
+// Enumeration by index while the key changes: each index means the same as counting from the
+// start at that moment, whether this process or another one changed the key.
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "RegTestUtil.h"
+#include "support/TempStore.h"
+
+extern char** environ;
+
+using namespace store_test;
+
+namespace {
+
+// Runs store_worker with the arguments given and waits for it.
+int RunWorker(std::vector<std::string> args) {
+  args.insert(args.begin(), STORE_WORKER);
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, STORE_WORKER, nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class EnumTest : public vellum_test::StoreTest {
+ protected:
+  void SetUp() override {
+    FKey = MustCreate(CurrentUser(), "list");
+    for (const char* name : {"a", "b", "c", "d"}) {
+      MustCreate(FKey.get(), name);
+      ASSERT_EQ(SetBytes(FKey.get(), name, REG_SZ, name), ERROR_SUCCESS);
+    }
+  }
+  std::string SubKeyAt(uint32_t index) {
+    std::string name;
+    const LONG code = RegEnumKey(FKey.get(), index, &name);
+    return code == ERROR_SUCCESS ? name : "<" + std::to_string(code) + ">";
+  }
+  std::string ValueAt(uint32_t index) {
+    std::string name;
+    const LONG code = RegEnumValue(FKey.get(), index, &name);
+    return code == ERROR_SUCCESS ? name : "<" + std::to_string(code) + ">";
+  }
+  Key FKey;
+};
+
+TEST_F(EnumTest, IndexesInAnyOrder) {
+  EXPECT_EQ(SubKeyAt(3), "d");
+  EXPECT_EQ(SubKeyAt(1), "b");
+  EXPECT_EQ(SubKeyAt(2), "c");
+  EXPECT_EQ(SubKeyAt(0), "a");
+  EXPECT_EQ(SubKeyAt(4), "<259>");
+  EXPECT_EQ(ValueAt(2), "c");
+  EXPECT_EQ(ValueAt(3), "d");
+  EXPECT_EQ(ValueAt(0), "a");
+  EXPECT_EQ(ValueAt(1), "b");
+}
+
+TEST_F(EnumTest, DeletingBetweenCallsShiftsTheIndexes) {
+  EXPECT_EQ(SubKeyAt(0), "a");
+  ASSERT_EQ(RegDeleteKey(FKey.get(), "a"), ERROR_SUCCESS);
+  EXPECT_EQ(SubKeyAt(1), "c");  // the list is now b, c, d
+  EXPECT_EQ(ValueAt(0), "a");
+  ASSERT_EQ(RegDeleteValue(FKey.get(), "a"), ERROR_SUCCESS);
+  EXPECT_EQ(ValueAt(1), "c");
+}
+
+// Each change lands before the place where the enumeration stands, so that continuing from
+// the last name would give another answer than counting.
+TEST_F(EnumTest, AnotherHandleChangingTheKeyIsSeen) {
+  EXPECT_EQ(SubKeyAt(0), "a");
+  EXPECT_EQ(SubKeyAt(1), "b");
+  EXPECT_EQ(ValueAt(0), "a");
+  EXPECT_EQ(ValueAt(1), "b");
+  Key other;
+  ASSERT_EQ(Open(CurrentUser(), "list", &other), ERROR_SUCCESS);
+  MustCreate(other.get(), "A1");  // now a, A1, b, c, d
+  EXPECT_EQ(SubKeyAt(2), "b");
+  ASSERT_EQ(RegDeleteValue(other.get(), "a"), ERROR_SUCCESS);  // now b, c, d
+  EXPECT_EQ(ValueAt(2), "d");
+}
+
+TEST_F(EnumTest, AnotherProcessChangingTheKeyIsSeen) {
+  EXPECT_EQ(SubKeyAt(0), "a");
+  EXPECT_EQ(SubKeyAt(1), "b");
+  ASSERT_EQ(RunWorker({"create", "list\\A1"}), 0);  // now a, A1, b, c, d
+  EXPECT_EQ(SubKeyAt(2), "b");
+  EXPECT_EQ(ValueAt(0), "a");
+  EXPECT_EQ(ValueAt(1), "b");
+  ASSERT_EQ(RunWorker({"deletevalue", "list", "a"}), 0);  // now b, c, d
+  EXPECT_EQ(ValueAt(2), "d");
+}
+
+TEST_F(EnumTest, ManyItemsEnumerateInOrder) {
+  Key big = MustCreate(CurrentUser(), "big");
+  ASSERT_EQ(RegBeginTransaction(), ERROR_SUCCESS);
+  constexpr int Count = 3000;
+  for (int i = 0; i < Count; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "K%05d", i);
+    MustCreate(big.get(), name);
+    ASSERT_EQ(SetBytes(big.get(), name, REG_SZ, "x"), ERROR_SUCCESS);
+  }
+  ASSERT_EQ(RegCommitTransaction(), ERROR_SUCCESS);
+  const std::vector<std::string> keys = SubKeyNames(big.get());
+  const std::vector<std::string> values = ValueNames(big.get());
+  ASSERT_EQ(keys.size(), static_cast<size_t>(Count));
+  ASSERT_EQ(values.size(), static_cast<size_t>(Count));
+  for (int i = 0; i < Count; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "K%05d", i);
+    ASSERT_EQ(keys[i], name);
+    ASSERT_EQ(values[i], name);
+  }
+}
+
+}  // namespace
