@@ -56,9 +56,6 @@ TEST_F(ExportTest, ExistingFileNeedsYes) {
 }
 
 TEST_F(ExportTest, RefusedValueLeavesTheOldFileAndNoTemporaryFile) {
-#ifdef _WIN32
-  GTEST_SKIP() << "the ANSI code page converts each of its bytes to UTF-16 and back";
-#endif
   VELLUM_SKIP_ON_WIN32("8-bit text is the ANSI code page there, in which these bytes convert");
   // 8-bit text that is not UTF-8 cannot come back byte for byte from UTF-16.
   Seed(CU, "Software\\Fixture\\Beta", "Latin", regapi::REG_SZ, Bytes("caf\xE9"));

@@ -14,9 +14,8 @@ TEST(TextCodecTest, AsciiIsTheSameEverywhere) {
 }
 
 TEST(TextCodecTest, LinuxTakesUtf8AndWindows1252ForOtherBytes) {
-#ifdef _WIN32
-  GTEST_SKIP() << "Windows uses the ANSI code page";
-#else
+  VELLUM_SKIP_ON_WIN32("8-bit text is the ANSI code page there");
+#ifndef _WIN32
   struct Row {
     std::string bytes;
     std::u16string units;
