@@ -10,8 +10,14 @@
 // leaves every key and value either as it was or as written, never half of it; several
 // processes share one store through WAL mode and a busy timeout, and a writer that has to wait
 // waits instead of failing. Nothing is cached above SQLite: a handle is a row id and an access
-// mode, and every call asks the database, so a value another process wrote is seen by the next
-// call.
+// mode, and every call asks the database. While handles are open, the reads between opening a
+// key and closing it share one SQLite read transaction (a "read span", at most 2 ms long), so
+// that a component call's open, query and read see one state of the store and pay SQLite's
+// locking once; a span ends before any write and when the last handle closes, so a value that
+// another process wrote is seen by the next component call, and through a handle kept open
+// within 2 ms. An enumeration that asks for the next index continues from the last name
+// through the same handle, but only while nothing in the store changed since; otherwise it
+// counts, so an index always means what it means on Windows.
 //
 // What it never does. It never builds SQL text from a name or from data: every statement is
 // fixed text, prepared once per connection, with names and data bound as blobs. It never

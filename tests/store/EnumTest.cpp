@@ -3,8 +3,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -18,7 +20,9 @@ using namespace store_test;
 
 namespace {
 
-// Runs store_worker with the arguments given and waits for it.
+// Runs store_worker with the arguments given and waits for it; then waits a little longer
+// than the store keeps one read transaction for an open handle, so that the next call reads
+// the state that the worker left.
 int RunWorker(std::vector<std::string> args) {
   args.insert(args.begin(), STORE_WORKER);
   std::vector<char*> argv;
@@ -28,6 +32,7 @@ int RunWorker(std::vector<std::string> args) {
   if (posix_spawn(&pid, STORE_WORKER, nullptr, nullptr, argv.data(), environ) != 0) return -1;
   int status = 0;
   waitpid(pid, &status, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
