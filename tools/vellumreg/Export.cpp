@@ -1,5 +1,6 @@
 // vellumreg export: a key and everything below it as a .reg file. The file is written under a
 // temporary name beside the target and renamed over it only when complete.
+#include <algorithm>
 #include <string>
 #include <vector>
 
