@@ -192,5 +192,52 @@ TEST_F(RegApiEdge, ReadAccessHandlesStillRead) {
   EXPECT_EQ(RegQueryInfoKey(reader.get(), &info), ERROR_SUCCESS);
 }
 
+// Paths of many parts, far longer than 260 characters, each part within the 255 of a key name.
+TEST_F(RegApiEdge, LongPathsWork) {
+  std::string path;
+  for (char c : {'a', 'b', 'c', 'd', 'e'}) path += std::string(200, c) + "\\";
+  path += "end";
+  Handle key;
+  bool created = false;
+  ASSERT_EQ(RegCreateKey(User(), path, Access::All, key.Out(), &created), ERROR_SUCCESS);
+  EXPECT_TRUE(created);
+  ASSERT_EQ(Put(key.get(), "v", "deep"), ERROR_SUCCESS);
+  Handle again;
+  ASSERT_EQ(RegCreateKey(User(), path + "\\", Access::All, again.Out(), &created), ERROR_SUCCESS);
+  EXPECT_FALSE(created);
+  Handle opened;
+  ASSERT_EQ(RegOpenKey(User(), path, Access::Read, opened.Out()), ERROR_SUCCESS);
+  std::vector<uint8_t> data;
+  EXPECT_EQ(RegQueryValue(opened.get(), "v", nullptr, &data), ERROR_SUCCESS);
+  Handle missing;
+  EXPECT_EQ(RegOpenKey(User(), path + "\\nothing", Access::Read, missing.Out()),
+            ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegDeleteKey(User(), path + "\\nothing"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegDeleteKey(User(), path.substr(0, path.size() - 4)), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegDeleteKey(User(), path + "\\"), ERROR_SUCCESS);
+  EXPECT_EQ(RegQueryValue(key.get(), "v", nullptr, &data), ERROR_KEY_DELETED);
+  const std::string third = path.substr(0, 3 * 201 - 1);
+  EXPECT_EQ(RegDeleteTree(User(), third), ERROR_SUCCESS);
+  Handle gone;
+  EXPECT_EQ(RegOpenKey(User(), third, Access::Read, gone.Out()), ERROR_FILE_NOT_FOUND);
+  Handle kept;
+  EXPECT_EQ(RegOpenKey(User(), path.substr(0, 2 * 201 - 1), Access::Read, kept.Out()),
+            ERROR_SUCCESS);
+}
+
+// A path that starts with a backslash is refused before the key of the handle is looked at.
+TEST_F(RegApiEdge, ALeadingSeparatorIsRefusedFirst) {
+  Handle key;
+  ASSERT_EQ(RegCreateKey(User(), "Doomed", Access::All, key.Out()), ERROR_SUCCESS);
+  ASSERT_EQ(RegDeleteKey(User(), "Doomed"), ERROR_SUCCESS);
+  Handle sub;
+  EXPECT_EQ(RegOpenKey(key.get(), "\\x", Access::Read, sub.Out()), ERROR_BAD_PATHNAME);
+  EXPECT_EQ(RegCreateKey(key.get(), "\\x", Access::All, sub.Out()), ERROR_BAD_PATHNAME);
+  EXPECT_EQ(RegDeleteKey(key.get(), "\\x"), ERROR_BAD_PATHNAME);
+  EXPECT_EQ(RegCreateKey(key.get(), "x", Access::All, sub.Out()), ERROR_KEY_DELETED);
+  EXPECT_EQ(RegCreateKey(User(), "\\" + std::string(300, 'p'), Access::All, sub.Out()),
+            ERROR_BAD_PATHNAME);
+}
+
 }  // namespace
 }  // namespace vellum_test

@@ -11,7 +11,6 @@
 
 namespace vcl::regapi {
 
-using win32::CString;
 using win32::FromWin;
 using win32::ToWin;
 
@@ -31,6 +30,71 @@ constexpr RootEntry kRoots[RootCount] = {
 HKEY Handle(Root root) { return FromWin(VellumPredefinedKey(static_cast<int>(root))); }
 
 REGSAM Sam(Access access) { return access == Access::All ? KEY_ALL_ACCESS : KEY_READ; }
+
+// Wine's ANSI key calls convert the subkey path into a fixed buffer of 260 characters and fail
+// with ERROR_MORE_DATA beyond it; Windows takes any path within the registry's limits. A longer
+// path is therefore walked in pieces of at most that length, split at separators, each piece
+// opened or created with the same ANSI call relative to the one before.
+constexpr size_t MaxAnsiPathPiece = 260;
+
+std::vector<std::string> PathPieces(std::string_view path) {
+  std::vector<std::string> pieces;
+  while (path.size() > MaxAnsiPathPiece) {
+    const size_t cut = path.rfind('\\', MaxAnsiPathPiece);
+    if (cut == std::string_view::npos || cut == 0) break;  // the call refuses it as it stands
+    pieces.emplace_back(path.substr(0, cut));
+    path.remove_prefix(cut + 1);
+    while (!path.empty() && path.front() == '\\') path.remove_prefix(1);  // a doubled separator
+  }
+  if (pieces.empty() || !path.empty()) pieces.emplace_back(path);
+  return pieces;
+}
+
+// A relative path may not start with a separator. Windows' object manager refuses such a name
+// (ERROR_BAD_PATHNAME) before it looks at the key the handle names; Wine looks at the handle
+// first (a deleted key) or at the name's length. Only HKEY_CLASSES_ROOT itself takes one
+// leading backslash, on Windows as on Wine, so that one is left to the platform.
+bool RefusedLeadingSeparator(::HKEY parent, std::string_view path) {
+  return !path.empty() && path.front() == '\\' &&
+         parent != VellumPredefinedKey(static_cast<int>(Root::ClassesRoot));
+}
+
+// Opens (or with `create`, creates) `path` below `parent`, piece by piece when it is long.
+LONG OpenPath(::HKEY parent, std::string_view path, REGSAM sam, bool create, ::HKEY* result,
+              DWORD* disposition) {
+  ::HKEY current = parent;
+  LONG rc = ERROR_SUCCESS;
+  for (const std::string& piece : PathPieces(path)) {
+    ::HKEY next = nullptr;
+    rc = create ? ::RegCreateKeyExA(current, piece.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                    sam, nullptr, &next, disposition)
+                : ::RegOpenKeyExA(current, piece.c_str(), 0, sam, &next);
+    if (current != parent) ::RegCloseKey(current);
+    if (rc != ERROR_SUCCESS) return rc;
+    current = next;
+  }
+  *result = current;
+  return rc;
+}
+
+// Deletes `subKey` below `key` with `erase` (RegDeleteKeyA or RegDeleteTreeA); a long path is
+// split into the key above the last part, opened piece by piece, and that last part.
+template <class Erase>
+LONG DeletePath(::HKEY key, std::string_view subKey, Erase erase) {
+  std::string_view path = subKey;
+  while (path.size() > 1 && path.back() == '\\') path.remove_suffix(1);  // ignored, as Windows does
+  const size_t last = path.rfind('\\');
+  if (subKey.size() <= MaxAnsiPathPiece || last == std::string_view::npos || last == 0)
+    return erase(key, std::string(subKey).c_str());
+  std::string_view above = path.substr(0, last);
+  while (!above.empty() && above.back() == '\\') above.remove_suffix(1);
+  ::HKEY parent = nullptr;
+  const LONG rc = OpenPath(key, above, KEY_READ, false, &parent, nullptr);
+  if (rc != ERROR_SUCCESS) return rc;
+  const LONG erased = erase(parent, std::string(path.substr(last + 1)).c_str());
+  ::RegCloseKey(parent);
+  return erased;
+}
 
 }  // namespace
 
@@ -73,9 +137,10 @@ const char* RootName(Root root) {
 LONG RegOpenKey(HKEY parent, std::string_view subKey, Access access, HKEY* result) {
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
+  if (RefusedLeadingSeparator(ToWin(parent), subKey)) return ERROR_BAD_PATHNAME;
   if (win32::KeyPathTooLong(subKey)) return ERROR_INVALID_PARAMETER;
   ::HKEY opened = nullptr;
-  const LONG rc = ::RegOpenKeyExA(ToWin(parent), CString(subKey).c_str(), 0, Sam(access), &opened);
+  const LONG rc = OpenPath(ToWin(parent), subKey, Sam(access), false, &opened, nullptr);
   if (rc == ERROR_SUCCESS) *result = FromWin(opened);
   return rc;
 }
@@ -85,12 +150,11 @@ LONG RegCreateKey(HKEY parent, std::string_view subKey, Access access, HKEY* res
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
   if (created) *created = false;
+  if (RefusedLeadingSeparator(ToWin(parent), subKey)) return ERROR_BAD_PATHNAME;
   if (win32::KeyPathTooLong(subKey)) return ERROR_INVALID_PARAMETER;
   ::HKEY opened = nullptr;
   DWORD disposition = 0;
-  const LONG rc = ::RegCreateKeyExA(ToWin(parent), CString(subKey).c_str(), 0, nullptr,
-                                    REG_OPTION_NON_VOLATILE, Sam(access), nullptr, &opened,
-                                    &disposition);
+  const LONG rc = OpenPath(ToWin(parent), subKey, Sam(access), true, &opened, &disposition);
   if (rc != ERROR_SUCCESS) return rc;
   *result = FromWin(opened);
   // The empty path names the key itself, which exists; Wine reports it as newly created all
@@ -140,16 +204,20 @@ LONG RegEnumKey(HKEY key, uint32_t index, std::string* name) {
 }
 
 LONG RegDeleteKey(HKEY key, std::string_view subKey) {
+  if (RefusedLeadingSeparator(ToWin(key), subKey)) return ERROR_BAD_PATHNAME;
   if (win32::KeyPathTooLong(subKey)) return ERROR_INVALID_PARAMETER;
-  return ::RegDeleteKeyA(ToWin(key), CString(subKey).c_str());
+  return DeletePath(ToWin(key), subKey,
+                    [](::HKEY parent, const char* name) { return ::RegDeleteKeyA(parent, name); });
 }
 
 LONG RegDeleteTree(HKEY key, std::string_view subKey) {
+  if (RefusedLeadingSeparator(ToWin(key), subKey)) return ERROR_BAD_PATHNAME;
   if (win32::KeyPathTooLong(subKey)) return ERROR_INVALID_PARAMETER;
   // A null subkey empties the key itself; the platform would take "" as the key itself and
   // delete it too.
   if (subKey.empty()) return ::RegDeleteTreeA(ToWin(key), nullptr);
-  return ::RegDeleteTreeA(ToWin(key), CString(subKey).c_str());
+  return DeletePath(ToWin(key), subKey,
+                    [](::HKEY parent, const char* name) { return ::RegDeleteTreeA(parent, name); });
 }
 
 namespace {
