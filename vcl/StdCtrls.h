@@ -97,15 +97,15 @@ class TComboBox : public TWinControl {
   int32_t ItemIndex() const;
   void SetItemIndex(int32_t Value);
   std::string Text() const;
-  // Sets the edit line (no OnChange); the item index becomes the first item of exactly that
-  // text, or -1.
+  // Sets the edit line (no OnChange). As on Windows, a text set this way selects no item: the
+  // item index becomes -1.
   void SetText(const std::string& Value);
   int32_t ItemHeight() const { return FItemHeight; }
   void SetItemHeight(int32_t Value);
   int32_t DropDownCount() const { return FDropDownCount; }
   void SetDropDownCount(int32_t Value);
-  // Fires when the user picks an item or edits the text. After an edit the item index is the
-  // first item of exactly the typed text, or -1.
+  // Fires when the user picks an item or edits the text. As on Windows, editing the text
+  // leaves no item selected (the item index is -1), whatever the text.
   const TNotifyEvent& OnChange() const { return FOnChange; }
   void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
   QComboBox* ComboWidget() const;
@@ -117,6 +117,7 @@ class TComboBox : public TWinControl {
 
  private:
   class TComboStrings;
+  void ConnectEdit();
   std::unique_ptr<TComboStrings> FItems;
   TComboBoxStyle FStyle = csDropDown;
   int32_t FItemHeight = 13;

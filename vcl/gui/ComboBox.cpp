@@ -24,13 +24,6 @@ void SetState(QComboBox& combo, int index, const QString& text) {
   }
 }
 
-int FindExact(const QComboBox& combo, const QString& text) {
-  for (int i = 0; i < combo.count(); ++i) {
-    if (combo.itemText(i) == text) return i;
-  }
-  return -1;
-}
-
 }  // namespace
 
 class TComboBox::TComboStrings : public TStrings {
@@ -100,12 +93,7 @@ TComboBox::TComboBox(TComponent* AOwner)
   QObject::connect(combo, &QComboBox::activated, combo, [this](int) {
     if (FOnChange) Dispatch(this, [&] { FOnChange(this); });
   });
-  // The user edits the text: the item index follows the text.
-  QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo, [this](const QString& text) {
-    QComboBox* c = ComboWidget();
-    SetState(*c, FindExact(*c, text), text);
-    if (FOnChange) Dispatch(this, [&] { FOnChange(this); });
-  });
+  ConnectEdit();
   SetDefaultColor(clWindow);
   ApplyColor();
   SetTabStop(true);
@@ -125,13 +113,18 @@ void TComboBox::SetStyle(TComboBoxStyle Value) {
   combo->setEditable(Value != csDropDownList);
   if (combo->lineEdit()) {
     combo->setCompleter(nullptr);
-    QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo, [this](const QString& t) {
-      QComboBox* c = ComboWidget();
-      SetState(*c, FindExact(*c, t), t);
-      if (FOnChange) Dispatch(this, [&] { FOnChange(this); });
-    });
+    ConnectEdit();
   }
   SetState(*combo, index, text);
+}
+
+void TComboBox::ConnectEdit() {
+  QComboBox* combo = ComboWidget();
+  // The user edits the text: as on Windows, the list then has no selected item.
+  QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo, [this](const QString& text) {
+    SetState(*ComboWidget(), -1, text);
+    if (FOnChange) Dispatch(this, [&] { FOnChange(this); });
+  });
 }
 
 TStrings& TComboBox::Items() { return *FItems; }
@@ -153,8 +146,7 @@ std::string TComboBox::Text() const { return ComboWidget() ? FromQString(ComboWi
 void TComboBox::SetText(const std::string& Value) {
   QComboBox* combo = ComboWidget();
   if (!combo) return;
-  const QString text = ToQString(Value);
-  SetState(*combo, FindExact(*combo, text), text);
+  SetState(*combo, -1, ToQString(Value));
 }
 
 void TComboBox::SetItemHeight(int32_t Value) { FItemHeight = Value; }

@@ -78,7 +78,7 @@ TEST_F(ComboBoxTest, TheUsersPickFiresChange) {
   EXPECT_EQ(changes, 2);
 }
 
-TEST_F(ComboBoxTest, EditingTheTextFiresChangeAndTheIndexFollowsTheText) {
+TEST_F(ComboBoxTest, EditingTheTextFiresChangeAndSelectsNoItem) {
   combo->SetItemIndex(1);
   QLineEdit* edit = combo->ComboWidget()->lineEdit();
   edit->setFocus();
@@ -86,11 +86,21 @@ TEST_F(ComboBoxTest, EditingTheTextFiresChangeAndTheIndexFollowsTheText) {
   QTest::keyClicks(edit, "HKEY_USERS");
   EXPECT_EQ(changes, 10) << "one change a character";
   EXPECT_EQ(combo->Text(), "HKEY_USERS");
-  EXPECT_EQ(indexAtChange, 3);
+  EXPECT_EQ(indexAtChange, -1) << "an edited text selects no item, even one of the same text";
   QTest::keyClick(edit, Qt::Key_Backspace);
   EXPECT_EQ(combo->Text(), "HKEY_USER");
-  EXPECT_EQ(combo->ItemIndex(), -1) << "the text names no item";
+  EXPECT_EQ(combo->ItemIndex(), -1);
   EXPECT_EQ(changes, 11);
+}
+
+TEST_F(ComboBoxTest, TextFromCodeSelectsNoItem) {
+  EXPECT_EQ(combo->ItemIndex(), -1) << "the design text alone selects nothing";
+  EXPECT_EQ(combo->Text(), "HKEY_CURRENT_USER");
+  combo->SetItemIndex(3);
+  combo->SetText("HKEY_USERS");
+  EXPECT_EQ(combo->ItemIndex(), -1);
+  EXPECT_EQ(combo->Text(), "HKEY_USERS");
+  EXPECT_EQ(changes, 0);
 }
 
 TEST_F(ComboBoxTest, ChangingTheItemsKeepsTextAndIndex) {
