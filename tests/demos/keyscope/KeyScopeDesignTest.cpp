@@ -1,5 +1,7 @@
 // The window as designed: place, size, caption, every control's parent, bounds, font, colour
 // and tab order, the components' settings, and the three glyphs.
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -172,7 +174,17 @@ bool Has(const std::vector<QRgb>& colours, QRgb c) {
   return std::find(colours.begin(), colours.end(), c) != colours.end();
 }
 
-TEST(KeyScopeGlyphs, AreTwentyFourBitStripsOnOliveWithOliveBottomRow) {
+// Painting letters needs Qt's application (its fonts), not the window.
+class KeyScopeGlyphs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    FApplication = std::make_unique<TApplication>();
+  }
+  std::unique_ptr<TApplication> FApplication;
+};
+
+TEST_F(KeyScopeGlyphs, AreTwentyFourBitStripsOnOliveWithOliveBottomRow) {
   struct Row {
     const char* name;
     QImage image;
@@ -191,7 +203,7 @@ TEST(KeyScopeGlyphs, AreTwentyFourBitStripsOnOliveWithOliveBottomRow) {
   }
 }
 
-TEST(KeyScopeGlyphs, ShowTheirLettersInTheirColours) {
+TEST_F(KeyScopeGlyphs, ShowTheirLettersInTheirColours) {
   const QImage tree = keyscope::TreeFontGlyph();
   EXPECT_TRUE(Has(Colours(tree, 0, 16), 0x000000));
   const auto greyed = Colours(tree, 16, 16);
