@@ -1,5 +1,6 @@
 // The holder value reader on arbitrary bytes, through GetFont and GetFontAndColor as a program
 // calls them: a binary value of any content either loads or raises EReadError; nothing else.
+// What loaded survives being saved and loaded again.
 #include <cstdint>
 #include <string>
 
@@ -40,11 +41,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vellum_fuzz::Unexpected("GetFont", e.what());
   }
   Control control;
+  bool loaded = false;
   try {
     component->GetFontAndColor("HOLDER", control);
+    loaded = size > 0;
   } catch (const vcl::EReadError&) {
   } catch (const std::exception& e) {
     vellum_fuzz::Unexpected("GetFontAndColor", e.what());
+  }
+  if (!loaded) return 0;
+  // Whatever a value loaded into, the stored form keeps: saved and loaded again, the same font
+  // and colour come back.
+  try {
+    component->SetFontAndColor("AGAIN", control);
+    Control again;
+    component->GetFontAndColor("AGAIN", again);
+    if (!again.Font().SameAttributes(control.Font()) || again.Color() != control.Color())
+      vellum_fuzz::Unexpected("SetFontAndColor", "a loaded font or colour did not survive saving and loading");
+  } catch (const std::exception& e) {
+    vellum_fuzz::Unexpected("SetFontAndColor then GetFontAndColor", e.what());
   }
   return 0;
 }
