@@ -151,6 +151,16 @@ TEST_F(KeyScopeTest, ControlSettingsFollowTheDesign) {
               f.Vellum2->OnAfterGetAll());
 }
 
+TEST_F(KeyScopeTest, UpDownArrowsWriteTheLevelIntoTheEditWithinOneToNine) {
+  TfrmKeyScopeMain& f = Form();
+  f.udLevels->Step(+1);  // no wrap from 9 to 1
+  EXPECT_EQ(f.edLevels->Text(), "9");
+  f.udLevels->Step(-1);
+  EXPECT_EQ(f.edLevels->Text(), "8");
+  for (int i = 0; i < 10; ++i) f.udLevels->Step(-1);
+  EXPECT_EQ(f.edLevels->Text(), "1");
+}
+
 TEST_F(KeyScopeTest, ComponentsAreOwnedByTheFormInTheirDeclaredOrder) {
   const char* names[] = {"Vellum1", "Tree",    "Memo1",    "Panel1",    "btnDisplay",  "edSubKey",
                          "cbHKEY",  "udLevels", "edLevels", "Label1",    "Label2",      "btnMemoFont",
