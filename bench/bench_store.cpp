@@ -173,20 +173,24 @@ void BM_ApiOpenQueryReadClose(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_ApiOpenClose)->MinTime(0.5);
-BENCHMARK(BM_ApiOpenQueryReadClose)->MinTime(0.5);
-BENCHMARK(BM_BareRead)->MinTime(1.0);
-BENCHMARK(BM_GetString)->MinTime(1.0);
-BENCHMARK(BM_BareUpsert)->MinTime(1.0);
-BENCHMARK(BM_SetString)->MinTime(1.0);
+// Five runs of each, the median counts: the machine is shared and noisy.
+BENCHMARK(BM_BareRead)->MinTime(0.3)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_GetString)->MinTime(0.3)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BareUpsert)->MinTime(0.3)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SetString)->MinTime(0.3)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ApiOpenClose)->MinTime(0.3);
+BENCHMARK(BM_ApiOpenQueryReadClose)->MinTime(0.3);
 
-// Remembers each benchmark's time per call for the ratios printed at the end.
+// Remembers each benchmark's median time per call for the ratios printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> Times;
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) Times[run.run_name.function_name] = run.GetAdjustedRealTime();
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+        Times[run.run_name.function_name] = run.GetAdjustedRealTime();
+    }
   }
 };
 
@@ -194,7 +198,8 @@ void PrintRatio(const RatioReporter& reporter, const char* label, const char* ou
   const auto a = reporter.Times.find(ours);
   const auto b = reporter.Times.find(bare);
   if (a == reporter.Times.end() || b == reporter.Times.end() || b->second <= 0) return;
-  std::printf("%s: %.2f (target <= 1.50)\n", label, a->second / b->second);
+  std::printf("%s: %.2f (target <= 1.50; medians %.0f ns / %.0f ns)\n", label,
+              a->second / b->second, a->second, b->second);
 }
 
 }  // namespace
