@@ -1,10 +1,12 @@
 // The registry API over the Win32 registry: roots, opening, creating, enumerating and deleting
 // keys.
 //
-// Every call goes straight to advapi32's ANSI entry point and hands back its error code as it
-// is; the only additions are the name-length checks that Windows makes (so that Wine gives the
-// same answer) and the calls that exist only for the embedded store, which answer
-// ERROR_NOT_SUPPORTED or succeed without doing anything.
+// Every call goes to advapi32's ANSI entry points and hands back their error code as it is. The
+// additions make Wine answer as Windows does, and so as the embedded store does: the checks of
+// a path that Windows makes before it looks at a key (a leading separator, a part over 255
+// characters), long paths walked in pieces, the empty path never reported as a created key. The
+// calls that exist only for the embedded store answer ERROR_NOT_SUPPORTED or succeed without
+// doing anything.
 #include "Win32.h"
 
 #include <vector>
