@@ -14,6 +14,12 @@
 #include <QStyleFactory>
 #include <QTimer>
 
+// Leak reports that a sanitizer build of a GUI program must not count: fontconfig, under Qt,
+// keeps its caches for the life of the process. LeakSanitizer asks for this list itself; in
+// other builds nothing calls the function.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace vcl {
 
 TApplication* Application = nullptr;
