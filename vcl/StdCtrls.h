@@ -192,6 +192,8 @@ class TListBox : public TWinControl {
  protected:
   const char* ClassName() const override { return "TListBox"; }
   QPalette::ColorRole ColorRole() const override { return QPalette::Base; }
+  // The selected line keeps its highlight when the list loses the focus, as on Windows.
+  void ApplyColor() override;
 
  private:
   class TListStrings;

@@ -174,6 +174,17 @@ void TListBox::SetItemIndex(int32_t Value) {
   if (ListWidget()) SelectRow(*ListWidget(), Value);
 }
 
+void TListBox::ApplyColor() {
+  TControl::ApplyColor();
+  QListWidget* list = ListWidget();
+  if (!list) return;
+  QPalette palette = list->palette();
+  for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText}) {
+    palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+  }
+  list->setPalette(palette);
+}
+
 void TListBox::SetItemHeight(int32_t Value) {
   FItemHeight = Value;
   if (ListWidget()) ListWidget()->doItemsLayout();

@@ -119,6 +119,11 @@ TEST_F(ListBoxTest, LinesAreItemHeightHigh) {
   EXPECT_EQ(list->ListWidget()->visualItemRect(list->ListWidget()->item(1)).height(), 20);
 }
 
+TEST_F(ListBoxTest, TheSelectionKeepsItsHighlightWithoutTheFocus) {
+  const QPalette palette = list->ListWidget()->palette();
+  EXPECT_EQ(palette.color(QPalette::Inactive, QPalette::Highlight), palette.color(QPalette::Active, QPalette::Highlight));
+}
+
 TEST_F(ListBoxTest, KeepsEightBitText) {
   const std::string line = "caf\xE9 \x80 \x9F end";
   list->Items().Add(line);
