@@ -120,7 +120,16 @@ TEST_F(ListBoxTest, LinesAreItemHeightHigh) {
 }
 
 TEST_F(ListBoxTest, TheSelectionKeepsItsHighlightWithoutTheFocus) {
-  const QPalette palette = list->ListWidget()->palette();
+  // A desktop palette that greys the selection of unfocused views.
+  const QPalette desktop = QApplication::palette("QAbstractItemView");
+  QPalette greying = desktop;
+  greying.setColor(QPalette::Inactive, QPalette::Highlight, QColor(200, 200, 200));
+  QApplication::setPalette(greying, "QAbstractItemView");
+  vcl::TOwnedPtr<vcl::TListBox> fresh(new vcl::TListBox(form));
+  fresh->SetParent(form);
+  const QPalette palette = fresh->ListWidget()->palette();
+  QApplication::setPalette(desktop, "QAbstractItemView");
+  ASSERT_NE(desktop.color(QPalette::Inactive, QPalette::Highlight), QColor(200, 200, 200));
   EXPECT_EQ(palette.color(QPalette::Inactive, QPalette::Highlight), palette.color(QPalette::Active, QPalette::Highlight));
 }
 

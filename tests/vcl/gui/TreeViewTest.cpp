@@ -139,8 +139,23 @@ TEST_F(TreeViewTest, DisplaySettings) {
   EXPECT_TRUE(tree->TreeWidget()->rootIsDecorated());
   tree->SetShowRoot(false);
   EXPECT_FALSE(tree->TreeWidget()->rootIsDecorated());
-  // HideSelection false: the selection keeps its colour without the focus.
-  const QPalette palette = tree->TreeWidget()->palette();
+}
+
+// HideSelection false: the selection keeps its colour without the focus, also where the
+// desktop greys it; true: it does not show without the focus.
+TEST_F(TreeViewTest, HideSelection) {
+  const QPalette desktop = QApplication::palette("QAbstractItemView");
+  QPalette greying = desktop;
+  greying.setColor(QPalette::Inactive, QPalette::Highlight, QColor(200, 200, 200));
+  QApplication::setPalette(greying, "QAbstractItemView");
+  vcl::TOwnedPtr<vcl::TTreeView> fresh(new vcl::TTreeView(form));
+  fresh->SetParent(form);
+  QApplication::setPalette(desktop, "QAbstractItemView");
+  EXPECT_TRUE(fresh->HideSelection());
+  QPalette palette = fresh->TreeWidget()->palette();
+  EXPECT_EQ(palette.color(QPalette::Inactive, QPalette::Highlight), palette.color(QPalette::Inactive, QPalette::Base));
+  fresh->SetHideSelection(false);
+  palette = fresh->TreeWidget()->palette();
   EXPECT_EQ(palette.color(QPalette::Inactive, QPalette::Highlight), palette.color(QPalette::Active, QPalette::Highlight));
 }
 
