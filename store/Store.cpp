@@ -36,9 +36,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "StoreSeam.h"
 
@@ -365,6 +367,12 @@ void Store::Close() {
 // for an empty file or an empty database, which the caller then sets up.
 LONG Store::Validate(const std::string& path, bool* isNew) {
   *isNew = false;
+  const FileStamp before = StampOf(path);
+  const bool quiet = Quiet(path);
+  // While another connection has the store open, it may be folding its WAL into the file: the
+  // file is then briefly shorter than its header says, and only SQLite, which takes the
+  // locks, can judge it. A verdict of our own is kept only for a store that nobody uses.
+  const auto untouched = [&] { return quiet && Quiet(path) && StampOf(path) == before; };
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return Fail(ERROR_CANTOPEN, "cannot open the file: " + ErrnoText(errno));
   struct stat st;
@@ -381,33 +389,32 @@ LONG Store::Validate(const std::string& path, bool* isNew) {
   }
 
   // The header by hand first, so that SQLite never even opens a file that is plainly foreign.
-  if (got < static_cast<ssize_t>(sizeof header) || std::memcmp(header, "SQLite format 3", 16) != 0)
-    return Fail(ERROR_BADDB, "the file is not a registry store (no database header)");
-  uint32_t pageSize = BigEndian(header + 16, 2);
+  std::string verdict;
+  uint32_t pageSize = got >= 18 ? BigEndian(header + 16, 2) : 0;
   if (pageSize == 1) pageSize = 65536;
-  if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
-    return Fail(ERROR_BADDB, "the database header is damaged (page size)");
   const uint32_t pages = BigEndian(header + 28, 4);
-  const bool pagesValid = pages != 0 && BigEndian(header + 24, 4) == BigEndian(header + 92, 4);
-  if (pagesValid && static_cast<uint64_t>(st.st_size) < static_cast<uint64_t>(pages) * pageSize)
-    return Fail(ERROR_BADDB, "the file is truncated (" + std::to_string(st.st_size) + " of " +
-                                 std::to_string(static_cast<uint64_t>(pages) * pageSize) +
-                                 " bytes)");
+  const uint64_t expected = static_cast<uint64_t>(pages) * pageSize;
   const uint32_t appId = BigEndian(header + 68, 4);
-  // 0: a store whose setup is still in the WAL, or an empty database.
-  if (appId != 0 && appId != static_cast<uint32_t>(ApplicationId))
-    return Fail(ERROR_BADDB, "the file is another program's database, not a registry store");
+  if (got < static_cast<ssize_t>(sizeof header) || std::memcmp(header, "SQLite format 3", 16) != 0)
+    verdict = "the file is not a registry store (no database header)";
+  else if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+    verdict = "the database header is damaged (page size)";
+  else if (pages != 0 && BigEndian(header + 24, 4) == BigEndian(header + 92, 4) &&
+           static_cast<uint64_t>(st.st_size) < expected)
+    verdict = "the file is truncated (" + std::to_string(st.st_size) + " of " +
+              std::to_string(expected) + " bytes)";
+  else if (appId != 0 && appId != static_cast<uint32_t>(ApplicationId))  // 0: not set up yet
+    verdict = "the file is another program's database, not a registry store";
+  if (!verdict.empty() && untouched()) return Fail(ERROR_BADDB, verdict);
 
   // Then SQLite, read-only. When no connection anywhere has the store open (no WAL and no
   // shared-memory file beside it), the file is read as immutable: no locks, no side files, so
   // that a damaged file is left exactly as it was found. An immutable read takes no lock, so a
   // failure is believed only if the file was not touched meanwhile; otherwise, and whenever
   // the store is in use, it is read through an ordinary read-only connection.
-  const FileStamp before = StampOf(path);
-  const bool quiet = Quiet(path);
   Examined found = Examine(quiet ? ImmutableUri(path) : path, quiet, FBusyTimeoutMs);
   LONG code = Classify(found, isNew);
-  if (quiet && code != ERROR_SUCCESS && !(Quiet(path) && StampOf(path) == before)) {
+  if (quiet && code != ERROR_SUCCESS && !untouched()) {
     found = Examine(path, false, FBusyTimeoutMs);
     code = Classify(found, isNew);
   }
@@ -422,7 +429,10 @@ Store::Examined Store::Examine(const std::string& name, bool uri, int busyMs) {
                            SQLITE_OPEN_READONLY | (uri ? SQLITE_OPEN_URI : 0), seam::VfsName());
   if (rc == SQLITE_OK) {
     sqlite3_busy_timeout(db, busyMs);
-    rc = QueryInt(db, "PRAGMA application_id", &result.id);
+    // One read transaction for all four answers: another process may be setting the store up
+    // right now, and its setup must be seen whole or not at all.
+    rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = QueryInt(db, "PRAGMA application_id", &result.id);
     if (rc == SQLITE_OK) rc = QueryInt(db, "PRAGMA user_version", &result.version);
     if (rc == SQLITE_OK) rc = QueryInt(db, "SELECT count(*) FROM sqlite_master", &result.objects);
     if (rc == SQLITE_OK)
@@ -432,6 +442,7 @@ Store::Examined Store::Examine(const std::string& name, bool uri, int busyMs) {
                     &result.tables);
   }
   result.rc = rc;
+  if (rc == SQLITE_OK) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) result.error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   sqlite3_close_v2(db);
   return result;
@@ -490,8 +501,7 @@ LONG Store::Open() {
     return Fail(ERROR_CANTOPEN, "the new store cannot be set up: the file is read-only");
 
   if (!FReadOnly) {
-    rc = sqlite3_exec(FDb, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return FailSqlite(rc, "cannot switch the store to WAL mode");
+    if (const LONG code = EnsureWal(); code != ERROR_SUCCESS) return code;
   }
   rc = sqlite3_exec(FDb, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return FailSqlite(rc, "cannot set up the connection");
@@ -499,6 +509,38 @@ LONG Store::Open() {
     if (const LONG code = CreateSchema(); code != ERROR_SUCCESS) return code;
   }
   return Prepare();
+}
+
+// Puts the store in WAL mode unless it is in it already, as every store is after its first
+// open. Switching needs the database to itself and SQLite does not wait for that (several
+// processes that start together on a new store all try at once), so this waits, up to the
+// busy timeout.
+LONG Store::EnsureWal() {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(FBusyTimeoutMs);
+  for (int attempt = 0;; ++attempt) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(FDb, attempt == 0 ? "PRAGMA journal_mode" : "PRAGMA journal_mode = WAL",
+                                -1, &stmt, nullptr);
+    std::string mode;
+    if (rc == SQLITE_OK) {
+      rc = sqlite3_step(stmt);
+      if (rc == SQLITE_ROW) {
+        if (const unsigned char* text = sqlite3_column_text(stmt, 0))
+          mode = reinterpret_cast<const char*>(text);
+        rc = SQLITE_OK;
+      }
+    }
+    sqlite3_finalize(stmt);
+    if (rc == SQLITE_OK && mode == "wal") return ERROR_SUCCESS;
+    const bool busy = (rc & 0xff) == SQLITE_BUSY || (rc == SQLITE_OK && attempt > 0);
+    if (rc != SQLITE_OK && !busy) return FailSqlite(rc, "cannot switch the store to WAL mode");
+    if (attempt > 0 && (!busy || std::chrono::steady_clock::now() >= deadline))
+      return rc == SQLITE_OK ? Fail(ERROR_BUSY, "the store could not be switched to WAL mode")
+                             : FailSqlite(rc, "cannot switch the store to WAL mode");
+    if (attempt > 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::min(1 << std::min(attempt, 6), 50)));
+  }
 }
 
 LONG Store::CreateSchema() {

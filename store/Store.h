@@ -194,6 +194,7 @@ class Store {
   };
   static Examined Examine(const std::string& name, bool uri, int busyMs);
   LONG Classify(const Examined& found, bool* isNew);
+  LONG EnsureWal();
   LONG CreateSchema();
   LONG Prepare();
 
