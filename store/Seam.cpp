@@ -16,6 +16,7 @@ namespace {
 
 std::atomic<Fault> g_fault{Fault::None};
 std::atomic<uint64_t> g_hits{0};
+std::atomic<uint64_t> g_spare{0};  // operations the armed fault still lets through
 
 constexpr const char* SeamVfsName = "vellum-seam";
 // Bytes at the start of the database file that Damaged leaves intact: the header, so that the
@@ -38,6 +39,9 @@ bool IsMainDb(sqlite3_file* file) { return reinterpret_cast<SeamFile*>(file)->ma
 
 bool Armed(Fault fault) {
   if (g_fault.load(std::memory_order_relaxed) != fault) return false;
+  for (uint64_t spare = g_spare.load(); spare > 0;) {
+    if (g_spare.compare_exchange_weak(spare, spare - 1)) return false;
+  }
   g_hits.fetch_add(1, std::memory_order_relaxed);
   return true;
 }
@@ -179,14 +183,17 @@ const char* VfsName() {
   return SeamVfsName;
 }
 
-void SetFault(Fault fault) {
+void SetFaultAfter(Fault fault, uint64_t operations) {
   store::Store& s = store::Store::Instance();
   std::lock_guard lock(s.Mutex());
   const Fault previous = g_fault.load();
   const auto atOpen = [](Fault f) { return f == Fault::ReadOnly || f == Fault::Damaged; };
   if (atOpen(previous) || atOpen(fault)) s.Close();
+  g_spare.store(operations);
   g_fault.store(fault);
 }
+
+void SetFault(Fault fault) { SetFaultAfter(fault, 0); }
 
 Fault CurrentFault() { return g_fault.load(); }
 

@@ -30,6 +30,9 @@ enum class Fault : uint8_t {
 // setting or clearing them closes the store's connection, as RegReconnect() does (open handles
 // become invalid); the others act on the open connection from the next call on.
 void SetFault(Fault fault);
+// As SetFault, but the first `operations` file operations that the fault would hit still
+// succeed: a fault in the middle of a write (after its first pages reached the WAL, say).
+void SetFaultAfter(Fault fault, uint64_t operations);
 Fault CurrentFault();
 // How many file operations the armed faults have failed (or garbled) so far.
 uint64_t FaultHits();

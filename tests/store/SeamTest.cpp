@@ -132,4 +132,44 @@ TEST_F(SeamTest, DamagedFileIsReportedAndComesBackWhenSound) {
   EXPECT_EQ(Value(), "before");
 }
 
+// A write that fails part of the way through its pages leaves nothing of itself behind: a
+// multi-level create appears whole or not at all, and a replaced value keeps its old data.
+TEST_F(SeamTest, WriteFailingHalfWayLeavesNothingBehind) {
+  int failed = 0, succeeded = 0;
+  for (uint64_t after = 0; after < 12; ++after) {
+    SCOPED_TRACE("disk full after " + std::to_string(after) + " writes");
+    const std::string top = "deep" + std::to_string(after);
+    LONG created, replaced;
+    {
+      vcl::regapi::seam::SetFaultAfter(Fault::DiskFull, after);
+      Key key;
+      created = RegCreateKey(CurrentUser(), top + "\\a\\b\\c\\d", Access::All, key.out());
+      replaced = Write(std::string(20000 + after, 'n').c_str());
+      vcl::regapi::seam::SetFault(Fault::None);
+    }
+    EXPECT_TRUE(created == ERROR_SUCCESS || created == ERROR_DISK_FULL) << created;
+    EXPECT_TRUE(replaced == ERROR_SUCCESS || replaced == ERROR_DISK_FULL) << replaced;
+    Key probe;
+    const LONG topCode = Open(CurrentUser(), top, &probe);
+    if (created == ERROR_SUCCESS) {
+      ++succeeded;
+      EXPECT_EQ(Open(CurrentUser(), top + "\\a\\b\\c\\d", &probe), ERROR_SUCCESS);
+    } else {
+      ++failed;
+      EXPECT_EQ(topCode, ERROR_FILE_NOT_FOUND);
+    }
+    const std::string now = Value();
+    if (replaced == ERROR_SUCCESS) {
+      EXPECT_EQ(now, std::string(20000 + after, 'n'));
+    } else {
+      EXPECT_EQ(now, "before");
+    }
+    // Whatever happened, the store works on.
+    ASSERT_EQ(Write("before"), ERROR_SUCCESS);
+    EXPECT_EQ(Value(), "before");
+  }
+  EXPECT_GT(failed, 0);
+  EXPECT_GT(succeeded, 0);
+}
+
 }  // namespace
