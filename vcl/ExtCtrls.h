@@ -99,12 +99,20 @@ class TShape : public TControl {
   int FPaintCount = 0;
 };
 
+// A timer that cannot be had: "Not enough timers available".
+class EOutOfResources : public Exception {
+ public:
+  using Exception::Exception;
+};
+
 // A timer that raises OnTimer every Interval milliseconds while Enabled, through the message
 // loop (modal loops included). The interval is an unsigned count of milliseconds: assigning
 // the current one changes nothing; assigning another one restarts the count while the timer is
 // on; 0 stops the ticks although Enabled stays true. Intervals beyond what Qt's timers take
 // (about 24.8 days and up, as -1 read as 4294967295 ms) are counted in pieces and tick only
 // when the whole interval has passed. Without an OnTimer handler the timer does not run.
+// Switching it on where no timer can run (a thread without an event loop) raises
+// EOutOfResources ("Not enough timers available"); no ticks come then.
 class TTimer : public TComponent {
  public:
   explicit TTimer(TComponent* AOwner);

@@ -57,6 +57,11 @@ void TTimer::Arm(uint64_t Milliseconds) {
   FRemaining = Milliseconds;
   FStartedAt = NowMs();
   FTimer->start(static_cast<int>(std::min(Milliseconds, kLongestPiece)));
+  // Qt reports a timer it could not have as id 0.
+  if (FTimer->timerId() <= 0) {
+    FTimer->stop();
+    throw EOutOfResources("Not enough timers available");
+  }
 }
 
 void TTimer::Timeout() {

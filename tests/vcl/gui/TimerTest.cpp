@@ -1,5 +1,7 @@
 // The timer: the interval rules the programs rely on, ticks in modal loops, and the test
 // hooks. Timings compare against the interval with wide margins; nothing here measures speed.
+#include <thread>
+
 #include <QTimer>
 
 #include <vcl/ExtCtrls.h>
@@ -104,6 +106,26 @@ TEST_F(TimerTest, TicksGoOnWhileAModalWindowIsOpen) {
   });
   box->ShowModal();
   EXPECT_GE(ticksInModal, 3);
+}
+
+TEST_F(TimerTest, NoTimerToBeHadRaisesOutOfResources) {
+  // A thread without an event loop has no timers.
+  std::string message;
+  bool ticking = true;
+  std::thread worker([&] {
+    vcl::TTimer lonely(nullptr);
+    lonely.SetEnabled(false);
+    try {
+      lonely.SetOnTimer([](vcl::TObject*) {});
+      lonely.SetEnabled(true);
+    } catch (const vcl::EOutOfResources& error) {
+      message = error.Message();
+    }
+    ticking = lonely.Ticking();
+  });
+  worker.join();
+  EXPECT_EQ(message, "Not enough timers available");
+  EXPECT_FALSE(ticking);
 }
 
 TEST_F(TimerTest, TickRunsTheHandlerWithoutTouchingTheCount) {
