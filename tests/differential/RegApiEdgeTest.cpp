@@ -237,6 +237,12 @@ TEST_F(RegApiEdge, ALeadingSeparatorIsRefusedFirst) {
   EXPECT_EQ(RegCreateKey(key.get(), "x", Access::All, sub.Out()), ERROR_KEY_DELETED);
   EXPECT_EQ(RegCreateKey(User(), "\\" + std::string(300, 'p'), Access::All, sub.Out()),
             ERROR_BAD_PATHNAME);
+  // A handle that is not open at all is refused before the path is.
+  HKEY closed = nullptr;
+  ASSERT_EQ(RegCreateKey(User(), "Closed", Access::All, &closed), ERROR_SUCCESS);
+  ASSERT_EQ(RegCloseKey(closed), ERROR_SUCCESS);
+  EXPECT_EQ(RegOpenKey(closed, "\\x", Access::Read, sub.Out()), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(RegDeleteTree(closed, "\\x"), ERROR_INVALID_HANDLE);
 }
 
 }  // namespace

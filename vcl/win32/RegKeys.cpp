@@ -52,13 +52,23 @@ std::vector<std::string> PathPieces(std::string_view path) {
   return pieces;
 }
 
+// What the handle itself is worth: ERROR_SUCCESS for an open key, otherwise the platform's
+// complaint about it (ERROR_INVALID_HANDLE, ERROR_KEY_DELETED).
+LONG HandleState(::HKEY key) {
+  return ::RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, nullptr, nullptr, nullptr);
+}
+
 // A relative path may not start with a separator. Windows' object manager refuses such a name
-// (ERROR_BAD_PATHNAME) before it looks at the key the handle names; Wine looks at the handle
-// first (a deleted key) or at the name's length. Only HKEY_CLASSES_ROOT itself takes one
-// leading backslash, on Windows as on Wine, so that one is left to the platform.
-bool RefusedLeadingSeparator(::HKEY parent, std::string_view path) {
-  return !path.empty() && path.front() == '\\' &&
-         parent != VellumPredefinedKey(static_cast<int>(Root::ClassesRoot));
+// (ERROR_BAD_PATHNAME) once it has the handle, before it looks at the key the handle names;
+// Wine looks at the key first (a deleted key) or at the name's length. Only HKEY_CLASSES_ROOT
+// itself takes one leading backslash, on Windows as on Wine, so that one is left to the
+// platform. ERROR_SUCCESS when the path may go to the platform.
+LONG LeadingSeparator(::HKEY parent, std::string_view path) {
+  if (path.empty() || path.front() != '\\' ||
+      parent == VellumPredefinedKey(static_cast<int>(Root::ClassesRoot)))
+    return ERROR_SUCCESS;
+  return HandleState(parent) == ERROR_INVALID_HANDLE ? ERROR_INVALID_HANDLE : ERROR_BAD_PATHNAME;
 }
 
 // Opens (or with `create`, creates) `path` below `parent`, piece by piece when it is long.
@@ -139,7 +149,7 @@ const char* RootName(Root root) {
 LONG RegOpenKey(HKEY parent, std::string_view subKey, Access access, HKEY* result) {
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
-  if (RefusedLeadingSeparator(ToWin(parent), subKey)) return ERROR_BAD_PATHNAME;
+  if (const LONG rc = LeadingSeparator(ToWin(parent), subKey)) return rc;
   if (win32::KeyPathTooLong(subKey)) return ERROR_INVALID_PARAMETER;
   ::HKEY opened = nullptr;
   const LONG rc = OpenPath(ToWin(parent), subKey, Sam(access), false, &opened, nullptr);
@@ -152,7 +162,7 @@ LONG RegCreateKey(HKEY parent, std::string_view subKey, Access access, HKEY* res
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
   if (created) *created = false;
-  if (RefusedLeadingSeparator(ToWin(parent), subKey)) return ERROR_BAD_PATHNAME;
+  if (const LONG rc = LeadingSeparator(ToWin(parent), subKey)) return rc;
   if (win32::KeyPathTooLong(subKey)) return ERROR_INVALID_PARAMETER;
   ::HKEY opened = nullptr;
   DWORD disposition = 0;
@@ -206,14 +216,14 @@ LONG RegEnumKey(HKEY key, uint32_t index, std::string* name) {
 }
 
 LONG RegDeleteKey(HKEY key, std::string_view subKey) {
-  if (RefusedLeadingSeparator(ToWin(key), subKey)) return ERROR_BAD_PATHNAME;
+  if (const LONG rc = LeadingSeparator(ToWin(key), subKey)) return rc;
   if (win32::KeyPathTooLong(subKey)) return ERROR_INVALID_PARAMETER;
   return DeletePath(ToWin(key), subKey,
                     [](::HKEY parent, const char* name) { return ::RegDeleteKeyA(parent, name); });
 }
 
 LONG RegDeleteTree(HKEY key, std::string_view subKey) {
-  if (RefusedLeadingSeparator(ToWin(key), subKey)) return ERROR_BAD_PATHNAME;
+  if (const LONG rc = LeadingSeparator(ToWin(key), subKey)) return rc;
   if (win32::KeyPathTooLong(subKey)) return ERROR_INVALID_PARAMETER;
   // A null subkey empties the key itself; the platform would take "" as the key itself and
   // delete it too.
@@ -222,26 +232,15 @@ LONG RegDeleteTree(HKEY key, std::string_view subKey) {
                     [](::HKEY parent, const char* name) { return ::RegDeleteTreeA(parent, name); });
 }
 
-namespace {
-
-// What the handle itself is worth: ERROR_SUCCESS for an open key, otherwise the platform's
-// complaint about it (ERROR_INVALID_HANDLE, ERROR_KEY_DELETED).
-LONG HandleState(HKEY key) {
-  return ::RegQueryInfoKeyA(ToWin(key), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                            nullptr, nullptr, nullptr, nullptr, nullptr);
-}
-
-}  // namespace
-
 // Read-only marks are a feature of the embedded store; on Windows access rights decide. A bad
 // or deleted handle is reported as such first, as every other call does.
 LONG RegSetKeyReadOnly(HKEY key, bool) {
-  const LONG rc = HandleState(key);
+  const LONG rc = HandleState(ToWin(key));
   return rc == ERROR_SUCCESS ? ERROR_NOT_SUPPORTED : rc;
 }
 
 LONG RegGetKeyReadOnly(HKEY key, bool*) {
-  const LONG rc = HandleState(key);
+  const LONG rc = HandleState(ToWin(key));
   return rc == ERROR_SUCCESS ? ERROR_NOT_SUPPORTED : rc;
 }
 
