@@ -5,6 +5,9 @@
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QWindow>
+
+#include <vcl/StdCtrls.h>
 
 #include "AboutPelton.h"
 #include "GuiTest.h"
@@ -69,6 +72,34 @@ TEST_F(AboutTest, ShowsModallyCentredAtAFixedSize) {
   EXPECT_TRUE(checked);
   EXPECT_FALSE(box->Widget()->isVisible());
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(AboutTest, TheMainWindowTakesNoInputWhileTheBoxIsOpen) {
+  auto* main = App().CreateForm<vcl::TForm>();
+  main->SetBounds(20, 20, 300, 200);
+  auto* button = new vcl::TButton(main);  // owned by the form
+  button->SetParent(main);
+  button->SetBounds(10, 10, 100, 30);
+  int clicks = 0;
+  button->SetOnClick([&](vcl::TObject*) { ++clicks; });
+  main->Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(main->Widget()));
+  // Clicks as the window system delivers them, so that modality applies.
+  auto click = [&] {
+    QTest::mouseClick(main->Widget()->windowHandle(), Qt::LeftButton, {},
+                      button->Widget()->mapTo(main->Widget(), button->Widget()->rect().center()));
+  };
+  click();
+  ASSERT_EQ(clicks, 1) << "the button works before the box opens";
+  vcl::TOwnedPtr<TfrmAboutPelton> box(TfrmAboutPelton::CreateWithCaption("About KeyScope"));
+  vcl::QueueModalAnswer([&](QWidget* modal) {
+    click();
+    modal->close();
+  });
+  box->ShowModal();
+  EXPECT_EQ(clicks, 1);
+  click();
+  EXPECT_EQ(clicks, 2) << "and again once it has closed";
 }
 
 TEST_F(AboutTest, TwoClicksShowTwoSeparateBoxes) {
