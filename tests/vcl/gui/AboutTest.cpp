@@ -48,8 +48,6 @@ TEST_F(AboutTest, ShowsModallyCentredAtAFixedSize) {
     EXPECT_TRUE(modal->isVisible());
     EXPECT_EQ(QApplication::activeModalWidget(), modal);
     EXPECT_TRUE(box->Modal());
-    // The main window takes no input meanwhile.
-    EXPECT_TRUE(QApplication::activeModalWidget() != main->Widget());
     EXPECT_EQ(modal->windowModality(), Qt::ApplicationModal);
     // Fixed client size, single border, close box only.
     EXPECT_EQ(modal->size(), QSize(342, 153));

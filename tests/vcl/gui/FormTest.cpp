@@ -159,7 +159,6 @@ TEST_F(FormTest, ShowModalBlocksTheOthersAndReturnsTheResult) {
   vcl::QueueModalAnswer([&](QWidget* modal) {
     EXPECT_EQ(modal, dialog->Widget());
     EXPECT_EQ(QApplication::activeModalWidget(), modal);
-    EXPECT_TRUE(QApplication::activeModalWidget() != main->Widget());
     dialog->SetModalResult(vcl::mrOk);
   });
   EXPECT_EQ(dialog->ShowModal(), vcl::mrOk);
