@@ -1,0 +1,121 @@
+// The store's fixed SQL: every statement it prepares and the layout of a new store. No text
+// here is ever built from a name or from data; those are bound.
+#include "Schema.h"
+
+#include <iterator>
+
+namespace vcl::regapi::store {
+
+// The fixed text of every statement, in the order of Sql.
+const char* const SqlText[] = {
+    // FindChild
+    "SELECT id, readonly FROM keys WHERE parent = ?1 AND folded = ?2",
+    // KeyState
+    "SELECT readonly, parent FROM keys WHERE id = ?1",
+    // InsertKey
+    "INSERT INTO keys(parent, name, folded) VALUES(?1, ?2, ?3)",
+    // HasSubKeys
+    "SELECT 1 FROM keys WHERE parent = ?1 LIMIT 1",
+    // DeleteValuesOfKey
+    "DELETE FROM vals WHERE key = ?1",
+    // DeleteKeyRow
+    "DELETE FROM keys WHERE id = ?1",
+    // TreeHasReadOnly
+    "WITH RECURSIVE below(id) AS (SELECT id FROM keys WHERE parent = ?1"
+    " UNION ALL SELECT k.id FROM keys k JOIN below b ON k.parent = b.id)"
+    " SELECT 1 FROM keys WHERE id IN below AND readonly <> 0 LIMIT 1",
+    // TreeDeleteValues
+    "WITH RECURSIVE below(id) AS (SELECT id FROM keys WHERE parent = ?1"
+    " UNION ALL SELECT k.id FROM keys k JOIN below b ON k.parent = b.id)"
+    " DELETE FROM vals WHERE key IN below",
+    // TreeDeleteKeys
+    "WITH RECURSIVE below(id) AS (SELECT id FROM keys WHERE parent = ?1"
+    " UNION ALL SELECT k.id FROM keys k JOIN below b ON k.parent = b.id)"
+    " DELETE FROM keys WHERE id IN below",
+    // SetReadOnly
+    "UPDATE keys SET readonly = ?2 WHERE id = ?1",
+    // EnumKeyAt: the position is counted in the index alone, then the one row is read.
+    "SELECT name, folded FROM keys WHERE parent = ?1 AND folded ="
+    " (SELECT folded FROM keys WHERE parent = ?1 ORDER BY folded LIMIT 1 OFFSET ?2)",
+    // EnumKeyAfter
+    "SELECT name, folded FROM keys WHERE parent = ?1 AND folded > ?2 ORDER BY folded LIMIT 1",
+    // InfoSubKeys
+    "SELECT count(*), coalesce(max(length(name)), 0) FROM keys WHERE parent = ?1",
+    // InfoValues
+    "SELECT count(*), coalesce(max(length(name)), 0), coalesce(max(length(data)), 0)"
+    " FROM vals WHERE key = ?1",
+    // ValueInfo: length() of a blob does not read the blob.
+    "SELECT type, length(data) FROM vals WHERE key = ?1 AND folded = ?2",
+    // ValueData
+    "SELECT type, data FROM vals WHERE key = ?1 AND folded = ?2",
+    // SetValue: one statement, so that on its own it is one transaction. Replacing keeps the
+    // row (its place in the creation order) and the first spelling of the name.
+    "INSERT INTO vals(key, folded, seq, name, type, data)"
+    " SELECT ?1, ?3, (SELECT coalesce(max(seq), 0) + 1 FROM vals WHERE key = ?1), ?2, ?4, ?5"
+    " FROM keys WHERE id = ?1 AND readonly = 0"
+    " ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data",
+    // DeleteValue
+    "DELETE FROM vals WHERE key = ?1 AND folded = ?2"
+    " AND EXISTS(SELECT 1 FROM keys WHERE id = ?1 AND readonly = 0)",
+    // EnumValueAt
+    "SELECT name, type, seq FROM vals WHERE key = ?1 AND seq ="
+    " (SELECT seq FROM vals WHERE key = ?1 ORDER BY seq LIMIT 1 OFFSET ?2)",
+    // EnumValueAfter
+    "SELECT name, type, seq FROM vals WHERE key = ?1 AND seq > ?2 ORDER BY seq LIMIT 1",
+    // EnumValueDataAt
+    "SELECT name, type, seq, data FROM vals WHERE key = ?1 AND seq ="
+    " (SELECT seq FROM vals WHERE key = ?1 ORDER BY seq LIMIT 1 OFFSET ?2)",
+    // EnumValueDataAfter
+    "SELECT name, type, seq, data FROM vals WHERE key = ?1 AND seq > ?2 ORDER BY seq LIMIT 1",
+    // DataVersion: changes when another connection commits.
+    "PRAGMA data_version",
+    // Begin: takes the write lock at once, so that a transaction never has to upgrade.
+    "BEGIN IMMEDIATE",
+    // HoldRead: stepped once and left unfinished, it keeps the connection in one read
+    // transaction (SQLite ends an automatic transaction only when no statement is active).
+    "SELECT id FROM keys WHERE id = 1",
+    // Commit
+    "COMMIT",
+    // Rollback
+    "ROLLBACK",
+    // Savepoint
+    "SAVEPOINT regcall",
+    // Release
+    "RELEASE regcall",
+    // RollbackTo
+    "ROLLBACK TO regcall",
+};
+static_assert(std::size(SqlText) == static_cast<size_t>(Sql::Count));
+
+// Keys: the root rows have the ids 1 to 5 and parent 0. AUTOINCREMENT, so that the id of a
+// deleted key is never given to a new one (a handle to the deleted key must keep failing).
+// Values: kept in the order of (key, folded name), so that a value is found in one step; seq is
+// the creation order within the key.
+const char* const SchemaSql =
+    "CREATE TABLE keys("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " parent INTEGER NOT NULL,"
+    " name BLOB NOT NULL,"
+    " folded BLOB NOT NULL,"
+    " readonly INTEGER NOT NULL DEFAULT 0);"
+    "CREATE UNIQUE INDEX keys_by_name ON keys(parent, folded);"
+    "CREATE TABLE vals("
+    " key INTEGER NOT NULL,"
+    " folded BLOB NOT NULL,"
+    " seq INTEGER NOT NULL,"
+    " name BLOB NOT NULL,"
+    " type INTEGER NOT NULL,"
+    " data BLOB NOT NULL,"
+    " PRIMARY KEY(key, folded)) WITHOUT ROWID;"
+    "CREATE UNIQUE INDEX vals_in_order ON vals(key, seq);"
+    "INSERT INTO keys(id, parent, name, folded) VALUES"
+    " (1, 0, CAST('HKEY_CLASSES_ROOT' AS BLOB), CAST('HKEY_CLASSES_ROOT' AS BLOB)),"
+    " (2, 0, CAST('HKEY_CURRENT_USER' AS BLOB), CAST('HKEY_CURRENT_USER' AS BLOB)),"
+    " (3, 0, CAST('HKEY_LOCAL_MACHINE' AS BLOB), CAST('HKEY_LOCAL_MACHINE' AS BLOB)),"
+    " (4, 0, CAST('HKEY_USERS' AS BLOB), CAST('HKEY_USERS' AS BLOB)),"
+    " (5, 0, CAST('HKEY_CURRENT_CONFIG' AS BLOB), CAST('HKEY_CURRENT_CONFIG' AS BLOB));"
+    "PRAGMA application_id = 1448232263;"
+    "PRAGMA user_version = 2;";
+static_assert(ApplicationId == 1448232263);
+
+}  // namespace vcl::regapi::store

@@ -1,0 +1,29 @@
+// The store's fixed SQL and the helpers that its connection and its file check share.
+// Internal to store/.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <sqlite3.h>
+
+#include "Store.h"
+
+namespace vcl::regapi::store {
+
+// Marks a database as a registry store (bytes 68..71 of the file), and the layout it has.
+constexpr int32_t ApplicationId = 0x56524547;  // "VREG"
+constexpr int32_t SchemaVersion = 2;
+
+// The text of every statement, indexed by Sql.
+extern const char* const SqlText[];
+// The tables and root keys of a new store, with its application id and layout version.
+extern const char* const SchemaSql;
+
+std::string ErrnoText(int err);
+// Creates the missing folders above the file, each with mode 0700 whatever the umask.
+bool MakeParentFolders(const std::string& path, std::string* detail);
+// A statement that returns one integer.
+int QueryInt(sqlite3* db, const char* sql, int64_t* value);
+
+}  // namespace vcl::regapi::store

@@ -1,0 +1,235 @@
+// The store's file: where it is, the folders above it, and the check, before anything writes
+// to it, that it is an empty file or a store of ours.
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "Schema.h"
+#include "Store.h"
+#include "StoreSeam.h"
+
+namespace vcl::regapi::store {
+
+namespace {
+
+uint32_t BigEndian(const unsigned char* p, int bytes) {
+  uint32_t value = 0;
+  for (int i = 0; i < bytes; ++i) value = (value << 8) | p[i];
+  return value;
+}
+
+// Enough of a file's identity to see that it was changed.
+struct FileStamp {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  int64_t modifiedNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp StampOf(const std::string& path) {
+  FileStamp stamp;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return stamp;
+  stamp.exists = true;
+  stamp.device = st.st_dev;
+  stamp.inode = st.st_ino;
+  stamp.size = st.st_size;
+  stamp.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return stamp;
+}
+
+// No connection has the store open: SQLite removes the WAL and shared-memory files when the
+// last connection closes cleanly.
+bool Quiet(const std::string& path) {
+  struct stat st;
+  return stat((path + "-wal").c_str(), &st) != 0 && stat((path + "-shm").c_str(), &st) != 0;
+}
+
+// A file: URI that opens `path` as immutable. Every byte that a URI could take for syntax is
+// percent-encoded.
+std::string ImmutableUri(const std::string& path) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (const char c : path) {
+    const auto u = static_cast<unsigned char>(c);
+    if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '/' ||
+        u == '.' || u == '_' || u == '-') {
+      uri += c;
+    } else {
+      uri += '%';
+      uri += hex[u >> 4];
+      uri += hex[u & 15];
+    }
+  }
+  return uri + "?immutable=1";
+}
+
+}  // namespace
+
+std::string ErrnoText(int err) { return std::strerror(err); }
+
+// Creates the missing folders above the file, each with mode 0700 whatever the umask.
+bool MakeParentFolders(const std::string& path, std::string* detail) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos || slash == 0) return true;
+  const std::string folder = path.substr(0, slash);
+  struct stat st;
+  if (stat(folder.c_str(), &st) == 0) return true;
+  if (!MakeParentFolders(folder, detail)) return false;
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    *detail = "cannot create the folder " + folder + ": " + ErrnoText(errno);
+    return false;
+  }
+  chmod(folder.c_str(), 0700);
+  return true;
+}
+
+// A statement that returns one integer, on a connection that is only being examined.
+int QueryInt(sqlite3* db, const char* sql, int64_t* value) {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+      *value = sqlite3_column_int64(stmt, 0);
+      rc = SQLITE_OK;
+    }
+  }
+  sqlite3_finalize(stmt);
+  return rc;
+}
+
+std::string StorePath() {
+  if (const char* named = std::getenv("VELLUM_REGISTRY"); named && *named) return named;
+  std::string base;
+  // XDG asks that a relative XDG_CONFIG_HOME be ignored.
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') {
+    base = xdg;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) {
+      const passwd* pw = getpwuid(getuid());
+      home = pw ? pw->pw_dir : "/";
+    }
+    base = std::string(home) + "/.config";
+  }
+  return base + "/vellum/registry.db";
+}
+
+// Checks, without writing a byte, that `path` is an empty file or a store of ours. Sets *isNew
+// for an empty file or an empty database, which the caller then sets up.
+LONG Store::Validate(const std::string& path, bool* isNew) {
+  *isNew = false;
+  const FileStamp before = StampOf(path);
+  const bool quiet = Quiet(path);
+  // While another connection has the store open, it may be folding its WAL into the file: the
+  // file is then briefly shorter than its header says, and only SQLite, which takes the
+  // locks, can judge it. A verdict of our own is kept only for a store that nobody uses.
+  const auto untouched = [&] { return quiet && Quiet(path) && StampOf(path) == before; };
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Fail(ERROR_CANTOPEN, "cannot open the file: " + ErrnoText(errno));
+  struct stat st;
+  unsigned char header[100];
+  ssize_t got = -1;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) got = pread(fd, header, sizeof header, 0);
+  const int readErr = errno;
+  close(fd);
+  if (!S_ISREG(st.st_mode)) return Fail(ERROR_CANTOPEN, "not a regular file");
+  if (got < 0) return Fail(ERROR_REGISTRY_IO_FAILED, "cannot read the file: " + ErrnoText(readErr));
+  if (st.st_size == 0) {  // a file created and never written: nothing in it to lose
+    *isNew = true;
+    return ERROR_SUCCESS;
+  }
+
+  // The header by hand first, so that SQLite never even opens a file that is plainly foreign.
+  std::string verdict;
+  uint32_t pageSize = got >= 18 ? BigEndian(header + 16, 2) : 0;
+  if (pageSize == 1) pageSize = 65536;
+  const uint32_t pages = BigEndian(header + 28, 4);
+  const uint64_t expected = static_cast<uint64_t>(pages) * pageSize;
+  const uint32_t appId = BigEndian(header + 68, 4);
+  if (got < static_cast<ssize_t>(sizeof header) || std::memcmp(header, "SQLite format 3", 16) != 0)
+    verdict = "the file is not a registry store (no database header)";
+  else if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+    verdict = "the database header is damaged (page size)";
+  else if (pages != 0 && BigEndian(header + 24, 4) == BigEndian(header + 92, 4) &&
+           static_cast<uint64_t>(st.st_size) < expected)
+    verdict = "the file is truncated (" + std::to_string(st.st_size) + " of " +
+              std::to_string(expected) + " bytes)";
+  else if (appId != 0 && appId != static_cast<uint32_t>(ApplicationId))  // 0: not set up yet
+    verdict = "the file is another program's database, not a registry store";
+  if (!verdict.empty() && untouched()) return Fail(ERROR_BADDB, verdict);
+
+  // Then SQLite, read-only. When no connection anywhere has the store open (no WAL and no
+  // shared-memory file beside it), the file is read as immutable: no locks, no side files, so
+  // that a damaged file is left exactly as it was found. An immutable read takes no lock, so a
+  // failure is believed only if the file was not touched meanwhile; otherwise, and whenever
+  // the store is in use, it is read through an ordinary read-only connection.
+  Examined found = Examine(quiet ? ImmutableUri(path) : path, quiet, FBusyTimeoutMs);
+  LONG code = Classify(found, isNew);
+  if (quiet && code != ERROR_SUCCESS && !untouched()) {
+    found = Examine(path, false, FBusyTimeoutMs);
+    code = Classify(found, isNew);
+  }
+  return code;
+}
+
+// What SQLite makes of the file, read-only.
+Store::Examined Store::Examine(const std::string& name, bool uri, int busyMs) {
+  Examined result;
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(name.c_str(), &db,
+                           SQLITE_OPEN_READONLY | (uri ? SQLITE_OPEN_URI : 0), seam::VfsName());
+  if (rc == SQLITE_OK) {
+    sqlite3_busy_timeout(db, busyMs);
+    // One read transaction for all four answers: another process may be setting the store up
+    // right now, and its setup must be seen whole or not at all.
+    rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = QueryInt(db, "PRAGMA application_id", &result.id);
+    if (rc == SQLITE_OK) rc = QueryInt(db, "PRAGMA user_version", &result.version);
+    if (rc == SQLITE_OK) rc = QueryInt(db, "SELECT count(*) FROM sqlite_master", &result.objects);
+    if (rc == SQLITE_OK)
+      rc = QueryInt(db,
+                    "SELECT count(*) FROM sqlite_master WHERE type = 'table'"
+                    " AND name IN ('keys', 'vals')",
+                    &result.tables);
+  }
+  result.rc = rc;
+  if (rc == SQLITE_OK) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) result.error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  sqlite3_close_v2(db);
+  return result;
+}
+
+LONG Store::Classify(const Examined& found, bool* isNew) {
+  *isNew = false;
+  if (found.rc != SQLITE_OK) {
+    // An error of SQLite's own (no such table, malformed schema) means a damaged file too.
+    const LONG code = (found.rc & 0xff) == SQLITE_ERROR ? ERROR_BADDB : MapSqlite(found.rc);
+    return Fail(code, "the database cannot be read: " + found.error);
+  }
+  if (found.id == 0 && found.version == 0 && found.objects == 0) {
+    *isNew = true;
+    return ERROR_SUCCESS;
+  }
+  if (found.id != ApplicationId)
+    return Fail(ERROR_BADDB, "the file is another program's database, not a registry store");
+  if (found.version > SchemaVersion)
+    return Fail(ERROR_BADDB, "the store was written by a newer version (layout " +
+                                 std::to_string(found.version) + ")");
+  if (found.version != SchemaVersion && found.version > 0)
+    return Fail(ERROR_BADDB, "the store has an older layout (" + std::to_string(found.version) +
+                                 ") that this version does not read");
+  if (found.version != SchemaVersion || found.tables != 2)
+    return Fail(ERROR_BADDB, "the store's tables are missing or damaged");
+  return ERROR_SUCCESS;
+}
+
+}  // namespace vcl::regapi::store
