@@ -122,6 +122,26 @@ TEST_F(PathTest, CreateTakesDotsAndSlashesAsNames) {
   }
 }
 
+// Paths of every depth, below and above the depth that is looked up in one statement.
+TEST_F(PathTest, DeepPathsOpenAtEveryLevel) {
+  std::string path;
+  for (int level = 1; level <= 20; ++level) path += (level > 1 ? "\\L" : "L") + std::to_string(level);
+  Key deepest = MustCreate(CurrentUser(), path);
+  ASSERT_EQ(SetBytes(deepest.get(), "id", REG_SZ, "deepest"), ERROR_SUCCESS);
+  std::string prefix;
+  for (int level = 1; level <= 20; ++level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    prefix += (level > 1 ? "\\l" : "l") + std::to_string(level);
+    Key key;
+    EXPECT_EQ(Open(CurrentUser(), prefix, &key), ERROR_SUCCESS);
+    Key missing;
+    EXPECT_EQ(Open(CurrentUser(), prefix + "\\nothere", &missing), ERROR_FILE_NOT_FOUND);
+    if (level == 20) {
+      EXPECT_EQ(IdOf(key.get()), "deepest");
+    }
+  }
+}
+
 TEST_F(PathTest, CreateWithEmptyPathOpensTheKeyItself) {
   Key a;
   ASSERT_EQ(Open(CurrentUser(), "a", &a), ERROR_SUCCESS);
