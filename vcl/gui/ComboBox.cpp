@@ -41,6 +41,7 @@ class TComboBox::TComboStrings : public TStrings {
     SetState(*Combo(), kept.index, kept.index == Index ? ToQString(S) : kept.text);
   }
   void Insert(int Index, const std::string& S) override {
+    if (!Combo()) throw Exception(Format("Control '%s' has no parent window", FOwner.Name().c_str()));
     Check(Index, Count() + 1);
     const State kept = Save();
     {
@@ -61,6 +62,7 @@ class TComboBox::TComboStrings : public TStrings {
     SetState(*Combo(), index, kept.text);
   }
   void Clear() override {
+    if (!Combo()) return;
     // Emptying the list empties the edit line too, as on Windows.
     const QSignalBlocker block(Combo());
     const QSignalBlocker blockEdit(Combo()->lineEdit());

@@ -56,6 +56,7 @@ class TListBox::TListStrings : public TStrings {
     List()->item(Index)->setText(ToQString(S));
   }
   void Insert(int Index, const std::string& S) override {
+    if (!List()) throw Exception(Format("Control '%s' has no parent window", FOwner.Name().c_str()));
     Check(Index, Count() + 1);
     QListWidget* list = List();
     const int selected = SelectedRow(*list);
@@ -77,6 +78,7 @@ class TListBox::TListStrings : public TStrings {
     SelectRow(*list, selected == Index ? -1 : (selected > Index ? selected - 1 : selected));
   }
   void Clear() override {
+    if (!List()) return;
     const QSignalBlocker block(List());
     List()->clear();
   }

@@ -33,6 +33,7 @@ class TMemo::TMemoStrings : public TStrings {
     cursor.insertText(ToQString(S));
   }
   void Insert(int Index, const std::string& S) override {
+    if (!Document()) throw Exception(Format("Control '%s' has no parent window", FOwner.Name().c_str()));
     const int count = Count();
     Check(Index, count + 1);
     QTextDocument* doc = Document();

@@ -268,3 +268,33 @@ TEST_F(FormTest, AnUnansweredModalWindowMeetsTheFallback) {
 }
 
 }  // namespace
+
+namespace {
+
+// Owner and parent are different things; either may go first.
+TEST_F(FormTest, AControlMayOutliveOrPrecedeItsParent) {
+  auto* form = new vcl::TForm(&App());  // owned by the application
+  auto* panel = new vcl::TPanel(form);  // owned by the form
+  panel->SetParent(form);
+  panel->SetAlign(vcl::alTop);
+  panel->SetHeight(40);
+  auto* early = new vcl::TButton(form);
+  early->SetParent(panel);
+  EXPECT_EQ(panel->ControlCount(), 1);
+  vcl::FreeComponent(early);
+  EXPECT_EQ(panel->ControlCount(), 0);
+  // A control owned elsewhere, on a form that goes first.
+  vcl::TOwnedPtr<vcl::TListBox> survivor(new vcl::TListBox(&App()));
+  survivor->SetParent(panel);
+  survivor->Items().Add("line");
+  form->Show();
+  vcl::FreeComponent(form);
+  EXPECT_EQ(survivor->Parent(), nullptr);
+  EXPECT_EQ(survivor->Widget(), nullptr) << "its widget went with the window";
+  EXPECT_EQ(survivor->Items().Count(), 0);
+  EXPECT_EQ(survivor->ItemIndex(), -1);
+  EXPECT_THROW(survivor->Items().Add("more"), vcl::Exception);
+  survivor->Items().Clear();
+}
+
+}  // namespace
