@@ -6,6 +6,13 @@
 // bare side reads or upserts one row of a name/value table (WAL, synchronous=NORMAL) in a
 // database of the same size. The figures that matter are the ratios printed at the end
 // (targets: at most 1.5 each).
+//
+// What the component's side does per call, for reading the figures: GetString is one key open
+// (the whole four-level path in one statement) and three value queries (the component's type
+// and size query, then TRegistry::ReadString's size query and its read), all in one SQLite
+// read transaction, so SQLite's locks are taken once, as for the bare read. SetString is the
+// key open and one query in a read transaction, then the write as a transaction of its own.
+// BM_ApiOpenClose and BM_ApiOpenQueryReadClose show the registry API's share of it.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
