@@ -87,8 +87,10 @@ const char* const SqlText[] = {
 };
 static_assert(std::size(SqlText) == static_cast<size_t>(Sql::Count));
 
-// Keys: the root rows have the ids 1 to 5 and parent 0. AUTOINCREMENT, so that the id of a
-// deleted key is never given to a new one (a handle to the deleted key must keep failing).
+// Keys: the root rows have the ids 1 to 5 and parent 0, five separate trees (Windows' merged
+// views of HKEY_CLASSES_ROOT and HKEY_CURRENT_USER are not copied). AUTOINCREMENT, so that the
+// id of a deleted key is never given to a new one (a handle to the deleted key must keep
+// failing with ERROR_KEY_DELETED).
 // Values: kept in the order of (key, folded name), so that a value is found in one step; seq is
 // the creation order within the key.
 const char* const SchemaSql =

@@ -15,7 +15,8 @@ using store::Store;
 
 namespace {
 
-// The folded form of the value name of the current call.
+// The folded form of the value name of the current call. The default value is the one with the
+// empty name, as on Windows; it needs no case of its own.
 std::string& FoldedName(std::string_view spelling) {
   static std::string folded;
   store::FoldName(spelling, &folded);
