@@ -204,8 +204,10 @@ class TForm : public TWinControl, public IWindowPlacement {
   TModalResult ModalResult() const { return FModalResult; }
   void SetModalResult(TModalResult Value);
   bool Modal() const { return FModalLoop != nullptr; }
-  // Asks OnCloseQuery and, when it agrees, OnClose; then hides the form (the main form's
-  // closing ends Application->Run). The close box, the system menu and Alt+F4 come here too.
+  // Asks OnCloseQuery and, when it agrees, OnClose, whose action decides: caHide (the default)
+  // hides the form, caFree hides it and frees it right after, caMinimize minimises it, caNone
+  // keeps it open. The main form's closing ends Application->Run. The close box, the system
+  // menu and Alt+F4 come here too.
   void Close();
   // The close query alone: OnCloseQuery's answer (false when the handler raised).
   bool CloseQuery();

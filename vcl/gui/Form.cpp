@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 namespace vcl {
 
@@ -276,6 +277,13 @@ bool TForm::HandleCloseRequest() {
   if (action == caMinimize) {
     if (Widget()) Widget()->showMinimized();
     return false;
+  }
+  if (action == caFree) {
+    // Freed once the event that closed it is over; the widget lives exactly as long as the form.
+    QPointer<QWidget> alive(Widget());
+    QTimer::singleShot(0, QCoreApplication::instance(), [this, alive] {
+      if (alive) FreeComponent(this);
+    });
   }
   FVisible = false;
   return true;

@@ -298,3 +298,33 @@ TEST_F(FormTest, AControlMayOutliveOrPrecedeItsParent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FormTest, TheCloseActionDecides) {
+  struct Row {
+    const char* name;
+    vcl::TCloseAction action;
+    bool visibleAfter;
+    bool freed;
+  };
+  for (const Row& row : {Row{"caHide", vcl::caHide, false, false}, Row{"caNone", vcl::caNone, true, false},
+                         Row{"caFree", vcl::caFree, false, true}}) {
+    SCOPED_TRACE(row.name);
+    auto* form = new vcl::TForm(&App());  // owned by the application
+    form->SetOnClose([&](vcl::TObject*, vcl::TCloseAction& Action) {
+      EXPECT_EQ(Action, vcl::caHide);
+      Action = row.action;
+    });
+    form->Show();
+    const int before = App().ComponentCount();
+    QPointer<QWidget> widget(form->Widget());
+    widget->close();
+    EXPECT_EQ(widget->isVisible(), row.visibleAfter);
+    QTest::qWait(10);
+    EXPECT_EQ(widget.isNull(), row.freed);
+    EXPECT_EQ(App().ComponentCount(), before - (row.freed ? 1 : 0));
+  }
+}
+
+}  // namespace
