@@ -109,6 +109,7 @@ TEST(CrashConsistency, KilledWriterLosesNoAcknowledgedWriteAndShowsNoHalfWrite) 
   std::vector<Cycle> done;
   std::optional<std::string> lastOverwrite;  // the data of the last acknowledged overwrite
   uint64_t acknowledged = 0, lost = 0, corrupted = 0, halfVisible = 0, inFlightLanded = 0;
+  uint64_t killedDuring[5] = {};  // by the kind of the write under way
 
   auto checkAcknowledged = [&](uint64_t cycle, int64_t lastAcked) {
     for (int64_t i = 0; i <= lastAcked; ++i) {
@@ -149,6 +150,7 @@ TEST(CrashConsistency, KilledWriterLosesNoAcknowledgedWriteAndShowsNoHalfWrite) 
     checkAcknowledged(static_cast<uint64_t>(cycle), lastAcked);
 
     const uint64_t inFlight = static_cast<uint64_t>(lastAcked + 1);
+    ++killedDuring[static_cast<int>(KindOf(inFlight))];
     for (int64_t i = lastAcked; i >= 0; --i)
       if (KindOf(static_cast<uint64_t>(i)) == OpKind::Overwrite) {
         lastOverwrite = OverwriteData(static_cast<uint64_t>(cycle), static_cast<uint64_t>(i));
@@ -196,6 +198,10 @@ TEST(CrashConsistency, KilledWriterLosesNoAcknowledgedWriteAndShowsNoHalfWrite) 
               static_cast<unsigned long long>(corruptedBefore), static_cast<unsigned long long>(halfVisible),
               static_cast<unsigned long long>(inFlightLanded), static_cast<unsigned long long>(lost - lostBefore),
               static_cast<unsigned long long>(corrupted - corruptedBefore));
+  std::printf("killed during SetString %llu, SetStrings %llu, SetFontAndColor %llu, import %llu, overwrite %llu\n",
+              static_cast<unsigned long long>(killedDuring[0]), static_cast<unsigned long long>(killedDuring[1]),
+              static_cast<unsigned long long>(killedDuring[2]), static_cast<unsigned long long>(killedDuring[3]),
+              static_cast<unsigned long long>(killedDuring[4]));
   EXPECT_GT(acknowledged, 0u) << "the writer never got a write done before the kill";
 }
 
