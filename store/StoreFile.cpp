@@ -83,11 +83,12 @@ bool MakeParentFolders(const std::string& path, std::string* detail) {
   struct stat st;
   if (stat(folder.c_str(), &st) == 0) return true;
   if (!MakeParentFolders(folder, detail)) return false;
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+  if (mkdir(folder.c_str(), 0700) == 0) {
+    chmod(folder.c_str(), 0700);  // the umask may have taken bits away; none are added
+  } else if (errno != EEXIST) {  // EEXIST: another process made it meanwhile
     *detail = "cannot create the folder " + folder + ": " + ErrnoText(errno);
     return false;
   }
-  chmod(folder.c_str(), 0700);
   return true;
 }
 
