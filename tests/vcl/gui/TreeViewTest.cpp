@@ -141,6 +141,26 @@ TEST_F(TreeViewTest, DisplaySettings) {
   EXPECT_FALSE(tree->TreeWidget()->rootIsDecorated());
 }
 
+// ShowLines draws the dotted lines between the nodes, in the branch area left of the texts.
+TEST_F(TreeViewTest, ShowLinesDrawsTheConnectingLines) {
+  vcl::TTreeNodes& nodes = tree->Items();
+  vcl::TTreeNode* a = nodes.AddChild(nullptr, "A");
+  for (int i = 0; i < 6; ++i) nodes.AddChild(a, "child");
+  nodes.AddChild(nullptr, "B");
+  a->Expand(false);
+  auto greyInBranches = [&] {
+    const QImage picture = tree->TreeWidget()->viewport()->grab().toImage();
+    int grey = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+      for (int x = 0; x < 2 * tree->Indent(); ++x) grey += picture.pixelColor(x, y) == QColor(128, 128, 128);
+    }
+    return grey;
+  };
+  EXPECT_GT(greyInBranches(), 20);
+  tree->SetShowLines(false);
+  EXPECT_LT(greyInBranches(), 5);
+}
+
 // HideSelection false: the selection keeps its colour without the focus, also where the
 // desktop greys it; true: it does not show without the focus.
 TEST_F(TreeViewTest, HideSelection) {
