@@ -214,9 +214,11 @@ void TForm::SetVisible(bool Value) {
   if (FPosition == poScreenCenter || FPosition == poDesktopCenter ||
       (FPosition == poMainFormCenter && !(Application && Application->MainForm() != this))) {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-      const QRect area = screen->availableGeometry();
+      // The whole screen, as the class library centres: (screen - window) div 2.
+      const QRect area = screen->geometry();
       QRect outer = BoundsRect();
-      outer.moveCenter(area.center());
+      outer.moveTopLeft(QPoint(area.x() + (area.width() - outer.width()) / 2,
+                               area.y() + (area.height() - outer.height()) / 2));
       SetClientGeometry(ClientFromOuter(outer));
     }
   }

@@ -60,10 +60,9 @@ TEST_F(AboutTest, ShowsModallyCentredAtAFixedSize) {
     EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
     // Centred on the screen, not at the design's place.
-    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    const QRect outer(box->Left(), box->Top(), box->Width(), box->Height());
-    EXPECT_LE(std::abs(outer.center().x() - area.center().x()), 1);
-    EXPECT_LE(std::abs(outer.center().y() - area.center().y()), 1);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(box->Left(), screen.x() + (screen.width() - 348) / 2);
+    EXPECT_EQ(box->Top(), screen.y() + (screen.height() - 178) / 2);
     modal->close();  // the close box
   });
   EXPECT_EQ(box->ShowModal(), vcl::mrCancel);
