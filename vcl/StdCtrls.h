@@ -185,8 +185,9 @@ class TListBox : public TWinControl {
   void SetItemHeight(int32_t Value);
   bool Sorted() const { return false; }
   // OnClick (TControl) fires as the Windows list box notifies: once for every click of the
-  // mouse on a line (also on the line already selected), and for every change of the
-  // selection by the keys.
+  // mouse on a line (also on the line already selected), once for every arrow, Home, End and
+  // page key while the list has lines (also where the selection stays), and when typing a
+  // letter selects a line.
   QListWidget* ListWidget() const;
 
  protected:

@@ -3,6 +3,7 @@
 #include <vcl/StdCtrls.h>
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QSignalBlocker>
@@ -105,6 +106,7 @@ class TListBox::TListWatcher : public QObject {
   explicit TListWatcher(TListBox& AOwner) : FOwner(AOwner) {}
   bool eventFilter(QObject* Watched, QEvent* Event) override {
     const auto type = Event->type();
+    if (type == QEvent::KeyPress && Watched == FOwner.ListWidget()) return NavigationKey(Watched, Event);
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease) return false;
     auto* mouse = static_cast<QMouseEvent*>(Event);
     if (mouse->button() != Qt::LeftButton || FForwarding) return false;
@@ -133,12 +135,32 @@ class TListBox::TListWatcher : public QObject {
   void SelectionChanged() {
     if (FMouseDown) {
       FChangedWhileDown = true;
-    } else {
+    } else if (!FInNavigationKey) {
       FOwner.FireClick();
     }
   }
 
  private:
+  // A key that moves the caret clicks once when the list has lines, as on Windows, even where
+  // the selection stays (Down on the last line).
+  bool NavigationKey(QObject* Watched, QEvent* Event) {
+    switch (static_cast<QKeyEvent*>(Event)->key()) {
+      case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_Left: case Qt::Key_Right:
+      case Qt::Key_Home: case Qt::Key_End: case Qt::Key_PageUp: case Qt::Key_PageDown:
+        break;
+      default:
+        return false;
+    }
+    if (FInNavigationKey) return false;
+    FInNavigationKey = true;
+    QCoreApplication::sendEvent(Watched, Event);
+    FInNavigationKey = false;
+    QListWidget* list = FOwner.ListWidget();
+    if (list && list->count() > 0) FOwner.FireClick();
+    return true;
+  }
+
+  bool FInNavigationKey = false;
   TListBox& FOwner;
   bool FForwarding = false;
   bool FMouseDown = false;
@@ -155,6 +177,7 @@ TListBox::TListBox(TComponent* AOwner)
   list->setUniformItemSizes(true);
   list->setItemDelegate(new TItemHeightDelegate(list, FItemHeight));  // owned by the list
   list->viewport()->installEventFilter(FWatcher.get());
+  list->installEventFilter(FWatcher.get());
   // Signals reach here only from the user: code changes the list with them blocked.
   QObject::connect(list, &QListWidget::itemSelectionChanged, list, [this] { FWatcher->SelectionChanged(); });
   SetDefaultColor(clWindow);
@@ -163,7 +186,10 @@ TListBox::TListBox(TComponent* AOwner)
 }
 
 TListBox::~TListBox() {
-  if (QListWidget* list = ListWidget()) list->viewport()->removeEventFilter(FWatcher.get());
+  if (QListWidget* list = ListWidget()) {
+    list->viewport()->removeEventFilter(FWatcher.get());
+    list->removeEventFilter(FWatcher.get());
+  }
 }
 
 QListWidget* TListBox::ListWidget() const { return static_cast<QListWidget*>(Widget()); }

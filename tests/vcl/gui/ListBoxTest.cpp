@@ -62,6 +62,21 @@ TEST_F(ListBoxTest, UserSelectionByMouseAndKeysFiresClick) {
   QTest::keyClick(list->ListWidget(), Qt::Key_Home);
   EXPECT_EQ(clicks, 3);
   EXPECT_EQ(indexAtClick, 0);
+  // A key that leaves the selection where it is clicks all the same.
+  QTest::keyClick(list->ListWidget(), Qt::Key_Up);
+  EXPECT_EQ(clicks, 4);
+  EXPECT_EQ(indexAtClick, 0);
+  // Typing a letter selects the next line that starts with it.
+  QTest::keyClick(list->ListWidget(), Qt::Key_C);
+  EXPECT_EQ(clicks, 5);
+  EXPECT_EQ(indexAtClick, 2);
+}
+
+TEST_F(ListBoxTest, KeysInAnEmptyListClickNothing) {
+  list->Items().Clear();
+  list->ListWidget()->setFocus();
+  QTest::keyClick(list->ListWidget(), Qt::Key_Down);
+  EXPECT_EQ(clicks, 0);
 }
 
 TEST_F(ListBoxTest, EveryMouseClickOnALineClicksOnce) {
