@@ -37,6 +37,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <new>
 #include <thread>
 
 #include "Schema.h"
@@ -79,8 +81,20 @@ std::string_view Stmt::ColumnBlob(int column) {
 }
 
 Store& Store::Instance() {
-  static Store store;
-  return store;
+  // Never destroyed: objects destroyed at exit (a component owned by the application object,
+  // say) may still close their keys then. The connection is closed at exit instead, so that
+  // the last process to leave folds the WAL back into the file and removes it.
+  alignas(Store) static unsigned char storage[sizeof(Store)];
+  static Store* const store = [] {
+    Store* made = new (storage) Store();
+    std::atexit([] {
+      Store& s = Instance();
+      std::lock_guard lock(s.Mutex());
+      s.Close();
+    });
+    return made;
+  }();
+  return *store;
 }
 
 std::string Store::Location() const { return FDb ? FPath : StorePath(); }
@@ -169,6 +183,13 @@ LONG Store::Open() {
     if (const LONG code = EnsureWal(); code != ERROR_SUCCESS) return code;
   }
   rc = sqlite3_exec(FDb, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK && FReadOnly && ((rc & 0xff) == SQLITE_READONLY || (rc & 0xff) == SQLITE_CANTOPEN)) {
+    // SQLite reads a WAL store only with its shared-memory file beside it, which it cannot
+    // make in a folder that the user may not write.
+    return Fail(ERROR_CANTOPEN, std::string("the store is read-only and its folder cannot be "
+                                            "written, so it cannot be read either: ") +
+                                    sqlite3_errmsg(FDb));
+  }
   if (rc != SQLITE_OK) return FailSqlite(rc, "cannot set up the connection");
   if (isNew) {
     if (const LONG code = CreateSchema(); code != ERROR_SUCCESS) return code;

@@ -1,6 +1,8 @@
 // The store file: where it is, the modes it is created with, and what happens to a file that is
 // not a sound store (never replaced, never written, a clear error).
+#include <spawn.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -17,6 +19,8 @@
 
 #include "RegTestUtil.h"
 #include "support/TempStore.h"
+
+extern char** environ;
 
 using namespace store_test;
 namespace fs = std::filesystem;
@@ -218,6 +222,25 @@ TEST(DamagedStore, ARepairedFileIsUsedAfterReconnect) {
   fs::remove(store.File());
   RegReconnect();
   EXPECT_EQ(Open(CurrentUser(), "", &key), ERROR_SUCCESS);
+}
+
+// A process that leaves closes its connection, so that the last one to leave folds the WAL
+// back into the store file and removes the files beside it: the file alone is then the store.
+TEST(StoreFileModes, TheLastProcessToLeaveLeavesTheFileAlone) {
+  vellum_test::TempStore store;
+  RegReconnect();  // this process keeps no connection
+  char create[] = "create";
+  char path[] = "k\\sub";
+  char* args[] = {const_cast<char*>(STORE_WORKER), create, path, nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, STORE_WORKER, nullptr, nullptr, args, environ), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_FALSE(fs::exists(store.File().string() + "-wal"));
+  EXPECT_FALSE(fs::exists(store.File().string() + "-shm"));
+  Key key;
+  EXPECT_EQ(Open(CurrentUser(), "k\\sub", &key), ERROR_SUCCESS);
 }
 
 }  // namespace
