@@ -145,6 +145,12 @@ LONG RegOpenKey(HKEY parent, std::string_view subKey, Access access, HKEY* resul
   auto& parts = PathParts();
   if (const LONG code = store::SplitKeyPath(subKey, &parts); code != ERROR_SUCCESS)
     return s.Fail(code);
+  // The empty path of a root is the root's own handle, whatever access was asked, as Windows
+  // answers it for a predefined key: it writes as the root does, and closing it is harmless.
+  if (parts.empty() && IsRootHandle(parent)) {
+    *result = parent;
+    return ERROR_SUCCESS;
+  }
   WalkResult walk;
   if (const int rc = store::WalkPath(s, start, parts, &walk); rc != SQLITE_OK)
     return s.FailSqlite(rc, "cannot look the key up");
@@ -336,6 +342,12 @@ LONG DeleteKeyCall(HKEY key, std::string_view subKey, DeleteMode mode) {
   if (const LONG code = store::SplitKeyPath(subKey, &parts); code != ERROR_SUCCESS)
     return s.Fail(code);
   if (s.ReadOnly()) return s.Fail(ERROR_ACCESS_DENIED, "the store file is read-only");
+  // Emptying the key of this handle deletes its values, which Windows allows only through a
+  // handle that may set values. Windows (and Wine) delete the subkeys first and only then fail
+  // on the values; this refuses before anything changes, so a refused call leaves the key as
+  // it was. (A path below the handle needs no access to it: the keys there are opened anew.)
+  if (mode == DeleteMode::Tree && parts.empty() && access != Access::All)
+    return s.Fail(ERROR_ACCESS_DENIED, "the key was opened for reading");
 
   store::WriteTxn txn(s);
   if (const LONG code = txn.Begin(); code != ERROR_SUCCESS) return code;

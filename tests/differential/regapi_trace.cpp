@@ -172,11 +172,9 @@ class Trace {
     HKEY parent = Pick(&on, &from);
     const std::string path = Path();
     HKEY key = nullptr;
-    Access access = R.Chance(50) ? Access::All : Access::Read;
-    // Known difference: Windows (and Wine) answer the empty path on a root with the root's own
-    // handle, which writes whatever access was asked for; the store gives a read-only handle.
+    const Access access = R.Chance(50) ? Access::All : Access::Read;
+    // The empty path on a root gives the root's own handle, which writes whatever the access.
     const bool rootItself = from.root && path.empty();
-    if (rootItself) access = Access::All;
     const LONG rc = RegOpenKey(parent, path, access, &key);
     std::printf("open %s %s: %d", on.c_str(), Shown(path).c_str(), static_cast<int>(rc));
     if (rc == ERROR_SUCCESS) Keep(key, access == Access::Read, rootItself);
@@ -253,8 +251,9 @@ class Trace {
     const bool tree = R.Chance(40);
     // The empty path deletes the handle's own key: never a root.
     if (path.empty() && what.root) path = "a";
-    // Known difference, a fault of the store: emptying a key through a handle opened for
-    // reading succeeds there; Windows refuses to delete its values (ERROR_ACCESS_DENIED).
+    // Known difference: emptying a key through a handle opened for reading fails with
+    // ERROR_ACCESS_DENIED on both, but Windows and Wine have deleted its subkeys by then and
+    // the store has changed nothing.
     if (path.empty() && tree && what.readOnly) path = "a";
     const LONG rc = tree ? RegDeleteTree(key, path) : RegDeleteKey(key, path);
     std::printf("%s %s %s: %d\n", tree ? "delete-tree" : "delete-key", on.c_str(),

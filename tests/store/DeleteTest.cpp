@@ -60,6 +60,23 @@ TEST_F(DeleteTest, DeleteTreeWithEmptyPathEmptiesTheKeyAndKeepsIt) {
   EXPECT_EQ(SetBytes(a.get(), "still", REG_SZ, "here"), ERROR_SUCCESS);
 }
 
+TEST_F(DeleteTest, EmptyingTheKeyOfAReadHandleIsRefused) {
+  Key reader;
+  ASSERT_EQ(Open(FTop.get(), "a", &reader, Access::Read), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteTree(reader.get(), ""), ERROR_ACCESS_DENIED);
+  // The values stay on both implementations. Windows and Wine have deleted the subkeys by the
+  // time they refuse; the store refuses before it changes anything, so they stay there too.
+  EXPECT_EQ(ValueNames(reader.get()), Names{"v"});
+  if (!vellum_test::OnWin32Registry) {
+    EXPECT_EQ(SubKeyNames(reader.get()), (Names{"x", "y"}));
+  }
+  // A path below the handle is opened anew, so the handle's own access does not matter.
+  Key top;
+  ASSERT_EQ(Open(CurrentUser(), "t", &top, Access::Read), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteTree(top.get(), "b"), ERROR_SUCCESS);
+  EXPECT_EQ(SubKeyNames(FTop.get()), Names{"a"});
+}
+
 TEST_F(DeleteTest, RootsAreNeverDeleted) {
   EXPECT_EQ(RegDeleteKey(CurrentUser(), ""), ERROR_ACCESS_DENIED);
   EXPECT_EQ(RegDeleteTree(CurrentUser(), ""), ERROR_SUCCESS);  // empties the root

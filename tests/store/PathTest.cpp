@@ -84,6 +84,25 @@ TEST_F(PathTest, PathsAreTakenFromTheHandleGiven) {
   EXPECT_EQ(IdOf(again.get()), "a\\b\\c");
 }
 
+TEST_F(PathTest, EmptyPathOfARootWritesAsTheRootWhateverTheAccess) {
+  for (const Access access : {Access::Read, Access::All}) {
+    SCOPED_TRACE(access == Access::Read ? "read access" : "full access");
+    Key root;
+    ASSERT_EQ(Open(CurrentUser(), "", &root, access), ERROR_SUCCESS);
+    ASSERT_TRUE(root);
+    ASSERT_EQ(SetBytes(root.get(), "written", REG_SZ, "here"), ERROR_SUCCESS);
+    Key made;
+    ASSERT_EQ(RegCreateKey(root.get(), "made", Access::All, made.out()), ERROR_SUCCESS);
+    root.Reset();  // closing it leaves the root usable
+    std::string data;
+    EXPECT_EQ(GetBytes(CurrentUser(), "written", &data), ERROR_SUCCESS);
+    EXPECT_EQ(data, "here");
+    EXPECT_EQ(RegDeleteValue(CurrentUser(), "written"), ERROR_SUCCESS);
+    made.Reset();
+    EXPECT_EQ(RegDeleteKey(CurrentUser(), "made"), ERROR_SUCCESS);
+  }
+}
+
 TEST_F(PathTest, CreateMakesEveryMissingLevelInOneCall) {
   bool created = false;
   Key z;
