@@ -9,7 +9,128 @@
 #include <QScreen>
 #include <QTimer>
 
+#if defined(__linux__) && __has_include(<xcb/xcb.h>) && __has_include(<dlfcn.h>)
+#define VCL_OPENBOX_BUTTONS 1
+#include <dlfcn.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#endif
+
 namespace vcl {
+
+#ifdef VCL_OPENBOX_BUTTONS
+namespace {
+
+// Openbox takes no notice of the Motif hints that say which caption buttons a window wants, and
+// it gives every normal, dialog and utility window a minimise and a maximise button, fixed size
+// or not (a fixed window's maximise button then does nothing). The only windows it draws with a
+// close box alone are the toolbar and menu kinds, so a captioned form that offers neither box is
+// marked as a toolbar window when Openbox manages the desktop. Other window managers follow the
+// Motif hints Qt already writes and are left alone. The X calls go through the connection of
+// Qt's own X platform, so nothing here links against the X libraries.
+class TOpenboxButtons {
+ public:
+  static void MarkCloseBoxOnly(QWidget* Widget) {
+    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection) return;
+    static const TOpenboxButtons api;
+    if (!api.FLoaded) return;
+    const xcb_window_t window = static_cast<xcb_window_t>(Widget->winId());
+    if (!window || !api.RunsUnderOpenbox(connection, window)) return;
+    const xcb_atom_t type = api.Atom(connection, "_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t toolbar = api.Atom(connection, "_NET_WM_WINDOW_TYPE_TOOLBAR");
+    if (!type || !toolbar) return;
+    api.FChangeProperty(connection, XCB_PROP_MODE_REPLACE, window, type, XCB_ATOM_ATOM, 32, 1, &toolbar);
+    api.FFlush(connection);
+  }
+
+ private:
+  TOpenboxButtons() {
+    // Qt's X platform has loaded the library; this only looks it up.
+    FLibrary = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_NOLOAD);
+    if (!FLibrary) return;
+    FLoaded = Load(FInternAtom, "xcb_intern_atom") && Load(FInternAtomReply, "xcb_intern_atom_reply") &&
+              Load(FGetProperty, "xcb_get_property") && Load(FGetPropertyReply, "xcb_get_property_reply") &&
+              Load(FValue, "xcb_get_property_value") && Load(FValueLength, "xcb_get_property_value_length") &&
+              Load(FQueryTree, "xcb_query_tree") && Load(FQueryTreeReply, "xcb_query_tree_reply") &&
+              Load(FChangeProperty, "xcb_change_property") && Load(FFlush, "xcb_flush");
+  }
+
+  template <typename F>
+  bool Load(F& Function, const char* Name) {
+    Function = reinterpret_cast<F>(dlsym(FLibrary, Name));
+    return Function != nullptr;
+  }
+
+  template <typename T>
+  struct TFree {
+    void operator()(T* Reply) const { std::free(Reply); }
+  };
+  template <typename T>
+  using TReply = std::unique_ptr<T, TFree<T>>;
+
+  xcb_atom_t Atom(xcb_connection_t* Connection, const char* Name) const {
+    const TReply<xcb_intern_atom_reply_t> reply(FInternAtomReply(
+        Connection, FInternAtom(Connection, 0, static_cast<uint16_t>(std::strlen(Name)), Name), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+  }
+
+  // The property's value, empty when the window lacks it.
+  std::string Property(xcb_connection_t* Connection, xcb_window_t Window, xcb_atom_t Name, xcb_atom_t Type) const {
+    const TReply<xcb_get_property_reply_t> reply(
+        FGetPropertyReply(Connection, FGetProperty(Connection, 0, Window, Name, Type, 0, 64), nullptr));
+    if (!reply || reply->type != Type) return {};
+    const int length = FValueLength(reply.get());
+    return length > 0 ? std::string(static_cast<const char*>(FValue(reply.get())), static_cast<size_t>(length)) : std::string();
+  }
+
+  // The window manager names itself on the window that the root's _NET_SUPPORTING_WM_CHECK points to.
+  bool RunsUnderOpenbox(xcb_connection_t* Connection, xcb_window_t Window) const {
+    const TReply<xcb_query_tree_reply_t> tree(FQueryTreeReply(Connection, FQueryTree(Connection, Window), nullptr));
+    if (!tree) return false;
+    const xcb_atom_t check = Atom(Connection, "_NET_SUPPORTING_WM_CHECK");
+    const xcb_atom_t name = Atom(Connection, "_NET_WM_NAME");
+    const xcb_atom_t utf8 = Atom(Connection, "UTF8_STRING");
+    if (!check || !name || !utf8) return false;
+    const std::string supporting = Property(Connection, tree->root, check, XCB_ATOM_WINDOW);
+    if (supporting.size() != sizeof(xcb_window_t)) return false;
+    xcb_window_t wm = 0;
+    std::memcpy(&wm, supporting.data(), sizeof wm);
+    return Property(Connection, wm, name, utf8) == "Openbox";
+  }
+
+  void* FLibrary = nullptr;
+  bool FLoaded = false;
+  decltype(&xcb_intern_atom) FInternAtom = nullptr;
+  decltype(&xcb_intern_atom_reply) FInternAtomReply = nullptr;
+  decltype(&xcb_get_property) FGetProperty = nullptr;
+  decltype(&xcb_get_property_reply) FGetPropertyReply = nullptr;
+  decltype(&xcb_get_property_value) FValue = nullptr;
+  decltype(&xcb_get_property_value_length) FValueLength = nullptr;
+  decltype(&xcb_query_tree) FQueryTree = nullptr;
+  decltype(&xcb_query_tree_reply) FQueryTreeReply = nullptr;
+  decltype(&xcb_change_property) FChangeProperty = nullptr;
+  decltype(&xcb_flush) FFlush = nullptr;
+};
+
+}  // namespace
+#endif
+
+// A captioned window without minimise and maximise boxes, told so in the ways the running
+// window manager heeds. Needs the native window, so it runs just before the window is shown.
+static void MarkCaptionButtons(QWidget* Widget) {
+#ifdef VCL_OPENBOX_BUTTONS
+  const Qt::WindowFlags flags = Widget->windowFlags();
+  if ((flags & Qt::FramelessWindowHint) || !(flags & Qt::WindowTitleHint)) return;
+  if (flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)) return;
+  TOpenboxButtons::MarkCloseBoxOnly(Widget);
+#else
+  (void)Widget;
+#endif
+}
 
 // Watches the form's window: the close box asks the form, and the restored geometry is kept
 // while the window is normal.
@@ -152,7 +273,10 @@ void TForm::ApplyWindowFlags() {
   }
   const bool wasVisible = widget->isVisible();
   widget->setWindowFlags(flags);
-  if (wasVisible) widget->show();  // changing the flags hides a window
+  if (wasVisible) {
+    MarkCaptionButtons(widget);
+    widget->show();  // changing the flags hides a window
+  }
 }
 
 void TForm::ApplySizePolicy() {
@@ -224,6 +348,7 @@ void TForm::SetVisible(bool Value) {
   }
   UpdateTabOrder();
   Realign();
+  MarkCaptionButtons(widget);
   switch (FPendingState) {
     case wsMinimized: widget->showMinimized(); break;
     case wsMaximized: widget->showMaximized(); break;
