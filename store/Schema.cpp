@@ -44,8 +44,10 @@ const char* const SqlText[] = {
     // InfoValues
     "SELECT count(*), coalesce(max(length(name)), 0), coalesce(max(length(data)), 0)"
     " FROM vals WHERE key = ?1",
-    // ValueInfo: length() of a blob does not read the blob.
-    "SELECT type, length(data) FROM vals WHERE key = ?1 AND folded = ?2",
+    // ValueInfo: length() of a blob does not read the blob; the data comes along only when it
+    // is small (at most Store::MaxKeptValue bytes), for the read that usually follows.
+    "SELECT type, length(data), CASE WHEN length(data) <= 2048 THEN data END"
+    " FROM vals WHERE key = ?1 AND folded = ?2",
     // ValueData
     "SELECT type, data FROM vals WHERE key = ?1 AND folded = ?2",
     // SetValue: one statement, so that on its own it is one transaction. Replacing keeps the

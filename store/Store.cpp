@@ -147,6 +147,7 @@ void Store::Close() {
   FHandles.clear();
   FReadOnly = false;
   FReadSpan = false;
+  FKeptValid = false;
   FBatch = false;
   FBatchError = ERROR_SUCCESS;
 }
@@ -300,7 +301,17 @@ void Store::BeginRead(bool evenWithoutHandles) {
   FSpanStart = std::chrono::steady_clock::now();
 }
 
+void Store::KeepValue(int64_t key, std::string_view folded, uint32_t type, std::string_view data) {
+  if (!FReadSpan || data.size() > MaxKeptValue) return;
+  FKept.key = key;
+  FKept.folded.assign(folded);
+  FKept.type = type;
+  FKept.data.assign(data);
+  FKeptValid = true;
+}
+
 void Store::EndRead() {
+  FKeptValid = false;
   if (!FReadSpan) return;
   FReadSpan = false;
   sqlite3_reset(FStmts[static_cast<size_t>(Sql::HoldRead)]);
@@ -323,6 +334,17 @@ KeyObject* Store::Object(HKEY key) {
 ChangeStamp Store::CurrentStamp() {
   ChangeStamp stamp;
   stamp.writes = FWrites;
+  if (FReadSpan) {
+    // In a read transaction the pager's own counter is current (SQLite refreshes it when the
+    // transaction begins, and another connection's commit cannot show up inside it): no
+    // statement needed. It also counts this connection's writes, which FWrites counts anyway.
+    // Its numbers are kept apart from the pragma's, so that the two never compare equal.
+    unsigned int version = 0;
+    if (sqlite3_file_control(FDb, "main", SQLITE_FCNTL_DATA_VERSION, &version) == SQLITE_OK) {
+      stamp.dataVersion = static_cast<int64_t>(version) | (int64_t{1} << 40);
+      return stamp;
+    }
+  }
   Stmt stmt = Use(Sql::DataVersion);
   if (stmt.Step() == SQLITE_ROW) stamp.dataVersion = stmt.ColumnInt(0);
   else stamp.writes = ++FWrites;  // unknown: a stamp that matches nothing before it

@@ -146,6 +146,26 @@ class Store {
   static constexpr std::chrono::microseconds MaxReadSpan{2000};
   void BeginRead(bool evenWithoutHandles);
   void EndRead();
+  bool InReadSpan() const { return FReadSpan; }
+
+  // The last small value that a size query found in the current read span, so that the read
+  // which follows it in the same span needs no statement: the span's snapshot would give the
+  // same answer again. Forgotten when the span ends and at every write, so it never outlives
+  // the snapshot it came from.
+  static constexpr size_t MaxKeptValue = 2048;
+  struct KeptValue {
+    int64_t key = 0;
+    std::string folded;
+    uint32_t type = 0;
+    std::string data;
+  };
+  void KeepValue(int64_t key, std::string_view folded, uint32_t type, std::string_view data);
+  // The kept value of this key and folded name, or null.
+  const KeptValue* Kept(int64_t key, std::string_view folded) const {
+    return FKeptValid && FReadSpan && FKept.key == key && FKept.folded == folded ? &FKept
+                                                                                 : nullptr;
+  }
+  void ForgetKept() { FKeptValid = false; }
 
   // Handles.
   HKEY NewHandle(int64_t id, Access access);
@@ -156,7 +176,10 @@ class Store {
   // Where the store stands now; a write of this process or a commit of another connection
   // gives a new stamp.
   ChangeStamp CurrentStamp();
-  void NoteWrite() { ++FWrites; }
+  void NoteWrite() {
+    ++FWrites;
+    FKeptValid = false;
+  }
   // The row id and access of a handle; false for anything that is not an open handle.
   bool Resolve(HKEY key, int64_t* id, Access* access) const;
 
@@ -213,6 +236,8 @@ class Store {
   std::unordered_map<const KeyObject*, std::unique_ptr<KeyObject>> FHandles;
   LONG FLastCode = ERROR_SUCCESS;
   std::string FLastDetail;
+  KeptValue FKept;
+  bool FKeptValid = false;
 };
 
 // Maps an SQLite result code to the registry's error code.

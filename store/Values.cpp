@@ -13,6 +13,8 @@ using store::Sql;
 using store::Stmt;
 using store::Store;
 
+static_assert(Store::MaxKeptValue == 2048, "the limit in the ValueInfo statement");
+
 namespace {
 
 // The folded form of the value name of the current call. The default value is the one with the
@@ -65,16 +67,33 @@ LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, uint8_t* dat
   Access access;
   if (!s.Resolve(key, &id, &access)) return s.Fail(ERROR_INVALID_HANDLE);
   const std::string& folded = FoldedName(name);
+  if (const Store::KeptValue* kept = s.Kept(id, folded)) {
+    // Found by the size query just before, in this same snapshot.
+    if (type) *type = kept->type;
+    if (data) {
+      if (kept->data.size() > *size) {
+        *size = static_cast<uint32_t>(kept->data.size());
+        return s.Fail(ERROR_MORE_DATA);
+      }
+      if (!kept->data.empty()) std::memcpy(data, kept->data.data(), kept->data.size());
+    }
+    if (size) *size = static_cast<uint32_t>(kept->data.size());
+    return ERROR_SUCCESS;
+  }
   if (!data) {
     // Type and size only: length() of a blob does not read it, so this stays cheap for a
-    // value of 64 MiB.
+    // value of 64 MiB. A small value's data comes along and is kept for the read that follows
+    // in this read span.
     Stmt stmt = s.Use(Sql::ValueInfo);
     stmt.Int(1, id);
     stmt.Blob(2, folded);
     const int rc = stmt.Step();
     if (rc == SQLITE_ROW) {
-      if (type) *type = static_cast<uint32_t>(stmt.ColumnInt(0));
+      const uint32_t found = static_cast<uint32_t>(stmt.ColumnInt(0));
+      if (type) *type = found;
       if (size) *size = static_cast<uint32_t>(stmt.ColumnInt(1));
+      if (s.InReadSpan() && sqlite3_column_type(stmt.Raw(), 2) == SQLITE_BLOB)
+        s.KeepValue(id, folded, found, stmt.ColumnBlob(2));
       return ERROR_SUCCESS;
     }
     if (rc != SQLITE_DONE) return s.FailSqlite(rc, "cannot read the value");
@@ -108,10 +127,17 @@ LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, std::vector<
   int64_t id;
   Access access;
   if (!s.Resolve(key, &id, &access)) return s.Fail(ERROR_INVALID_HANDLE);
+  const std::string& folded = FoldedName(name);
+  if (const Store::KeptValue* kept = s.Kept(id, folded)) {
+    // Found by the size query just before, in this same snapshot.
+    if (type) *type = kept->type;
+    if (data) data->assign(kept->data.begin(), kept->data.end());
+    return ERROR_SUCCESS;
+  }
   {
     Stmt stmt = s.Use(data ? Sql::ValueData : Sql::ValueInfo);
     stmt.Int(1, id);
-    stmt.Blob(2, FoldedName(name));
+    stmt.Blob(2, folded);
     const int rc = stmt.Step();
     if (rc == SQLITE_ROW) {
       if (type) *type = static_cast<uint32_t>(stmt.ColumnInt(0));

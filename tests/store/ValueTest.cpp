@@ -1,6 +1,7 @@
 // Value data: any type number and any bytes verbatim, the buffer protocol of RegQueryValue,
 // large values, and what RegQueryInfoKey reports.
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -92,6 +93,63 @@ TEST_F(ValueTest, SmallBufferGivesMoreDataAndTheSizeNeeded) {
   EXPECT_EQ(RegQueryValue(FKey.get(), "none", nullptr, nullptr, nullptr), ERROR_FILE_NOT_FOUND);
   uint8_t byte;
   EXPECT_EQ(RegQueryValue(FKey.get(), "v", nullptr, &byte, nullptr), ERROR_INVALID_PARAMETER);
+}
+
+// The store keeps a small value that a size query found, for the read that follows through
+// the same handle; whatever happens between the two must show in the read.
+TEST_F(ValueTest, ReadAfterASizeQuerySeesWhatHappenedBetween) {
+  const struct {
+    const char* name;
+    std::function<LONG(HKEY)> between;
+    LONG code;
+    std::string bytes;  // when code is ERROR_SUCCESS
+  } cases[] = {
+      {"nothing", [](HKEY) { return ERROR_SUCCESS; }, ERROR_SUCCESS, "first"},
+      {"rewritten through another handle",
+       [](HKEY) {
+         Key other;
+         if (const LONG code = Open(CurrentUser(), "Software\\Values", &other); code != ERROR_SUCCESS)
+           return code;
+         return SetBytes(other.get(), "V", REG_BINARY, "second, longer");
+       },
+       ERROR_SUCCESS, "second, longer"},
+      {"deleted", [](HKEY key) { return RegDeleteValue(key, "v"); }, ERROR_FILE_NOT_FOUND, ""},
+      {"another value asked",
+       [](HKEY key) {
+         uint32_t size = 0;
+         return RegQueryValue(key, "w", nullptr, nullptr, &size);
+       },
+       ERROR_SUCCESS, "first"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    ASSERT_EQ(SetBytes(FKey.get(), "v", REG_SZ, "first"), ERROR_SUCCESS);
+    ASSERT_EQ(SetBytes(FKey.get(), "w", REG_SZ, "other"), ERROR_SUCCESS);
+    Key key;
+    ASSERT_EQ(Open(CurrentUser(), "Software\\Values", &key), ERROR_SUCCESS);
+    uint32_t type = 0, size = 0;
+    ASSERT_EQ(RegQueryValue(key.get(), "v", &type, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 5u);
+    ASSERT_EQ(row.between(key.get()), ERROR_SUCCESS);
+    std::string bytes;
+    EXPECT_EQ(GetBytes(key.get(), "V", &bytes, &type), row.code);
+    if (row.code == ERROR_SUCCESS) {
+      EXPECT_EQ(bytes, row.bytes);
+      // The buffer form, with a buffer one byte short and then one that fits.
+      ASSERT_EQ(RegQueryValue(key.get(), "v", &type, nullptr, &size), ERROR_SUCCESS);
+      std::string buffer(row.bytes.size(), '\0');
+      uint32_t shortSize = static_cast<uint32_t>(buffer.size() - 1);
+      EXPECT_EQ(RegQueryValue(key.get(), "v", &type, reinterpret_cast<uint8_t*>(buffer.data()),
+                              &shortSize),
+                ERROR_MORE_DATA);
+      EXPECT_EQ(shortSize, buffer.size());
+      uint32_t fullSize = static_cast<uint32_t>(buffer.size());
+      EXPECT_EQ(RegQueryValue(key.get(), "v", &type, reinterpret_cast<uint8_t*>(buffer.data()),
+                              &fullSize),
+                ERROR_SUCCESS);
+      EXPECT_EQ(buffer, row.bytes);
+    }
+  }
 }
 
 TEST_F(ValueTest, MissingValueIsNotFound) {
