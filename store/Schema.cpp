@@ -75,7 +75,8 @@ const char* const SqlText[] = {
     "BEGIN IMMEDIATE",
     // HoldRead: stepped once and left unfinished, it keeps the connection in one read
     // transaction (SQLite ends an automatic transaction only when no statement is active).
-    "SELECT id FROM keys WHERE id = 1",
+    // Reading the schema cookie starts the transaction and touches no table.
+    "PRAGMA schema_version",
     // Commit
     "COMMIT",
     // Rollback

@@ -318,7 +318,14 @@ void Store::EndRead() {
 }
 
 HKEY Store::NewHandle(int64_t id, Access access) {
-  auto object = std::make_unique<KeyObject>();
+  std::unique_ptr<KeyObject> object;
+  if (FSpare.empty()) {
+    object = std::make_unique<KeyObject>();
+  } else {
+    object = std::move(FSpare.back());
+    FSpare.pop_back();
+    *object = KeyObject{};
+  }
   object->id = id;
   object->access = access;
   KeyObject* raw = object.get();
@@ -351,7 +358,14 @@ ChangeStamp Store::CurrentStamp() {
   return stamp;
 }
 
-bool Store::FreeHandle(HKEY key) { return FHandles.erase(key) != 0; }
+bool Store::FreeHandle(HKEY key) {
+  const auto it = FHandles.find(key);
+  if (it == FHandles.end()) return false;
+  // A few objects are kept for the next opens, which nearly every call makes.
+  if (FSpare.size() < MaxSpareObjects) FSpare.push_back(std::move(it->second));
+  FHandles.erase(it);
+  return true;
+}
 
 bool Store::Resolve(HKEY key, int64_t* id, Access* access) const {
   Root root;

@@ -234,6 +234,8 @@ class Store {
   std::array<sqlite3_stmt*, static_cast<size_t>(Sql::Count)> FStmts{};
   std::array<sqlite3_stmt*, MaxJoinDepth + 1> FPathStmts{};
   std::unordered_map<const KeyObject*, std::unique_ptr<KeyObject>> FHandles;
+  static constexpr size_t MaxSpareObjects = 16;
+  std::vector<std::unique_ptr<KeyObject>> FSpare;  // closed handles' objects, for reuse
   LONG FLastCode = ERROR_SUCCESS;
   std::string FLastDetail;
   KeptValue FKept;
