@@ -45,6 +45,17 @@ struct KeyObject {
   Access access = Access::Read;
   EnumPosition keys;
   EnumPosition values;
+  // The names of the key's values, read in one statement when an enumeration without data
+  // starts, and answering the indexes that follow while the store is unchanged (same stamp):
+  // the answers are the ones that asking the database again would give.
+  struct ValueName {
+    std::string name;
+    uint32_t type = 0;
+    int64_t seq = 0;
+  };
+  std::vector<ValueName> valueNames;
+  ChangeStamp valueNamesStamp;
+  bool valueNamesValid = false;
 };
 
 namespace store {
@@ -65,14 +76,14 @@ enum class Sql : uint8_t {
   SetReadOnly,
   EnumKeyAt,
   EnumKeyAfter,
-  InfoSubKeys,
-  InfoValues,
+  KeyInfo,          // counts and longest names of subkeys and values (no row: key deleted)
   ValueInfo,        // type and size without the data
   ValueData,
   SetValue,
   DeleteValue,
   EnumValueAt,
   EnumValueAfter,
+  ValueNames,       // the names, types and creation numbers of a key's values
   EnumValueDataAt,
   EnumValueDataAfter,
   DataVersion,

@@ -1,5 +1,6 @@
 // The store's values: query, set, enumerate and delete. Data is kept and returned verbatim:
 // any 32-bit type number, any bytes, no terminator added or removed.
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -53,6 +54,38 @@ LONG Unchanged(Store& s, int64_t id, LONG otherwise) {
   if (!exists) return s.Fail(ERROR_KEY_DELETED);
   if (readOnly) return s.Fail(ERROR_ACCESS_DENIED, "the key is read-only");
   return s.Fail(otherwise);
+}
+
+// Reads the names of a key's values into the handle's list, unless the key has none or more
+// than a list should hold (then the enumeration asks index by index). Returns an SQLite result.
+constexpr int64_t MaxListedValues = 1024;
+int ReadValueNames(Store& s, KeyObject* object, int64_t id, const ChangeStamp& stamp) {
+  object->valueNamesValid = false;
+  object->valueNames.clear();
+  Stmt stmt = s.Use(Sql::ValueNames);
+  stmt.Int(1, id);
+  stmt.Int(2, MaxListedValues + 1);
+  int rc;
+  while ((rc = stmt.Step()) == SQLITE_ROW) {
+    object->valueNames.push_back({std::string(stmt.ColumnBlob(0)),
+                                  static_cast<uint32_t>(stmt.ColumnInt(1)), stmt.ColumnInt(2)});
+  }
+  if (rc != SQLITE_DONE) {
+    object->valueNames.clear();
+    return rc;
+  }
+  // No values may also mean that the key is gone: that answer comes from the index-by-index
+  // path, which tells the two apart.
+  const size_t count = object->valueNames.size();
+  if (count == 0 || count > static_cast<size_t>(MaxListedValues)) {
+    object->valueNames.clear();
+    return SQLITE_OK;
+  }
+  std::sort(object->valueNames.begin(), object->valueNames.end(),
+            [](const KeyObject::ValueName& a, const KeyObject::ValueName& b) { return a.seq < b.seq; });
+  object->valueNamesStamp = stamp;
+  object->valueNamesValid = true;
+  return SQLITE_OK;
 }
 
 }  // namespace
@@ -191,6 +224,21 @@ LONG RegEnumValue(HKEY key, uint32_t index, std::string* name, uint32_t* type,
     // while the store is unchanged.
     KeyObject* object = s.Object(key);
     const ChangeStamp stamp = object ? s.CurrentStamp() : ChangeStamp{};
+    if (object && !data) {
+      if (index == 0 || !object->valueNamesValid || !(object->valueNamesStamp == stamp)) {
+        if (const int rc = ReadValueNames(s, object, id, stamp); rc != SQLITE_OK)
+          return s.FailSqlite(rc, "cannot list the values");
+      }
+      if (object->valueNamesValid && object->valueNamesStamp == stamp) {
+        // The list holds every value of a key that existed when it was read.
+        if (index >= object->valueNames.size()) return s.Fail(ERROR_NO_MORE_ITEMS);
+        const KeyObject::ValueName& entry = object->valueNames[index];
+        name->assign(entry.name);
+        if (type) *type = entry.type;
+        object->values = {index + 1, {}, entry.seq, stamp};
+        return ERROR_SUCCESS;
+      }
+    }
     const bool follows = object && index > 0 && index == object->values.next &&
                          stamp == object->values.stamp;
     const Sql which = data ? (follows ? Sql::EnumValueDataAfter : Sql::EnumValueDataAt)
