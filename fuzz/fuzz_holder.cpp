@@ -10,18 +10,10 @@
 #include <vellum/Tvellum.h>
 
 #include "FuzzStore.h"
+#include "../tests/support/FontColorControl.h"
 
 namespace {
-class Control : public vcl::IFontAndColor {
- public:
-  vcl::TFont& Font() override { return FFont; }
-  vcl::TColor Color() const override { return FColor; }
-  void SetColor(vcl::TColor Value) override { FColor = Value; }
-
- private:
-  vcl::TFont FFont;
-  vcl::TColor FColor = vcl::clWindow;
-};
+using Control = vellum_test::TFontColorControl;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -28,6 +28,7 @@
 #include "CrashOps.h"
 #include "Payload.h"
 #include "../../tools/vellumreg/Vellumreg.h"
+#include "../support/FontColorControl.h"
 
 namespace {
 
@@ -42,15 +43,10 @@ void Report(const std::string& line) {
   }
 }
 
-class Control : public vcl::IFontAndColor {
+// Starts black, as the writer expects of a fresh control.
+class Control : public vellum_test::TFontColorControl {
  public:
-  vcl::TFont& Font() override { return FFont; }
-  vcl::TColor Color() const override { return FColor; }
-  void SetColor(vcl::TColor Value) override { FColor = Value; }
-
- private:
-  vcl::TFont FFont;
-  vcl::TColor FColor = vcl::clBlack;
+  Control() : TFontColorControl(vcl::clBlack) {}
 };
 
 void Write(vellum::TVellum& component, uint64_t cycle, uint64_t i, const std::string& tmpdir) {

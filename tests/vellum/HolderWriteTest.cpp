@@ -4,23 +4,14 @@
 
 #include "HolderBytes.h"
 #include "VellumTest.h"
+#include "support/FontColorControl.h"
 
 namespace vellum_test {
 namespace {
 
 using namespace vcl::regapi;
 
-// A control as the component sees it: a font of its own and a colour.
-class TControl : public vcl::IFontAndColor {
- public:
-  vcl::TFont& Font() override { return FFont; }
-  vcl::TColor Color() const override { return FColor; }
-  void SetColor(vcl::TColor Value) override { FColor = Value; }
-
- private:
-  vcl::TFont FFont;
-  vcl::TColor FColor = vcl::clWindow;
-};
+using TControl = vellum_test::TFontColorControl;
 
 std::string Stored(const std::string& name) {
   auto raw = ReadRaw("App", name);
