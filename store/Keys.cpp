@@ -240,18 +240,25 @@ LONG RegQueryInfoKey(HKEY key, KeyInfo* info) {
   int64_t id;
   Access access;
   if (!s.Resolve(key, &id, &access)) return s.Fail(ERROR_INVALID_HANDLE);
+  bool exists, readOnly;
+  if (const int rc = store::KeyState(s, id, &exists, &readOnly); rc != SQLITE_OK)
+    return s.FailSqlite(rc, "cannot read the key");
+  if (!exists) return s.Fail(ERROR_KEY_DELETED);
   KeyInfo result;
   {
-    Stmt stmt = s.Use(Sql::KeyInfo);
+    Stmt stmt = s.Use(Sql::InfoSubKeys);
     stmt.Int(1, id);
-    const int rc = stmt.Step();
-    if (rc == SQLITE_DONE) return s.Fail(ERROR_KEY_DELETED);
-    if (rc != SQLITE_ROW) return s.FailSqlite(rc, "cannot read the key");
+    if (const int rc = stmt.Step(); rc != SQLITE_ROW) return s.FailSqlite(rc, "cannot read the key");
     result.subKeys = static_cast<uint32_t>(stmt.ColumnInt(0));
     result.maxSubKeyLen = static_cast<uint32_t>(stmt.ColumnInt(1));
-    result.values = static_cast<uint32_t>(stmt.ColumnInt(2));
-    result.maxValueNameLen = static_cast<uint32_t>(stmt.ColumnInt(3));
-    result.maxValueLen = static_cast<uint32_t>(stmt.ColumnInt(4));
+  }
+  {
+    Stmt stmt = s.Use(Sql::InfoValues);
+    stmt.Int(1, id);
+    if (const int rc = stmt.Step(); rc != SQLITE_ROW) return s.FailSqlite(rc, "cannot read the key");
+    result.values = static_cast<uint32_t>(stmt.ColumnInt(0));
+    result.maxValueNameLen = static_cast<uint32_t>(stmt.ColumnInt(1));
+    result.maxValueLen = static_cast<uint32_t>(stmt.ColumnInt(2));
   }
   *info = result;
   return ERROR_SUCCESS;

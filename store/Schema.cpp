@@ -39,13 +39,11 @@ const char* const SqlText[] = {
     " (SELECT folded FROM keys WHERE parent = ?1 ORDER BY folded LIMIT 1 OFFSET ?2)",
     // EnumKeyAfter
     "SELECT name, folded FROM keys WHERE parent = ?1 AND folded > ?2 ORDER BY folded LIMIT 1",
-    // KeyInfo: no row when the key is gone; else the subkeys' count and longest name, and the
-    // values' count, longest name and longest data, in one statement.
-    "SELECT s.n, s.m, v.n, v.m, v.d FROM keys k,"
-    " (SELECT count(*) AS n, coalesce(max(length(name)), 0) AS m FROM keys WHERE parent = ?1) s,"
-    " (SELECT count(*) AS n, coalesce(max(length(name)), 0) AS m,"
-    " coalesce(max(length(data)), 0) AS d FROM vals WHERE key = ?1) v"
-    " WHERE k.id = ?1",
+    // InfoSubKeys
+    "SELECT count(*), coalesce(max(length(name)), 0) FROM keys WHERE parent = ?1",
+    // InfoValues
+    "SELECT count(*), coalesce(max(length(name)), 0), coalesce(max(length(data)), 0)"
+    " FROM vals WHERE key = ?1",
     // ValueInfo: length() of a blob does not read the blob; the data comes along only when it
     // is small (at most Store::MaxKeptValue bytes), for the read that usually follows.
     "SELECT type, length(data), CASE WHEN length(data) <= 2048 THEN data END"

@@ -76,7 +76,8 @@ enum class Sql : uint8_t {
   SetReadOnly,
   EnumKeyAt,
   EnumKeyAfter,
-  KeyInfo,          // counts and longest names of subkeys and values (no row: key deleted)
+  InfoSubKeys,
+  InfoValues,
   ValueInfo,        // type and size without the data
   ValueData,
   SetValue,
