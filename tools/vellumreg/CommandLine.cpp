@@ -11,15 +11,15 @@ std::string Lower(std::string s) {
   return s;
 }
 
-const OptionSpec* FindOption(const std::vector<OptionSpec>& specs, const std::string& name) {
-  for (const OptionSpec& spec : specs)
-    if (name == spec.name) return &spec;
+const OptionRule* FindOption(const std::vector<OptionRule>& rules, const std::string& name) {
+  for (const OptionRule& rule : rules)
+    if (name == rule.name) return &rule;
   return nullptr;
 }
 
 }  // namespace
 
-bool ParseCommandLine(const Args& args, const std::vector<OptionSpec>& specs, CommandLine* line,
+bool ParseCommandLine(const Args& args, const std::vector<OptionRule>& rules, CommandLine* line,
                       std::string* error) {
   bool optionsEnded = false;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -37,8 +37,8 @@ bool ParseCommandLine(const Args& args, const std::vector<OptionSpec>& specs, Co
       line->help = true;
       continue;
     }
-    const OptionSpec* spec = FindOption(specs, bare);
-    if (!spec) {
+    const OptionRule* rule = FindOption(rules, bare);
+    if (!rule) {
       if (word[0] == '/') {  // a path, not an option
         line->positional.push_back(word);
         continue;
@@ -46,19 +46,19 @@ bool ParseCommandLine(const Args& args, const std::vector<OptionSpec>& specs, Co
       *error = "unknown option " + word;
       return false;
     }
-    if (line->Has(spec->name)) {
+    if (line->Has(rule->name)) {
       *error = "option " + word + " given twice";
       return false;
     }
     std::string value;
-    if (spec->takesValue) {
+    if (rule->takesValue) {
       if (i + 1 >= args.size()) {
         *error = "option " + word + " needs a value";
         return false;
       }
       value = args[++i];  // taken as it is, even when it starts with - or /
     }
-    line->options[spec->name] = value;
+    line->options[rule->name] = value;
   }
   return true;
 }
@@ -84,11 +84,11 @@ std::string ValueSubject(const std::string& key, const std::string& name) {
 
 namespace vellumreg {
 
-bool StartVerb(const std::string& verb, const Args& args, const std::vector<OptionSpec>& specs,
+bool StartVerb(const std::string& verb, const Args& args, const std::vector<OptionRule>& rules,
                size_t minPositional, size_t maxPositional, CommandLine* line, std::ostream& out,
                std::ostream& err, int* status) {
   std::string error;
-  if (!ParseCommandLine(args, specs, line, &error)) {
+  if (!ParseCommandLine(args, rules, line, &error)) {
     *status = UsageError(err, verb, error);
     return false;
   }

@@ -12,7 +12,7 @@
 
 namespace vellumreg {
 
-struct OptionSpec {
+struct OptionRule {
   const char* name;  // lower case, without the prefix: "v", "ve", "unicode"
   bool takesValue;
 };
@@ -27,7 +27,7 @@ struct CommandLine {
 };
 
 // Fails, with a reason, on an unknown `-` option, a repeated option or a missing option value.
-bool ParseCommandLine(const Args& args, const std::vector<OptionSpec>& specs, CommandLine* line,
+bool ParseCommandLine(const Args& args, const std::vector<OptionRule>& rules, CommandLine* line,
                       std::string* error);
 
 // Writes "vellumreg: <subject>: <reason>" as one line and returns the failure status, 1.
@@ -44,7 +44,7 @@ namespace vellumreg {
 
 // Parses a verb's words; answers --help. Returns false when the verb is done already: *status is
 // then its exit status (0 after --help, 1 after a usage error).
-bool StartVerb(const std::string& verb, const Args& args, const std::vector<OptionSpec>& specs,
+bool StartVerb(const std::string& verb, const Args& args, const std::vector<OptionRule>& rules,
                size_t minPositional, size_t maxPositional, CommandLine* line, std::ostream& out,
                std::ostream& err, int* status);
 
