@@ -192,6 +192,11 @@ LONG Store::Open() {
                                     sqlite3_errmsg(FDb));
   }
   if (rc != SQLITE_OK) return FailSqlite(rc, "cannot set up the connection");
+  if (!FReadOnly) {
+    // A large import grows the WAL to its size; once checkpointed, the log is cut back to
+    // this much instead of keeping the disk space for the life of the store.
+    sqlite3_exec(FDb, "PRAGMA journal_size_limit = 8388608", nullptr, nullptr, nullptr);
+  }
   if (isNew) {
     if (const LONG code = CreateSchema(); code != ERROR_SUCCESS) return code;
   }
