@@ -62,6 +62,15 @@ int KeyState(Store& store, int64_t id, bool* exists, bool* readOnly, int64_t* pa
   return rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+LONG LiveKey(Store& store, int64_t id, bool* readOnly) {
+  bool exists, marked;
+  if (const int rc = KeyState(store, id, &exists, &marked); rc != SQLITE_OK)
+    return store.FailSqlite(rc, "cannot read the key");
+  if (!exists) return store.Fail(ERROR_KEY_DELETED);
+  if (readOnly) *readOnly = marked;
+  return ERROR_SUCCESS;
+}
+
 int WalkPath(Store& store, int64_t start, const std::vector<std::string_view>& parts,
              WalkResult* result) {
   *result = WalkResult{};
@@ -240,10 +249,7 @@ LONG RegQueryInfoKey(HKEY key, KeyInfo* info) {
   int64_t id;
   Access access;
   if (!s.Resolve(key, &id, &access)) return s.Fail(ERROR_INVALID_HANDLE);
-  bool exists, readOnly;
-  if (const int rc = store::KeyState(s, id, &exists, &readOnly); rc != SQLITE_OK)
-    return s.FailSqlite(rc, "cannot read the key");
-  if (!exists) return s.Fail(ERROR_KEY_DELETED);
+  if (const LONG rc = store::LiveKey(s, id); rc != ERROR_SUCCESS) return rc;
   KeyInfo result;
   {
     Stmt stmt = s.Use(Sql::InfoSubKeys);
@@ -293,10 +299,8 @@ LONG RegEnumKey(HKEY key, uint32_t index, std::string* name) {
     }
     if (rc != SQLITE_DONE) return s.FailSqlite(rc, "cannot list the subkeys");
   }
-  bool exists, readOnly;
-  if (const int rc = store::KeyState(s, id, &exists, &readOnly); rc != SQLITE_OK)
-    return s.FailSqlite(rc, "cannot read the key");
-  return s.Fail(exists ? ERROR_NO_MORE_ITEMS : ERROR_KEY_DELETED);
+  if (const LONG rc = store::LiveKey(s, id); rc != ERROR_SUCCESS) return rc;
+  return s.Fail(ERROR_NO_MORE_ITEMS);
 }
 
 namespace {
@@ -412,12 +416,7 @@ LONG RegGetKeyReadOnly(HKEY key, bool* readOnly) {
   int64_t id;
   Access access;
   if (!s.Resolve(key, &id, &access)) return s.Fail(ERROR_INVALID_HANDLE);
-  bool exists, marked;
-  if (const int rc = store::KeyState(s, id, &exists, &marked); rc != SQLITE_OK)
-    return s.FailSqlite(rc, "cannot read the key");
-  if (!exists) return s.Fail(ERROR_KEY_DELETED);
-  *readOnly = marked;
-  return ERROR_SUCCESS;
+  return store::LiveKey(s, id, readOnly);
 }
 
 }  // namespace vcl::regapi

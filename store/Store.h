@@ -320,6 +320,10 @@ int WalkPath(Store& store, int64_t start, const std::vector<std::string_view>& p
              WalkResult* result);
 // Whether a key exists and its read-only mark and parent. Returns an SQLite result code.
 int KeyState(Store& store, int64_t id, bool* exists, bool* readOnly, int64_t* parent = nullptr);
+// The key behind a handle, which must still exist: ERROR_SUCCESS with its read-only mark (when
+// asked for), ERROR_KEY_DELETED when it was deleted meanwhile, or the store's failure. Records
+// the failure for RegErrorText.
+LONG LiveKey(Store& store, int64_t id, bool* readOnly = nullptr);
 
 // The database file that the store uses: VELLUM_REGISTRY, else $XDG_CONFIG_HOME/vellum/
 // registry.db, else ~/.config/vellum/registry.db.

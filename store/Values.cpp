@@ -31,10 +31,8 @@ bool NameTooLong(std::string_view name) { return name.size() > MaxValueNameLengt
 
 // After a lookup found nothing: a missing value, or a handle whose key was deleted.
 LONG MissingOrDeleted(Store& s, int64_t id, LONG missing) {
-  bool exists, readOnly;
-  if (const int rc = store::KeyState(s, id, &exists, &readOnly); rc != SQLITE_OK)
-    return s.FailSqlite(rc, "cannot read the key");
-  return s.Fail(exists ? missing : ERROR_KEY_DELETED);
+  if (const LONG rc = store::LiveKey(s, id); rc != ERROR_SUCCESS) return rc;
+  return s.Fail(missing);
 }
 
 // Why a write through this handle is refused, if it is.
@@ -48,10 +46,8 @@ LONG CheckWritable(Store& s, Access access) {
 // After a write statement changed nothing: the key is gone, read-only, or (for a delete) the
 // value is missing.
 LONG Unchanged(Store& s, int64_t id, LONG otherwise) {
-  bool exists, readOnly;
-  if (const int rc = store::KeyState(s, id, &exists, &readOnly); rc != SQLITE_OK)
-    return s.FailSqlite(rc, "cannot read the key");
-  if (!exists) return s.Fail(ERROR_KEY_DELETED);
+  bool readOnly = false;
+  if (const LONG rc = store::LiveKey(s, id, &readOnly); rc != ERROR_SUCCESS) return rc;
   if (readOnly) return s.Fail(ERROR_ACCESS_DENIED, "the key is read-only");
   return s.Fail(otherwise);
 }
