@@ -102,15 +102,9 @@ struct ExportWalk {
     if (!writeError.empty()) return Flush();
 
     std::vector<std::string> names;
-    for (uint32_t i = 0;; ++i) {
-      std::string name;
-      const regapi::LONG rc = regapi::RegEnumKey(key, i, &name);
-      if (rc == regapi::ERROR_NO_MORE_ITEMS) break;
-      if (rc != regapi::ERROR_SUCCESS) {
-        failed = display + ": " + ErrorText(rc);
-        return false;
-      }
-      names.push_back(std::move(name));
+    if (const regapi::LONG rc = ListSubKeys(key, &names); rc != regapi::ERROR_SUCCESS) {
+      failed = display + ": " + ErrorText(rc);
+      return false;
     }
     for (const std::string& name : names) {
       const std::string child = ChildName(display, name);

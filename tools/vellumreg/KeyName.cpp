@@ -81,4 +81,14 @@ std::string ChildName(const std::string& parent, const std::string& child) {
   return parent + "\\" + child;
 }
 
+regapi::LONG ListSubKeys(regapi::HKEY key, std::vector<std::string>* names) {
+  for (uint32_t i = 0;; ++i) {
+    std::string name;
+    const regapi::LONG rc = regapi::RegEnumKey(key, i, &name);
+    if (rc == regapi::ERROR_NO_MORE_ITEMS) return regapi::ERROR_SUCCESS;
+    if (rc != regapi::ERROR_SUCCESS) return rc;
+    names->push_back(std::move(name));
+  }
+}
+
 }  // namespace vellumreg

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <vcl/RegApi.h>
 
@@ -54,6 +55,10 @@ class KeyHandle {
  private:
   regapi::HKEY FKey = nullptr;
 };
+
+// Appends the names of a key's subkeys, in the registry's order; the first failure's code, or
+// ERROR_SUCCESS.
+regapi::LONG ListSubKeys(regapi::HKEY key, std::vector<std::string>* names);
 
 // Rolls back a registry transaction unless it was committed.
 class Transaction {

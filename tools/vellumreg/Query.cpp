@@ -65,16 +65,11 @@ struct QueryWalk {
   }
 
   bool SubKeys(regapi::HKEY key, std::vector<std::string>* names, const std::string& display) {
-    for (uint32_t i = 0;; ++i) {
-      std::string name;
-      const regapi::LONG rc = regapi::RegEnumKey(key, i, &name);
-      if (rc == regapi::ERROR_NO_MORE_ITEMS) return true;
-      if (rc != regapi::ERROR_SUCCESS) {
-        failed = display + ": " + ErrorText(rc);
-        return false;
-      }
-      names->push_back(std::move(name));
+    if (const regapi::LONG rc = ListSubKeys(key, names); rc != regapi::ERROR_SUCCESS) {
+      failed = display + ": " + ErrorText(rc);
+      return false;
     }
+    return true;
   }
 
   bool Tree(regapi::HKEY key, const std::string& display, bool* found) {
