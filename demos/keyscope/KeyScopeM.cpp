@@ -289,6 +289,7 @@ void TfrmKeyScopeMain::Vellum2BeforeGetAll(TObject* /*Sender*/) {
   Tree->Items().BeginUpdate();
   Tree->Items().Clear();
   FValuePaths->Clear();
+  FValueKeyLengths.clear();
 }
 
 void TfrmKeyScopeMain::Vellum2GetAllNewLevel(TObject* /*Sender*/, const std::string& Key, int32_t Level,
@@ -308,6 +309,7 @@ void TfrmKeyScopeMain::Vellum2GetAll(TObject* /*Sender*/, const std::string& Key
   TTreeNode* node = Tree->Items().AddChild(FLevelNodes.at(static_cast<size_t>(Level)),
                                            Format("%s = %s", Ident.c_str(), shown.c_str()));
   FValuePaths->Add(Key + "\\" + Ident);
+  FValueKeyLengths.push_back(Key.size());
   node->SetData(FValuePaths->Count());
 }
 
@@ -318,5 +320,9 @@ void TfrmKeyScopeMain::TreeClick(TObject* Sender) {
   if (!node) return;
   const intptr_t position = node->Data();
   if (position == 0) return;
-  Vellum2->GetStrings(FValuePaths->Strings(static_cast<int>(position - 1)), Memo1->Lines());
+  // Split where the key ended, not at the last backslash: a value name may hold backslashes.
+  const auto index = static_cast<size_t>(position - 1);
+  const std::string& path = FValuePaths->Strings(static_cast<int>(index));
+  const size_t keyLength = FValueKeyLengths.at(index);
+  Vellum2->GetStrings(path.substr(0, keyLength), path.substr(keyLength + 1), Memo1->Lines());
 }
