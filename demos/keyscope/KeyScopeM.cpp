@@ -6,6 +6,7 @@
 #include <AboutPelton.h>
 
 #include <vcl/Controls.h>
+#include <vcl/Registry.h>
 #include <vcl/SysUtils.h>
 
 #include "KeyScopeGlyphs.h"
@@ -230,6 +231,9 @@ void TfrmKeyScopeMain::CreateControls() {
 // --- Settings -------------------------------------------------------------------------------
 
 void TfrmKeyScopeMain::FormShow(TObject* /*Sender*/) {
+  // A registry that cannot be used is told once; the settings below then keep their defaults.
+  const std::string problem = RegistryProblem();
+  if (!problem.empty()) Application->HandleException(this, Exception(problem));
   Vellum1->GetFormPlace("FORMPLACE", *this);
   cbHKEY->SetItemIndex(Vellum1->GetInteger("HKEY", 1));
   edSubKey->SetText(Vellum1->GetString("SUBKEY", edSubKey->Text()));
