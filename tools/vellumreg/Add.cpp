@@ -25,6 +25,9 @@ int Add(const Args& args, std::ostream& out, std::ostream& err) {
   std::string error;
   if (!ParseKeyName(line.positional[0], &key, &error)) return Fail(err, line.positional[0], error);
   const std::string display = key.Display();
+  if (key.Levels() > kMaxKeyLevels)
+    return Fail(err, display, "the key is " + std::to_string(key.Levels()) +
+                                  " levels deep; the registry holds keys at most 512 levels deep");
   const std::string name = line.Has("v") ? line.Value("v") : std::string();
   const std::string subject = ValueSubject(display, name);
 

@@ -13,6 +13,9 @@ namespace vellumreg {
 
 namespace regapi = vcl::regapi;
 
+// The deepest key the registry holds: 512 levels below a root, as on Windows.
+constexpr size_t kMaxKeyLevels = 512;
+
 struct KeyName {
   regapi::Root root = regapi::Root::CurrentUser;
   // The path below the root with one backslash between parts and none at either end; empty
@@ -22,6 +25,8 @@ struct KeyName {
   // "HKEY_CURRENT_USER\Software\X", as `query` shows and .reg files write it.
   std::string Display() const;
   bool IsRoot() const { return path.empty(); }
+  // The levels below the root: 0 for the root itself.
+  size_t Levels() const;
 };
 
 bool ParseRootName(std::string_view text, regapi::Root* root);

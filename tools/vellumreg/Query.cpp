@@ -5,6 +5,7 @@
 
 #include "CommandLine.h"
 #include "KeyName.h"
+#include "TreeWalk.h"
 #include "ValueFormat.h"
 #include "Vellumreg.h"
 
@@ -64,35 +65,19 @@ struct QueryWalk {
     return true;
   }
 
-  bool SubKeys(regapi::HKEY key, std::vector<std::string>* names, const std::string& display) {
-    if (const regapi::LONG rc = ListSubKeys(key, names); rc != regapi::ERROR_SUCCESS) {
-      failed = display + ": " + ErrorText(rc);
-      return false;
-    }
-    return true;
-  }
-
+  // Writes the blocks of the key, and with -s of every key below it; false on a registry
+  // failure, or when standard output stopped taking text.
   bool Tree(regapi::HKEY key, const std::string& display, bool* found) {
-    if (!Key(key, display, found)) return false;
-    std::vector<std::string> names;
-    if (!SubKeys(key, &names, display)) return false;
-    if (!recursive) {
-      if (oneValue) return true;
-      if (!names.empty()) out << "\n";
-      for (const std::string& name : names) out << ChildName(display, name) << "\n";
-      return true;
-    }
-    for (const std::string& name : names) {
-      const std::string child = ChildName(display, name);
-      KeyHandle sub;
-      const regapi::LONG rc = regapi::RegOpenKey(key, name, regapi::Access::Read, sub.Out());
-      if (rc != regapi::ERROR_SUCCESS) {
-        failed = child + ": " + KeyErrorText(rc);
-        return false;
+    const auto visit = [&](regapi::HKEY k, const std::string& name,
+                           const std::vector<std::string>& subKeys) {
+      if (!Key(k, name, found)) return false;
+      if (!recursive && !oneValue) {
+        if (!subKeys.empty()) out << "\n";
+        for (const std::string& sub : subKeys) out << ChildName(name, sub) << "\n";
       }
-      if (!Tree(sub.Get(), child, found)) return false;
-    }
-    return true;
+      return out.good();
+    };
+    return WalkTree(key, display, recursive, visit, &failed);
   }
 };
 
@@ -123,7 +108,8 @@ int Query(const Args& args, std::ostream& out, std::ostream& err) {
   bool found = false;
   if (!walk.Tree(handle.Get(), display, &found)) {
     out.flush();
-    err << "vellumreg: " << walk.failed << "\n";
+    // An empty reason: the output failed, which the program reports when it ends.
+    if (!walk.failed.empty()) err << "vellumreg: " << walk.failed << "\n";
     return 1;
   }
   if (walk.oneValue && !found) {
