@@ -5,6 +5,8 @@
 
 #include "CommandLine.h"
 #include "KeyName.h"
+#include "Output.h"
+#include "TerminalText.h"
 #include "TreeWalk.h"
 #include "ValueFormat.h"
 #include "Vellumreg.h"
@@ -23,14 +25,18 @@ struct QueryWalk {
   size_t blocks = 0;   // key blocks written
   std::string failed;  // "subject: reason" of a registry failure
 
+  bool terminal = false;  // standard output is a terminal: control characters escaped
+
+  std::string Shown(const std::string& text) const { return terminal ? TerminalSafe(text) : text; }
+
   void ValueLine(const std::string& name, uint32_t type, const std::vector<uint8_t>& data) {
-    out << kIndent << (name.empty() ? "(Default)" : name) << kIndent << TypeName(type) << kIndent
-        << FormatData(type, data) << "\n";
+    out << kIndent << (name.empty() ? "(Default)" : Shown(name)) << kIndent << TypeName(type)
+        << kIndent << Shown(FormatData(type, data)) << "\n";
   }
 
   void BlockStart(const std::string& display) {
     if (blocks++) out << "\n";
-    out << display << "\n";
+    out << Shown(display) << "\n";
   }
 
   // Writes the block of one key; false on a registry failure.
@@ -73,7 +79,7 @@ struct QueryWalk {
       if (!Key(k, name, found)) return false;
       if (!recursive && !oneValue) {
         if (!subKeys.empty()) out << "\n";
-        for (const std::string& sub : subKeys) out << ChildName(name, sub) << "\n";
+        for (const std::string& sub : subKeys) out << Shown(ChildName(name, sub)) << "\n";
       }
       return out.good();
     };
@@ -105,6 +111,7 @@ int Query(const Args& args, std::ostream& out, std::ostream& err) {
   walk.oneValue = line.Has("v") || line.Has("ve");
   walk.valueName = line.Has("v") ? line.Value("v") : std::string();
   walk.recursive = line.Has("s");
+  walk.terminal = WritesToTerminal(out);
   bool found = false;
   if (!walk.Tree(handle.Get(), display, &found)) {
     out.flush();
