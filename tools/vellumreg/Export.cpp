@@ -142,13 +142,18 @@ int Export(const Args& args, std::ostream& out, std::ostream& err) {
   KeyName key;
   std::string error;
   if (!ParseKeyName(line.positional[0], &key, &error)) return Fail(err, line.positional[0], error);
-  const std::string& path = line.positional[1];
 
+  // Every key is read from one state of the store: a listing or an export taken while another
+  // process writes shows the tree as it was at one moment, never a mix of two.
+  Snapshot snapshot;
+  if (snapshot.Begun() != regapi::ERROR_SUCCESS)
+    return Fail(err, key.Display(), ErrorText(snapshot.Begun()));
   KeyHandle handle;
   const regapi::LONG rc =
       regapi::RegOpenKey(regapi::RootHandle(key.root), key.path, regapi::Access::Read, handle.Out());
   if (rc != regapi::ERROR_SUCCESS) return Fail(err, key.Display(), KeyErrorText(rc));
   PathTarget target;
+  std::string path = line.positional[1];
   if (path != "-") {
     if (!ResolvePath(path, &target, &error)) return Fail(err, path, error);
     std::string store;
@@ -156,8 +161,11 @@ int Export(const Args& args, std::ostream& out, std::ostream& err) {
       return Fail(err, path, "this is the registry store's own file (" + store +
                                  "); export to another file (nothing written)");
     if (target.directory) return Fail(err, path, "this is a folder; name a file to export to");
+    // /dev/stdout and its like write where standard output goes, also into a file that the
+    // shell opened (and may append to).
+    if (IsStandardOutput(target)) path = "-";
     // Only what holds data is replaced: a terminal or a FIFO is written to as any program would.
-    if (!line.Has("y") && target.exists && (target.regular || target.blockDevice))
+    else if (!line.Has("y") && target.exists && (target.regular || target.blockDevice))
       return Fail(err, path, "the file exists; add -y to replace it");
   }
   const std::string display = StoredSpelling(key);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <sys/stat.h>
@@ -209,44 +210,74 @@ bool FileExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
-bool ResolvePath(const std::string& path, PathTarget* target, std::string* error) {
-  std::string name = path;
+namespace {
+
+// The name at the end of a chain of symbolic links, which need not exist (a dangling link names
+// the file to create). False for a loop.
+bool FollowLinks(const std::string& path, std::string* name, std::string* error) {
+  *name = path;
+#ifndef _WIN32
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st {};
-#ifdef _WIN32
-    const bool found = ::stat(name.c_str(), &st) == 0;
-#else
-    const bool found = ::lstat(name.c_str(), &st) == 0;
-#endif
-    *target = PathTarget();
-    target->path = name;
-    // A name that cannot be looked at is left to the open or create that follows, whose error
-    // says why.
-    if (!found) return true;
-#ifndef _WIN32
-    if (S_ISLNK(st.st_mode)) {
-      std::string link(4096, '\0');
-      const ssize_t n = ::readlink(name.c_str(), link.data(), link.size());
-      if (n < 0 || static_cast<size_t>(n) >= link.size()) {
-        *error = "cannot follow the link: " + (n < 0 ? SystemError() : std::string("too long"));
-        return false;
-      }
-      link.resize(static_cast<size_t>(n));
-      const size_t slash = name.rfind('/');
-      name = (link[0] == '/' || slash == std::string::npos) ? link : name.substr(0, slash + 1) + link;
-      continue;
+    if (::lstat(name->c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    std::string link(4096, '\0');
+    const ssize_t n = ::readlink(name->c_str(), link.data(), link.size());
+    if (n <= 0 || static_cast<size_t>(n) >= link.size()) {
+      *error = "cannot follow the link: " + (n < 0 ? SystemError() : std::string("too long"));
+      return false;
     }
-    target->blockDevice = S_ISBLK(st.st_mode);
-#endif
-    target->exists = true;
-    target->regular = (st.st_mode & S_IFMT) == S_IFREG;
-    target->directory = (st.st_mode & S_IFMT) == S_IFDIR;
-    target->device = static_cast<uint64_t>(st.st_dev);
-    target->inode = static_cast<uint64_t>(st.st_ino);
-    return true;
+    link.resize(static_cast<size_t>(n));
+    const size_t slash = name->rfind('/');
+    *name = (link[0] == '/' || slash == std::string::npos) ? link : name->substr(0, slash + 1) + link;
   }
   *error = "too many levels of symbolic links";
   return false;
+#else
+  static_cast<void>(error);
+  return true;
+#endif
+}
+
+}  // namespace
+
+bool ResolvePath(const std::string& path, PathTarget* target, std::string* error) {
+  *target = PathTarget();
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    // Nothing there, or a link to nothing: the file to create is the one the links end at. A
+    // name that cannot be looked at is left to the create that follows, whose error says why.
+    return FollowLinks(path, &target->path, error);
+  }
+  target->exists = true;
+  target->regular = (st.st_mode & S_IFMT) == S_IFREG;
+  target->directory = (st.st_mode & S_IFMT) == S_IFDIR;
+#ifndef _WIN32
+  target->blockDevice = S_ISBLK(st.st_mode);
+#endif
+  target->device = static_cast<uint64_t>(st.st_dev);
+  target->inode = static_cast<uint64_t>(st.st_ino);
+  if (!target->regular) {
+    // Opened where it is, through whatever links lead to it (/dev/stdout names a descriptor
+    // whose link text is no path).
+    target->path = path;
+    return true;
+  }
+  // A regular file is replaced by renaming beside it: beside the file itself, not the link.
+  if (!FollowLinks(path, &target->path, error)) return false;
+#ifndef _WIN32
+  struct stat found {};
+  if (::stat(target->path.c_str(), &found) != 0 || found.st_dev != st.st_dev ||
+      found.st_ino != st.st_ino) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) {
+      *error = "cannot find the file that the link names: " + SystemError();
+      return false;
+    }
+    target->path = real;
+    std::free(real);
+  }
+#endif
+  return true;
 }
 
 bool SameFile(const PathTarget& a, const std::string& other) {
@@ -259,6 +290,17 @@ bool SameFile(const PathTarget& a, const std::string& other) {
   struct stat st {};
   return a.exists && ::stat(other.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_dev) == a.device &&
          static_cast<uint64_t>(st.st_ino) == a.inode;
+#endif
+}
+
+bool IsStandardOutput(const PathTarget& target) {
+#ifdef _WIN32
+  static_cast<void>(target);
+  return false;
+#else
+  struct stat st {};
+  return target.exists && ::fstat(1, &st) == 0 && static_cast<uint64_t>(st.st_dev) == target.device &&
+         static_cast<uint64_t>(st.st_ino) == target.inode;
 #endif
 }
 

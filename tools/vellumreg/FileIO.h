@@ -47,6 +47,8 @@ struct PathTarget {
 bool ResolvePath(const std::string& path, PathTarget* target, std::string* error);
 // Whether two existing paths are the same file (same device and inode: hard links too).
 bool SameFile(const PathTarget& a, const std::string& other);
+// Whether the target is the file that standard output is (/dev/stdout, /proc/self/fd/1).
+bool IsStandardOutput(const PathTarget& target);
 
 class AtomicFile {
  public:

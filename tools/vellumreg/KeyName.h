@@ -85,4 +85,20 @@ class Transaction {
   bool FDone = false;
 };
 
+// Holds one state of the registry for every read until it goes: a walk of a whole tree then
+// shows a state that the store really had, whatever another process writes meanwhile.
+class Snapshot {
+ public:
+  Snapshot() : FBegun(regapi::RegBeginSnapshot()) {}
+  ~Snapshot() {
+    if (FBegun == regapi::ERROR_SUCCESS) regapi::RegEndSnapshot();
+  }
+  Snapshot(const Snapshot&) = delete;
+  Snapshot& operator=(const Snapshot&) = delete;
+  regapi::LONG Begun() const { return FBegun; }
+
+ private:
+  regapi::LONG FBegun;
+};
+
 }  // namespace vellumreg

@@ -102,6 +102,11 @@ int Query(const Args& args, std::ostream& out, std::ostream& err) {
   if (!ParseKeyName(line.positional[0], &key, &error)) return Fail(err, line.positional[0], error);
   const std::string display = key.Display();
 
+  // Every key is read from one state of the store: a listing or an export taken while another
+  // process writes shows the tree as it was at one moment, never a mix of two.
+  Snapshot snapshot;
+  if (snapshot.Begun() != regapi::ERROR_SUCCESS)
+    return Fail(err, display, ErrorText(snapshot.Begun()));
   KeyHandle handle;
   const regapi::LONG rc =
       regapi::RegOpenKey(regapi::RootHandle(key.root), key.path, regapi::Access::Read, handle.Out());

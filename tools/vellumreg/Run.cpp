@@ -35,6 +35,7 @@ int RunVerb(const Args& args, std::ostream& out, std::ostream& err) {
   if (verb == "import") return Import(rest, out, err);
   if (verb == "protect") return Protect(rest, out, err);
   if (verb == "unprotect") return Unprotect(rest, out, err);
+  if (verb == "check") return Check(rest, out, err);
   err << "vellumreg: unknown verb \"" << args[0] << "\" (see vellumreg --help)\n";
   return 1;
 }
