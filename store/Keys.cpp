@@ -71,6 +71,14 @@ LONG LiveKey(Store& store, int64_t id, bool* readOnly) {
   return ERROR_SUCCESS;
 }
 
+int KeyDepth(Store& store, int64_t id, int64_t* depth) {
+  Stmt stmt = store.Use(Sql::KeyDepth);
+  stmt.Int(1, id);
+  const int rc = stmt.Step();
+  *depth = rc == SQLITE_ROW ? stmt.ColumnInt(0) : 0;
+  return rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
 int WalkPath(Store& store, int64_t start, const std::vector<std::string_view>& parts,
              WalkResult* result) {
   *result = WalkResult{};
@@ -199,13 +207,26 @@ LONG RegCreateKey(HKEY parent, std::string_view subKey, Access access, HKEY* res
     if (s.ReadOnly()) return s.Fail(ERROR_ACCESS_DENIED, "the store file is read-only");
     store::WriteTxn txn(s);
     if (const LONG code = txn.Begin(); code != ERROR_SUCCESS) return code;
-    // Again under the write lock: another process may have changed the path meanwhile.
+    // Again under the write lock: another process may have changed the path meanwhile, and
+    // the handle's key may have gone with a file that was replaced.
+    if (!s.Resolve(parent, &start, &parentAccess)) return s.Fail(ERROR_INVALID_HANDLE);
     if (const int rc = store::WalkPath(s, start, parts, &walk); rc != SQLITE_OK)
       return s.FailSqlite(rc, "cannot look the key up");
     if (!walk.exists) return s.Fail(ERROR_KEY_DELETED);
     if (walk.found < parts.size()) {
       // No new subkey below a read-only key.
       if (walk.readOnly) return s.Fail(ERROR_ACCESS_DENIED, "the key is read-only");
+      // Nor deeper than a registry tree may be: Windows refuses a key more than 512 levels
+      // below its root with ERROR_INVALID_PARAMETER. (Wine takes any depth; the Win32 layer
+      // checks the path's own depth for it.)
+      int64_t depth = 0;
+      if (const int rc = store::KeyDepth(s, walk.id, &depth); rc != SQLITE_OK)
+        return s.FailSqlite(rc, "cannot look the key up");
+      if (depth + static_cast<int64_t>(parts.size() - walk.found) >
+          static_cast<int64_t>(store::MaxKeyDepth))
+        return s.Fail(ERROR_INVALID_PARAMETER,
+                      "the key would be more than " + std::to_string(store::MaxKeyDepth) +
+                          " levels deep");
       static std::string folded;
       // Every missing level in one transaction: x\y\z appears whole or not at all.
       for (size_t i = walk.found; i < parts.size(); ++i) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <sqlite3.h>
+#include <sys/types.h>
 
 #include <vcl/RegApi.h>
 
@@ -62,10 +63,19 @@ namespace store {
 
 // Row ids of the five root keys: Root's ordinal plus one.
 constexpr int64_t RootId(Root root) { return static_cast<int64_t>(root) + 1; }
+// The id that a handle's key gets when the file it was opened in is no longer the store's file:
+// no key has it and no key has it as its parent, so every call through the handle finds its
+// key deleted.
+constexpr int64_t GoneKey = -1;
+
+// How deep a key may be: this many names below its root, as in the Win32 registry, whose trees
+// are at most 512 levels deep. Creating a deeper key fails with ERROR_INVALID_PARAMETER.
+constexpr size_t MaxKeyDepth = 512;
 
 enum class Sql : uint8_t {
   FindChild,        // id, readonly of a subkey by its folded name
   KeyState,         // readonly of a key by id (no row: the key was deleted)
+  KeyDepth,         // how many keys are above a key, its root not counted
   InsertKey,
   HasSubKeys,
   DeleteValuesOfKey,
@@ -133,7 +143,25 @@ class Store {
 
   // Opens the database on first use; ERROR_SUCCESS when it is ready.
   LONG Ensure();
+  // Closes the connection; its handles become invalid.
   void Close();
+  // Reconnects when the file behind the connection is no longer the file at the store's path
+  // (deleted, renamed away, replaced): at most one look at the path per API call, made where
+  // a write transaction or a read span begins. Handles opened in the old file stay valid as
+  // handles, but their keys are gone with it (GoneKey). Nothing happens inside a batch or a
+  // snapshot, whose state is the old file's until they end.
+  LONG FollowFile();
+  // Whether the file at the path is still the one behind the connection.
+  bool FileStillThere() const;
+
+  // Every write passes this first: nothing is written while a snapshot is held, nor into a file
+  // in which a statement met damage.
+  LONG CheckWritesAllowed() {
+    if (const LONG code = CheckNoSnapshot(); code != ERROR_SUCCESS) return code;
+    return DamageError();
+  }
+  LONG DamageError() { return FDamaged ? Fail(ERROR_BADDB, FDamageDetail) : ERROR_SUCCESS; }
+  bool Damaged() const { return FDamaged; }
 
   // The database file in use, or the one that the next open would use.
   std::string Location() const;
@@ -142,6 +170,7 @@ class Store {
   void ChooseLocation(std::string path);
   bool ReadOnly() const { return FReadOnly; }
   bool InBatch() const { return FBatch; }
+  void NoteCall() { ++FCalls; }
   sqlite3* Db() { return FDb; }
 
   Stmt Use(Sql which) { return Stmt(FStmts[static_cast<size_t>(which)]); }
@@ -159,7 +188,9 @@ class Store {
   // when it is older than MaxReadSpan (so that a handle kept open does not pin an old state);
   // nothing is kept but SQLite's own read transaction.
   static constexpr std::chrono::microseconds MaxReadSpan{2000};
-  void BeginRead(bool evenWithoutHandles);
+  // Looks at the file first (FollowFile) when a new span begins or when the call reads without
+  // one; the result is FollowFile's.
+  LONG BeginRead(bool evenWithoutHandles);
   // Ends the span, unless a snapshot holds it.
   void EndRead();
   bool InReadSpan() const { return FReadSpan; }
@@ -237,13 +268,19 @@ class Store {
  private:
   Store() = default;
   LONG Open();
+  // Closes the connection but keeps the handles, whose keys are gone with the file.
+  // `moved`: the file at the path is no longer the connection's.
+  void ForgetFile(bool moved);
   LONG Validate(const std::string& path, bool* isNew);
   struct Examined {
     int rc = 0;
     std::string error;
     int64_t id = 0, version = 0, objects = 0, tables = 0;
+    std::string mismatch;  // why a statement of the store cannot be prepared on the file
   };
   static Examined Examine(const std::string& name, bool uri, int busyMs);
+  // Refuses a path that SQLite cannot take, before any folder or file is made for it.
+  LONG CheckPathLength(const std::string& path);
   LONG Classify(const Examined& found, bool* isNew);
   LONG EnsureWal();
   LONG CreateSchema();
@@ -254,6 +291,26 @@ class Store {
   std::string FPath;
   std::string FChosenPath;  // set by RegSetLocation; empty: StorePath()
   int FSnapshots = 0;       // nesting depth of RegBeginSnapshot
+  dev_t FFileDevice = 0;    // the file behind the connection, to see it replaced
+  ino_t FFileInode = 0;
+  struct SideFile {
+    std::string path;
+    dev_t device = 0;
+    ino_t inode = 0;
+  };
+  std::array<SideFile, 2> FSideFiles;  // the connection's WAL and shared-memory files
+  uint64_t FCalls = 0;      // counts the calls, so that FollowFile looks once per call
+  uint64_t FFollowedCall = 0;
+  bool FDamaged = false;    // a statement met damage in this file: nothing more is written
+  struct Identity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    int64_t changedNs = 0;
+    bool operator==(const Identity&) const = default;
+  };
+  static Identity FileIdentity(const std::string& path);
+  Identity FDamagedFile;    // the damaged file, to know it again after a reconnect
+  std::string FDamageDetail;
   bool FReadOnly = false;
   bool FBatch = false;
   bool FReadSpan = false;
@@ -298,19 +355,24 @@ enum class CallKind : uint8_t {
   Open,   // opens a key: reads in a span, which the new handle keeps
   Read,   // reads through a handle: in the span while handles are open
   Write,  // writes: any span ends first, so that the write never upgrades a read transaction
+  EndBatch,  // commits or rolls back a batch: allowed whatever refuses other writes
 };
 class Call {
  public:
   explicit Call(CallKind kind)
       : FStore(Store::Instance()), FLock(FStore.Mutex()), FReady(FStore.Ensure()) {
     if (FReady != ERROR_SUCCESS) return;
-    if (kind == CallKind::Write) {
-      FReady = FStore.CheckNoSnapshot();
+    FStore.NoteCall();
+    if (kind == CallKind::EndBatch) {
+      FStore.NoteWrite();
+    } else if (kind == CallKind::Write) {
+      FReady = FStore.CheckWritesAllowed();
       if (FReady != ERROR_SUCCESS) return;
       FStore.EndRead();
+      FReady = FStore.FollowFile();
       FStore.NoteWrite();
     } else {
-      FStore.BeginRead(kind == CallKind::Open);
+      FReady = FStore.BeginRead(kind == CallKind::Open);
     }
   }
   ~Call() {
@@ -338,6 +400,8 @@ struct WalkResult {
 // Looks the parts up one by one below `start`. Returns an SQLite result code.
 int WalkPath(Store& store, int64_t start, const std::vector<std::string_view>& parts,
              WalkResult* result);
+// How many levels below its root a key is (0 for a root). Returns an SQLite result code.
+int KeyDepth(Store& store, int64_t id, int64_t* depth);
 // Whether a key exists and its read-only mark and parent. Returns an SQLite result code.
 int KeyState(Store& store, int64_t id, bool* exists, bool* readOnly, int64_t* parent = nullptr);
 // The key behind a handle, which must still exist: ERROR_SUCCESS with its read-only mark (when
