@@ -140,7 +140,7 @@ LONG RegOpenStore() {
   if (code == ERROR_SUCCESS && !s.InBatch() && !s.InSnapshot()) {
     s.NoteCall();
     s.EndRead();
-    code = s.FollowFile();
+    code = s.FollowFile(store::FileLook::Now);
   }
   if (code == ERROR_SUCCESS) code = s.DamageError();
   return code;

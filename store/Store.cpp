@@ -165,9 +165,12 @@ bool Store::FileStillThere() const {
   return stat(FPath.c_str(), &st) == 0 && st.st_dev == FFileDevice && st.st_ino == FFileInode;
 }
 
-LONG Store::FollowFile() {
+LONG Store::FollowFile(FileLook look) {
   if (!FDb || FBatch || FSnapshots > 0 || FFollowedCall == FCalls) return ERROR_SUCCESS;
+  const auto now = std::chrono::steady_clock::now();
+  if (look == FileLook::ForRead && now - FFileLooked <= MaxReadSpan) return ERROR_SUCCESS;
   FFollowedCall = FCalls;
+  FFileLooked = now;
   if (FileStillThere()) return ERROR_SUCCESS;
   ForgetFile(true);
   return Ensure();
@@ -418,7 +421,7 @@ LONG Store::BeginRead(bool evenWithoutHandles) {
     EndRead();
   }
   // A new span, or reads on their own: they see the file that is at the path now.
-  if (const LONG code = FollowFile(); code != ERROR_SUCCESS) return code;
+  if (const LONG code = FollowFile(FileLook::ForRead); code != ERROR_SUCCESS) return code;
   if (!evenWithoutHandles && FHandles.empty()) return ERROR_SUCCESS;  // one statement: autocommit is cheaper
   sqlite3_stmt* hold = FStmts[static_cast<size_t>(Sql::HoldRead)];
   if (sqlite3_step(hold) != SQLITE_ROW) {  // the reads then run on their own
@@ -455,7 +458,7 @@ LONG Store::BeginSnapshot() {
   // A fresh span, so that the snapshot shows the store as it is now and not as an aging span
   // saw it, in the file that is at the path now.
   EndRead();
-  if (const LONG code = FollowFile(); code != ERROR_SUCCESS) return code;
+  if (const LONG code = FollowFile(FileLook::Now); code != ERROR_SUCCESS) return code;
   sqlite3_stmt* hold = FStmts[static_cast<size_t>(Sql::HoldRead)];
   if (const int rc = sqlite3_step(hold); rc != SQLITE_ROW) {
     sqlite3_reset(hold);
@@ -540,7 +543,7 @@ bool Store::Resolve(HKEY key, int64_t* id, Access* access) const {
 LONG WriteTxn::Begin() {
   if (const LONG code = FStore.CheckWritesAllowed(); code != ERROR_SUCCESS) return code;
   FStore.EndRead();
-  if (const LONG code = FStore.FollowFile(); code != ERROR_SUCCESS) return code;
+  if (const LONG code = FStore.FollowFile(FileLook::Now); code != ERROR_SUCCESS) return code;
   FStore.NoteWrite();
   if (const LONG code = FStore.CheckBatch(); code != ERROR_SUCCESS) return code;
   const int rc = FStore.Exec(FStore.InBatch() ? Sql::Savepoint : Sql::Begin);

@@ -110,6 +110,9 @@ enum class Sql : uint8_t {
 
 // A prepared statement borrowed for one use: reset and unbound again when the use ends, so that
 // no statement ever keeps a read transaction open between calls.
+// When FollowFile looks at the path: before a write, or for reads at most once per read span.
+enum class FileLook : uint8_t { Now, ForRead };
+
 class Stmt {
  public:
   explicit Stmt(sqlite3_stmt* stmt) : FStmt(stmt) {}
@@ -147,10 +150,13 @@ class Store {
   void Close();
   // Reconnects when the file behind the connection is no longer the file at the store's path
   // (deleted, renamed away, replaced): at most one look at the path per API call, made where
-  // a write transaction or a read span begins. Handles opened in the old file stay valid as
-  // handles, but their keys are gone with it (GoneKey). Nothing happens inside a batch or a
-  // snapshot, whose state is the old file's until they end.
-  LONG FollowFile();
+  // a write transaction or a read span begins. A write always looks, so that it reaches the
+  // file at the path; reads look when the last look is older than a read span (2 ms), the
+  // same delay within which a span may show an older state (a stat costs a good part of a
+  // short read). Handles opened in the old file stay valid as handles, but their keys are
+  // gone with it (GoneKey). Nothing happens inside a batch or a snapshot, whose state is the
+  // old file's until they end.
+  LONG FollowFile(FileLook look);
   // Whether the file at the path is still the one behind the connection.
   bool FileStillThere() const;
 
@@ -301,6 +307,7 @@ class Store {
   std::array<SideFile, 2> FSideFiles;  // the connection's WAL and shared-memory files
   uint64_t FCalls = 0;      // counts the calls, so that FollowFile looks once per call
   uint64_t FFollowedCall = 0;
+  std::chrono::steady_clock::time_point FFileLooked;  // FollowFile's last stat
   bool FDamaged = false;    // a statement met damage in this file: nothing more is written
   struct Identity {
     dev_t device = 0;
@@ -369,7 +376,7 @@ class Call {
       FReady = FStore.CheckWritesAllowed();
       if (FReady != ERROR_SUCCESS) return;
       FStore.EndRead();
-      FReady = FStore.FollowFile();
+      FReady = FStore.FollowFile(FileLook::Now);
       FStore.NoteWrite();
     } else {
       FReady = FStore.BeginRead(kind == CallKind::Open);
