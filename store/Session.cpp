@@ -86,7 +86,9 @@ int CheckRows(sqlite3* db, const char* sql, std::vector<std::string>* problems) 
   while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
     const std::string line = text ? text : "";
-    if (line != "ok" && problems->size() < MaxProblems) problems->push_back(line);
+    // The header that names the database is no problem of its own: the store has one.
+    const bool header = line.rfind("*** in database ", 0) == 0;
+    if (line != "ok" && !header && problems->size() < MaxProblems) problems->push_back(line);
     rc = SQLITE_OK;
   }
   sqlite3_finalize(stmt);
