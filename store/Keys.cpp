@@ -153,12 +153,10 @@ const char* RootName(Root root) {
 LONG RegOpenKey(HKEY parent, std::string_view subKey, Access access, HKEY* result) {
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
-  Call call(store::CallKind::Open);
+  Call call(store::CallKind::Open, parent);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
-  int64_t start;
-  Access parentAccess;
-  if (!s.Resolve(parent, &start, &parentAccess)) return s.Fail(ERROR_INVALID_HANDLE);
+  const int64_t start = call.Id();
   auto& parts = PathParts();
   if (const LONG code = store::SplitKeyPath(subKey, &parts); code != ERROR_SUCCESS)
     return s.Fail(code);
@@ -187,12 +185,11 @@ LONG RegCreateKey(HKEY parent, std::string_view subKey, Access access, HKEY* res
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
   if (created) *created = false;
-  Call call(store::CallKind::Open);
+  Call call(store::CallKind::Open, parent);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
-  int64_t start;
-  Access parentAccess;
-  if (!s.Resolve(parent, &start, &parentAccess)) return s.Fail(ERROR_INVALID_HANDLE);
+  int64_t start = call.Id();
+  Access parentAccess = call.KeyAccess();
   auto& parts = PathParts();
   if (const LONG code = store::SplitKeyPath(subKey, &parts); code != ERROR_SUCCESS)
     return s.Fail(code);
@@ -264,12 +261,10 @@ LONG RegCloseKey(HKEY key) {
 
 LONG RegQueryInfoKey(HKEY key, KeyInfo* info) {
   if (!info) return ERROR_INVALID_PARAMETER;
-  Call call(store::CallKind::Read);
+  Call call(store::CallKind::Read, key);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
-  int64_t id;
-  Access access;
-  if (!s.Resolve(key, &id, &access)) return s.Fail(ERROR_INVALID_HANDLE);
+  const int64_t id = call.Id();
   if (const LONG rc = store::LiveKey(s, id); rc != ERROR_SUCCESS) return rc;
   KeyInfo result;
   {
@@ -293,12 +288,10 @@ LONG RegQueryInfoKey(HKEY key, KeyInfo* info) {
 
 LONG RegEnumKey(HKEY key, uint32_t index, std::string* name) {
   if (!name) return ERROR_INVALID_PARAMETER;
-  Call call(store::CallKind::Read);
+  Call call(store::CallKind::Read, key);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
-  int64_t id;
-  Access access;
-  if (!s.Resolve(key, &id, &access)) return s.Fail(ERROR_INVALID_HANDLE);
+  const int64_t id = call.Id();
   {
     // Sorted by the upper-cased name, as Windows' hives keep subkeys. The next index after the
     // last one asked continues from its name, while the store is unchanged.
@@ -357,12 +350,11 @@ LONG DeleteBelow(Store& s, int64_t parent, int64_t target, bool targetReadOnly, 
 enum class DeleteMode { OneKey, Tree };
 
 LONG DeleteKeyCall(HKEY key, std::string_view subKey, DeleteMode mode) {
-  Call call(store::CallKind::Write);
+  Call call(store::CallKind::Write, key);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
-  int64_t start;
-  Access access;
-  if (!s.Resolve(key, &start, &access)) return s.Fail(ERROR_INVALID_HANDLE);
+  const int64_t start = call.Id();
+  const Access access = call.KeyAccess();
   auto& parts = PathParts();
   if (const LONG code = store::SplitKeyPath(subKey, &parts); code != ERROR_SUCCESS)
     return s.Fail(code);
@@ -412,12 +404,11 @@ LONG RegDeleteTree(HKEY key, std::string_view subKey) {
 }
 
 LONG RegSetKeyReadOnly(HKEY key, bool readOnly) {
-  Call call(store::CallKind::Write);
+  // A Read handle is enough: a read-only key cannot be opened otherwise.
+  Call call(store::CallKind::Write, key);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
-  int64_t id;
-  Access access;  // a Read handle is enough: a read-only key cannot be opened otherwise
-  if (!s.Resolve(key, &id, &access)) return s.Fail(ERROR_INVALID_HANDLE);
+  const int64_t id = call.Id();
   if (s.ReadOnly()) return s.Fail(ERROR_ACCESS_DENIED, "the store file is read-only");
   if (const LONG code = s.CheckBatch(); code != ERROR_SUCCESS) return code;
   Stmt stmt = s.Use(Sql::SetReadOnly);
@@ -431,12 +422,10 @@ LONG RegSetKeyReadOnly(HKEY key, bool readOnly) {
 
 LONG RegGetKeyReadOnly(HKEY key, bool* readOnly) {
   if (!readOnly) return ERROR_INVALID_PARAMETER;
-  Call call(store::CallKind::Read);
+  Call call(store::CallKind::Read, key);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
-  int64_t id;
-  Access access;
-  if (!s.Resolve(key, &id, &access)) return s.Fail(ERROR_INVALID_HANDLE);
+  const int64_t id = call.Id();
   return store::LiveKey(s, id, readOnly);
 }
 

@@ -355,13 +355,16 @@ class WriteTxn {
   bool FActive = false;
 };
 
-// The frame of every API call: holds the store's mutex for the call, opens the database when it
-// is not open yet, and joins or leaves the read span. Ready() is ERROR_SUCCESS when the call may
-// go on.
+// The frame of every API call, the one place where a call begins: holds the store's mutex for
+// the call, opens the database when it is not open yet, and joins or leaves the read span.
+// With a key handle, it then checks the call's own arguments (`argument`: a refusal found
+// before the handle is looked at, as Windows checks a value name's length first) and the
+// handle (ERROR_INVALID_HANDLE for anything that is not an open handle), in this order, which
+// the comparisons with Wine hold it to. Ready() is ERROR_SUCCESS when the call may go on.
 enum class CallKind : uint8_t {
-  Open,   // opens a key: reads in a span, which the new handle keeps
-  Read,   // reads through a handle: in the span while handles are open
-  Write,  // writes: any span ends first, so that the write never upgrades a read transaction
+  Open,      // opens a key: reads in a span, which the new handle keeps
+  Read,      // reads through a handle: in the span while handles are open
+  Write,     // writes: any span ends first, so that the write never upgrades a read transaction
   EndBatch,  // commits or rolls back a batch: allowed whatever refuses other writes
 };
 class Call {
@@ -382,6 +385,13 @@ class Call {
       FReady = FStore.BeginRead(kind == CallKind::Open);
     }
   }
+  Call(CallKind kind, HKEY key, LONG argument = ERROR_SUCCESS) : Call(kind) {
+    if (FReady != ERROR_SUCCESS) return;
+    if (argument != ERROR_SUCCESS)
+      FReady = FStore.Fail(argument);
+    else if (!FStore.Resolve(key, &FId, &FAccess))
+      FReady = FStore.Fail(ERROR_INVALID_HANDLE);
+  }
   ~Call() {
     if (!FStore.HasHandles()) FStore.EndRead();
   }
@@ -389,11 +399,16 @@ class Call {
   Call& operator=(const Call&) = delete;
   LONG Ready() const { return FReady; }
   Store& S() { return FStore; }
+  // The key of the handle and the access it was opened with (a root: its id, full access).
+  int64_t Id() const { return FId; }
+  Access KeyAccess() const { return FAccess; }
 
  private:
   Store& FStore;
   std::lock_guard<std::mutex> FLock;
   LONG FReady;
+  int64_t FId = 0;
+  Access FAccess = Access::Read;
 };
 
 // Where a walk down a key path ended.

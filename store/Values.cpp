@@ -88,13 +88,10 @@ int ReadValueNames(Store& s, KeyObject* object, int64_t id, const ChangeStamp& s
 
 LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, uint8_t* data, uint32_t* size) {
   if (data && !size) return ERROR_INVALID_PARAMETER;
-  Call call(store::CallKind::Read);
+  Call call(store::CallKind::Read, key, NameTooLong(name) ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
-  if (NameTooLong(name)) return s.Fail(ERROR_INVALID_PARAMETER);
-  int64_t id;
-  Access access;
-  if (!s.Resolve(key, &id, &access)) return s.Fail(ERROR_INVALID_HANDLE);
+  const int64_t id = call.Id();
   const std::string& folded = FoldedName(name);
   if (const Store::KeptValue* kept = s.Kept(id, folded)) {
     // Found by the size query just before, in this same snapshot.
@@ -149,13 +146,10 @@ LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, uint8_t* dat
 }
 
 LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, std::vector<uint8_t>* data) {
-  Call call(store::CallKind::Read);
+  Call call(store::CallKind::Read, key, NameTooLong(name) ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
-  if (NameTooLong(name)) return s.Fail(ERROR_INVALID_PARAMETER);
-  int64_t id;
-  Access access;
-  if (!s.Resolve(key, &id, &access)) return s.Fail(ERROR_INVALID_HANDLE);
+  const int64_t id = call.Id();
   const std::string& folded = FoldedName(name);
   if (const Store::KeptValue* kept = s.Kept(id, folded)) {
     // Found by the size query just before, in this same snapshot.
@@ -183,13 +177,11 @@ LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, std::vector<
 
 LONG RegSetValue(HKEY key, std::string_view name, uint32_t type, const uint8_t* data, uint32_t size) {
   if (!data && size) return ERROR_INVALID_PARAMETER;
-  Call call(store::CallKind::Write);
+  Call call(store::CallKind::Write, key, NameTooLong(name) ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
-  if (NameTooLong(name)) return s.Fail(ERROR_INVALID_PARAMETER);
-  int64_t id;
-  Access access;
-  if (!s.Resolve(key, &id, &access)) return s.Fail(ERROR_INVALID_HANDLE);
+  const int64_t id = call.Id();
+  const Access access = call.KeyAccess();
   if (const LONG code = CheckWritable(s, access); code != ERROR_SUCCESS) return code;
   {
     // One statement, so one atomic transaction of its own (or part of the open batch).
@@ -209,12 +201,10 @@ LONG RegSetValue(HKEY key, std::string_view name, uint32_t type, const uint8_t* 
 LONG RegEnumValue(HKEY key, uint32_t index, std::string* name, uint32_t* type,
                   std::vector<uint8_t>* data) {
   if (!name) return ERROR_INVALID_PARAMETER;
-  Call call(store::CallKind::Read);
+  Call call(store::CallKind::Read, key);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
-  int64_t id;
-  Access access;
-  if (!s.Resolve(key, &id, &access)) return s.Fail(ERROR_INVALID_HANDLE);
+  const int64_t id = call.Id();
   {
     // In the order of creation. The next index after the last one asked continues from there,
     // while the store is unchanged.
@@ -259,13 +249,11 @@ LONG RegEnumValue(HKEY key, uint32_t index, std::string* name, uint32_t* type,
 }
 
 LONG RegDeleteValue(HKEY key, std::string_view name) {
-  Call call(store::CallKind::Write);
+  Call call(store::CallKind::Write, key, NameTooLong(name) ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
-  if (NameTooLong(name)) return s.Fail(ERROR_INVALID_PARAMETER);
-  int64_t id;
-  Access access;
-  if (!s.Resolve(key, &id, &access)) return s.Fail(ERROR_INVALID_HANDLE);
+  const int64_t id = call.Id();
+  const Access access = call.KeyAccess();
   if (const LONG code = CheckWritable(s, access); code != ERROR_SUCCESS) return code;
   {
     Stmt stmt = s.Use(Sql::DeleteValue);
