@@ -35,12 +35,6 @@ HKEY Sentinel(int32_t win32) {
   return reinterpret_cast<HKEY>(static_cast<intptr_t>(win32));
 }
 
-// The parts of a key path, reused from call to call to spare an allocation.
-std::vector<std::string_view>& PathParts() {
-  static std::vector<std::string_view> parts;
-  return parts;
-}
-
 // Why a write to an existing key is refused.
 LONG DenyReadOnly(Store& s, bool keyReadOnly) {
   if (s.ReadOnly()) return s.Fail(ERROR_ACCESS_DENIED, "the store file is read-only");
@@ -83,7 +77,7 @@ int WalkPath(Store& store, int64_t start, const std::vector<std::string_view>& p
              WalkResult* result) {
   *result = WalkResult{};
   result->id = start;
-  static std::vector<std::string> folded;
+  std::vector<std::string>& folded = store.Buffers().foldedParts;
   if (folded.size() < parts.size()) folded.resize(parts.size());
   for (size_t i = 0; i < parts.size(); ++i) FoldName(parts[i], &folded[i]);
 
@@ -157,7 +151,7 @@ LONG RegOpenKey(HKEY parent, std::string_view subKey, Access access, HKEY* resul
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
   const int64_t start = call.Id();
-  auto& parts = PathParts();
+  auto& parts = s.Buffers().parts;
   if (const LONG code = store::SplitKeyPath(subKey, &parts); code != ERROR_SUCCESS)
     return s.Fail(code);
   // The empty path of a root is the root's own handle, whatever access was asked, as Windows
@@ -190,7 +184,7 @@ LONG RegCreateKey(HKEY parent, std::string_view subKey, Access access, HKEY* res
   Store& s = call.S();
   int64_t start = call.Id();
   Access parentAccess = call.KeyAccess();
-  auto& parts = PathParts();
+  auto& parts = s.Buffers().parts;
   if (const LONG code = store::SplitKeyPath(subKey, &parts); code != ERROR_SUCCESS)
     return s.Fail(code);
 
@@ -224,7 +218,7 @@ LONG RegCreateKey(HKEY parent, std::string_view subKey, Access access, HKEY* res
         return s.Fail(ERROR_INVALID_PARAMETER,
                       "the key would be more than " + std::to_string(store::MaxKeyDepth) +
                           " levels deep");
-      static std::string folded;
+      std::string& folded = s.Buffers().folded;
       // Every missing level in one transaction: x\y\z appears whole or not at all.
       for (size_t i = walk.found; i < parts.size(); ++i) {
         store::FoldName(parts[i], &folded);
@@ -355,7 +349,7 @@ LONG DeleteKeyCall(HKEY key, std::string_view subKey, DeleteMode mode) {
   Store& s = call.S();
   const int64_t start = call.Id();
   const Access access = call.KeyAccess();
-  auto& parts = PathParts();
+  auto& parts = s.Buffers().parts;
   if (const LONG code = store::SplitKeyPath(subKey, &parts); code != ERROR_SUCCESS)
     return s.Fail(code);
   if (s.ReadOnly()) return s.Fail(ERROR_ACCESS_DENIED, "the store file is read-only");

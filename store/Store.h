@@ -136,6 +136,41 @@ class Stmt {
   sqlite3_stmt* FStmt;
 };
 
+// The store's states. Between two calls the connection is in one of these:
+//
+//   Closed    No connection (FDb null). Ensure() opens it (Open) and moves to Idle, or stays
+//             here with the failure recorded for RegErrorText; Close() (RegReconnect,
+//             RegSetLocation) and ForgetFile() come back here from any state.
+//   Idle      Open, in no SQLite transaction. A write call runs its own transaction (WriteTxn
+//             or a single statement) and comes back here.
+//   Span      A read transaction, held by the HoldRead statement stepped and left unfinished
+//             (FReadSpan), so that a call's open, query and read see one state and take
+//             SQLite's locks once. BeginRead() enters it when a key is opened or read while
+//             handles are open; EndRead() leaves it before a write, on an error, when the
+//             last handle closes and when it is older than MaxReadSpan (BeginRead then starts
+//             a new one).
+//   Snapshot  A Span that neither ages nor ends with the last handle nor on an error
+//             (FSnapshots > 0): BeginSnapshot() enters it, the outermost EndSnapshot() leaves
+//             it. Inside a Batch it is only a count: the batch already holds one state.
+//   Batch     A write transaction from RegBeginTransaction to its commit or rollback (FBatch);
+//             each write call in it is a savepoint, so a refused call leaves it as it was.
+//   Doomed    A Batch after a failure of the database itself (FBatchError): every write is
+//             refused (CheckBatch), and the commit rolls everything back and reports that
+//             failure.
+//
+// Across the states: Damaged (FDamaged) once a statement met damage in the file: every write
+// is refused until the path names another file. The kept value (KeepValue) is the data of the
+// last size query, answering the read that follows it.
+//
+// Invariants:
+//   - a kept value exists only inside a Span, and every write and the Span's end forget it;
+//   - there is no Span inside a Batch: the batch's reads are in its write transaction;
+//   - every write ends the Span first (Call with CallKind::Write, WriteTxn::Begin), so a write
+//     never upgrades a read transaction, and no write runs in a Snapshot (CheckNoSnapshot);
+//   - a write begins only after FollowFile found the file at FPath to be the connection's, so
+//     it reaches the file that the path names; a Span begins at most MaxReadSpan after such
+//     a look;
+//   - every handle's id names a key of the connection's file, a root, or GoneKey.
 class Store {
  public:
   static Store& Instance();
@@ -187,12 +222,8 @@ class Store {
   // Runs a statement without results (BEGIN, COMMIT, ...); returns the SQLite result.
   int Exec(Sql which);
 
-  // Read spans. While handles are open, the reads of the calls between opening a key and
-  // closing it share one SQLite read transaction, so that opening a key, querying a value and
-  // reading it see one state of the store and take SQLite's locks once instead of once per
-  // statement. A span ends when the last handle closes, before any write, on an error, and
-  // when it is older than MaxReadSpan (so that a handle kept open does not pin an old state);
-  // nothing is kept but SQLite's own read transaction.
+  // Read spans (Span above). A span older than MaxReadSpan ends, so that a handle kept open
+  // does not pin an old state; nothing is kept but SQLite's own read transaction.
   static constexpr std::chrono::microseconds MaxReadSpan{2000};
   // Looks at the file first (FollowFile) when a new span begins or when the call reads without
   // one; the result is FollowFile's.
@@ -201,9 +232,8 @@ class Store {
   void EndRead();
   bool InReadSpan() const { return FReadSpan; }
 
-  // Snapshots (RegBeginSnapshot): a read span that neither ages nor ends with the last handle,
-  // held until the outermost snapshot ends. Writes are refused meanwhile (CheckNoSnapshot), so
-  // nothing ends it early but closing the connection.
+  // Snapshots (Snapshot above), for RegBeginSnapshot. Writes are refused meanwhile
+  // (CheckNoSnapshot), so nothing ends one early but closing the connection.
   LONG BeginSnapshot();
   LONG EndSnapshot();
   bool InSnapshot() const { return FSnapshots > 0; }
@@ -230,7 +260,15 @@ class Store {
     return FKeptValid && FReadSpan && FKept.key == key && FKept.folded == folded ? &FKept
                                                                                  : nullptr;
   }
-  void ForgetKept() { FKeptValid = false; }
+
+  // Buffers that a call reuses from call to call to spare allocations. Like everything here
+  // they belong to the call that holds the mutex, and to no other.
+  struct Scratch {
+    std::vector<std::string_view> parts;   // the parts of the call's key path, into its text
+    std::vector<std::string> foldedParts;  // their lookup forms (WalkPath)
+    std::string folded;                    // the lookup form of one name
+  };
+  Scratch& Buffers() { return FScratch; }
 
   // Handles.
   HKEY NewHandle(int64_t id, Access access);
@@ -292,23 +330,27 @@ class Store {
   LONG CreateSchema();
   LONG Prepare();
 
-  std::mutex FMutex;
-  sqlite3* FDb = nullptr;
-  std::string FPath;
+  std::mutex FMutex;        // held by every call for its whole run (Call)
+  sqlite3* FDb = nullptr;   // the connection; null while Closed
+  std::string FPath;        // the file the connection has, or had last
   std::string FChosenPath;  // set by RegSetLocation; empty: StorePath()
-  int FSnapshots = 0;       // nesting depth of RegBeginSnapshot
-  dev_t FFileDevice = 0;    // the file behind the connection, to see it replaced
+  bool FReadOnly = false;   // the file opened read-only: every write is refused
+  int FBusyTimeoutMs = 10000;  // how long a writer waits for the lock (the fault seam sets it)
+  std::array<sqlite3_stmt*, static_cast<size_t>(Sql::Count)> FStmts{};  // prepared at open
+  std::array<sqlite3_stmt*, MaxJoinDepth + 1> FPathStmts{};  // the joined path lookups, by depth
+
+  // The file behind the connection.
+  dev_t FFileDevice = 0;    // its device and inode, to see it deleted or replaced
   ino_t FFileInode = 0;
   struct SideFile {
     std::string path;
     dev_t device = 0;
     ino_t inode = 0;
   };
-  std::array<SideFile, 2> FSideFiles;  // the connection's WAL and shared-memory files
+  std::array<SideFile, 2> FSideFiles;  // its WAL and shared-memory files, as SQLite made them
   uint64_t FCalls = 0;      // counts the calls, so that FollowFile looks once per call
-  uint64_t FFollowedCall = 0;
-  std::chrono::steady_clock::time_point FFileLooked;  // FollowFile's last stat
-  bool FDamaged = false;    // a statement met damage in this file: nothing more is written
+  uint64_t FFollowedCall = 0;  // the call in which FollowFile last looked
+  std::chrono::steady_clock::time_point FFileLooked;  // when FollowFile last looked
   struct Identity {
     dev_t device = 0;
     ino_t inode = 0;
@@ -316,24 +358,28 @@ class Store {
     bool operator==(const Identity&) const = default;
   };
   static Identity FileIdentity(const std::string& path);
+  bool FDamaged = false;    // a statement met damage in this file: nothing more is written
   Identity FDamagedFile;    // the damaged file, to know it again after a reconnect
-  std::string FDamageDetail;
-  bool FReadOnly = false;
-  bool FBatch = false;
-  bool FReadSpan = false;
-  uint64_t FWrites = 0;
-  std::chrono::steady_clock::time_point FSpanStart;
-  LONG FBatchError = ERROR_SUCCESS;
-  int FBusyTimeoutMs = 10000;
-  std::array<sqlite3_stmt*, static_cast<size_t>(Sql::Count)> FStmts{};
-  std::array<sqlite3_stmt*, MaxJoinDepth + 1> FPathStmts{};
-  std::unordered_map<const KeyObject*, std::unique_ptr<KeyObject>> FHandles;
+  std::string FDamageDetail;  // what the damage was, for every write refused for it
+
+  // Read spans, snapshots and batches (the states above).
+  bool FReadSpan = false;   // in Span: HoldRead is stepped and unfinished
+  std::chrono::steady_clock::time_point FSpanStart;  // when the span began, to age it
+  int FSnapshots = 0;       // nesting depth of RegBeginSnapshot; > 0: in Snapshot
+  bool FBatch = false;      // in Batch: a write transaction from RegBeginTransaction
+  LONG FBatchError = ERROR_SUCCESS;  // set: the batch is Doomed by this failure
+  uint64_t FWrites = 0;     // this process's writes, for the enumeration stamps
+  KeptValue FKept;          // the kept value; valid only with FKeptValid, only in a span
+  bool FKeptValid = false;
+
+  // Handles.
+  std::unordered_map<const KeyObject*, std::unique_ptr<KeyObject>> FHandles;  // the open ones
   static constexpr size_t MaxSpareObjects = 16;
   std::vector<std::unique_ptr<KeyObject>> FSpare;  // closed handles' objects, for reuse
-  LONG FLastCode = ERROR_SUCCESS;
-  std::string FLastDetail;
-  KeptValue FKept;
-  bool FKeptValid = false;
+
+  LONG FLastCode = ERROR_SUCCESS;  // the last failure, for RegErrorText
+  std::string FLastDetail;         // what went wrong in it
+  Scratch FScratch;                // the calls' reused buffers
 };
 
 // Maps an SQLite result code to the registry's error code.

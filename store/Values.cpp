@@ -20,8 +20,8 @@ namespace {
 
 // The folded form of the value name of the current call. The default value is the one with the
 // empty name, as on Windows; it needs no case of its own.
-std::string& FoldedName(std::string_view spelling) {
-  static std::string folded;
+const std::string& FoldedName(Store& s, std::string_view spelling) {
+  std::string& folded = s.Buffers().folded;
   store::FoldName(spelling, &folded);
   return folded;
 }
@@ -92,7 +92,7 @@ LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, uint8_t* dat
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
   const int64_t id = call.Id();
-  const std::string& folded = FoldedName(name);
+  const std::string& folded = FoldedName(s, name);
   if (const Store::KeptValue* kept = s.Kept(id, folded)) {
     // Found by the size query just before, in this same snapshot.
     if (type) *type = kept->type;
@@ -150,7 +150,7 @@ LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, std::vector<
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
   const int64_t id = call.Id();
-  const std::string& folded = FoldedName(name);
+  const std::string& folded = FoldedName(s, name);
   if (const Store::KeptValue* kept = s.Kept(id, folded)) {
     // Found by the size query just before, in this same snapshot.
     if (type) *type = kept->type;
@@ -188,7 +188,7 @@ LONG RegSetValue(HKEY key, std::string_view name, uint32_t type, const uint8_t* 
     Stmt stmt = s.Use(Sql::SetValue);
     stmt.Int(1, id);
     stmt.Blob(2, name);  // kept only when the value is new: a replaced value keeps its spelling
-    stmt.Blob(3, FoldedName(name));
+    stmt.Blob(3, FoldedName(s, name));
     stmt.Int(4, type);   // any 32-bit type number, 0x1234 stays 0x1234
     stmt.Blob(5, data, size);  // the bytes as given: a 5-byte REG_DWORD stays 5 bytes
     if (const int rc = stmt.Step(); rc != SQLITE_DONE)
@@ -258,7 +258,7 @@ LONG RegDeleteValue(HKEY key, std::string_view name) {
   {
     Stmt stmt = s.Use(Sql::DeleteValue);
     stmt.Int(1, id);
-    stmt.Blob(2, FoldedName(name));
+    stmt.Blob(2, FoldedName(s, name));
     if (const int rc = stmt.Step(); rc != SQLITE_DONE)
       return s.FailSqlite(rc, "cannot delete the value");
   }
