@@ -40,7 +40,7 @@ const std::map<std::string, std::string>& Texts() {
        "A type without a name is shown as its number in hex (0x1234).\n"
        "\n"
        "Example:\n"
-       "  vellumreg query HKCU\\Software\\Pelton -s\n"},
+       "  vellumreg query 'HKCU\\Software\\Pelton' -s\n"},
       {"add",
        "vellumreg add KEY [-v NAME | -ve] [-t TYPE] [-d DATA] [-s SEP] [-f]\n"
        "\n"
