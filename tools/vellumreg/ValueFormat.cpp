@@ -123,7 +123,8 @@ std::string FormatData(uint32_t type, const std::vector<uint8_t>& data) {
   switch (type) {
     case regapi::REG_SZ:
     case regapi::REG_EXPAND_SZ:
-      return ZerosShown(data.data(), data.size());
+      // Windows' own tools store a terminating zero, which is no part of the text.
+      return ZerosShown(data.data(), !data.empty() && data.back() == 0 ? data.size() - 1 : data.size());
     case regapi::REG_MULTI_SZ: {
       size_t size = data.size();
       // "a\0b\0\0": the last item's zero and the list's; "a\0" ends after one.

@@ -15,7 +15,8 @@ std::string TypeName(uint32_t type);
 bool ParseTypeName(std::string_view text, uint32_t* type);
 
 // The data column of `query`:
-//   REG_SZ, REG_EXPAND_SZ: the text, each zero byte shown as \0 (the store keeps them);
+//   REG_SZ, REG_EXPAND_SZ: the text without one terminating zero, each other zero byte shown
+//   as \0 (the store keeps them);
 //   REG_MULTI_SZ: the items joined by \0, the list's terminating zeros left out;
 //   REG_DWORD and REG_DWORD_BIG_ENDIAN of 4 bytes, REG_QWORD of 8: the number in hex with 0x;
 //   everything else (REG_BINARY, REG_NONE, a REG_DWORD that is not 4 bytes, other numbers):
