@@ -25,5 +25,6 @@ int Unprotect(const Args& args, std::ostream& out, std::ostream& err);
 int Copy(const Args& args, std::ostream& out, std::ostream& err);
 // Returns 0 when the keys are identical and 2 when they differ.
 int Compare(const Args& args, std::ostream& out, std::ostream& err);
+int Check(const Args& args, std::ostream& out, std::ostream& err);
 
 }  // namespace vellumreg
