@@ -39,6 +39,10 @@ class Comparer {
   Shown shown = Shown::Differences;
 
   int Run() {
+    // Both trees are read from one state of the store, whatever another process writes.
+    Snapshot snapshot;
+    if (snapshot.Begun() != regapi::ERROR_SUCCESS)
+      return Fail(FErr, FFirst.Display(), ErrorText(snapshot.Begun()));
     for (auto [key, handle] : {std::pair{&FFirst, &FFirstKey}, std::pair{&FSecond, &FSecondKey}}) {
       const regapi::LONG rc = regapi::RegOpenKey(regapi::RootHandle(key->root), key->path,
                                                  regapi::Access::Read, handle->Out());
@@ -54,6 +58,7 @@ class Comparer {
         FOut.flush();
         return 1;
       }
+      if (!FOut.good()) return 1;  // standard output stopped taking text; the program says so
     }
     FOut << "\nResult Compared: " << (FDifferent ? "Different" : "Identical") << "\n";
     return FDifferent ? 2 : 0;
