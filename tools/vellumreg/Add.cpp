@@ -11,21 +11,6 @@
 
 namespace vellumreg {
 
-namespace {
-
-// One character: one byte, or one UTF-8 sequence.
-bool OneCharacter(const std::string& s) {
-  if (s.size() == 1) return true;
-  const auto lead = static_cast<unsigned char>(s.empty() ? 0 : s[0]);
-  const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-  if (length == 0 || s.size() != length) return false;
-  for (size_t i = 1; i < s.size(); ++i)
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return false;
-  return true;
-}
-
-}  // namespace
-
 int Add(const Args& args, std::ostream& out, std::ostream& err) {
   CommandLine line;
   int status = 0;

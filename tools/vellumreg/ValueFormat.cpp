@@ -68,12 +68,12 @@ std::string HexDigits(const std::vector<uint8_t>& data) {
   return out;
 }
 
-std::string ZerosShown(const uint8_t* data, size_t size) {
+std::string ZerosShown(const uint8_t* data, size_t size, std::string_view zero = "\\0") {
   std::string out;
   out.reserve(size);
   for (size_t i = 0; i < size; ++i) {
     if (data[i] == 0)
-      out += "\\0";
+      out += zero;
     else
       out += static_cast<char>(data[i]);
   }
@@ -119,7 +119,7 @@ bool ParseTypeName(std::string_view text, uint32_t* type) {
   return true;
 }
 
-std::string FormatData(uint32_t type, const std::vector<uint8_t>& data) {
+std::string FormatData(uint32_t type, const std::vector<uint8_t>& data, std::string_view separator) {
   switch (type) {
     case regapi::REG_SZ:
     case regapi::REG_EXPAND_SZ:
@@ -132,7 +132,7 @@ std::string FormatData(uint32_t type, const std::vector<uint8_t>& data) {
         size -= 2;
       else if (size >= 1 && data[size - 1] == 0)
         size -= 1;
-      return ZerosShown(data.data(), size);
+      return ZerosShown(data.data(), size, separator);
     }
     case regapi::REG_DWORD:
     case regapi::REG_DWORD_BIG_ENDIAN:

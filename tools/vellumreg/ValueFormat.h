@@ -21,7 +21,9 @@ bool ParseTypeName(std::string_view text, uint32_t* type);
 //   REG_DWORD and REG_DWORD_BIG_ENDIAN of 4 bytes, REG_QWORD of 8: the number in hex with 0x;
 //   everything else (REG_BINARY, REG_NONE, a REG_DWORD that is not 4 bytes, other numbers):
 //   the bytes as upper-case hex digits.
-std::string FormatData(uint32_t type, const std::vector<uint8_t>& data);
+// `separator` stands between multi-string items in place of \0.
+std::string FormatData(uint32_t type, const std::vector<uint8_t>& data,
+                       std::string_view separator = "\\0");
 
 // The -d text of `add` for a type:
 //   REG_SZ, REG_EXPAND_SZ, REG_NONE: the bytes as they are, no terminating zero;
