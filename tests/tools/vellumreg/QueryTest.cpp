@@ -29,8 +29,8 @@ TEST_F(QueryTest, TheLayoutOfRegQuery) {
   SeedKey(cu, "Software\\Bare\\Two\\Deeper");
   Seed(cu, "Software\\Types", "big", regapi::REG_DWORD_BIG_ENDIAN, {1, 2, 3, 4});
   Seed(cu, "Software\\Types", "little", regapi::REG_DWORD, {1, 2, 3, 4});
-  Seed(cu, "Software\\Types", "sz", regapi::REG_SZ, Bytes(std::string("term\0", 5)));
   Seed(cu, "Software\\Types", "multi", regapi::REG_MULTI_SZ, Bytes(std::string("a\0b\0\0", 5)));
+  Seed(cu, "Software\\Types", "sz", regapi::REG_SZ, Bytes(std::string("term\0", 5)));
   const std::string T = "HKEY_CURRENT_USER\\Software\\Types\n";
   struct Row {
     vellumreg::Args words;
@@ -47,10 +47,10 @@ TEST_F(QueryTest, TheLayoutOfRegQuery) {
        "HKEY_CURRENT_USER\\Software\\Bare\\Two\\Deeper\n\n"},
       {{"query", "HKCU\\Software\\Types"},
        "\n" + T + "    big    REG_DWORD_BIG_ENDIAN    0x1020304\n    little    REG_DWORD    0x4030201\n"
-       "    sz    REG_SZ    term\n    multi    REG_MULTI_SZ    a\\0b\n\n"},
+       "    multi    REG_MULTI_SZ    a\\0b\n    sz    REG_SZ    term\n\n"},
       {{"query", "HKCU\\Software\\Types", "-z", "-se", ","},
        "\n" + T + "    big    REG_DWORD_BIG_ENDIAN (5)    0x1020304\n    little    REG_DWORD (4)    0x4030201\n"
-       "    sz    REG_SZ (1)    term\n    multi    REG_MULTI_SZ (7)    a,b\n\n"},
+       "    multi    REG_MULTI_SZ (7)    a,b\n    sz    REG_SZ (1)    term\n\n"},
       {{"query", "HKCU\\Software\\Fixture", "-v", "Number"},
        "\nHKEY_CURRENT_USER\\Software\\Fixture\n    Number    REG_DWORD    0x2a\n\n"},
       {{"query", "HKCU\\Software\\Fixture", "/V", "number", "-z"},
