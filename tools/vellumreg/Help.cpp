@@ -135,6 +135,10 @@ const std::string& OverviewHelp() {
       "  import FILE                                       read a .reg file\n"
       "  protect KEY, unprotect KEY                        set or clear the read-only mark\n"
       "  check                                             check the store file\n"
+      "\n"
+      "vellumreg --store FILE VERB ...: works on the store in FILE instead of the one that\n"
+      "VELLUM_REGISTRY names or the default store (~/.config/vellum/registry.db); a new file\n"
+      "and its folders are made as the default store's are (mode 0600, folders 0700).\n"
       "\n") + kKeys +
       "vellumreg VERB --help explains a verb. Exit status: 0 on success, 1 on failure (also\n"
       "when standard output cannot be written).\n";
