@@ -28,13 +28,18 @@ else()
   set(shared OFF)
 endif()
 
+set(gui OFF)
+if(shared AND GUI)
+  set(gui ON)
+endif()
+
 if(NOT STEP OR STEP STREQUAL "build")
   file(REMOVE_RECURSE ${WORK})
-  # The shared build is the one packaged, with the programs; the static one is the library
-  # alone. Tests and benchmarks are off, as a user's or a distribution's build has them.
+  # The shared build is the one packaged, with the programs (GUI); the static one is the
+  # library and vellumreg. Tests and benchmarks are off, as a user's or a distribution's build has them.
   run(WHAT "configuring Vellum (${KIND})" COMMAND ${CMAKE_COMMAND} -S ${VELLUM_SOURCE_DIR} -B ${build} -G Ninja
       -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=${CXX} -DBUILD_SHARED_LIBS=${shared}
-      -DVELLUM_TESTS=OFF -DVELLUM_BENCH=OFF -DVELLUM_GUI=${shared} -DCMAKE_INSTALL_PREFIX=/usr)
+      -DVELLUM_TESTS=OFF -DVELLUM_BENCH=OFF -DVELLUM_GUI=${gui} -DCMAKE_INSTALL_PREFIX=/usr)
   run(WHAT "building Vellum (${KIND})" COMMAND ${CMAKE_COMMAND} --build ${build} -j 4)
 endif()
 if(STEP STREQUAL "build")
