@@ -221,6 +221,11 @@ class Store {
   }
   LONG DamageError() { return FDamaged ? Fail(ERROR_BADDB, FDamageDetail) : ERROR_SUCCESS; }
   bool Damaged() const { return FDamaged; }
+  // For the fault seam, whose damage is only read garbled, never in the file.
+  void ForgetDamage() {
+    FDamaged = false;
+    FDamageDetail.clear();
+  }
 
   // The database file in use, or the one that the next open would use.
   std::string Location() const;
