@@ -414,6 +414,12 @@ TEST(StorePathText, SaysWhatIsWrong) {
   if (root) {
     ASSERT_EQ(chown(own.c_str(), 65534, static_cast<gid_t>(-1)), 0);
   }
+  // A store that the user may not read.
+  const fs::path unreadable = dir.Path() / "unreadable.db";
+  ASSERT_EQ(RegSetLocation(unreadable.string()), ERROR_SUCCESS);
+  { Key key = MustCreate(CurrentUser(), "k"); }
+  ASSERT_EQ(RegSetLocation(""), ERROR_SUCCESS);
+  ASSERT_EQ(chmod(unreadable.c_str(), 0), 0);
   // Root's folders with no rights for others, or the user's own with none for the user.
   ASSERT_EQ(chmod(locked.c_str(), root ? 0700 : 0), 0);
   ASSERT_EQ(chmod(closed.c_str(), root ? 0755 : 0555), 0);
@@ -444,6 +450,8 @@ TEST(StorePathText, SaysWhatIsWrong) {
        ERROR_CANTOPEN, "the folder " + closed.string() + " cannot be written", "read-only"},
       {"an existing store in a folder that cannot be written", own.string(), ERROR_CANTOPEN,
        "the folder " + closed.string() + " cannot be written", "read-only"},
+      {"a store that cannot be read", unreadable.string(), ERROR_CANTOPEN,
+       "cannot open the file: Permission denied", "folder"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
