@@ -105,6 +105,9 @@ TEST_F(ExportTargetTest, TargetsThatAreNotPlainFiles) {
   std::string fromFifo;
   std::thread reader([&] { fromFifo = ReadFile(File("fifo")); });
   ToolRun run = Tool({"export", "HKCU\\Software\\Fixture", File("fifo")});
+  // Should the export not have opened the FIFO, a writer that comes and goes ends the reader.
+  const int unblock = ::open(File("fifo").c_str(), O_WRONLY | O_NONBLOCK);
+  if (unblock >= 0) ::close(unblock);
   reader.join();
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(fromFifo, Golden());
@@ -201,9 +204,9 @@ TEST_F(ExportTargetTest, AnInterruptedExportRemovesItsTemporaryFile) {
   for (const int sig : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(sig);
     const std::string target = File("large.reg");
-    WriteFile(target, "keep me");
     bool caught = false;
-    for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
+    for (int attempt = 0; attempt < 10 && !caught; ++attempt) {
+      WriteFile(target, "keep me");
       const pid_t pid = ::fork();
       if (pid == 0) {
         ::execl(VELLUMREG_EXE, VELLUMREG_EXE, "export", "HKCU\\Software\\Large", target.c_str(),
@@ -212,17 +215,22 @@ TEST_F(ExportTargetTest, AnInterruptedExportRemovesItsTemporaryFile) {
       }
       ASSERT_GT(pid, 0);
       int status = 0;
-      for (;;) {
+      bool signalled = false;
+      while (!signalled) {
         if (!TemporaryFiles(Dir.Path()).empty()) {
-          caught = true;
           ::kill(pid, sig);
-          break;
+          signalled = true;
+        } else if (::waitpid(pid, &status, WNOHANG) == pid) {
+          break;  // done before its temporary file was seen: try again
+        } else {
+          ::usleep(200);
         }
-        if (::waitpid(pid, &status, WNOHANG) == pid) break;  // done before it was seen
-        ::usleep(500);
       }
-      if (!caught) continue;
+      if (!signalled) continue;
       ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      // An export that completed between the look and the signal does not count.
+      if (ReadFile(target) != "keep me") continue;
+      caught = true;
       // The signal still ends the program, as it would have.
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
     }

@@ -164,8 +164,9 @@ TEST_F(StoreFileTest, ExportAndQueryShowOneStateWhileAnotherProcessImports) {
   while (std::chrono::steady_clock::now() - start < std::chrono::seconds(20) &&
          (reads < 60 || !sawA || !sawB)) {
     const bool exporting = reads % 2 == 0;
-    const ToolRun run = exporting ? Tool({"export", "HKCU\\Software\\Mix", "-"})
-                                  : Tool({"query", "HKCU\\Software\\Mix", "-s"});
+    ToolRun run = exporting ? Tool({"export", "HKCU\\Software\\Mix", File("mix.reg"), "-y"})
+                            : Tool({"query", "HKCU\\Software\\Mix", "-s"});
+    if (exporting) run.out = ReadFile(File("mix.reg"));
     ++reads;
     if (run.status != 0) {
       // Between the delete and the import of one file there is no moment without the key.
