@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 const auto CU = regapi::Root::CurrentUser;
 
-std::vector<std::string> TemporaryFiles(const fs::path& dir) {
+[[maybe_unused]] std::vector<std::string> TemporaryFiles(const fs::path& dir) {
   std::vector<std::string> found;
   for (const auto& entry : fs::recursive_directory_iterator(dir))
     if (entry.path().filename().string().find(".tmp-") != std::string::npos)

@@ -20,7 +20,7 @@ namespace {
 
 const auto CU = regapi::Root::CurrentUser;
 
-size_t Lines(const std::string& text) {
+[[maybe_unused]] size_t Lines(const std::string& text) {
   return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
