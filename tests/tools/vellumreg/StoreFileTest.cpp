@@ -3,6 +3,7 @@
 // trees and the damage are made with SQLite directly, as a store made elsewhere could hold them.
 #include <sqlite3.h>
 
+#include <cctype>
 #include <chrono>
 #include <fstream>
 
