@@ -20,7 +20,7 @@ namespace {
 
 const auto CU = regapi::Root::CurrentUser;
 
-size_t Lines(const std::string& text) {
+[[maybe_unused]] size_t Lines(const std::string& text) {
   return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
@@ -202,7 +202,6 @@ TEST_F(StreamsTest, InputsThatAreNotFilesOrTooLargeAreRefusedAtOnce) {
   };
   const Row rows[] = {
       {"/dev/zero", "not a regular file (a device); give - to read standard input"},
-      {fifo, "not a regular file (a FIFO); give - to read standard input"},  // no writer: no wait
       {Dir.Path().string(), "not a regular file (a folder)"},
       {sparse("huge.reg", uint64_t{3} << 30), "the file is 3221225472 bytes, more than 1 GiB"},
       {sparse("over.reg", vellumreg::kMaxInputSize + 1), "the file is 1073741825 bytes, more than 1 GiB"},
@@ -217,6 +216,14 @@ TEST_F(StreamsTest, InputsThatAreNotFilesOrTooLargeAreRefusedAtOnce) {
     EXPECT_NE(run.err.find("(nothing imported)\n"), std::string::npos) << run.err;
   }
   EXPECT_EQ(QueryAllRoots(), before);
+
+  // A FIFO that no program writes is refused at once instead of waiting for a writer.
+  regapi::RegReconnect();
+  const ToolRun run = Run("timeout 10 " + ProgramCommand({"import", fifo}));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "vellumreg: " + fifo +
+                         ": not a regular file (a FIFO); give - to read standard input (nothing "
+                         "imported)\n");
 #endif
 }
 
