@@ -85,7 +85,7 @@ TEST(TerminalTextTest, ControlCharactersAreEscaped) {
 
 #ifndef _WIN32
 // The program's standard output is a pseudo-terminal (raw, so the bytes come as written).
-std::string ThroughTerminal(const std::vector<std::string>& words) {
+std::string ThroughTerminal(const std::vector<std::string>& words, int expectedStatus = 0) {
   struct termios raw {};
   cfmakeraw(&raw);
   int master = -1;
@@ -111,7 +111,7 @@ std::string ThroughTerminal(const std::vector<std::string>& words) {
   ::close(master);
   int status = 0;
   ::waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == expectedStatus) << out;
   return out;
 }
 #endif
@@ -135,6 +135,20 @@ TEST_F(StreamsTest, ControlCharactersReachATerminalEscapedAndAPipeAsTheyAre) {
   EXPECT_EQ(ThroughTerminal({"query", "HKCU\\Software\\Esc"}),
             "\nHKEY_CURRENT_USER\\Software\\Esc\n    m    REG_MULTI_SZ    a\\x1bc\\0b\n\n"
             "HKEY_CURRENT_USER\\Software\\Esc\\k\\x1b]0;owned\\x07\n");
+
+  // compare's lines, and an error line on standard error, which names the value.
+  const std::string compared = ThroughTerminal({"compare", "HKCU\\Software\\Esc\\k\x1b]0;owned\x07",
+                                                "HKCU\\Software\\Esc", "-od"}, 2);
+  EXPECT_EQ(compared.find('\x1b'), std::string::npos) << compared;
+  EXPECT_NE(compared.find("< Value: HKEY_CURRENT_USER\\Software\\Esc\\k\\x1b]0;owned\\x07  v\\x1b[2J  REG_SZ  "
+                          "\\x1b[31mred\\x9b\n"),
+            std::string::npos)
+      << compared;
+  const std::string refused =
+      ThroughTerminal({"add", "HKCU\\Software\\Esc\\k\x1b]0;owned\x07", "-v", "v\x1b[2J", "-d", "x"}, 1);
+  EXPECT_EQ(refused.find('\x1b'), std::string::npos) << refused;
+  EXPECT_NE(refused.find("k\\x1b]0;owned\\x07"), std::string::npos) << refused;
+  EXPECT_NE(refused.find("v\\x1b[2J"), std::string::npos) << refused;
 
   const ToolRun piped = Run(ProgramCommand({"query", "HKCU\\Software\\Esc", "-s"}) + " | cat");
   EXPECT_EQ(piped.status, 0) << piped.err;
