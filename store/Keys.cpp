@@ -8,6 +8,7 @@
 
 namespace vcl::regapi {
 
+using store::Cache;
 using store::Call;
 using store::Sql;
 using store::Stmt;
@@ -64,21 +65,26 @@ int KeyState(Store& store, int64_t id, bool* exists, bool* readOnly, int64_t* pa
 
 LONG LiveKey(Store& store, int64_t id, bool* readOnly) {
   bool exists, marked;
-  if (const int rc = KeyState(store, id, &exists, &marked); rc != SQLITE_OK)
-    return store.FailSqlite(rc, "cannot read the key");
+  const Cache::Key* known = store.CacheLive() ? store.TheCache().FindKey(id) : nullptr;
+  if (known && known->stateKnown) {
+    exists = known->exists;
+    marked = known->readOnly;
+  } else {
+    int64_t parent = 0;
+    if (const int rc = KeyState(store, id, &exists, &marked, &parent); rc != SQLITE_OK)
+      return store.FailSqlite(rc, "cannot read the key");
+    if (store.CacheMayKeep()) store.TheCache().KeepState(id, exists, marked, parent);
+  }
   if (!exists) return store.Fail(ERROR_KEY_DELETED);
   if (readOnly) *readOnly = marked;
   return ERROR_SUCCESS;
 }
 
-int WalkPath(Store& store, int64_t start, const std::vector<std::string_view>& parts,
-             WalkResult* result) {
-  *result = WalkResult{};
-  result->id = start;
-  static std::vector<std::string> folded;
-  if (folded.size() < parts.size()) folded.resize(parts.size());
-  for (size_t i = 0; i < parts.size(); ++i) FoldName(parts[i], &folded[i]);
+namespace {
 
+// The walk itself, in the database.
+int WalkPathInDb(Store& store, int64_t start, const std::vector<std::string_view>& parts,
+                 const std::vector<std::string>& folded, WalkResult* result) {
   // The whole path in one statement when it is there, as it nearly always is.
   if (sqlite3_stmt* joined = store.PathStmt(parts.size())) {
     Stmt stmt(joined);
@@ -116,6 +122,34 @@ int WalkPath(Store& store, int64_t start, const std::vector<std::string_view>& p
     return rc;
   }
   return SQLITE_OK;
+}
+
+}  // namespace
+
+int WalkPath(Store& store, int64_t start, const std::vector<std::string_view>& parts,
+             WalkResult* result) {
+  *result = WalkResult{};
+  result->id = start;
+  static std::vector<std::string> folded;
+  if (folded.size() < parts.size()) folded.resize(parts.size());
+  for (size_t i = 0; i < parts.size(); ++i) FoldName(parts[i], &folded[i]);
+  if (store.CacheLive()) {
+    if (const Cache::Path* hit = store.TheCache().FindPath(start, folded, parts.size())) {
+      result->found = hit->found;
+      result->id = hit->id;
+      result->parentId = hit->parentId;
+      result->exists = hit->exists;
+      result->readOnly = hit->readOnly;
+      return SQLITE_OK;
+    }
+  }
+  const int rc = WalkPathInDb(store, start, parts, folded, result);
+  if (rc == SQLITE_OK && store.CacheMayKeep()) {
+    store.TheCache().KeepPath(start, folded, parts.size(),
+                              {static_cast<uint32_t>(result->found), result->exists,
+                               result->readOnly, result->id, result->parentId});
+  }
+  return rc;
 }
 
 }  // namespace store
@@ -207,6 +241,7 @@ LONG RegCreateKey(HKEY parent, std::string_view subKey, Access access, HKEY* res
       // No new subkey below a read-only key.
       if (walk.readOnly) return s.Fail(ERROR_ACCESS_DENIED, "the key is read-only");
       static std::string folded;
+      s.TheCache().CreatedKeys(walk.id);
       // Every missing level in one transaction: x\y\z appears whole or not at all.
       for (size_t i = walk.found; i < parts.size(); ++i) {
         store::FoldName(parts[i], &folded);
@@ -249,6 +284,12 @@ LONG RegQueryInfoKey(HKEY key, KeyInfo* info) {
   int64_t id;
   Access access;
   if (!s.Resolve(key, &id, &access)) return s.Fail(ERROR_INVALID_HANDLE);
+  if (s.CacheLive()) {
+    if (const store::Cache::Key* known = s.TheCache().FindKey(id); known && known->infoKnown) {
+      *info = known->info;
+      return ERROR_SUCCESS;
+    }
+  }
   if (const LONG rc = store::LiveKey(s, id); rc != ERROR_SUCCESS) return rc;
   KeyInfo result;
   {
@@ -266,9 +307,55 @@ LONG RegQueryInfoKey(HKEY key, KeyInfo* info) {
     result.maxValueNameLen = static_cast<uint32_t>(stmt.ColumnInt(1));
     result.maxValueLen = static_cast<uint32_t>(stmt.ColumnInt(2));
   }
+  if (s.CacheMayKeep()) s.TheCache().KeepInfo(id, result);
   *info = result;
   return ERROR_SUCCESS;
 }
+
+namespace {
+
+// Not answered from the cache: the enumeration asks the database.
+constexpr LONG NotCached = -1;
+
+// A subkey by index from the key's list in the cache, reading the list into it when the
+// enumeration starts (index 0) and the key has no more subkeys than a list holds.
+LONG CachedSubKey(Store& s, int64_t id, uint32_t index, std::string* name) {
+  const bool live = s.CacheLive();
+  const store::Cache::Key* known = live ? s.TheCache().FindKey(id) : nullptr;
+  if (!(known && known->subKeysKnown)) {
+    if (index != 0 || !s.CacheOn()) return NotCached;
+    std::vector<store::Cache::SubKey> names;
+    {
+      Stmt stmt = s.Use(Sql::SubKeyNames);
+      stmt.Int(1, id);
+      stmt.Int(2, static_cast<int64_t>(store::Cache::MaxListed) + 1);
+      int rc;
+      while ((rc = stmt.Step()) == SQLITE_ROW)
+        names.push_back({std::string(stmt.ColumnBlob(0)), std::string(stmt.ColumnBlob(1))});
+      if (rc != SQLITE_DONE) return s.FailSqlite(rc, "cannot list the subkeys");
+    }
+    if (names.size() > store::Cache::MaxListed) return NotCached;
+    // An empty list may also mean a deleted key, which must say so.
+    if (names.empty()) {
+      if (const LONG rc = store::LiveKey(s, id); rc != ERROR_SUCCESS) return rc;
+    }
+    if (!s.CacheMayKeep()) {
+      if (index < names.size()) {
+        name->assign(names[index].name);
+        return ERROR_SUCCESS;
+      }
+      return s.Fail(ERROR_NO_MORE_ITEMS);
+    }
+    s.TheCache().KeepSubKeys(id, std::move(names));
+    known = s.TheCache().FindKey(id);
+  }
+  // The list belongs to a key that existed in the state the cache holds.
+  if (index >= known->subKeys.size()) return s.Fail(ERROR_NO_MORE_ITEMS);
+  name->assign(known->subKeys[index].name);
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
 
 LONG RegEnumKey(HKEY key, uint32_t index, std::string* name) {
   if (!name) return ERROR_INVALID_PARAMETER;
@@ -278,6 +365,8 @@ LONG RegEnumKey(HKEY key, uint32_t index, std::string* name) {
   int64_t id;
   Access access;
   if (!s.Resolve(key, &id, &access)) return s.Fail(ERROR_INVALID_HANDLE);
+  if (const LONG code = CachedSubKey(s, id, index, name); code != NotCached)
+    return code;
   {
     // Sorted by the upper-cased name, as Windows' hives keep subkeys. The next index after the
     // last one asked continues from its name, while the store is unchanged.
@@ -377,6 +466,7 @@ LONG DeleteKeyCall(HKEY key, std::string_view subKey, DeleteMode mode) {
     code = DeleteBelow(s, walk.parentId, walk.id, walk.readOnly, false);
   }
   if (code != ERROR_SUCCESS) return code;
+  s.TheCache().WroteOther();
   return txn.Commit();
 }
 
@@ -404,6 +494,7 @@ LONG RegSetKeyReadOnly(HKEY key, bool readOnly) {
   stmt.Int(2, readOnly ? 1 : 0);
   if (const int rc = stmt.Step(); rc != SQLITE_DONE)
     return s.FailSqlite(rc, "cannot mark the key");
+  s.TheCache().WroteOther();
   if (sqlite3_changes(s.Db()) == 0) return s.Fail(ERROR_KEY_DELETED);
   return ERROR_SUCCESS;
 }

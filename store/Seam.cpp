@@ -5,10 +5,12 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 #include <sqlite3.h>
 
 #include "Store.h"
+#include "WalIndex.h"
 
 namespace vcl::regapi::seam {
 
@@ -30,6 +32,7 @@ struct SeamFile {
   sqlite3_file base;
   sqlite3_file* real;  // the default VFS's file, in the memory right after this struct
   bool mainDb;
+  store::WalWatch watch;  // the main database's WAL index, as the store's cache reads it
 };
 
 size_t RealOffset() { return (sizeof(SeamFile) + 15) & ~size_t{15}; }
@@ -100,21 +103,41 @@ int DeviceCharacteristics(sqlite3_file* f) {
   return Real(f)->pMethods->xDeviceCharacteristics(Real(f));
 }
 
+store::WalWatch& WatchOf(sqlite3_file* f) { return reinterpret_cast<SeamFile*>(f)->watch; }
+
 int ShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** out) {
-  return Real(f)->pMethods->xShmMap(Real(f), region, size, extend, out);
+  const int rc = Real(f)->pMethods->xShmMap(Real(f), region, size, extend, out);
+  // The first region holds the header. SQLite keeps a region mapped where it is until it
+  // unmaps them all.
+  if (region == 0 && IsMainDb(f))
+    WatchOf(f).shm = rc == SQLITE_OK && *out ? static_cast<const volatile uint32_t*>(*out) : nullptr;
+  return rc;
 }
 
 int ShmLock(sqlite3_file* f, int offset, int n, int flags) {
   // Slot 0 of the WAL's locks is the write lock.
-  if (offset == 0 && (flags & SQLITE_SHM_LOCK) && (flags & SQLITE_SHM_EXCLUSIVE) &&
-      Armed(Fault::Busy))
-    return SQLITE_BUSY;
-  return Real(f)->pMethods->xShmLock(Real(f), offset, n, flags);
+  const bool writeLock = offset == 0 && (flags & SQLITE_SHM_EXCLUSIVE);
+  if (writeLock && (flags & SQLITE_SHM_LOCK) && Armed(Fault::Busy)) return SQLITE_BUSY;
+  store::WalWatch& watch = WatchOf(f);
+  if (writeLock && (flags & SQLITE_SHM_UNLOCK) && watch.writeLocked) {
+    // Still held: the header is this connection's last word, whatever comes after.
+    watch.atUnlockValid = store::ReadWalHeader(watch.shm, &watch.atUnlock);
+    watch.writeLocked = false;
+  }
+  const int rc = Real(f)->pMethods->xShmLock(Real(f), offset, n, flags);
+  if (writeLock && (flags & SQLITE_SHM_LOCK) && rc == SQLITE_OK) {
+    ++watch.writeLocks;
+    watch.writeLocked = true;
+    watch.atLockValid = store::ReadWalHeader(watch.shm, &watch.atLock);
+  }
+  return rc;
 }
 
 void ShmBarrier(sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); }
 
 int ShmUnmap(sqlite3_file* f, int deleteFlag) {
+  WatchOf(f).shm = nullptr;
+  WatchOf(f).writeLocked = false;
   return Real(f)->pMethods->xShmUnmap(Real(f), deleteFlag);
 }
 
@@ -144,6 +167,7 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int
   seamFile->base.pMethods = nullptr;
   seamFile->real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(file) + RealOffset());
   seamFile->mainDb = (flags & SQLITE_OPEN_MAIN_DB) != 0;
+  new (&seamFile->watch) store::WalWatch();
   const bool forceReadOnly = seamFile->mainDb && (flags & SQLITE_OPEN_READWRITE) &&
                              g_fault.load(std::memory_order_relaxed) == Fault::ReadOnly;
   if (forceReadOnly) {
@@ -177,6 +201,14 @@ void Register() {
 }
 
 }  // namespace
+
+store::WalWatch* Watch(sqlite3* db) {
+  sqlite3_file* file = nullptr;
+  if (!db || sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+      !file || file->pMethods != &SeamMethods)
+    return nullptr;
+  return &WatchOf(file);
+}
 
 const char* VfsName() {
   Register();

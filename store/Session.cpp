@@ -16,6 +16,8 @@ LONG RegBeginTransaction() {
   Store& s = call.S();
   if (s.InBatch()) return s.Fail(ERROR_INVALID_PARAMETER, "a batch is already open");
   if (s.ReadOnly()) return s.Fail(ERROR_ACCESS_DENIED, "the store file is read-only");
+  // What a batch writes reaches the cache not at all: it starts again after the batch.
+  s.TheCache().WroteOther();
   if (const int rc = s.Exec(Sql::Begin); rc != SQLITE_OK)
     return s.FailSqlite(rc, "cannot begin the batch");
   s.SetBatch(true);
@@ -28,6 +30,7 @@ LONG RegCommitTransaction() {
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
   if (!s.InBatch()) return s.Fail(ERROR_INVALID_PARAMETER, "no batch is open");
+  s.TheCache().WroteOther();
   LONG code = s.BatchError();
   if (code == ERROR_SUCCESS) {
     if (const int rc = s.Exec(Sql::Commit); rc != SQLITE_OK)
@@ -47,6 +50,7 @@ LONG RegRollbackTransaction() {
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
   if (!s.InBatch()) return s.Fail(ERROR_INVALID_PARAMETER, "no batch is open");
+  s.TheCache().WroteOther();
   int rc = SQLITE_OK;
   if (!sqlite3_get_autocommit(s.Db())) rc = s.Exec(Sql::Rollback);
   s.SetBatch(false);

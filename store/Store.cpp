@@ -33,6 +33,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -142,11 +143,16 @@ void Store::Close() {
     sqlite3_finalize(stmt);
     stmt = nullptr;
   }
+  FCache.Detach();
   if (FDb) sqlite3_close_v2(FDb);
   FDb = nullptr;
   FHandles.clear();
   FReadOnly = false;
   FReadSpan = false;
+  FReadPending = false;
+  FWriting = false;
+  FBasisValid = false;
+  FMoved = false;
   FKeptValid = false;
   FBatch = false;
   FBatchError = ERROR_SUCCESS;
@@ -200,7 +206,17 @@ LONG Store::Open() {
   if (isNew) {
     if (const LONG code = CreateSchema(); code != ERROR_SUCCESS) return code;
   }
-  return Prepare();
+  if (const LONG code = Prepare(); code != ERROR_SUCCESS) return code;
+  // The cache follows the WAL index of this connection, and only while the path still names
+  // the file opened here.
+  struct stat st;
+  if (!FReadOnly && stat(FPath.c_str(), &st) == 0) {
+    FDevice = st.st_dev;
+    FInode = st.st_ino;
+    FCache.Attach(seam::Watch(FDb));
+    FCallLocks = FCache.Watch() ? FCache.Watch()->writeLocks : 0;
+  }
+  return ERROR_SUCCESS;
 }
 
 // Puts the store in WAL mode unless it is in it already, as every store is after its first
@@ -265,6 +281,7 @@ LONG Store::Prepare() {
 
 sqlite3_stmt* Store::PathStmt(size_t depth) {
   if (depth < 2 || depth > MaxJoinDepth || !FDb) return nullptr;
+  if (FReadPending) StartRead();
   if (!FPathStmts[depth]) {
     // The text depends on the depth alone; names are bound: ?1 the start key, ?2.. the parts.
     std::string sql = "SELECT k" + std::to_string(depth) + ".id, k" + std::to_string(depth) +
@@ -296,6 +313,9 @@ void Store::BeginRead(bool evenWithoutHandles) {
     if (std::chrono::steady_clock::now() - FSpanStart <= MaxReadSpan) return;
     EndRead();
   }
+  // Taken before any statement of what follows reads, so that every answer read from here on
+  // comes from this state of the database or a later one.
+  FBasisValid = FCache.ReadHeader(&FBasis);
   if (!evenWithoutHandles && FHandles.empty()) return;  // one statement: autocommit is cheaper
   sqlite3_stmt* hold = FStmts[static_cast<size_t>(Sql::HoldRead)];
   if (sqlite3_step(hold) != SQLITE_ROW) {  // the reads then run on their own
@@ -317,24 +337,42 @@ void Store::KeepValue(int64_t key, std::string_view folded, uint32_t type, std::
 
 void Store::EndRead() {
   FKeptValid = false;
+  FReadPending = false;
+  FBasisValid = false;
   if (!FReadSpan) return;
   FReadSpan = false;
   sqlite3_reset(FStmts[static_cast<size_t>(Sql::HoldRead)]);
 }
 
 HKEY Store::NewHandle(int64_t id, Access access) {
-  std::unique_ptr<KeyObject> object;
   if (FSpare.empty()) {
-    object = std::make_unique<KeyObject>();
-  } else {
-    object = std::move(FSpare.back());
-    FSpare.pop_back();
-    *object = KeyObject{};
+    auto object = std::make_unique<KeyObject>();
+    object->id = id;
+    object->access = access;
+    KeyObject* raw = object.get();
+    FHandles.emplace(raw, std::move(object));
+    return raw;
   }
-  object->id = id;
-  object->access = access;
-  KeyObject* raw = object.get();
-  FHandles.emplace(raw, std::move(object));
+  HandleMap::node_type node = std::move(FSpare.back());
+  FSpare.pop_back();
+  KeyObject& object = *node.mapped();
+  // As new, keeping the memory of its strings and lists.
+  object.id = id;
+  object.access = access;
+  object.keys.next = 0;
+  object.keys.afterKey.clear();
+  object.keys.afterSeq = 0;
+  object.keys.stamp = {};
+  object.values.next = 0;
+  object.values.afterKey.clear();
+  object.values.afterSeq = 0;
+  object.values.stamp = {};
+  object.valueNames.clear();
+  object.valueNamesStamp = {};
+  object.valueNamesValid = false;
+  KeyObject* raw = &object;
+  node.key() = raw;
+  FHandles.insert(std::move(node));
   return raw;
 }
 
@@ -344,6 +382,7 @@ KeyObject* Store::Object(HKEY key) {
 }
 
 ChangeStamp Store::CurrentStamp() {
+  if (FReadPending) StartRead();
   ChangeStamp stamp;
   stamp.writes = FWrites;
   if (FReadSpan) {
@@ -363,12 +402,53 @@ ChangeStamp Store::CurrentStamp() {
   return stamp;
 }
 
+bool Store::CacheOn() {
+  const WalWatch* watch = FCache.Watch();
+  return watch && watch->shm && !FBatch && !FWriting && watch->writeLocks == FCallLocks &&
+         seam::CurrentFault() == seam::Fault::None && SameFile();
+}
+
+bool Store::SameFile() {
+  if (FMoved) return false;
+  if (!FFileCheckDue) return true;
+  FFileCheckDue = false;
+  // Compared at most once a tick of the coarse clock (a few milliseconds, read without a
+  // system call), which keeps a cached answer from the file that the path named no longer
+  // than a read span keeps its snapshot.
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  const int64_t ms = static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  if (ms == FFileCheckedMs) return true;
+  FFileCheckedMs = ms;
+  struct stat st;
+  if (stat(FPath.c_str(), &st) == 0 && st.st_dev == FDevice && st.st_ino == FInode) return true;
+  FMoved = true;
+  FCache.Clear();
+  return false;
+}
+
+bool Store::CacheLive() {
+  if (!CacheOn()) return false;
+  if (FCache.Current()) return true;
+  // Something was committed since. A read span begun before that commit would answer the
+  // reads that follow from the older state: it ends, and a new one begins at the next
+  // statement.
+  if (FReadSpan) {
+    WalHeader now;
+    if (!FBasisValid || !FCache.ReadHeader(&now) || !(now == FBasis)) {
+      EndRead();
+      FReadPending = true;
+    }
+  }
+  return false;
+}
+
 bool Store::FreeHandle(HKEY key) {
   const auto it = FHandles.find(key);
   if (it == FHandles.end()) return false;
-  // A few objects are kept for the next opens, which nearly every call makes.
-  if (FSpare.size() < MaxSpareObjects) FSpare.push_back(std::move(it->second));
-  FHandles.erase(it);
+  // A few entries are kept for the next opens, which nearly every call makes.
+  HandleMap::node_type node = FHandles.extract(it);
+  if (FSpare.size() < MaxSpareObjects) FSpare.push_back(std::move(node));
   return true;
 }
 
@@ -390,8 +470,12 @@ LONG WriteTxn::Begin() {
   FStore.EndRead();
   FStore.NoteWrite();
   if (const LONG code = FStore.CheckBatch(); code != ERROR_SUCCESS) return code;
+  FStore.SetWriting(true);
   const int rc = FStore.Exec(FStore.InBatch() ? Sql::Savepoint : Sql::Begin);
-  if (rc != SQLITE_OK) return FStore.FailSqlite(rc, "cannot begin a write");
+  if (rc != SQLITE_OK) {
+    FStore.SetWriting(false);
+    return FStore.FailSqlite(rc, "cannot begin a write");
+  }
   FActive = true;
   return ERROR_SUCCESS;
 }
@@ -400,10 +484,12 @@ LONG WriteTxn::Commit() {
   const int rc = FStore.Exec(FStore.InBatch() ? Sql::Release : Sql::Commit);
   if (rc != SQLITE_OK) return FStore.FailSqlite(rc, "cannot commit a write");
   FActive = false;
+  FStore.SetWriting(false);
   return ERROR_SUCCESS;
 }
 
 WriteTxn::~WriteTxn() {
+  FStore.SetWriting(false);
   if (!FActive || !FStore.Db()) return;
   if (sqlite3_get_autocommit(FStore.Db())) return;  // SQLite already undid it
   if (FStore.InBatch()) {

@@ -14,8 +14,11 @@
 #include <vector>
 
 #include <sqlite3.h>
+#include <sys/types.h>
 
 #include <vcl/RegApi.h>
+
+#include "Cache.h"
 
 namespace vcl::regapi {
 
@@ -87,6 +90,7 @@ enum class Sql : uint8_t {
   ValueNames,       // the names, types and creation numbers of a key's values
   EnumValueDataAt,
   EnumValueDataAfter,
+  SubKeyNames,      // the names of a key's subkeys in enumeration order; ?2 caps the rows
   DataVersion,
   Begin,
   HoldRead,
@@ -141,7 +145,10 @@ class Store {
   bool InBatch() const { return FBatch; }
   sqlite3* Db() { return FDb; }
 
-  Stmt Use(Sql which) { return Stmt(FStmts[static_cast<size_t>(which)]); }
+  Stmt Use(Sql which) {
+    if (FReadPending) StartRead();
+    return Stmt(FStmts[static_cast<size_t>(which)]);
+  }
   // The statement that looks a path of `depth` parts up in one step (2 to MaxJoinDepth),
   // prepared on first use; null when it cannot be prepared.
   static constexpr size_t MaxJoinDepth = 8;
@@ -159,6 +166,33 @@ class Store {
   void BeginRead(bool evenWithoutHandles);
   void EndRead();
   bool InReadSpan() const { return FReadSpan; }
+  // A read call begins its read span at its first statement, so that a call answered from
+  // the cache takes no lock at all.
+  void PendRead(bool evenWithoutHandles) {
+    FReadPending = true;
+    FPendEvenWithoutHandles = evenWithoutHandles;
+  }
+  void StartRead() {
+    FReadPending = false;
+    BeginRead(FPendEvenWithoutHandles);
+  }
+
+  // The cache (Cache.h). CacheLive(): whether this call may answer from it now (the store
+  // open, read-write and not in a batch or a write, the file still the one at the path, and
+  // nothing committed since what it holds was read); what it held is dropped when not.
+  // CacheMayKeep(): whether what this call read from the database may be kept, which needs
+  // the database still in the state in which the call's reads began.
+  Cache& TheCache() { return FCache; }
+  bool CacheLive();
+  bool CacheOn();
+  bool CacheMayKeep() { return CacheOn() && FBasisValid && FCache.MayKeep(FBasis); }
+  // Called by every call's frame: what the call wrote is settled with the cache at its end.
+  void BeginCall() {
+    FCallLocks = FCache.Watch() ? FCache.Watch()->writeLocks : 0;
+    FFileCheckDue = true;
+  }
+  void EndCall() { FCache.Settle(FCallLocks); }
+  void SetWriting(bool on) { FWriting = on; }
 
   // The last small value that a size query found in the current read span, so that the read
   // which follows it in the same span needs no statement: the span's snapshot would give the
@@ -191,6 +225,7 @@ class Store {
   void NoteWrite() {
     ++FWrites;
     FKeptValid = false;
+    FReadPending = false;
   }
   // The row id and access of a handle; false for anything that is not an open handle.
   bool Resolve(HKEY key, int64_t* id, Access* access) const;
@@ -232,6 +267,7 @@ class Store {
   LONG EnsureWal();
   LONG CreateSchema();
   LONG Prepare();
+  bool SameFile();
 
   std::mutex FMutex;
   sqlite3* FDb = nullptr;
@@ -245,13 +281,29 @@ class Store {
   int FBusyTimeoutMs = 10000;
   std::array<sqlite3_stmt*, static_cast<size_t>(Sql::Count)> FStmts{};
   std::array<sqlite3_stmt*, MaxJoinDepth + 1> FPathStmts{};
-  std::unordered_map<const KeyObject*, std::unique_ptr<KeyObject>> FHandles;
+  using HandleMap = std::unordered_map<const KeyObject*, std::unique_ptr<KeyObject>>;
+  HandleMap FHandles;
   static constexpr size_t MaxSpareObjects = 16;
-  std::vector<std::unique_ptr<KeyObject>> FSpare;  // closed handles' objects, for reuse
+  // Closed handles' entries with their objects, for reuse: an open and a close then allocate
+  // nothing.
+  std::vector<HandleMap::node_type> FSpare;
   LONG FLastCode = ERROR_SUCCESS;
   std::string FLastDetail;
   KeptValue FKept;
   bool FKeptValid = false;
+  bool FReadPending = false;
+  bool FPendEvenWithoutHandles = false;
+  bool FWriting = false;       // inside a write transaction
+  Cache FCache;
+  WalHeader FBasis;            // the database's state when the current reads began
+  bool FBasisValid = false;
+  uint64_t FCallLocks = 0;
+  // The file that the connection has open, and when it was last compared with the path.
+  dev_t FDevice = 0;
+  ino_t FInode = 0;
+  bool FMoved = false;
+  bool FFileCheckDue = false;  // once a call
+  int64_t FFileCheckedMs = 0;
 };
 
 // Maps an SQLite result code to the registry's error code.
@@ -285,16 +337,18 @@ class Call {
  public:
   explicit Call(CallKind kind)
       : FStore(Store::Instance()), FLock(FStore.Mutex()), FReady(FStore.Ensure()) {
+    FStore.BeginCall();
     if (FReady != ERROR_SUCCESS) return;
     if (kind == CallKind::Write) {
       FStore.EndRead();
       FStore.NoteWrite();
     } else {
-      FStore.BeginRead(kind == CallKind::Open);
+      FStore.PendRead(kind == CallKind::Open);
     }
   }
   ~Call() {
     if (!FStore.HasHandles()) FStore.EndRead();
+    FStore.EndCall();
   }
   Call(const Call&) = delete;
   Call& operator=(const Call&) = delete;
