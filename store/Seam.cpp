@@ -19,6 +19,9 @@ namespace {
 std::atomic<Fault> g_fault{Fault::None};
 std::atomic<uint64_t> g_hits{0};
 std::atomic<uint64_t> g_spare{0};  // operations the armed fault still lets through
+std::atomic<uint64_t> g_calls{0};  // reads, writes and locks of the files, armed or not
+
+void Count() { g_calls.fetch_add(1, std::memory_order_relaxed); }
 
 constexpr const char* SeamVfsName = "vellum-seam";
 // Bytes at the start of the database file that Damaged leaves intact: the header, so that the
@@ -52,6 +55,7 @@ bool Armed(Fault fault) {
 int Close(sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); }
 
 int Read(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
+  Count();
   if (Armed(Fault::IoError)) return SQLITE_IOERR_READ;
   const int rc = Real(f)->pMethods->xRead(Real(f), buffer, amount, offset);
   if (IsMainDb(f) && offset + amount > DamageFrom && Armed(Fault::Damaged)) {
@@ -63,6 +67,7 @@ int Read(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
 }
 
 int Write(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset) {
+  Count();
   if (Armed(Fault::DiskFull)) return SQLITE_FULL;
   if (Armed(Fault::IoError)) return SQLITE_IOERR_WRITE;
   return Real(f)->pMethods->xWrite(Real(f), buffer, amount, offset);
@@ -83,6 +88,7 @@ int FileSize(sqlite3_file* f, sqlite3_int64* size) {
 }
 
 int Lock(sqlite3_file* f, int level) {
+  Count();
   if (level >= SQLITE_LOCK_RESERVED && Armed(Fault::Busy)) return SQLITE_BUSY;
   return Real(f)->pMethods->xLock(Real(f), level);
 }
@@ -115,6 +121,7 @@ int ShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** ou
 }
 
 int ShmLock(sqlite3_file* f, int offset, int n, int flags) {
+  Count();
   // Slot 0 of the WAL's locks is the write lock.
   const bool writeLock = offset == 0 && (flags & SQLITE_SHM_EXCLUSIVE);
   if (writeLock && (flags & SQLITE_SHM_LOCK) && Armed(Fault::Busy)) return SQLITE_BUSY;
@@ -230,6 +237,8 @@ void SetFault(Fault fault) { SetFaultAfter(fault, 0); }
 Fault CurrentFault() { return g_fault.load(); }
 
 uint64_t FaultHits() { return g_hits.load(); }
+
+uint64_t FileCalls() { return g_calls.load(); }
 
 void SetBusyTimeout(int milliseconds) {
   store::Store& s = store::Store::Instance();

@@ -36,6 +36,9 @@ void SetFaultAfter(Fault fault, uint64_t operations);
 Fault CurrentFault();
 // How many file operations the armed faults have failed (or garbled) so far.
 uint64_t FaultHits();
+// How many reads, writes and locks the store's files have had so far, faults armed or not: a
+// call that leaves it unchanged touched no file and took no lock.
+uint64_t FileCalls();
 
 // How long a writer waits for the lock before ERROR_BUSY, in milliseconds (10000 unless set).
 // Applies to the open connection and to later ones.
