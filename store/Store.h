@@ -141,6 +141,9 @@ class Store {
 
   // The database file in use, or the one that the next open would use.
   std::string Location() const;
+  // The file chosen by RegSetLocation (empty: VELLUM_REGISTRY or the default path). Closes the
+  // connection when it names another file than the one open.
+  void ChooseLocation(std::string path);
   bool ReadOnly() const { return FReadOnly; }
   bool InBatch() const { return FBatch; }
   sqlite3* Db() { return FDb; }
@@ -164,6 +167,7 @@ class Store {
   // nothing is kept but SQLite's own read transaction.
   static constexpr std::chrono::microseconds MaxReadSpan{2000};
   void BeginRead(bool evenWithoutHandles);
+  // Ends the span, unless a snapshot holds it.
   void EndRead();
   bool InReadSpan() const { return FReadSpan; }
   // A read call begins its read span at its first statement, so that a call answered from
@@ -193,6 +197,18 @@ class Store {
   }
   void EndCall() { FCache.Settle(FCallLocks); }
   void SetWriting(bool on) { FWriting = on; }
+
+  // Snapshots (RegBeginSnapshot): a read span that neither ages nor ends with the last handle,
+  // held until the outermost snapshot ends. Writes are refused meanwhile (CheckNoSnapshot), so
+  // nothing ends it early but closing the connection.
+  LONG BeginSnapshot();
+  LONG EndSnapshot();
+  bool InSnapshot() const { return FSnapshots > 0; }
+  LONG CheckNoSnapshot() {
+    return FSnapshots > 0 ? Fail(ERROR_INVALID_PARAMETER, "a snapshot is open: nothing is "
+                                                          "written until it ends")
+                          : ERROR_SUCCESS;
+  }
 
   // The last small value that a size query found in the current read span, so that the read
   // which follows it in the same span needs no statement: the span's snapshot would give the
@@ -272,6 +288,8 @@ class Store {
   std::mutex FMutex;
   sqlite3* FDb = nullptr;
   std::string FPath;
+  std::string FChosenPath;  // set by RegSetLocation; empty: StorePath()
+  int FSnapshots = 0;       // nesting depth of RegBeginSnapshot
   bool FReadOnly = false;
   bool FBatch = false;
   bool FReadSpan = false;
@@ -340,6 +358,8 @@ class Call {
     FStore.BeginCall();
     if (FReady != ERROR_SUCCESS) return;
     if (kind == CallKind::Write) {
+      FReady = FStore.CheckNoSnapshot();
+      if (FReady != ERROR_SUCCESS) return;
       FStore.EndRead();
       FStore.NoteWrite();
     } else {
