@@ -133,7 +133,7 @@ void BM_MapWalk(benchmark::State& state) {
 }
 
 void BM_BareWalk(benchmark::State& state) {
-  int64_t values = 0;
+  int64_t values = BareWalk(RootHandle(Root::CurrentUser), "Bench");  // read once before, as GetAll's
   for (auto _ : state) {
     values = BareWalk(RootHandle(Root::CurrentUser), "Bench");
   }
@@ -152,6 +152,7 @@ void BM_GetAll(benchmark::State& state) {
     ++values;
     textBytes += static_cast<int64_t>(Value.size());
   });
+  v.GetAll("Bench", 10);  // the walk as a program repeats it: the tree read once before
   for (auto _ : state) {
     values = keys = 0;
     v.GetAll("Bench", 10);
@@ -160,6 +161,24 @@ void BM_GetAll(benchmark::State& state) {
   benchmark::DoNotOptimize(textBytes);
   state.SetItemsProcessed(state.iterations() * values);
   state.counters["keys"] = static_cast<double>(keys);
+}
+
+// The first walk of a program: the store just opened, nothing read before.
+void BM_GetAllFirstWalk(benchmark::State& state) {
+  vellum::TVellum v(nullptr);
+  int64_t values = 0;
+  v.SetOnGetAll([&](vcl::TObject*, const std::string&, int32_t, const std::string&, const std::string&, bool&) {
+    ++values;
+  });
+  for (auto _ : state) {
+    state.PauseTiming();
+    RegReconnect();
+    values = 0;
+    state.ResumeTiming();
+    v.GetAll("Bench", 10);
+  }
+  if (values != TreeValues) state.SkipWithError("GetAll did not report every value");
+  state.SetItemsProcessed(state.iterations() * values);
 }
 
 // Without OnGetAll no value is read; the items are the tree's values walked past.
@@ -180,6 +199,7 @@ BENCHMARK(BM_MapWalk)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_BareWalk)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_GetAll)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_GetAllKeysOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_GetAllFirstWalk)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Remembers each benchmark's values per second for the ratio printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -207,9 +227,11 @@ int main(int argc, char** argv) {
     const auto it = reporter.Rates.find(name);
     return it == reporter.Rates.end() ? 0.0 : it->second;
   };
-  const double map = rate("BM_MapWalk"), bare = rate("BM_BareWalk"), all = rate("BM_GetAll");
-  std::printf("\nValues per second: GetAll with OnGetAll %.0f (target >= 1000000), bare walk %.0f, map %.0f\n",
-              all, bare, map);
+  const double map = rate("BM_MapWalk"), bare = rate("BM_BareWalk"), all = rate("BM_GetAll"),
+               first = rate("BM_GetAllFirstWalk");
+  std::printf("\nValues per second: GetAll with OnGetAll %.0f (target >= 1000000), its first walk %.0f, "
+              "bare walk %.0f, map %.0f\n",
+              all, first, bare, map);
   if (bare > 0) std::printf("GetAll with OnGetAll / bare walk, values per second: %.2f (target >= 0.70)\n", all / bare);
   if (all > 0) std::printf("GetAll with OnGetAll / map, time per value: %.2f\n", map / all);
   if (bare > 0) std::printf("bare walk / map, time per value: %.2f\n", map / bare);

@@ -22,6 +22,7 @@ void Cache::Detach() {
 }
 
 void Cache::Clear() {
+  ++FGeneration;
   FEffects.clear();
   FOther = false;
   FHasStamp = false;
@@ -178,6 +179,7 @@ void Cache::ForgetLists(int64_t id) {
 }
 
 void Cache::Apply(const Effect& effect) {
+  ++FGeneration;
   switch (effect.kind) {
     case Effect::Set: {
       Value value;

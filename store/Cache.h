@@ -84,6 +84,31 @@ class Cache {
   const Value* FindValue(int64_t key, std::string_view folded);
   const Key* FindKey(int64_t id) const;
 
+  // The last path walked and the last value found, by the caller's own spelling, so that the
+  // same question asked again (a component call opens one key and queries one value twice)
+  // needs no splitting, folding or hashing. Null unless asked in the same generation of what
+  // is held (every drop and every followed write starts a new one); call only after Current().
+  const Path* RecallPath(int64_t start, std::string_view spelling, size_t* parts) const {
+    return FLastPath.generation == FGeneration && FLastPath.start == start && FLastPath.spelling == spelling
+               ? (*parts = FLastPath.parts, &FLastPath.path)
+               : nullptr;
+  }
+  void RememberPath(int64_t start, std::string_view spelling, size_t parts, const Path& path) {
+    FLastPath = {FGeneration, start, std::string(spelling), parts, path};
+  }
+  const Value* RecallValue(int64_t key, std::string_view spelling) const {
+    return FLastValue.value && FLastValue.generation == FGeneration && FLastValue.key == key &&
+                   FLastValue.spelling == spelling
+               ? FLastValue.value
+               : nullptr;
+  }
+  void RememberValue(int64_t key, std::string_view spelling, const Value* value) {
+    FLastValue.value = value;
+    FLastValue.generation = FGeneration;
+    FLastValue.key = key;
+    FLastValue.spelling.assign(spelling);
+  }
+
   // Keeping; call only after MayKeep() said true.
   void KeepPath(int64_t start, const std::vector<std::string>& folded, size_t parts, const Path& path);
   void KeepValue(int64_t key, std::string_view folded, Value value);
@@ -124,6 +149,20 @@ class Cache {
   const std::string& ValueProbe(int64_t key, std::string_view folded);
 
   WalWatch* FWatch = nullptr;
+  uint64_t FGeneration = 1;
+  struct LastPath {
+    uint64_t generation = 0;
+    int64_t start = 0;
+    std::string spelling;
+    size_t parts = 0;
+    Path path;
+  } FLastPath;
+  struct LastValue {
+    const Value* value = nullptr;
+    uint64_t generation = 0;
+    int64_t key = 0;
+    std::string spelling;
+  } FLastValue;
   WalHeader FStamp;  // the state of the database that everything held belongs to
   bool FHasStamp = false;
   bool FEmpty = true;

@@ -49,6 +49,27 @@ LONG DenyReadOnly(Store& s, bool keyReadOnly) {
   return ERROR_SUCCESS;
 }
 
+// The walk of the same path spelled the same way as the last one, from the cache.
+bool RecallWalk(Store& s, int64_t start, std::string_view subKey, WalkResult* walk, size_t* parts) {
+  if (!s.CacheLive()) return false;
+  const store::Cache::Path* path = s.TheCache().RecallPath(start, subKey, parts);
+  if (!path) return false;
+  walk->found = path->found;
+  walk->id = path->id;
+  walk->parentId = path->parentId;
+  walk->exists = path->exists;
+  walk->readOnly = path->readOnly;
+  walk->known = true;
+  return true;
+}
+
+void RememberWalk(Store& s, int64_t start, std::string_view subKey, const WalkResult& walk, size_t parts) {
+  if (!walk.known) return;
+  s.TheCache().RememberPath(start, subKey, parts,
+                            {static_cast<uint32_t>(walk.found), walk.exists, walk.readOnly, walk.id,
+                             walk.parentId});
+}
+
 }  // namespace
 
 namespace store {
@@ -140,11 +161,13 @@ int WalkPath(Store& store, int64_t start, const std::vector<std::string_view>& p
       result->parentId = hit->parentId;
       result->exists = hit->exists;
       result->readOnly = hit->readOnly;
+      result->known = true;
       return SQLITE_OK;
     }
   }
   const int rc = WalkPathInDb(store, start, parts, folded, result);
   if (rc == SQLITE_OK && store.CacheMayKeep()) {
+    result->known = true;
     store.TheCache().KeepPath(start, folded, parts.size(),
                               {static_cast<uint32_t>(result->found), result->exists,
                                result->readOnly, result->id, result->parentId});
@@ -185,20 +208,25 @@ LONG RegOpenKey(HKEY parent, std::string_view subKey, Access access, HKEY* resul
   int64_t start;
   Access parentAccess;
   if (!s.Resolve(parent, &start, &parentAccess)) return s.Fail(ERROR_INVALID_HANDLE);
-  auto& parts = PathParts();
-  if (const LONG code = store::SplitKeyPath(subKey, &parts); code != ERROR_SUCCESS)
-    return s.Fail(code);
-  // The empty path of a root is the root's own handle, whatever access was asked, as Windows
-  // answers it for a predefined key: it writes as the root does, and closing it is harmless.
-  if (parts.empty() && IsRootHandle(parent)) {
-    *result = parent;
-    return ERROR_SUCCESS;
-  }
   WalkResult walk;
-  if (const int rc = store::WalkPath(s, start, parts, &walk); rc != SQLITE_OK)
-    return s.FailSqlite(rc, "cannot look the key up");
+  size_t partCount = 0;
+  if (!RecallWalk(s, start, subKey, &walk, &partCount)) {
+    auto& parts = PathParts();
+    if (const LONG code = store::SplitKeyPath(subKey, &parts); code != ERROR_SUCCESS)
+      return s.Fail(code);
+    // The empty path of a root is the root's own handle, whatever access was asked, as Windows
+    // answers it for a predefined key: it writes as the root does, and closing it is harmless.
+    if (parts.empty() && IsRootHandle(parent)) {
+      *result = parent;
+      return ERROR_SUCCESS;
+    }
+    if (const int rc = store::WalkPath(s, start, parts, &walk); rc != SQLITE_OK)
+      return s.FailSqlite(rc, "cannot look the key up");
+    partCount = parts.size();
+    RememberWalk(s, start, subKey, walk, partCount);
+  }
   if (!walk.exists) return s.Fail(ERROR_KEY_DELETED);
-  if (walk.found < parts.size()) return s.Fail(ERROR_FILE_NOT_FOUND);
+  if (walk.found < partCount) return s.Fail(ERROR_FILE_NOT_FOUND);
   // Full access to a read-only key is refused, as Windows refuses KEY_ALL_ACCESS to a key
   // that the user may only read.
   if (access == Access::All) {
@@ -219,14 +247,22 @@ LONG RegCreateKey(HKEY parent, std::string_view subKey, Access access, HKEY* res
   int64_t start;
   Access parentAccess;
   if (!s.Resolve(parent, &start, &parentAccess)) return s.Fail(ERROR_INVALID_HANDLE);
+  // Most calls find the whole path: that needs no write at all.
+  WalkResult walk;
+  size_t partCount = 0;
+  if (RecallWalk(s, start, subKey, &walk, &partCount) && walk.exists && walk.found == partCount) {
+    if (access == Access::All) {
+      if (const LONG code = DenyReadOnly(s, walk.readOnly); code != ERROR_SUCCESS) return code;
+    }
+    *result = s.NewHandle(walk.id, access);
+    return ERROR_SUCCESS;
+  }
   auto& parts = PathParts();
   if (const LONG code = store::SplitKeyPath(subKey, &parts); code != ERROR_SUCCESS)
     return s.Fail(code);
-
-  // Most calls find the whole path: that needs no write at all.
-  WalkResult walk;
   if (const int rc = store::WalkPath(s, start, parts, &walk); rc != SQLITE_OK)
     return s.FailSqlite(rc, "cannot look the key up");
+  RememberWalk(s, start, subKey, walk, parts.size());
   if (!walk.exists) return s.Fail(ERROR_KEY_DELETED);
   bool madeNew = false;
   if (walk.found < parts.size()) {

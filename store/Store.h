@@ -388,6 +388,7 @@ struct WalkResult {
   int64_t parentId = 0;    // the key above `id` on the path (0 when found < 2 and unknown)
   bool exists = true;      // whether `id` exists (false only for a deleted start key)
   bool readOnly = false;   // the read-only mark of `id`
+  bool known = false;      // the answer is the cache's (found there or kept in it)
 };
 // Looks the parts up one by one below `start`. Returns an SQLite result code.
 int WalkPath(Store& store, int64_t start, const std::vector<std::string_view>& parts,

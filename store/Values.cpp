@@ -86,9 +86,14 @@ int ReadValueNames(Store& s, KeyObject* object, int64_t id, const ChangeStamp& s
 }
 
 // The value from the cache when it holds it (and its data, when `needData`); null otherwise.
-const Cache::Value* CachedValue(Store& s, int64_t id, const std::string& folded, bool needData) {
+const Cache::Value* CachedValue(Store& s, int64_t id, std::string_view name, bool needData) {
   if (!s.CacheLive()) return nullptr;
-  const Cache::Value* value = s.TheCache().FindValue(id, folded);
+  Cache& cache = s.TheCache();
+  const Cache::Value* value = cache.RecallValue(id, name);
+  if (!value) {
+    value = cache.FindValue(id, FoldedName(name));
+    if (value) cache.RememberValue(id, name, value);
+  }
   if (!value || (needData && value->code == ERROR_SUCCESS && !value->hasData)) return nullptr;
   return value;
 }
@@ -154,12 +159,12 @@ LONG CachedValueAt(Store& s, int64_t id, uint32_t index, std::string* name, uint
   if (index >= known->values.size()) return s.Fail(ERROR_NO_MORE_ITEMS);
   const Cache::ValueName& entry = known->values[index];
   if (data) {
-    const std::string& folded = FoldedName(entry.name);
-    if (const Cache::Value* value = CachedValue(s, id, folded, true)) {
+    if (const Cache::Value* value = CachedValue(s, id, entry.name, true)) {
       if (value->code != ERROR_SUCCESS) return NotCached;
       data->assign(value->data.begin(), value->data.end());
     } else {
       const std::string nameCopy = entry.name;  // keeping below may move the list
+      const std::string& folded = FoldedName(nameCopy);
       Stmt stmt = s.Use(Sql::ValueData);
       stmt.Int(1, id);
       stmt.Blob(2, folded);
@@ -190,8 +195,7 @@ LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, uint8_t* dat
   int64_t id;
   Access access;
   if (!s.Resolve(key, &id, &access)) return s.Fail(ERROR_INVALID_HANDLE);
-  const std::string& folded = FoldedName(name);
-  if (const Cache::Value* cached = CachedValue(s, id, folded, data != nullptr)) {
+  if (const Cache::Value* cached = CachedValue(s, id, name, data != nullptr)) {
     if (cached->code != ERROR_SUCCESS) return s.Fail(cached->code);
     if (type) *type = cached->type;
     if (data) {
@@ -204,6 +208,7 @@ LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, uint8_t* dat
     if (size) *size = cached->size;
     return ERROR_SUCCESS;
   }
+  const std::string& folded = FoldedName(name);
   if (const Store::KeptValue* kept = s.Kept(id, folded)) {
     // Found by the size query just before, in this same snapshot.
     if (type) *type = kept->type;
@@ -269,13 +274,13 @@ LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, std::vector<
   int64_t id;
   Access access;
   if (!s.Resolve(key, &id, &access)) return s.Fail(ERROR_INVALID_HANDLE);
-  const std::string& folded = FoldedName(name);
-  if (const Cache::Value* cached = CachedValue(s, id, folded, data != nullptr)) {
+  if (const Cache::Value* cached = CachedValue(s, id, name, data != nullptr)) {
     if (cached->code != ERROR_SUCCESS) return s.Fail(cached->code);
     if (type) *type = cached->type;
     if (data) data->assign(cached->data.begin(), cached->data.end());
     return ERROR_SUCCESS;
   }
+  const std::string& folded = FoldedName(name);
   if (const Store::KeptValue* kept = s.Kept(id, folded)) {
     // Found by the size query just before, in this same snapshot.
     if (type) *type = kept->type;
