@@ -9,13 +9,15 @@
 // the Win32 ones. Each write is one atomic SQLite transaction, so a crash or a failing disk
 // leaves every key and value either as it was or as written, never half of it; several
 // processes share one store through WAL mode and a busy timeout, and a writer that has to wait
-// waits instead of failing. Nothing is cached above SQLite: a handle is a row id and an access
-// mode, and every call asks the database. While handles are open, the reads between opening a
-// key and closing it share one SQLite read transaction (a "read span", at most 2 ms long), so
-// that a component call's open, query and read see one state of the store and pay SQLite's
-// locking once; a span ends before any write and when the last handle closes, so a value that
-// another process wrote is seen by the next component call, and through a handle kept open
-// within 2 ms. An enumeration that asks for the next index continues from the last name
+// waits instead of failing. A handle is a row id and an access mode. A call is answered either
+// by the database or by the store's cache of earlier answers, which gives exactly what the
+// database would give at that moment and takes no lock to do it (the cache and why it is
+// exact: Store.h). When a call reads the database while handles are open, the reads between
+// opening a key and closing it share one SQLite read transaction (a "read span", at most 2 ms
+// long), so that a component call's open, query and read see one state of the store and pay
+// SQLite's locking once; a span ends before any write, when the last handle closes and when a
+// call sees that another connection has committed since it began, so a value that another
+// process wrote is seen by the next call, also through a handle kept open. An enumeration that asks for the next index continues from the last name
 // through the same handle, but only while nothing in the store changed since; otherwise it
 // counts, so an index always means what it means on Windows.
 //

@@ -1,6 +1,55 @@
 // The embedded store's connection: one SQLite database per process, opened on first use, with
-// its prepared statements, its open key handles and the detail of its last failure. Internal to
-// store/; callers use vcl/RegApi.h.
+// its prepared statements, its open key handles, its cache and the detail of its last failure.
+// Internal to store/; callers use vcl/RegApi.h.
+//
+// The cache. A program asks for the same settings over and over, one key opened, one value
+// read and the key closed again per call, and through SQLite each of those calls pays a read
+// transaction (the locks of the WAL index, a statement or three). So the store keeps what this
+// process has read (key paths walked, key states, values, key information and the names under
+// a key, Cache.h) and answers from memory whenever it can tell that the database is still in
+// the state those answers were read in.
+//
+// What tells it is SQLite's WAL-index header (WalIndex.h), in the shared memory that SQLite
+// maps anyway. Every commit of every connection of every process rewrites it, under the write
+// lock and before the commit returns; its two copies differ only while a commit is being
+// written; no two committed states of the database share a header. The cache holds one stamp,
+// the header of the state that everything in it belongs to. Each lookup compares both copies
+// of the live header with the stamp (twelve words of memory, no lock, no system call): equal,
+// the answer held is the database's answer now; different, everything held is dropped and the
+// call asks the database. What the database answers is kept only when the header was the
+// stamp's before the call's read transaction began and still is after the answer came: then
+// the answer belongs to exactly that state. Hence the contract of every call, with the cache
+// or without it:
+//  - a call sees the registry as it is at that moment: an answer from memory is the one that
+//    the database would give when the header was compared;
+//  - a read that starts after another process's write was acknowledged sees it: the header
+//    moved before that commit returned, so the next lookup drops what was held, and a read span
+//    of this process begun before the commit ends at that call rather than after its 2 ms;
+//  - a read never sees a write that was not committed: the header moves only when a commit is
+//    complete, and while this process has a write transaction or a batch open the cache neither
+//    answers nor keeps anything;
+//  - after kill -9 of a writer at any moment, no answer given is one that the store no longer
+//    holds: killed before it rewrote the header, the writer left the header and the committed
+//    state as they were; killed between the two copies, they differ, which counts as a change,
+//    and SQLite's recovery then writes a header that matches no earlier one. Whatever a header
+//    described is in the WAL file already, which a killed process cannot take back.
+// While this connection is open every writer goes through the WAL index: SQLite lets no
+// connection leave WAL mode or take the file for itself while another one has it open.
+//
+// This process's own writes are followed rather than forgotten. The store's VFS notes the
+// header when the connection takes the write lock and again when it lets it go (while it holds
+// the lock nobody else can commit). A call that took the lock once, in the state that the cache
+// holds, and committed what its write path accounted for moves the cache along: the value
+// written or deleted is stored as such, the lists and counts of its key are dropped, and the
+// stamp becomes the header at the unlock. Anything else (keys deleted, a read-only mark, a
+// batch, two writes in one call, a commit that no write path accounted for) drops everything.
+//
+// The cache also steps aside, asking the database as before, while a fault of the test seam
+// is armed and for a store file opened read-only; it never serves a file that the path no
+// longer names (the path is compared with the open file at most once per tick of the coarse
+// clock, a few milliseconds, the one system call a hit may make); everything goes with the
+// connection (reconnecting, another location); and past 64 MiB of answers it starts again
+// from nothing.
 #pragma once
 
 #include <array>
