@@ -195,23 +195,22 @@ class RatioReporter : public benchmark::ConsoleReporter {
 void PrintRatios(const RatioReporter& reporter) {
   std::printf("\n");
   for (const char* section : {"wide_100_keys_of_1000", "deep_10000_keys_of_10"}) {
-    const auto time = [&](const std::string& bench) {
-      const auto it = reporter.Times.find(bench + "/" + section + "/iterations:3/manual_time");
-      if (it != reporter.Times.end()) return it->second;
-      const auto plain = reporter.Times.find(bench + "/" + section);
-      return plain == reporter.Times.end() ? 0.0 : plain->second;
+    const auto find = [&](const std::map<std::string, double>& table, const std::string& bench) {
+      for (const std::string& name : {bench + "/" + section + "/iterations:3/manual_time", bench + "/" + section}) {
+        const auto it = table.find(name);
+        if (it != table.end()) return it->second;
+      }
+      return 0.0;
     };
-    const double window = time("BM_DisplayRegistry"), map = time("BM_MapSection"),
-                 bare = time("BM_BareSection");
-    double peak = 0;
-    for (const auto& [name, mb] : reporter.PeakMB)
-      if (name.find(section) != std::string::npos) peak = mb;
-    std::printf("%s: Display Registry %.1f ms (target < 300), peak %.1f MB (target < 150); "
-                "bare SQLite %.1f ms, map %.1f ms\n",
-                section, window, peak, bare, map);
+    const double again = find(reporter.Times, "BM_DisplayRegistry"),
+                 first = find(reporter.Times, "BM_DisplayRegistryFirst"),
+                 map = find(reporter.Times, "BM_MapSection"), bare = find(reporter.Times, "BM_BareSection");
+    std::printf("%s: Display Registry %.1f ms (target < 300), its first press %.1f ms; "
+                "bare SQLite %.1f ms, map %.1f ms; peak %.1f MB (target < 150)\n",
+                section, again, first, bare, map, find(reporter.PeakMB, "BM_DisplayRegistry"));
     if (map > 0 && bare > 0)
       std::printf("  Display Registry / map %.1f, Display Registry / bare SQLite %.2f, bare SQLite / map %.1f\n",
-                  window / map, window / bare, bare / map);
+                  again / map, again / bare, bare / map);
   }
 }
 
@@ -221,7 +220,9 @@ double PeakMegabytes() {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in kilobytes on Linux
 }
 
-void BM_DisplayRegistry(benchmark::State& state, const char* section) {
+// `first`: every press is the first of the program, on a store just opened; otherwise the
+// section was shown once before, untimed, as when the user presses the button again.
+void DisplayRegistry(benchmark::State& state, const char* section, bool first) {
   TfrmKeyScopeMain& form = *frmKeyScopeMain;
   form.edSubKey->SetText(section);
   form.edLevels->SetText("9");
@@ -255,7 +256,12 @@ void BM_DisplayRegistry(benchmark::State& state, const char* section) {
     value(Sender, Key, Level, Ident, Value, Continue);
     inHandlers += Clock::now() - t0;
   });
+  if (!first) {
+    form.btnDisplayClick(form.btnDisplay);
+    vcl::Application->ProcessMessages();
+  }
   for (auto _ : state) {
+    if (first) RegReconnect();
     form.btnDisplayClick(form.btnDisplay);
     state.SetIterationTime(std::chrono::duration<double>(ended - started).count());
     // The one redraw that the end of the update asked for.
@@ -275,6 +281,12 @@ void BM_DisplayRegistry(benchmark::State& state, const char* section) {
   state.counters["tree_nodes"] = form.Tree->Items().Count();
   state.counters["peak_rss_MB"] = PeakMegabytes();
 }
+void BM_DisplayRegistry(benchmark::State& state, const char* section) { DisplayRegistry(state, section, false); }
+void BM_DisplayRegistryFirst(benchmark::State& state, const char* section) { DisplayRegistry(state, section, true); }
+BENCHMARK_CAPTURE(BM_DisplayRegistryFirst, wide_100_keys_of_1000, "Bench\\Wide")
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_DisplayRegistryFirst, deep_10000_keys_of_10, "Bench\\Deep")
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_DisplayRegistry, wide_100_keys_of_1000, "Bench\\Wide")
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_DisplayRegistry, deep_10000_keys_of_10, "Bench\\Deep")
