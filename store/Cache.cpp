@@ -6,9 +6,11 @@
 namespace vcl::regapi::store {
 
 namespace {
-// A rough count of the memory an entry takes besides its strings: the node, the hash bucket
-// and the entry's own fields.
-constexpr size_t EntryOverhead = 96;
+// What an entry of a hash map takes besides the entry itself: the node's link and cached hash,
+// the allocator's own header and the bucket.
+constexpr size_t NodeOverhead = 40;
+// The memory a string holds outside itself.
+size_t Outside(const std::string& text) { return text.capacity() > 15 ? text.capacity() + 17 : 0; }
 }  // namespace
 
 void Cache::Attach(WalWatch* watch) {
@@ -32,9 +34,11 @@ void Cache::Clear() {
   FKeys.clear();
   FBytes = 0;
   FEmpty = true;
+  FFull = false;
 }
 
 bool Cache::Current() {
+  DropIfFull();
   if (!FHasStamp) return false;
   if (FWatch && WalHeaderIs(FWatch->shm, FStamp)) return true;
   Clear();
@@ -42,6 +46,7 @@ bool Cache::Current() {
 }
 
 bool Cache::MayKeep(const WalHeader& basis) {
+  DropIfFull();
   WalHeader now;
   if (!ReadHeader(&now) || !(now == basis)) return false;
   if (!FHasStamp || !(FStamp == basis)) {
@@ -55,14 +60,18 @@ bool Cache::MayKeep(const WalHeader& basis) {
 void Cache::Grew(size_t bytes) {
   FEmpty = false;
   FBytes += bytes;
-  if (FBytes > MaxBytes) {
-    // Everything goes, the stamp stays: an empty cache is true to any state.
-    const WalHeader stamp = FStamp;
-    const bool had = FHasStamp;
-    Clear();
-    FStamp = stamp;
-    FHasStamp = had;
-  }
+  // Dropped at the next lookup or keep, never under the feet of the caller that is keeping.
+  if (FBytes > FLimit) FFull = true;
+}
+
+void Cache::DropIfFull() {
+  if (!FFull) return;
+  // Everything goes, the stamp stays: an empty cache is true to any state.
+  const WalHeader stamp = FStamp;
+  const bool had = FHasStamp;
+  Clear();
+  FStamp = stamp;
+  FHasStamp = had;
 }
 
 const std::string& Cache::PathProbe(int64_t start, const std::vector<std::string>& folded, size_t parts) {
@@ -75,10 +84,10 @@ const std::string& Cache::PathProbe(int64_t start, const std::vector<std::string
   return FProbe;
 }
 
-const std::string& Cache::ValueProbe(int64_t key, std::string_view folded) {
-  FProbe.assign(reinterpret_cast<const char*>(&key), sizeof key);
-  FProbe.append(folded);
-  return FProbe;
+const Cache::ValueKey& Cache::ValueProbe(int64_t key, std::string_view folded) {
+  FValueProbe.key = key;
+  FValueProbe.folded.assign(folded);
+  return FValueProbe;
 }
 
 const Cache::Path* Cache::FindPath(int64_t start, const std::vector<std::string>& folded, size_t parts) {
@@ -102,19 +111,19 @@ const Cache::Key* Cache::FindKey(int64_t id) const {
 void Cache::KeepPath(int64_t start, const std::vector<std::string>& folded, size_t parts, const Path& path) {
   const std::string& probe = PathProbe(start, folded, parts);
   const auto [it, added] = FPaths.insert_or_assign(probe, path);
-  if (added) Grew(it->first.size() + EntryOverhead);
+  if (added) Grew(sizeof(*it) + NodeOverhead + Outside(it->first));
 }
 
 void Cache::KeepValue(int64_t key, std::string_view folded, Value value) {
-  const std::string& probe = ValueProbe(key, folded);
-  const size_t bytes = probe.size() + value.data.size() + EntryOverhead;
-  FValues.insert_or_assign(probe, std::move(value));
-  Grew(bytes);
+  const ValueKey& probe = ValueProbe(key, folded);
+  const auto [it, added] = FValues.insert_or_assign(probe, std::move(value));
+  // A replaced entry counts again only for its data.
+  Grew((added ? sizeof(*it) + NodeOverhead + Outside(it->first.folded) : 0) + Outside(it->second.data));
 }
 
 Cache::Key& Cache::KeyEntry(int64_t id) {
   const auto [it, added] = FKeys.try_emplace(id);
-  if (added) Grew(EntryOverhead + sizeof(Key));
+  if (added) Grew(sizeof(*it) + NodeOverhead);
   return it->second;
 }
 
@@ -134,7 +143,7 @@ void Cache::KeepInfo(int64_t id, const KeyInfo& info) {
 
 void Cache::KeepSubKeys(int64_t id, std::vector<SubKey> names) {
   size_t bytes = 0;
-  for (const SubKey& name : names) bytes += name.name.size() + name.folded.size() + 64;
+  for (const SubKey& name : names) bytes += sizeof name + Outside(name.name) + Outside(name.folded);
   Key& key = KeyEntry(id);
   key.subKeysKnown = true;
   key.subKeys = std::move(names);
@@ -143,7 +152,7 @@ void Cache::KeepSubKeys(int64_t id, std::vector<SubKey> names) {
 
 void Cache::KeepValueNames(int64_t id, std::vector<ValueName> names) {
   size_t bytes = 0;
-  for (const ValueName& name : names) bytes += name.name.size() + 48;
+  for (const ValueName& name : names) bytes += sizeof name + Outside(name.name);
   Key& key = KeyEntry(id);
   key.valuesKnown = true;
   key.values = std::move(names);

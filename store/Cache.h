@@ -18,8 +18,10 @@ namespace vcl::regapi::store {
 
 class Cache {
  public:
-  // Past this much memory, everything held is dropped and the cache fills again from nothing.
-  static constexpr size_t MaxBytes = size_t{64} << 20;
+  // Past this much memory, everything held is dropped and the cache fills again from nothing
+  // (tests set a smaller limit through the seam).
+  static constexpr size_t MaxBytes = size_t{32} << 20;
+  void SetLimit(size_t bytes) { FLimit = bytes; }
   // A value's data is kept up to this size; larger values keep their type and size only.
   static constexpr size_t MaxValueData = size_t{64} << 10;
   // The names under a key are kept as a list up to this many.
@@ -145,8 +147,20 @@ class Cache {
   void ForgetLists(int64_t id);
   Key& KeyEntry(int64_t id);
   void Grew(size_t bytes);
+  void DropIfFull();
   const std::string& PathProbe(int64_t start, const std::vector<std::string>& folded, size_t parts);
-  const std::string& ValueProbe(int64_t key, std::string_view folded);
+  // Values by key id and folded name; a name of up to 15 bytes needs no memory of its own.
+  struct ValueKey {
+    int64_t key = 0;
+    std::string folded;
+    bool operator==(const ValueKey&) const = default;
+  };
+  struct ValueKeyHash {
+    size_t operator()(const ValueKey& k) const {
+      return std::hash<std::string_view>()(k.folded) ^ (static_cast<size_t>(k.key) * 0x9E3779B97F4A7C15u);
+    }
+  };
+  const ValueKey& ValueProbe(int64_t key, std::string_view folded);
 
   WalWatch* FWatch = nullptr;
   uint64_t FGeneration = 1;
@@ -166,13 +180,16 @@ class Cache {
   WalHeader FStamp;  // the state of the database that everything held belongs to
   bool FHasStamp = false;
   bool FEmpty = true;
+  bool FFull = false;  // past the limit: dropped at the next lookup or keep
+  size_t FLimit = MaxBytes;
   size_t FBytes = 0;
   std::unordered_map<std::string, Path> FPaths;
-  std::unordered_map<std::string, Value> FValues;
+  std::unordered_map<ValueKey, Value, ValueKeyHash> FValues;
   std::unordered_map<int64_t, Key> FKeys;
   std::vector<Effect> FEffects;
   bool FOther = false;
   std::string FProbe;
+  ValueKey FValueProbe;
 };
 
 }  // namespace vcl::regapi::store

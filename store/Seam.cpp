@@ -240,6 +240,12 @@ uint64_t FaultHits() { return g_hits.load(); }
 
 uint64_t FileCalls() { return g_calls.load(); }
 
+void SetCacheLimit(size_t bytes) {
+  store::Store& s = store::Store::Instance();
+  std::lock_guard lock(s.Mutex());
+  s.TheCache().SetLimit(bytes ? bytes : store::Cache::MaxBytes);
+}
+
 void SetBusyTimeout(int milliseconds) {
   store::Store& s = store::Store::Instance();
   std::lock_guard lock(s.Mutex());

@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,45 @@ TEST_F(CacheTest, OwnWritesAreSeenByTheNextCall) {
     ASSERT_EQ(change.write(), ERROR_SUCCESS);
     EXPECT_EQ(Observe(kept.get()), change.after);
   }
+}
+
+// A cache that fills past its limit drops everything and fills again, also in the middle of
+// reading a list or a value into it: every answer stays right.
+TEST_F(CacheTest, ACacheThatOverflowsStartsAgainAndStaysRight) {
+  vcl::regapi::seam::SetCacheLimit(4096);
+  std::vector<std::string> expectedKeys;
+  for (int k = 0; k < 12; ++k) {
+    const std::string name = "K" + std::to_string(k);
+    expectedKeys.push_back(name);
+    Key key = MustCreate(CurrentUser(), "Many\\" + name);
+    for (int v = 0; v < 30; ++v)
+      ASSERT_EQ(SetBytes(key.get(), "value number " + std::to_string(v), REG_SZ,
+                         std::string(100 + v, static_cast<char>('a' + k))),
+                ERROR_SUCCESS);
+  }
+  std::sort(expectedKeys.begin(), expectedKeys.end());
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    Key many;
+    ASSERT_EQ(Open(CurrentUser(), "Many", &many, Access::Read), ERROR_SUCCESS);
+    EXPECT_EQ(SubKeyNames(many.get()), expectedKeys);
+    for (int k = 0; k < 12; ++k) {
+      Key key;
+      ASSERT_EQ(Open(many.get(), "K" + std::to_string(k), &key, Access::Read), ERROR_SUCCESS);
+      const std::vector<std::string> names = ValueNames(key.get());
+      ASSERT_EQ(names.size(), 30u);
+      for (int v = 0; v < 30; ++v) {
+        EXPECT_EQ(names[v], "value number " + std::to_string(v));
+        std::string name, data;
+        uint32_t type = 0;
+        std::vector<uint8_t> bytes;
+        ASSERT_EQ(RegEnumValue(key.get(), static_cast<uint32_t>(v), &name, &type, &bytes), ERROR_SUCCESS);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), std::string(100 + v, static_cast<char>('a' + k)));
+        EXPECT_EQ(Read(key.get(), names[v]), std::string(100 + v, static_cast<char>('a' + k)));
+      }
+    }
+  }
+  vcl::regapi::seam::SetCacheLimit(0);
 }
 
 }  // namespace
