@@ -21,8 +21,8 @@ namespace {
 
 // The folded form of the value name of the current call. The default value is the one with the
 // empty name, as on Windows; it needs no case of its own.
-std::string& FoldedName(std::string_view spelling) {
-  static std::string folded;
+const std::string& FoldedName(Store& s, std::string_view spelling) {
+  std::string& folded = s.Buffers().folded;
   store::FoldName(spelling, &folded);
   return folded;
 }
@@ -91,7 +91,7 @@ const Cache::Value* CachedValue(Store& s, int64_t id, std::string_view name, boo
   Cache& cache = s.TheCache();
   const Cache::Value* value = cache.RecallValue(id, name);
   if (!value) {
-    value = cache.FindValue(id, FoldedName(name));
+    value = cache.FindValue(id, FoldedName(s, name));
     if (value) cache.RememberValue(id, name, value);
   }
   if (!value || (needData && value->code == ERROR_SUCCESS && !value->hasData)) return nullptr;
@@ -164,7 +164,7 @@ LONG CachedValueAt(Store& s, int64_t id, uint32_t index, std::string* name, uint
       data->assign(value->data.begin(), value->data.end());
     } else {
       const std::string nameCopy = entry.name;  // keeping below may move the list
-      const std::string& folded = FoldedName(nameCopy);
+      const std::string& folded = FoldedName(s, nameCopy);
       Stmt stmt = s.Use(Sql::ValueData);
       stmt.Int(1, id);
       stmt.Blob(2, folded);
@@ -188,13 +188,10 @@ LONG CachedValueAt(Store& s, int64_t id, uint32_t index, std::string* name, uint
 
 LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, uint8_t* data, uint32_t* size) {
   if (data && !size) return ERROR_INVALID_PARAMETER;
-  Call call(store::CallKind::Read);
+  Call call(store::CallKind::Read, key, NameTooLong(name) ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
-  if (NameTooLong(name)) return s.Fail(ERROR_INVALID_PARAMETER);
-  int64_t id;
-  Access access;
-  if (!s.Resolve(key, &id, &access)) return s.Fail(ERROR_INVALID_HANDLE);
+  const int64_t id = call.Id();
   if (const Cache::Value* cached = CachedValue(s, id, name, data != nullptr)) {
     if (cached->code != ERROR_SUCCESS) return s.Fail(cached->code);
     if (type) *type = cached->type;
@@ -208,7 +205,7 @@ LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, uint8_t* dat
     if (size) *size = cached->size;
     return ERROR_SUCCESS;
   }
-  const std::string& folded = FoldedName(name);
+  const std::string& folded = FoldedName(s, name);
   if (const Store::KeptValue* kept = s.Kept(id, folded)) {
     // Found by the size query just before, in this same snapshot.
     if (type) *type = kept->type;
@@ -267,20 +264,17 @@ LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, uint8_t* dat
 }
 
 LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, std::vector<uint8_t>* data) {
-  Call call(store::CallKind::Read);
+  Call call(store::CallKind::Read, key, NameTooLong(name) ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
-  if (NameTooLong(name)) return s.Fail(ERROR_INVALID_PARAMETER);
-  int64_t id;
-  Access access;
-  if (!s.Resolve(key, &id, &access)) return s.Fail(ERROR_INVALID_HANDLE);
+  const int64_t id = call.Id();
   if (const Cache::Value* cached = CachedValue(s, id, name, data != nullptr)) {
     if (cached->code != ERROR_SUCCESS) return s.Fail(cached->code);
     if (type) *type = cached->type;
     if (data) data->assign(cached->data.begin(), cached->data.end());
     return ERROR_SUCCESS;
   }
-  const std::string& folded = FoldedName(name);
+  const std::string& folded = FoldedName(s, name);
   if (const Store::KeptValue* kept = s.Kept(id, folded)) {
     // Found by the size query just before, in this same snapshot.
     if (type) *type = kept->type;
@@ -314,15 +308,13 @@ LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, std::vector<
 
 LONG RegSetValue(HKEY key, std::string_view name, uint32_t type, const uint8_t* data, uint32_t size) {
   if (!data && size) return ERROR_INVALID_PARAMETER;
-  Call call(store::CallKind::Write);
+  Call call(store::CallKind::Write, key, NameTooLong(name) ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
-  if (NameTooLong(name)) return s.Fail(ERROR_INVALID_PARAMETER);
-  int64_t id;
-  Access access;
-  if (!s.Resolve(key, &id, &access)) return s.Fail(ERROR_INVALID_HANDLE);
+  const int64_t id = call.Id();
+  const Access access = call.KeyAccess();
   if (const LONG code = CheckWritable(s, access); code != ERROR_SUCCESS) return code;
-  const std::string& folded = FoldedName(name);
+  const std::string& folded = FoldedName(s, name);
   {
     // One statement, so one atomic transaction of its own (or part of the open batch).
     Stmt stmt = s.Use(Sql::SetValue);
@@ -342,12 +334,10 @@ LONG RegSetValue(HKEY key, std::string_view name, uint32_t type, const uint8_t* 
 LONG RegEnumValue(HKEY key, uint32_t index, std::string* name, uint32_t* type,
                   std::vector<uint8_t>* data) {
   if (!name) return ERROR_INVALID_PARAMETER;
-  Call call(store::CallKind::Read);
+  Call call(store::CallKind::Read, key);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
-  int64_t id;
-  Access access;
-  if (!s.Resolve(key, &id, &access)) return s.Fail(ERROR_INVALID_HANDLE);
+  const int64_t id = call.Id();
   if (const LONG code = CachedValueAt(s, id, index, name, type, data); code != NotCached)
     return code;
   {
@@ -394,15 +384,13 @@ LONG RegEnumValue(HKEY key, uint32_t index, std::string* name, uint32_t* type,
 }
 
 LONG RegDeleteValue(HKEY key, std::string_view name) {
-  Call call(store::CallKind::Write);
+  Call call(store::CallKind::Write, key, NameTooLong(name) ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
-  if (NameTooLong(name)) return s.Fail(ERROR_INVALID_PARAMETER);
-  int64_t id;
-  Access access;
-  if (!s.Resolve(key, &id, &access)) return s.Fail(ERROR_INVALID_HANDLE);
+  const int64_t id = call.Id();
+  const Access access = call.KeyAccess();
   if (const LONG code = CheckWritable(s, access); code != ERROR_SUCCESS) return code;
-  const std::string& folded = FoldedName(name);
+  const std::string& folded = FoldedName(s, name);
   {
     Stmt stmt = s.Use(Sql::DeleteValue);
     stmt.Int(1, id);
