@@ -38,7 +38,6 @@ void Cache::Clear() {
 }
 
 bool Cache::Current() {
-  DropIfFull();
   if (!FHasStamp) return false;
   if (FWatch && WalHeaderIs(FWatch->shm, FStamp)) return true;
   Clear();
@@ -46,7 +45,6 @@ bool Cache::Current() {
 }
 
 bool Cache::MayKeep(const WalHeader& basis) {
-  DropIfFull();
   WalHeader now;
   if (!ReadHeader(&now) || !(now == basis)) return false;
   if (!FHasStamp || !(FStamp == basis)) {
@@ -60,7 +58,7 @@ bool Cache::MayKeep(const WalHeader& basis) {
 void Cache::Grew(size_t bytes) {
   FEmpty = false;
   FBytes += bytes;
-  // Dropped at the next lookup or keep, never under the feet of the caller that is keeping.
+  // Dropped when the call ends, never under the feet of a caller holding an entry.
   if (FBytes > FLimit) FFull = true;
 }
 
@@ -217,6 +215,7 @@ void Cache::Apply(const Effect& effect) {
 }
 
 void Cache::Settle(uint64_t locksBefore) {
+  DropIfFull();
   if (!FWatch) {
     Clear();
     return;

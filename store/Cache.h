@@ -20,7 +20,7 @@ class Cache {
  public:
   // Past this much memory, everything held is dropped and the cache fills again from nothing
   // (tests set a smaller limit through the seam).
-  static constexpr size_t MaxBytes = size_t{32} << 20;
+  static constexpr size_t MaxBytes = size_t{48} << 20;
   void SetLimit(size_t bytes) { FLimit = bytes; }
   // A value's data is kept up to this size; larger values keep their type and size only.
   static constexpr size_t MaxValueData = size_t{64} << 10;
@@ -128,7 +128,8 @@ class Cache {
   void WroteOther() { FOther = true; }
 
   // At the end of every call: `locksBefore` is the count of write locks the connection had
-  // taken when the call began.
+  // taken when the call began. A cache past its limit is dropped here, when no caller holds an
+  // entry of it.
   void Settle(uint64_t locksBefore);
 
   void Clear();
@@ -180,7 +181,7 @@ class Cache {
   WalHeader FStamp;  // the state of the database that everything held belongs to
   bool FHasStamp = false;
   bool FEmpty = true;
-  bool FFull = false;  // past the limit: dropped at the next lookup or keep
+  bool FFull = false;  // past the limit: dropped when the call ends (Settle)
   size_t FLimit = MaxBytes;
   size_t FBytes = 0;
   std::unordered_map<std::string, Path> FPaths;

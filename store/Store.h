@@ -48,8 +48,8 @@
 // is armed and for a store file opened read-only; it never serves a file that the path no
 // longer names (the path is compared with the open file at most once per tick of the coarse
 // clock, a few milliseconds, the one system call a hit may make); everything goes with the
-// connection (reconnecting, another location); and past 64 MiB of answers it starts again
-// from nothing.
+// connection (reconnecting, another location); and past 48 MiB of answers (about 200,000
+// values with their names) it starts again from nothing.
 #pragma once
 
 #include <array>
