@@ -1,8 +1,10 @@
 // What the store remembers between calls: an answer given again touches no file, and a change
 // made by this process, by another process through the registry API or by any program through
 // plain SQLite is seen by the very next call, also through a handle kept open.
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -267,6 +269,29 @@ TEST_F(CacheTest, ACacheThatOverflowsStartsAgainAndStaysRight) {
     }
   }
   vcl::regapi::seam::SetCacheLimit(0);
+}
+
+// A writer killed while it rewrote the WAL index's header (its second copy written, the first
+// not yet) leaves a first copy that still reads as the old state: it must not be taken for it.
+TEST_F(CacheTest, AHeaderHalfRewrittenByAKilledWriterIsNotTakenForTheOldState) {
+  Key kept = Prepare();
+  const std::string shm = Store.File().string() + "-shm";
+  char before[48];
+  {
+    const int fd = open(shm.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pread(fd, before, sizeof before, 0), static_cast<ssize_t>(sizeof before));
+    close(fd);
+  }
+  ASSERT_EQ(Worker({"setdata", "Shared\\K", "v", "new"}), 0);
+  {
+    // The first copy back as it was: what a writer killed between the two copies leaves.
+    const int fd = open(shm.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, before, sizeof before, 0), static_cast<ssize_t>(sizeof before));
+    close(fd);
+  }
+  EXPECT_EQ(Observe(kept.get()), "v=new w=#2 values=v subkeys= counts=1/0 sub=2 kept:v=new");
 }
 
 }  // namespace
