@@ -571,8 +571,11 @@ bool Store::CacheLive() {
   if (FReadSpan) {
     WalHeader now;
     if (!FBasisValid || !FCache.ReadHeader(&now) || !(now == FBasis)) {
+      // Before the call has read anything, its reads begin anew in the state of now. After,
+      // its reads go on without a span, and nothing it read is kept: an answer from the old
+      // state must never be kept as the new one's.
       EndRead();
-      FReadPending = true;
+      FReadPending = !FCallHasRead;
     }
   }
   return false;

@@ -297,6 +297,7 @@ class Store {
   }
   void StartRead() {
     FReadPending = false;
+    FCallHasRead = true;
     BeginRead(FPendEvenWithoutHandles, false);  // the call's frame has looked at the file
   }
 
@@ -310,7 +311,10 @@ class Store {
   bool CacheOn();
   bool CacheMayKeep() { return CacheOn() && FBasisValid && FCache.MayKeep(FBasis); }
   // Called by every call's frame: what the call wrote is settled with the cache at its end.
-  void BeginCall() { FCallLocks = FCache.Watch() ? FCache.Watch()->writeLocks : 0; }
+  void BeginCall() {
+    FCallLocks = FCache.Watch() ? FCache.Watch()->writeLocks : 0;
+    FCallHasRead = false;
+  }
   void EndCall() { FCache.Settle(FCallLocks); }
   void SetWriting(bool on) { FWriting = on; }
 
@@ -475,6 +479,7 @@ class Store {
   WalHeader FBasis;            // the database's state when the current reads began
   bool FBasisValid = false;
   uint64_t FCallLocks = 0;     // the write locks taken when the current call began
+  bool FCallHasRead = false;   // the current call has begun to read the database
 };
 
 // Maps an SQLite result code to the registry's error code.
