@@ -11,6 +11,7 @@ namespace vcl::regapi {
 using store::Cache;
 using store::Call;
 using store::Sql;
+using store::SqlResult;
 using store::Stmt;
 using store::Store;
 using store::WalkResult;
@@ -68,14 +69,14 @@ void RememberWalk(Store& s, int64_t start, std::string_view subKey, const WalkRe
 
 namespace store {
 
-int KeyState(Store& store, int64_t id, bool* exists, bool* readOnly, int64_t* parent) {
+SqlResult KeyState(Store& store, int64_t id, bool* exists, bool* readOnly, int64_t* parent) {
   Stmt stmt = store.Use(Sql::KeyState);
   stmt.Int(1, id);
-  const int rc = stmt.Step();
+  const SqlResult rc = stmt.Step();
   *exists = rc == SQLITE_ROW;
   *readOnly = *exists && stmt.ColumnInt(0) != 0;
   if (parent) *parent = *exists ? stmt.ColumnInt(1) : 0;
-  return rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : rc;
+  return rc.Settled();
 }
 
 LONG LiveKey(Store& store, int64_t id, bool* readOnly) {
@@ -86,7 +87,7 @@ LONG LiveKey(Store& store, int64_t id, bool* readOnly) {
     marked = known->readOnly;
   } else {
     int64_t parent = 0;
-    if (const int rc = KeyState(store, id, &exists, &marked, &parent); rc != SQLITE_OK)
+    if (const SqlResult rc = KeyState(store, id, &exists, &marked, &parent); rc != SQLITE_OK)
       return store.FailSqlite(rc, "cannot read the key");
     if (store.CacheMayKeep()) store.TheCache().KeepState(id, exists, marked, parent);
   }
@@ -95,31 +96,31 @@ LONG LiveKey(Store& store, int64_t id, bool* readOnly) {
   return ERROR_SUCCESS;
 }
 
-int KeyDepth(Store& store, int64_t id, int64_t* depth) {
+SqlResult KeyDepth(Store& store, int64_t id, int64_t* depth) {
   Stmt stmt = store.Use(Sql::KeyDepth);
   stmt.Int(1, id);
-  const int rc = stmt.Step();
+  const SqlResult rc = stmt.Step();
   *depth = rc == SQLITE_ROW ? stmt.ColumnInt(0) : 0;
-  return rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : rc;
+  return rc.Settled();
 }
 
 namespace {
 
 // The walk itself, in the database.
-int WalkPathInDb(Store& store, int64_t start, const std::vector<std::string_view>& parts,
+SqlResult WalkPathInDb(Store& store, int64_t start, const std::vector<std::string_view>& parts,
                  const std::vector<std::string>& folded, WalkResult* result) {
   // The whole path in one statement when it is there, as it nearly always is.
   if (sqlite3_stmt* joined = store.PathStmt(parts.size())) {
     Stmt stmt(joined);
     stmt.Int(1, start);
     for (size_t i = 0; i < parts.size(); ++i) stmt.Blob(static_cast<int>(i) + 2, folded[i]);
-    const int rc = stmt.Step();
+    const SqlResult rc = stmt.Step();
     if (rc == SQLITE_ROW) {
       result->found = parts.size();
       result->id = stmt.ColumnInt(0);
       result->readOnly = stmt.ColumnInt(1) != 0;
       result->parentId = stmt.ColumnInt(2);
-      return SQLITE_OK;
+      return SqlResult();
     }
     if (rc != SQLITE_DONE) return rc;
   }
@@ -128,7 +129,7 @@ int WalkPathInDb(Store& store, int64_t start, const std::vector<std::string_view
     Stmt stmt = store.Use(Sql::FindChild);
     stmt.Int(1, result->id);
     stmt.Blob(2, folded[i]);
-    const int rc = stmt.Step();
+    const SqlResult rc = stmt.Step();
     if (rc == SQLITE_DONE) break;
     if (rc != SQLITE_ROW) return rc;
     result->parentId = result->id;
@@ -140,17 +141,17 @@ int WalkPathInDb(Store& store, int64_t start, const std::vector<std::string_view
     // Nothing found below the start key: whether the start key itself is still there tells a
     // missing key from a deleted handle.
     int64_t parent = 0;
-    const int rc = KeyState(store, start, &result->exists, &result->readOnly, &parent);
+    const SqlResult rc = KeyState(store, start, &result->exists, &result->readOnly, &parent);
     result->parentId = parent;
     return rc;
   }
-  return SQLITE_OK;
+  return SqlResult();
 }
 
 }  // namespace
 
-int WalkPath(Store& store, int64_t start, const std::vector<std::string_view>& parts,
-             WalkResult* result) {
+SqlResult WalkPath(Store& store, int64_t start, const std::vector<std::string_view>& parts,
+                   WalkResult* result) {
   *result = WalkResult{};
   result->id = start;
   std::vector<std::string>& folded = store.Buffers().foldedParts;
@@ -164,10 +165,10 @@ int WalkPath(Store& store, int64_t start, const std::vector<std::string_view>& p
       result->exists = hit->exists;
       result->readOnly = hit->readOnly;
       result->known = true;
-      return SQLITE_OK;
+      return SqlResult();
     }
   }
-  const int rc = WalkPathInDb(store, start, parts, folded, result);
+  const SqlResult rc = WalkPathInDb(store, start, parts, folded, result);
   if (rc == SQLITE_OK && store.CacheMayKeep()) {
     result->known = true;
     store.TheCache().KeepPath(start, folded, parts.size(),
@@ -220,7 +221,7 @@ LONG RegOpenKey(HKEY parent, std::string_view subKey, Access access, HKEY* resul
       *result = parent;
       return ERROR_SUCCESS;
     }
-    if (const int rc = store::WalkPath(s, start, parts, &walk); rc != SQLITE_OK)
+    if (const SqlResult rc = store::WalkPath(s, start, parts, &walk); rc != SQLITE_OK)
       return s.FailSqlite(rc, "cannot look the key up");
     partCount = parts.size();
     RememberWalk(s, start, subKey, walk, partCount);
@@ -259,7 +260,7 @@ LONG RegCreateKey(HKEY parent, std::string_view subKey, Access access, HKEY* res
   auto& parts = s.Buffers().parts;
   if (const LONG code = store::SplitKeyPath(subKey, &parts); code != ERROR_SUCCESS)
     return s.Fail(code);
-  if (const int rc = store::WalkPath(s, start, parts, &walk); rc != SQLITE_OK)
+  if (const SqlResult rc = store::WalkPath(s, start, parts, &walk); rc != SQLITE_OK)
     return s.FailSqlite(rc, "cannot look the key up");
   RememberWalk(s, start, subKey, walk, parts.size());
   if (!walk.exists) return s.Fail(ERROR_KEY_DELETED);
@@ -271,7 +272,7 @@ LONG RegCreateKey(HKEY parent, std::string_view subKey, Access access, HKEY* res
     // Again under the write lock: another process may have changed the path meanwhile, and
     // the handle's key may have gone with a file that was replaced.
     if (!s.Resolve(parent, &start, &parentAccess)) return s.Fail(ERROR_INVALID_HANDLE);
-    if (const int rc = store::WalkPath(s, start, parts, &walk); rc != SQLITE_OK)
+    if (const SqlResult rc = store::WalkPath(s, start, parts, &walk); rc != SQLITE_OK)
       return s.FailSqlite(rc, "cannot look the key up");
     if (!walk.exists) return s.Fail(ERROR_KEY_DELETED);
     if (walk.found < parts.size()) {
@@ -281,7 +282,7 @@ LONG RegCreateKey(HKEY parent, std::string_view subKey, Access access, HKEY* res
       // below its root with ERROR_INVALID_PARAMETER. (Wine takes any depth; the Win32 layer
       // checks the path's own depth for it.)
       int64_t depth = 0;
-      if (const int rc = store::KeyDepth(s, walk.id, &depth); rc != SQLITE_OK)
+      if (const SqlResult rc = store::KeyDepth(s, walk.id, &depth); rc != SQLITE_OK)
         return s.FailSqlite(rc, "cannot look the key up");
       if (depth + static_cast<int64_t>(parts.size() - walk.found) >
           static_cast<int64_t>(store::MaxKeyDepth))
@@ -297,7 +298,7 @@ LONG RegCreateKey(HKEY parent, std::string_view subKey, Access access, HKEY* res
         stmt.Int(1, walk.id);
         stmt.Blob(2, parts[i]);  // the spelling of the first creation is kept
         stmt.Blob(3, folded);
-        if (const int rc = stmt.Step(); rc != SQLITE_DONE)
+        if (const SqlResult rc = stmt.Step(); rc != SQLITE_DONE)
           return s.FailSqlite(rc, "cannot create the key");
         walk.parentId = walk.id;
         walk.id = sqlite3_last_insert_rowid(s.Db());
@@ -341,14 +342,14 @@ LONG RegQueryInfoKey(HKEY key, KeyInfo* info) {
   {
     Stmt stmt = s.Use(Sql::InfoSubKeys);
     stmt.Int(1, id);
-    if (const int rc = stmt.Step(); rc != SQLITE_ROW) return s.FailSqlite(rc, "cannot read the key");
+    if (const SqlResult rc = stmt.Step(); rc != SQLITE_ROW) return s.FailSqlite(rc, "cannot read the key");
     result.subKeys = static_cast<uint32_t>(stmt.ColumnInt(0));
     result.maxSubKeyLen = static_cast<uint32_t>(stmt.ColumnInt(1));
   }
   {
     Stmt stmt = s.Use(Sql::InfoValues);
     stmt.Int(1, id);
-    if (const int rc = stmt.Step(); rc != SQLITE_ROW) return s.FailSqlite(rc, "cannot read the key");
+    if (const SqlResult rc = stmt.Step(); rc != SQLITE_ROW) return s.FailSqlite(rc, "cannot read the key");
     result.values = static_cast<uint32_t>(stmt.ColumnInt(0));
     result.maxValueNameLen = static_cast<uint32_t>(stmt.ColumnInt(1));
     result.maxValueLen = static_cast<uint32_t>(stmt.ColumnInt(2));
@@ -374,7 +375,7 @@ LONG CachedSubKey(Store& s, int64_t id, uint32_t index, std::string* name) {
       Stmt stmt = s.Use(Sql::SubKeyNames);
       stmt.Int(1, id);
       stmt.Int(2, static_cast<int64_t>(Cache::MaxListed) + 1);
-      int rc;
+      SqlResult rc;
       while ((rc = stmt.Step()) == SQLITE_ROW)
         names.push_back({std::string(stmt.ColumnBlob(0)), std::string(stmt.ColumnBlob(1))});
       if (rc != SQLITE_DONE) return s.FailSqlite(rc, "cannot list the subkeys");
@@ -422,7 +423,7 @@ LONG RegEnumKey(HKEY key, uint32_t index, std::string* name) {
       stmt.Blob(2, object->keys.afterKey);
     else
       stmt.Int(2, index);
-    const int rc = stmt.Step();
+    const SqlResult rc = stmt.Step();
     if (rc == SQLITE_ROW) {
       name->assign(stmt.ColumnBlob(0));
       if (object) object->keys = {index + 1, std::string(stmt.ColumnBlob(1)), 0, stamp};
@@ -441,7 +442,7 @@ namespace {
 LONG DeleteBelow(Store& s, int64_t parent, int64_t target, bool targetReadOnly, bool keepTarget) {
   if (!keepTarget) {
     bool exists, parentReadOnly;
-    if (const int rc = store::KeyState(s, parent, &exists, &parentReadOnly); rc != SQLITE_OK)
+    if (const SqlResult rc = store::KeyState(s, parent, &exists, &parentReadOnly); rc != SQLITE_OK)
       return s.FailSqlite(rc, "cannot read the key");
     if (parentReadOnly) return s.Fail(ERROR_ACCESS_DENIED, "the key above is read-only");
   }
@@ -449,7 +450,7 @@ LONG DeleteBelow(Store& s, int64_t parent, int64_t target, bool targetReadOnly, 
   {
     Stmt stmt = s.Use(Sql::TreeHasReadOnly);
     stmt.Int(1, target);
-    const int rc = stmt.Step();
+    const SqlResult rc = stmt.Step();
     if (rc == SQLITE_ROW) return s.Fail(ERROR_ACCESS_DENIED, "a key below is read-only");
     if (rc != SQLITE_DONE) return s.FailSqlite(rc, "cannot read the keys below");
   }
@@ -459,7 +460,7 @@ LONG DeleteBelow(Store& s, int64_t parent, int64_t target, bool targetReadOnly, 
     if (keepTarget && step == Sql::DeleteKeyRow) break;
     Stmt stmt = s.Use(step);
     stmt.Int(1, target);
-    if (const int rc = stmt.Step(); rc != SQLITE_DONE) return s.FailSqlite(rc, "cannot delete");
+    if (const SqlResult rc = stmt.Step(); rc != SQLITE_DONE) return s.FailSqlite(rc, "cannot delete");
   }
   return ERROR_SUCCESS;
 }
@@ -486,7 +487,7 @@ LONG DeleteKeyCall(HKEY key, std::string_view subKey, DeleteMode mode) {
   store::WriteTxn txn(s);
   if (const LONG code = txn.Begin(); code != ERROR_SUCCESS) return code;
   WalkResult walk;
-  if (const int rc = store::WalkPath(s, start, parts, &walk); rc != SQLITE_OK)
+  if (const SqlResult rc = store::WalkPath(s, start, parts, &walk); rc != SQLITE_OK)
     return s.FailSqlite(rc, "cannot look the key up");
   if (!walk.exists) return s.Fail(ERROR_KEY_DELETED);
   if (walk.found < parts.size()) return s.Fail(ERROR_FILE_NOT_FOUND);
@@ -500,7 +501,7 @@ LONG DeleteKeyCall(HKEY key, std::string_view subKey, DeleteMode mode) {
       // A key with subkeys is not deleted; RegDeleteTree removes a whole tree.
       Stmt stmt = s.Use(Sql::HasSubKeys);
       stmt.Int(1, walk.id);
-      const int rc = stmt.Step();
+      const SqlResult rc = stmt.Step();
       if (rc == SQLITE_ROW) return s.Fail(ERROR_ACCESS_DENIED, "the key has subkeys");
       if (rc != SQLITE_DONE) return s.FailSqlite(rc, "cannot read the subkeys");
     }
@@ -532,7 +533,7 @@ LONG RegSetKeyReadOnly(HKEY key, bool readOnly) {
   Stmt stmt = s.Use(Sql::SetReadOnly);
   stmt.Int(1, id);
   stmt.Int(2, readOnly ? 1 : 0);
-  if (const int rc = stmt.Step(); rc != SQLITE_DONE)
+  if (const SqlResult rc = stmt.Step(); rc != SQLITE_DONE)
     return s.FailSqlite(rc, "cannot mark the key");
   s.TheCache().WroteOther();
   if (sqlite3_changes(s.Db()) == 0) return s.Fail(ERROR_KEY_DELETED);

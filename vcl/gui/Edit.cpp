@@ -18,10 +18,16 @@ TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner, new QLineEdit) {  // owne
 
 QLineEdit* TEdit::EditWidget() const { return static_cast<QLineEdit*>(Widget()); }
 
-std::string TEdit::Text() const { return EditWidget() ? FromQString(EditWidget()->text()) : std::string(); }
+std::string TEdit::Text() const {
+  QLineEdit* edit = EditWidget();
+  return edit ? FromQString(edit->text(), edit->property(RawTextProperty)) : std::string();
+}
 
 void TEdit::SetText(const std::string& Value) {
-  if (EditWidget()) EditWidget()->setText(ToQString(Value));
+  QLineEdit* edit = EditWidget();
+  if (!edit) return;
+  edit->setProperty(RawTextProperty, RawTextOf(Value));
+  edit->setText(ToQString(Value));
 }
 
 bool TEdit::ReadOnly() const { return EditWidget() && EditWidget()->isReadOnly(); }

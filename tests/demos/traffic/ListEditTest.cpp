@@ -2,6 +2,9 @@
 #include <string>
 #include <vector>
 
+#include <QLineEdit>
+#include <QListWidget>
+
 #include <SequenceLine.h>
 
 #include "TrafficFixture.h"
@@ -118,6 +121,30 @@ TEST_F(ListEditTest, ChangeStaysWhenTheLineFailsToApply) {
   // Inserted after the selected line, which holds the same text and stays selected.
   EXPECT_EQ(ListLines(), (Lines{"later clBlue", "later clBlue", "200 clYellow", "300 clGreen"}));
   EXPECT_EQ(Form->lbTraffic->ItemIndex(), 0);
+}
+
+}  // namespace
+}  // namespace traffic_test
+
+namespace traffic_test {
+namespace {
+
+// What the user types is stored as the system's text, UTF-8, and read back the same.
+TEST_F(ListEditTest, TypedTextIsStoredAsUtf8) {
+  Start();
+  Form->lbTraffic->Items().Clear();
+  Form->edTraffic->EditWidget()->setText(QString::fromUtf8(u8"1000 clRed  Gr\u00FC\u00DFe \u20AC"));
+  Form->btnAdd->Click();
+  const std::string line = "1000 clRed  Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC";
+  EXPECT_EQ(ListLines(), Lines{line});
+  ASSERT_TRUE(Finish());
+  vcl::TStringList stored;
+  Settings().GetStrings("TRAFFIC_LIST", stored);
+  ASSERT_EQ(stored.Count(), 1);
+  EXPECT_EQ(stored.Strings(0), line);
+  Start();
+  EXPECT_EQ(ListLines(), Lines{line});
+  EXPECT_EQ(Form->lbTraffic->ListWidget()->item(0)->text(), QString::fromUtf8(u8"1000 clRed  Gr\u00FC\u00DFe \u20AC"));
 }
 
 }  // namespace
