@@ -11,7 +11,7 @@
 
 #include <vellum/Tvellum.h>
 
-#include "QtGui.h"
+#include "QtImpl.h"
 
 #include "StoreSeam.h"
 #include "support/TempStore.h"

@@ -1,6 +1,6 @@
 // The application object: the Qt application underneath, the message loop, the one dispatch
 // of event handlers and the standard error box.
-#include "QtGui.h"
+#include "QtImpl.h"
 
 #include <cstdio>
 #include <deque>

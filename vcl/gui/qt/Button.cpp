@@ -1,6 +1,6 @@
 // TButton: a push button. Qt turns the ampersand of a caption into the underlined accelerator
 // and the Alt+letter shortcut, as the class library does.
-#include "QtGui.h"
+#include "QtImpl.h"
 
 #include <QPushButton>
 

@@ -1,5 +1,5 @@
 // TCanvas on Qt: a QPainter on a QImage that shares the bitmap's pixels, without antialiasing.
-#include "QtGui.h"
+#include "QtImpl.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 // TColor to the colour Qt paints. System colours follow the application palette where Qt has
 // a matching role, so the programs look at home on the desktop; the rest take the classic
 // Windows scheme's values.
-#include "QtGui.h"
+#include "QtImpl.h"
 
 #include <array>
 

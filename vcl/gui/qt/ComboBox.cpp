@@ -2,7 +2,7 @@
 // its own in several places (the first item added to an empty list becomes current, a removed
 // current item passes the selection on); the class library does neither, so every change made
 // from code restores the text and the item index it found, with the widget's signals blocked.
-#include "QtGui.h"
+#include "QtImpl.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 // TControl on Qt: a component shown as a Qt widget, with the class library's font, colour, hint
 // and place semantics on top.
-#include "QtGui.h"
+#include "QtImpl.h"
 
 #include <QPalette>
 #include <QVariant>

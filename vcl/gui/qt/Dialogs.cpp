@@ -1,6 +1,6 @@
 // The font and colour dialogs over Qt's own, shown modally (answerable by tests through
 // vcl::testing::QueueModalAnswer).
-#include "QtGui.h"
+#include "QtImpl.h"
 
 #include <cmath>
 

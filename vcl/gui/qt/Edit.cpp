@@ -1,6 +1,6 @@
 // TEdit: a one-line edit. Its OnChange fires for every change of the text, from the user or
 // from code, as the Windows edit control's change notification does.
-#include "QtGui.h"
+#include "QtImpl.h"
 
 #include <QLineEdit>
 

@@ -1,6 +1,6 @@
 // The forms name fonts of the Windows desktop; drawing uses the installed font with the same
 // metrics (fonts-liberation), while the TFont keeps the name it was given.
-#include "QtGui.h"
+#include "QtImpl.h"
 
 #include <array>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // TForm on Qt: a top-level window with the class library's outer-frame geometry, its show and close
 // sequence, and modal display.
-#include "QtGui.h"
+#include "QtImpl.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 // A form's window placement: the WINDOWPLACEMENT record read from and applied to the real
 // window. Coordinates are the outer frame in screen coordinates, derived from the client area
 // by the form's frame metrics, so a record read back is the record that was set.
-#include "QtGui.h"
+#include "QtImpl.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // TLabel: static text on its parent's background.
-#include "QtGui.h"
+#include "QtImpl.h"
 
 #include <QLabel>
 

@@ -1,6 +1,6 @@
 // TListBox: a single-selection list. Only the user's own changes of the selection raise
 // OnClick: every change made from code runs with the widget's signals blocked.
-#include "QtGui.h"
+#include "QtImpl.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -2,7 +2,7 @@
 // reads and writes the document directly, so lines typed by the user and lines added from code
 // are the same lines. Each line ends with a line break, as a memo's text ends with CR LF after
 // every added line; a last line the user typed without one still counts.
-#include "QtGui.h"
+#include "QtImpl.h"
 
 #include <QPlainTextEdit>
 #include <QScrollBar>

@@ -1,6 +1,6 @@
 // Modal windows on Qt as a test answers them: the queue of answers that every modal window of
 // the library takes from once it is up, and the window as the answer sees it.
-#include "QtGui.h"
+#include "QtImpl.h"
 
 #include <deque>
 

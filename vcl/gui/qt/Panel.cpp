@@ -1,5 +1,5 @@
 // TPanel: a container that paints its colour, its bevels and its centred caption.
-#include "QtGui.h"
+#include "QtImpl.h"
 
 #include <QPainter>
 #include <QPaintEvent>

@@ -1,5 +1,5 @@
 // TShape on Qt: a widget that paints the figure with the brush (fill) and the pen (outline).
-#include "QtGui.h"
+#include "QtImpl.h"
 
 #include <QPainter>
 

@@ -1,5 +1,5 @@
 // TSpeedButton on Qt: a tool button that never takes the focus, showing the glyph as its icon.
-#include "QtGui.h"
+#include "QtImpl.h"
 
 #include <QIcon>
 #include <QToolButton>

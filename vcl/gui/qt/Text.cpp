@@ -2,7 +2,7 @@
 // bytes 0x80 to 0x9F are the code page's own; the five that it leaves undefined map to the C1
 // control characters of the same number, as Windows maps them, so every byte survives a round
 // trip.
-#include "QtGui.h"
+#include "QtImpl.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 // TTimer: the class library's timer over QTimer. The interval is an unsigned 32-bit count of
 // milliseconds, but Qt's timers take an int; an interval above kLongestPiece is counted down
 // in pieces, and only the end of the last piece is a tick.
-#include "QtGui.h"
+#include "QtImpl.h"
 
 #include <chrono>
 

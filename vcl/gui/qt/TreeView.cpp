@@ -1,6 +1,6 @@
 // TTreeView and its nodes over QTreeWidget. Each TTreeNode wraps one item of the widget; the
 // item carries its node's address so that a click finds the node without a search.
-#include "QtGui.h"
+#include "QtImpl.h"
 
 #include <algorithm>
 #include <unordered_set>

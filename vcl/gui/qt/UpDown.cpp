@@ -1,7 +1,7 @@
 // TUpDown: two arrow buttons that step a position and write it into the associated edit. Like
 // the Windows control with a buddy, a step starts from the number the edit shows, so a number
 // the user typed is stepped from.
-#include "QtGui.h"
+#include "QtImpl.h"
 
 #include <QEvent>
 #include <QKeyEvent>

@@ -1,5 +1,5 @@
 // TWinControl on Qt: the children of a control, their alignment and their Tab key order.
-#include "QtGui.h"
+#include "QtImpl.h"
 
 #include <algorithm>
 

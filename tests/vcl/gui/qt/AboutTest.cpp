@@ -7,7 +7,7 @@
 #include <QScreen>
 #include <QWindow>
 
-#include "QtGui.h"
+#include "QtImpl.h"
 
 #include "AboutPelton.h"
 #include "GuiTest.h"

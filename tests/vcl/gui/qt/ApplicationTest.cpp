@@ -3,7 +3,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "QtGui.h"
+#include "QtImpl.h"
 
 #include "GuiTest.h"
 

@@ -2,7 +2,7 @@
 #include <QColorDialog>
 #include <QFontDialog>
 
-#include "QtGui.h"
+#include "QtImpl.h"
 
 #include "GuiTest.h"
 

@@ -2,7 +2,7 @@
 // drawing uses the installed font with its metrics.
 #include <QFontInfo>
 
-#include "QtGui.h"
+#include "QtImpl.h"
 
 #include "GuiTest.h"
 

@@ -2,7 +2,7 @@
 // display and the main form's end of the message loop.
 #include <QTimer>
 
-#include "QtGui.h"
+#include "QtImpl.h"
 
 #include "GuiTest.h"
 

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "QtGui.h"
+#include "QtImpl.h"
 
 namespace gui_test {
 

@@ -2,7 +2,7 @@
 // behave as the class library's.
 #include <QListWidget>
 
-#include "QtGui.h"
+#include "QtImpl.h"
 
 #include "GuiTest.h"
 

@@ -4,7 +4,7 @@
 
 #include <QTimer>
 
-#include "QtGui.h"
+#include "QtImpl.h"
 
 #include "GuiTest.h"
 

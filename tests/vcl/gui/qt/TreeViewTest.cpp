@@ -2,7 +2,7 @@
 // data, and a click raises OnClick after it has moved the selection.
 #include <QTreeWidget>
 
-#include "QtGui.h"
+#include "QtImpl.h"
 
 #include "GuiTest.h"
 

@@ -1,6 +1,6 @@
 // The test-support interface on Qt: the user's input through QTest's events on the widgets,
 // and what the widgets show.
-#include "QtGui.h"
+#include "QtImpl.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
