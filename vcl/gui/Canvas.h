@@ -91,8 +91,8 @@ enum TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
 
 // Draws on a bitmap, without antialiasing (every pixel is one of the colours drawn with, as a
 // glyph needs). Rectangles are given as left, top, right, bottom with the right and bottom
-// edges outside the figure. Lines are stroked with the pen's width and flat ends; the pen of
-// a figure is drawn along its edge. The drawing is the window system's: what it draws is on the
+// edges outside the figure. Lines are stroked with the pen's width and flat ends, a pen wider
+// than one pixel centred on the line; the pen of a figure is drawn along its edge. The drawing is the window system's: what it draws is on the
 // bitmap once the canvas is gone (and after each call; nothing is held back).
 class TCanvas {
  public:
@@ -106,7 +106,8 @@ class TCanvas {
   TFont& Font() { return FFont; }
   TBitmap& Bitmap() { return *FTarget; }
 
-  // The pen's position; LineTo draws from it to X, Y (both ends included) and moves it there.
+  // The pen's position; LineTo draws from it towards X, Y, the end point itself left out, and
+  // moves it there.
   void MoveTo(int32_t X, int32_t Y);
   void LineTo(int32_t X, int32_t Y);
   // Filled with the brush, outlined with the pen.
