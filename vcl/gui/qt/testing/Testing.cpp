@@ -133,6 +133,8 @@ TTreeNode* NodeAt(TTreeView& Tree, int32_t X, int32_t Y) {
   return tree ? NodeOf(Tree.Items(), tree->itemAt(QPoint(X, Y))) : nullptr;
 }
 
+void ClickCloseBox(TForm& Form) { Required(Form)->close(); }
+
 void Wait(int Ms) { QTest::qWait(Ms); }
 
 bool WaitUntil(const std::function<bool()>& Done, int TimeoutMs) {
