@@ -161,14 +161,22 @@ TEST_F(KeyScopeTest, ValueTextsLongerThanThirtyFiveCharactersShowTheirLength) {
       // The component has cut it to 252 characters and "..." already.
       {"1000", std::string(1000, 'z'), "1000 = <String L=255>"},
   };
+  // UTF-8 text counts its characters, not its bytes.
+  std::string umlauts35, umlauts36;
+  for (int i = 0; i < 35; ++i) umlauts35 += "\xC3\xBC";
+  umlauts36 = umlauts35 + "\xC3\xBC";
   for (const auto& row : rows) WriteSz(Root::CurrentUser, "Long", row.name == std::string("empty") ? "Empty" : row.name, row.value);
+  WriteSz(Root::CurrentUser, "Long", "\xC3\xBC" "35", umlauts35);
+  WriteSz(Root::CurrentUser, "Long", "\xC3\xBC" "36", umlauts36);
   Display("Long", "0");
   ASSERT_NE(TopNode(), nullptr);
-  ASSERT_EQ(TopNode()->Count(), 4);
+  ASSERT_EQ(TopNode()->Count(), 6);
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(rows[i].name);
     EXPECT_EQ(TopNode()->Item(i)->Text(), rows[i].shown);
   }
+  EXPECT_EQ(TopNode()->Item(4)->Text(), "\xC3\xBC" "35 = " + umlauts35) << "35 characters in 70 bytes";
+  EXPECT_EQ(TopNode()->Item(5)->Text(), "\xC3\xBC" "36 = <String L=36>") << "36 characters in 72 bytes";
   // The 36 characters are all there for the memo.
   ClickNode(TopNode()->Item(2));
   EXPECT_EQ(MemoLines(), (std::vector<std::string>{std::string(36, 'y')}));
