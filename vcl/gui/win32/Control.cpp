@@ -1,0 +1,256 @@
+// TControl on Win32: a component shown as a child window, with the class library's font,
+// colour, hint and place semantics on top.
+#include "Win32Gui.h"
+
+#include <algorithm>
+
+namespace vcl {
+namespace {
+
+// One tooltip window for the hints of every control.
+HWND HintWindow() {
+  static HWND hints = nullptr;
+  if (!hints || !IsWindow(hints)) {
+    hints = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                            GetModuleHandleA(nullptr), nullptr);
+  }
+  return hints;
+}
+
+TOOLINFOA ToolFor(HWND Window) {
+  TOOLINFOA tool{};
+  // The size of the record without the field that newer common controls added.
+  tool.cbSize = TTTOOLINFOA_V2_SIZE;
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = GetParent(Window);
+  tool.uId = reinterpret_cast<UINT_PTR>(Window);
+  return tool;
+}
+
+}  // namespace
+
+TControl::TControl(TComponent* AOwner, std::unique_ptr<TImpl> AImpl)
+    : TComponent(AOwner), FImpl(std::move(AImpl)), FFont(std::make_unique<TFont>()) {
+  FImpl->Control = this;
+  FFont->SetOnChange([this] { FontChanged(); });
+  TControl::ApplyColor();
+  TControl::ApplyFont();
+}
+
+TControl::~TControl() {
+  if (FParent) FParent->RemoveControl(this);
+  if (HWND window = HandleOf(this)) {
+    TOOLINFOA tool = ToolFor(window);
+    SendMessageA(HintWindow(), TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+  FImpl.reset();  // destroys the window
+}
+
+void TControl::SetName(const std::string& Value) {
+  TComponent::SetName(Value);
+  // Tools of the window system find a form by its class name and its caption; a control's
+  // window keeps no name of its own.
+}
+
+void TControl::SetParent(TWinControl* AParent) {
+  if (FParent == AParent) return;
+  HWND window = HandleOf(this);
+  if (FParent) {
+    if (window) {
+      TOOLINFOA tool = ToolFor(window);
+      SendMessageA(HintWindow(), TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+    FParent->RemoveControl(this);
+  }
+  FParent = AParent;
+  if (!window) return;
+  if (dynamic_cast<TForm*>(this)) {
+    // A form stays a top-level window; its parent only owns it.
+    return;
+  }
+  const TRect bounds = BoundsRect();
+  ::SetParent(window, AParent && HandleOf(AParent) ? HandleOf(AParent) : ParkingWindow());
+  SetWindowPos(window, nullptr, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  if (AParent) {
+    AParent->InsertControl(this);
+    if (FParentFont) ParentFontChanged();
+    ApplyHint();
+    ShowWindow(window, FVisible ? SW_SHOWNA : SW_HIDE);
+    if (FAlign != alNone) AParent->Realign();
+  }
+}
+
+TForm* TControl::ParentForm() const {
+  const TControl* control = this;
+  while (control->FParent) control = control->FParent;
+  return const_cast<TForm*>(dynamic_cast<const TForm*>(control));
+}
+
+TRect TControl::BoundsRect() const {
+  HWND window = HandleOf(this);
+  if (!window) return {};
+  RECT r;
+  GetWindowRect(window, &r);
+  if (HWND parent = GetParent(window)) MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
+  return {r.left, r.top, r.right, r.bottom};
+}
+
+int32_t TControl::Left() const { return BoundsRect().left; }
+int32_t TControl::Top() const { return BoundsRect().top; }
+int32_t TControl::Width() const { const TRect r = BoundsRect(); return r.right - r.left; }
+int32_t TControl::Height() const { const TRect r = BoundsRect(); return r.bottom - r.top; }
+void TControl::SetLeft(int32_t Value) { SetBounds(Value, Top(), Width(), Height()); }
+void TControl::SetTop(int32_t Value) { SetBounds(Left(), Value, Width(), Height()); }
+void TControl::SetWidth(int32_t Value) { SetBounds(Left(), Top(), Value, Height()); }
+void TControl::SetHeight(int32_t Value) { SetBounds(Left(), Top(), Width(), Value); }
+
+void TControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
+  HWND window = HandleOf(this);
+  if (!window) return;
+  int height = std::max(AHeight, 0);
+  // A drop-down combo box's window is as high as its open list; the closed box keeps the
+  // height its font gives it.
+  if (auto* combo = dynamic_cast<TComboBox*>(this)) height += combo->DropDownCount() * combo->ItemHeight() + 2;
+  SetWindowPos(window, nullptr, ALeft, ATop, std::max(AWidth, 0), height, SWP_NOZORDER | SWP_NOACTIVATE);
+  if (FAlign != alNone && FParent) FParent->Realign();
+  if (auto* self = dynamic_cast<TWinControl*>(this)) self->Realign();
+}
+
+int32_t TControl::ClientWidth() const {
+  RECT r{};
+  if (HandleOf(this)) GetClientRect(HandleOf(this), &r);
+  return r.right;
+}
+
+int32_t TControl::ClientHeight() const {
+  RECT r{};
+  if (HandleOf(this)) GetClientRect(HandleOf(this), &r);
+  return r.bottom;
+}
+
+void TControl::SetVisible(bool Value) {
+  FVisible = Value;
+  if (HandleOf(this)) ShowWindow(HandleOf(this), Value ? SW_SHOWNA : SW_HIDE);
+  if (FAlign != alNone && FParent) FParent->Realign();
+}
+
+void TControl::SetEnabled(bool Value) {
+  FEnabled = Value;
+  if (HandleOf(this)) EnableWindow(HandleOf(this), Value);
+  Invalidate();
+}
+
+void TControl::SetHint(const std::string& Value) {
+  FHint = Value;
+  ApplyHint();
+}
+
+bool TControl::ShowHint() const {
+  if (FParentShowHint && FParent) return FParent->ShowHint();
+  return FShowHint;
+}
+
+void TControl::SetShowHint(bool Value) {
+  FShowHint = Value;
+  FParentShowHint = false;
+  ApplyHint();
+  if (auto* self = dynamic_cast<TWinControl*>(this)) self->PropagateShowHint();
+}
+
+void TControl::SetParentShowHint(bool Value) {
+  FParentShowHint = Value;
+  ApplyHint();
+  if (auto* self = dynamic_cast<TWinControl*>(this)) self->PropagateShowHint();
+}
+
+void TControl::ApplyHint() {
+  HWND window = HandleOf(this);
+  if (!window || !FParent || dynamic_cast<TForm*>(this)) return;
+  TOOLINFOA tool = ToolFor(window);
+  SendMessageA(HintWindow(), TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+  if (!ShowHint() || FHint.empty()) return;
+  tool.lpszText = FHint.data();
+  SendMessageA(HintWindow(), TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void TControl::SetAlign(TAlign Value) {
+  if (FAlign == Value) return;
+  FAlign = Value;
+  if (FParent) FParent->Realign();
+}
+
+void TControl::SetTabOrder(int32_t Value) {
+  FTabOrder = Value;
+  if (FParent) FParent->UpdateTabOrder();
+}
+
+void TControl::SetTabStop(bool Value) {
+  FTabStop = Value;
+  HWND window = HandleOf(this);
+  if (!window || dynamic_cast<TForm*>(this)) return;
+  LONG_PTR style = GetWindowLongPtrA(window, GWL_STYLE);
+  style = Value ? (style | WS_TABSTOP) : (style & ~static_cast<LONG_PTR>(WS_TABSTOP));
+  SetWindowLongPtrA(window, GWL_STYLE, style);
+}
+
+void TControl::SetParentFont(bool Value) {
+  FParentFont = Value;
+  if (Value) ParentFontChanged();
+}
+
+void TControl::ParentFontChanged() {
+  if (!FParentFont || !FParent) return;
+  FCopyingParentFont = true;
+  FFont->Assign(FParent->Font());
+  FCopyingParentFont = false;
+  // Assign fires OnChange only when something differs; the window takes the font regardless.
+  ApplyFont();
+}
+
+void TControl::FontChanged() {
+  if (!FCopyingParentFont) FParentFont = false;
+  ApplyFont();
+  if (auto* self = dynamic_cast<TWinControl*>(this)) self->PropagateFont();
+}
+
+void TControl::ApplyFont() {
+  if (!FImpl || !FImpl->Handle) return;
+  HFONT font = MakeFont(*FFont);
+  SendMessageA(FImpl->Handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  if (FImpl->Font) DeleteObject(FImpl->Font);
+  FImpl->Font = font;
+  FImpl->TextColor = ToColorRef(FFont->Color());
+  // The tree view takes its text colour by a message of its own.
+  if (dynamic_cast<TTreeView*>(this)) SendMessageA(FImpl->Handle, TVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(FImpl->TextColor));
+  Invalidate();
+}
+
+void TControl::SetColor(TColor Value) {
+  FColor = Value;
+  ApplyColor();
+}
+
+void TControl::ApplyColor() {
+  if (!FImpl) return;
+  if (FImpl->Background) DeleteObject(FImpl->Background);
+  FImpl->BackgroundColor = ToColorRef(FColor);
+  FImpl->Background = CreateSolidBrush(FImpl->BackgroundColor);
+  FImpl->TextColor = ToColorRef(FFont->Color());
+  Invalidate();
+}
+
+void TControl::Click() { FireClick(); }
+
+void TControl::Invalidate() {
+  if (HandleOf(this)) InvalidateRect(HandleOf(this), nullptr, TRUE);
+}
+
+void TControl::Repaint() {
+  if (!HandleOf(this)) return;
+  InvalidateRect(HandleOf(this), nullptr, TRUE);
+  UpdateWindow(HandleOf(this));
+}
+
+}  // namespace vcl
