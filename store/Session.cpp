@@ -1,6 +1,7 @@
 // The store's process-wide calls: batches of writes in one transaction, reconnecting, the
 // store's location and the texts of its error codes.
 #include <string>
+#include <vector>
 
 #include "Store.h"
 
@@ -52,6 +53,95 @@ LONG RegRollbackTransaction() {
   s.SetBatch(false);
   s.SetBatchError(ERROR_SUCCESS);
   return rc == SQLITE_OK ? ERROR_SUCCESS : s.FailSqlite(rc, "cannot roll the batch back");
+}
+
+LONG RegBeginSnapshot() {
+  Store& s = Store::Instance();
+  std::lock_guard lock(s.Mutex());
+  if (const LONG code = s.Ensure(); code != ERROR_SUCCESS) return code;
+  return s.BeginSnapshot();
+}
+
+LONG RegEndSnapshot() {
+  Store& s = Store::Instance();
+  std::lock_guard lock(s.Mutex());
+  return s.EndSnapshot();
+}
+
+namespace {
+
+constexpr size_t MaxProblems = 20;
+
+// Runs a check that answers with rows of text (SQLite's integrity check) or one count, adding
+// a problem for each row that is not "ok". Returns an SQLite result code.
+int CheckRows(sqlite3* db, const char* sql, std::vector<std::string>* problems) {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+  while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    const std::string line = text ? text : "";
+    if (line != "ok" && problems->size() < MaxProblems) problems->push_back(line);
+    rc = SQLITE_OK;
+  }
+  sqlite3_finalize(stmt);
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+}  // namespace
+
+LONG RegCheckStore(std::vector<std::string>* problems) {
+  std::vector<std::string> found;
+  Call call(store::CallKind::Read);
+  Store& s = call.S();
+  LONG code = call.Ready();
+  if (code == ERROR_SUCCESS) {
+    // SQLite's own check of every page, index and record, then the store's rules: a key that
+    // no root leads to (its parent is gone, or parents that form a loop) and a value whose key
+    // is gone are invisible to every call but still in the file.
+    static const char* const checks[] = {
+        "PRAGMA integrity_check(20)",
+        "WITH RECURSIVE below(id) AS (SELECT id FROM keys WHERE parent = 0"
+        " UNION ALL SELECT k.id FROM keys k JOIN below b ON k.parent = b.id)"
+        " SELECT ((SELECT count(*) FROM keys) - (SELECT count(*) FROM below)) || ' keys are not"
+        " below any root' WHERE (SELECT count(*) FROM keys) <> (SELECT count(*) FROM below)",
+        "SELECT count(*) || ' values belong to no key' FROM vals v"
+        " WHERE NOT EXISTS(SELECT 1 FROM keys k WHERE k.id = v.key) HAVING count(*) > 0",
+        "SELECT 'the root keys are not all there' WHERE (SELECT count(*) FROM keys"
+        " WHERE parent = 0 AND id BETWEEN 1 AND 5) <> 5",
+    };
+    for (const char* check : checks) {
+      if (const int rc = CheckRows(s.Db(), check, &found); rc != SQLITE_OK) {
+        code = s.FailSqlite(rc, "the check could not read the store");
+        found.push_back(s.LastDetail());
+        break;
+      }
+    }
+    if (code == ERROR_SUCCESS && !found.empty())
+      code = s.Fail(ERROR_BADDB, "the check found " + std::to_string(found.size()) +
+                                     (found.size() >= MaxProblems ? " or more" : "") +
+                                     " problems");
+  } else {
+    found.push_back(s.LastDetail().empty() ? "the store cannot be opened" : s.LastDetail());
+  }
+  if (problems) *problems = std::move(found);
+  return code;
+}
+
+LONG RegOpenStore() {
+  Store& s = Store::Instance();
+  std::lock_guard lock(s.Mutex());
+  return s.Ensure();
+}
+
+LONG RegSetLocation(std::string_view path) {
+  Store& s = Store::Instance();
+  std::lock_guard lock(s.Mutex());
+  if (path.find('\0') != std::string_view::npos)
+    return s.Fail(ERROR_INVALID_PARAMETER, "the path holds a zero byte");
+  if (s.InBatch()) return s.Fail(ERROR_INVALID_PARAMETER, "a batch is open");
+  if (s.InSnapshot()) return s.Fail(ERROR_INVALID_PARAMETER, "a snapshot is open");
+  s.ChooseLocation(std::string(path));
+  return ERROR_SUCCESS;
 }
 
 void RegReconnect() {

@@ -97,7 +97,15 @@ Store& Store::Instance() {
   return *store;
 }
 
-std::string Store::Location() const { return FDb ? FPath : StorePath(); }
+std::string Store::Location() const {
+  if (FDb) return FPath;
+  return FChosenPath.empty() ? StorePath() : FChosenPath;
+}
+
+void Store::ChooseLocation(std::string path) {
+  FChosenPath = std::move(path);
+  if (FDb && FPath != (FChosenPath.empty() ? StorePath() : FChosenPath)) Close();
+}
 
 LONG Store::Fail(LONG code, std::string detail) {
   FLastCode = code;
@@ -117,7 +125,7 @@ LONG Store::FailSqlite(int rc, const char* doing) {
   // I/O error, after which SQLite may already have undone the whole transaction) it can only be
   // rolled back, and its commit reports this failure.
   if (FBatch && FBatchError == ERROR_SUCCESS) FBatchError = code;
-  EndRead();
+  EndRead();  // a snapshot keeps its span: the reads after this one still see its state
   return Fail(code, std::move(detail));
 }
 
@@ -150,10 +158,11 @@ void Store::Close() {
   FKeptValid = false;
   FBatch = false;
   FBatchError = ERROR_SUCCESS;
+  FSnapshots = 0;
 }
 
 LONG Store::Open() {
-  FPath = StorePath();
+  FPath = Location();
   std::string detail;
   if (!MakeParentFolders(FPath, &detail)) return Fail(ERROR_CANTOPEN, detail);
 
@@ -292,6 +301,7 @@ int Store::Exec(Sql which) {
 
 void Store::BeginRead(bool evenWithoutHandles) {
   if (FBatch || !FDb) return;  // a batch's reads are in its write transaction
+  if (FReadSpan && FSnapshots > 0) return;  // a snapshot's span does not age
   if (FReadSpan) {
     if (std::chrono::steady_clock::now() - FSpanStart <= MaxReadSpan) return;
     EndRead();
@@ -316,10 +326,36 @@ void Store::KeepValue(int64_t key, std::string_view folded, uint32_t type, std::
 }
 
 void Store::EndRead() {
+  if (FSnapshots > 0) return;
   FKeptValid = false;
   if (!FReadSpan) return;
   FReadSpan = false;
   sqlite3_reset(FStmts[static_cast<size_t>(Sql::HoldRead)]);
+}
+
+LONG Store::BeginSnapshot() {
+  if (FSnapshots > 0 || FBatch) {  // the state is held already, by a snapshot or the batch
+    ++FSnapshots;
+    return ERROR_SUCCESS;
+  }
+  // A fresh span, so that the snapshot shows the store as it is now and not as an aging span
+  // saw it.
+  EndRead();
+  sqlite3_stmt* hold = FStmts[static_cast<size_t>(Sql::HoldRead)];
+  if (const int rc = sqlite3_step(hold); rc != SQLITE_ROW) {
+    sqlite3_reset(hold);
+    return FailSqlite(rc, "cannot begin a snapshot");
+  }
+  FReadSpan = true;
+  FSpanStart = std::chrono::steady_clock::now();
+  FSnapshots = 1;
+  return ERROR_SUCCESS;
+}
+
+LONG Store::EndSnapshot() {
+  if (FSnapshots == 0) return Fail(ERROR_INVALID_PARAMETER, "no snapshot is open");
+  if (--FSnapshots == 0 && !HasHandles()) EndRead();  // handles keep an ordinary span
+  return ERROR_SUCCESS;
 }
 
 HKEY Store::NewHandle(int64_t id, Access access) {
@@ -387,6 +423,7 @@ bool Store::Resolve(HKEY key, int64_t* id, Access* access) const {
 }
 
 LONG WriteTxn::Begin() {
+  if (const LONG code = FStore.CheckNoSnapshot(); code != ERROR_SUCCESS) return code;
   FStore.EndRead();
   FStore.NoteWrite();
   if (const LONG code = FStore.CheckBatch(); code != ERROR_SUCCESS) return code;

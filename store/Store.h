@@ -137,6 +137,9 @@ class Store {
 
   // The database file in use, or the one that the next open would use.
   std::string Location() const;
+  // The file chosen by RegSetLocation (empty: VELLUM_REGISTRY or the default path). Closes the
+  // connection when it names another file than the one open.
+  void ChooseLocation(std::string path);
   bool ReadOnly() const { return FReadOnly; }
   bool InBatch() const { return FBatch; }
   sqlite3* Db() { return FDb; }
@@ -157,8 +160,21 @@ class Store {
   // nothing is kept but SQLite's own read transaction.
   static constexpr std::chrono::microseconds MaxReadSpan{2000};
   void BeginRead(bool evenWithoutHandles);
+  // Ends the span, unless a snapshot holds it.
   void EndRead();
   bool InReadSpan() const { return FReadSpan; }
+
+  // Snapshots (RegBeginSnapshot): a read span that neither ages nor ends with the last handle,
+  // held until the outermost snapshot ends. Writes are refused meanwhile (CheckNoSnapshot), so
+  // nothing ends it early but closing the connection.
+  LONG BeginSnapshot();
+  LONG EndSnapshot();
+  bool InSnapshot() const { return FSnapshots > 0; }
+  LONG CheckNoSnapshot() {
+    return FSnapshots > 0 ? Fail(ERROR_INVALID_PARAMETER, "a snapshot is open: nothing is "
+                                                          "written until it ends")
+                          : ERROR_SUCCESS;
+  }
 
   // The last small value that a size query found in the current read span, so that the read
   // which follows it in the same span needs no statement: the span's snapshot would give the
@@ -236,6 +252,8 @@ class Store {
   std::mutex FMutex;
   sqlite3* FDb = nullptr;
   std::string FPath;
+  std::string FChosenPath;  // set by RegSetLocation; empty: StorePath()
+  int FSnapshots = 0;       // nesting depth of RegBeginSnapshot
   bool FReadOnly = false;
   bool FBatch = false;
   bool FReadSpan = false;
@@ -287,6 +305,8 @@ class Call {
       : FStore(Store::Instance()), FLock(FStore.Mutex()), FReady(FStore.Ensure()) {
     if (FReady != ERROR_SUCCESS) return;
     if (kind == CallKind::Write) {
+      FReady = FStore.CheckNoSnapshot();
+      if (FReady != ERROR_SUCCESS) return;
       FStore.EndRead();
       FStore.NoteWrite();
     } else {

@@ -142,8 +142,42 @@ LONG RegBeginTransaction();
 LONG RegCommitTransaction();
 LONG RegRollbackTransaction();
 
+// One state of the store for every read between Begin and End: the reads share one SQLite read
+// transaction, so that a tool that walks a whole tree (an export, a listing of every key below
+// one) shows a state that the store really had while another process writes. Snapshots nest:
+// the outermost Begin takes the state, the matching End lets it go. While a snapshot is held
+// every write is refused with ERROR_INVALID_PARAMETER (it would have to leave the snapshot or
+// change what it shows), and so is RegBeginTransaction; inside a batch a snapshot shows the
+// batch's own state. End without Begin fails with ERROR_INVALID_PARAMETER.
+// On Windows both succeed and do nothing: the Win32 registry has no snapshot of its own.
+LONG RegBeginSnapshot();
+LONG RegEndSnapshot();
+
+// Store only: SQLite's full integrity check of the store file, and the store's own rules (every
+// key below an existing key, every value in an existing key). ERROR_SUCCESS with `problems`
+// empty, or ERROR_BADDB with the first problems found (at most a few dozen), one line each; a
+// store that cannot be opened at all answers as RegOpenStore does, with its reason as the one
+// problem. On Windows: ERROR_NOT_SUPPORTED.
+LONG RegCheckStore(std::vector<std::string>* problems);
+
+// Opens the registry now if it is not open yet, and tells whether it can be used: ERROR_SUCCESS,
+// or the error that every later call would meet (a damaged file, not a store, unreadable, a
+// folder that cannot be written, ...), with RegErrorText(code) giving the detail. Programs call
+// it at start to tell the user once. On Windows: ERROR_SUCCESS.
+LONG RegOpenStore();
+
+// Store only: the store file that this process uses from now on, instead of VELLUM_REGISTRY or
+// the default path (an empty path goes back to those). The file and the folders above it are
+// made and checked as the default path is (folders 0700, the file 0600, the same refusals), on
+// first use; when a connection is open already it is closed and the next call opens the new
+// file (open handles become invalid, as with RegReconnect). Refused with
+// ERROR_INVALID_PARAMETER while a batch or a snapshot is open, or for a path with a zero byte.
+// On Windows: ERROR_NOT_SUPPORTED. RegLocation() names the file.
+LONG RegSetLocation(std::string_view path);
+
 // Releases the process's connection to the registry; the next call opens it again, reading
-// VELLUM_REGISTRY anew. Open handles become invalid. Tests use it to move to a fresh store.
+// VELLUM_REGISTRY anew (a file chosen with RegSetLocation stays chosen). Open handles become
+// invalid. Tests use it to move to a fresh store.
 void RegReconnect();
 
 // Where values live: the store's database file, or "Windows registry".

@@ -17,7 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <vcl/Forms.h>
+#include <vcl/gui/Forms.h>
 #include <vcl/RegApi.h>
 
 #include "KeyScopeM.h"

@@ -55,10 +55,13 @@ TEST(FuzzRegression, WideKeyNameCutInTheMiddleOfACharacter) {
   ASSERT_EQ(bytes.size(), 515u);
   CountingSink sink;
   const vellumreg::RegReadResult result = vellumreg::ReadRegFile(bytes, &sink);
+  // The key name of line 3 holds a lone surrogate, which no text can hold: the reader stops
+  // there, before the file's cut last character, and hands nothing on.
   EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.Message(), "line 4: the file ends in the middle of a UTF-16 character");
-  EXPECT_EQ(sink.Keys, 1u);
-  EXPECT_EQ(sink.LongestPart, 342u);
+  EXPECT_EQ(result.Message(),
+            "line 3: a lone UTF-16 surrogate 0xD800 in the key name (half of a pair, which no "
+            "text can hold)");
+  EXPECT_EQ(sink.Keys, 0u);
 }
 
 TEST(FuzzRegression, KeyNameOfTooManyBytesFailsTheImportWhole) {
@@ -66,17 +69,21 @@ TEST(FuzzRegression, KeyNameOfTooManyBytesFailsTheImportWhole) {
   vellum_test::TempStore store;
   const std::string bytes = Input("regfile-wide-key.reg");
   ASSERT_FALSE(bytes.empty());
-  EXPECT_TRUE(vellumreg::ReadRegFile(bytes, nullptr).ok);
+  // The name's length in the registry's own text is judged while the file is read, so the
+  // reader alone refuses it, at its line.
+  const vellumreg::RegReadResult read = vellumreg::ReadRegFile(bytes, nullptr);
+  EXPECT_FALSE(read.ok);
+  EXPECT_EQ(read.Message().rfind("line 6: ", 0), 0u) << read.Message();
   vellum_test::TempDir dir;
   const std::string path = (dir.Path() / "wide.reg").string();
   std::ofstream(path, std::ios::binary) << bytes;
   std::ostringstream out, err;
   EXPECT_EQ(vellumreg::Run({"import", path}, out, err), 1);
   const std::string line = err.str();
-  EXPECT_EQ(line.rfind("vellumreg: " + path + ": line 6: HKEY_CURRENT_USER\\", 0), 0u) << line;
-  EXPECT_NE(line.find(": a name is too long or a parameter is not valid (nothing imported)\n"), std::string::npos)
-      << line;
-  // The sound key before it was rolled back with the rest.
+  EXPECT_EQ(line.rfind("vellumreg: " + path + ": line 6: ", 0), 0u) << line;
+  EXPECT_NE(line.find("(200 characters)"), std::string::npos) << line;
+  EXPECT_NE(line.find("(nothing imported)\n"), std::string::npos) << line;
+  // The sound key before it was never written.
   EXPECT_FALSE(reliability::KeyExists("First"));
 }
 

@@ -207,15 +207,17 @@ std::vector<Hostile> HostileFiles() {
                    true, "", 3});
   const std::u16string surrogates =
       u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Hostile\xD800]\r\n\"a\xDC00\"=\"\xDFFF\xD800x\"\r\n";
-  files.push_back({"UTF-16 with lone surrogates", [=] { return Utf16(surrogates); }, true, ""});
-  files.push_back({"UTF-16 cut in the middle of a character", [=] { return Utf16(surrogates) + "\x41"; }, false,
-                   "the file ends in the middle of a UTF-16 character"});
+  files.push_back({"UTF-16 with lone surrogates", [=] { return Utf16(surrogates); }, false,
+                   "line 3: a lone UTF-16 surrogate 0xD800 in the key name"});
+  files.push_back({"UTF-16 cut in the middle of a character",
+                   [] { return Utf16(u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Hostile]\r\n") + "\x41"; },
+                   false, "the file ends in the middle of a UTF-16 character"});
   files.push_back({"UTF-16 in a file of a million unpaired surrogates",
                    [] {
                      return Utf16(u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Hostile]\r\n\"s\"=\"" +
                                   std::u16string(1u << 20, u'\xDBFF') + u"\"\r\n");
                    },
-                   true, "", 14});
+                   false, "line 4: a lone UTF-16 surrogate 0xDBFF in the string", 14});
   files.push_back({"binary noise after the header",
                    [] { return "REGEDIT4\r\n" + Repeat(std::string("\x00\xff\x5b\x22\x3d", 5), 200000); }, false,
                    "line 2: "});

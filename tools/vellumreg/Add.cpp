@@ -5,6 +5,7 @@
 
 #include "CommandLine.h"
 #include "KeyName.h"
+#include "TextCodec.h"
 #include "ValueFormat.h"
 #include "Vellumreg.h"
 
@@ -38,8 +39,12 @@ int Add(const Args& args, std::ostream& out, std::ostream& err) {
   if (hasValue && !ParseData(type, line.Has("d") ? line.Value("d") : std::string(), line.Has("d"),
                              &data, &error))
     return Fail(err, subject, error);
-  if (name.size() > regapi::MaxValueNameLength)
-    return Fail(err, subject, "the value name is longer than 16383 characters");
+  if (std::string problem = NameLengthProblem(name, regapi::MaxValueNameLength, "a value name");
+      !problem.empty())
+    return Fail(err, subject, problem);
+  if (key.Levels() > kMaxKeyLevels)
+    return Fail(err, display, "the key is " + std::to_string(key.Levels()) +
+                                  " levels deep; the registry holds keys at most 512 levels deep");
 
   Transaction transaction;
   if (transaction.Begun() != regapi::ERROR_SUCCESS)

@@ -1,5 +1,7 @@
-// vellumreg export: a key and everything below it as a .reg file. The file is written under a
-// temporary name beside the target and renamed over it only when complete.
+// vellumreg export: a key and everything below it as a .reg file. A regular file is written
+// under a temporary name beside the target and renamed over it only when complete; standard
+// output, a terminal or a FIFO is written in place once a first pass has found nothing that the
+// file cannot hold.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "FileIO.h"
 #include "KeyName.h"
 #include "RegWriter.h"
+#include "TreeWalk.h"
 #include "Vellumreg.h"
 
 namespace vellumreg {
@@ -60,24 +63,28 @@ std::string StoredSpelling(const KeyName& key) {
 
 struct ExportWalk {
   RegWriter& writer;
-  AtomicFile& file;
-  std::string failed;     // "subject: reason"
+  OutputFile* file;        // null: a checking pass, whose text is thrown away
+  std::string failed;      // "subject: reason"
   std::string writeError;  // the first failure to write the file
+  bool writeFailed = false;
 
   void Spill(std::string& bytes) {
     std::string error;
-    if (writeError.empty() && !file.Write(bytes, &error)) writeError = error;
+    if (!writeFailed && file && !file->Write(bytes, &error)) {
+      writeFailed = true;
+      writeError = error;
+    }
     bytes.clear();
   }
 
   bool Flush() {
     Spill(writer.Output());
-    if (writeError.empty()) return true;
+    if (!writeFailed) return true;
     failed = writeError;
     return false;
   }
 
-  bool Tree(regapi::HKEY key, const std::string& display) {
+  bool Key(regapi::HKEY key, const std::string& display) {
     std::string reason;
     if (!writer.Key(display, &reason)) {
       failed = display + ": " + reason;
@@ -99,26 +106,31 @@ struct ExportWalk {
       }
     }
     writer.EndKey();
-    if (!writeError.empty()) return Flush();
+    return !writeFailed || Flush();
+  }
 
-    std::vector<std::string> names;
-    if (const regapi::LONG rc = ListSubKeys(key, &names); rc != regapi::ERROR_SUCCESS) {
-      failed = display + ": " + ErrorText(rc);
-      return false;
-    }
-    for (const std::string& name : names) {
-      const std::string child = ChildName(display, name);
-      KeyHandle sub;
-      const regapi::LONG rc = regapi::RegOpenKey(key, name, regapi::Access::Read, sub.Out());
-      if (rc != regapi::ERROR_SUCCESS) {
-        failed = child + ": " + KeyErrorText(rc);
-        return false;
-      }
-      if (!Tree(sub.Get(), child)) return false;
-    }
-    return true;
+  bool Tree(regapi::HKEY key, const std::string& display) {
+    return WalkTree(
+        key, display, true,
+        [this](regapi::HKEY k, const std::string& name, const std::vector<std::string>&) {
+          return Key(k, name);
+        },
+        &failed);
   }
 };
+
+// Refuses a target that is one of the store's own files, under any name (a hard link, a
+// symbolic link): writing it would replace every key with the text of one.
+bool IsStoreFile(const PathTarget& target, std::string* which) {
+  const std::string store = regapi::RegLocation();
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    if (SameFile(target, store + suffix)) {
+      *which = store + suffix;
+      return true;
+    }
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -130,26 +142,65 @@ int Export(const Args& args, std::ostream& out, std::ostream& err) {
   KeyName key;
   std::string error;
   if (!ParseKeyName(line.positional[0], &key, &error)) return Fail(err, line.positional[0], error);
-  const std::string& path = line.positional[1];
 
+  // Every key is read from one state of the store: a listing or an export taken while another
+  // process writes shows the tree as it was at one moment, never a mix of two.
+  Snapshot snapshot;
+  if (snapshot.Begun() != regapi::ERROR_SUCCESS)
+    return Fail(err, key.Display(), ErrorText(snapshot.Begun()));
   KeyHandle handle;
   const regapi::LONG rc =
       regapi::RegOpenKey(regapi::RootHandle(key.root), key.path, regapi::Access::Read, handle.Out());
   if (rc != regapi::ERROR_SUCCESS) return Fail(err, key.Display(), KeyErrorText(rc));
-  if (!line.Has("y") && FileExists(path))
-    return Fail(err, path, "the file exists; add -y to replace it");
+  PathTarget target;
+  std::string path = line.positional[1];
+  if (path != "-") {
+    if (!ResolvePath(path, &target, &error)) return Fail(err, path, error);
+    std::string store;
+    if (IsStoreFile(target, &store))
+      return Fail(err, path, "this is the registry store's own file (" + store +
+                                 "); export to another file (nothing written)");
+    if (target.directory) return Fail(err, path, "this is a folder; name a file to export to");
+    // /dev/stdout and its like write where standard output goes, also into a file that the
+    // shell opened (and may append to).
+    if (IsStandardOutput(target)) path = "-";
+    // Only what holds data is replaced: a terminal or a FIFO is written to as any program would.
+    else if (!line.Has("y") && target.exists && (target.regular || target.blockDevice))
+      return Fail(err, path, "the file exists; add -y to replace it");
+  }
+  const std::string display = StoredSpelling(key);
+  const bool unicode = line.Has("unicode");
 
-  AtomicFile file;
-  if (!file.Open(path, &error)) return Fail(err, path, error);
-  RegWriter writer(line.Has("unicode"));
+  OutputFile file;
+  if (!file.Open(path, target, out, &error)) return Fail(err, path, error);
+  const std::string shown = path == "-" ? "standard output" : path;
+  if (file.InPlace()) {
+    // Text written in place cannot be taken back: a first pass, whose text is thrown away,
+    // finds what the file cannot hold before anything is written.
+    RegWriter checker(unicode);
+    checker.Header();
+    ExportWalk check{checker, nullptr, {}, {}};
+    checker.SetSpill([](std::string& bytes) { bytes.clear(); });
+    if (!check.Tree(handle.Get(), display)) {
+      err << "vellumreg: " << check.failed << " (nothing written to " << shown << ")\n";
+      return 1;
+    }
+  }
+  RegWriter writer(unicode);
   writer.Header();
-  ExportWalk walk{writer, file, {}, {}};
+  ExportWalk walk{writer, &file, {}, {}};
   writer.SetSpill([&walk](std::string& bytes) { walk.Spill(bytes); });
-  if (!walk.Tree(handle.Get(), StoredSpelling(key)) || !walk.Flush()) {
-    err << "vellumreg: " << walk.failed << " (nothing written to " << path << ")\n";
+  if (!walk.Tree(handle.Get(), display) || !walk.Flush()) {
+    if (walk.writeFailed && walk.writeError.empty()) return 1;  // standard output: reported at the end
+    err << "vellumreg: " << walk.failed
+        << (file.InPlace() ? " (" + shown + " is incomplete)" : " (nothing written to " + path + ")")
+        << "\n";
     return 1;
   }
-  if (!file.Commit(&error)) return Fail(err, path, error);
+  if (!file.Commit(&error)) {
+    if (error.empty()) return 1;
+    return Fail(err, shown, error);
+  }
   return 0;
 }
 

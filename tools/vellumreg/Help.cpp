@@ -25,6 +25,9 @@ const std::map<std::string, std::string>& Texts() {
        "Data: REG_SZ and REG_EXPAND_SZ as text (a zero byte as \\0), REG_MULTI_SZ items joined\n"
        "by \\0, REG_DWORD and REG_QWORD in hex with 0x, everything else as hex digits.\n"
        "A type without a name is shown as its number in hex (0x1234).\n"
+       "Written to a terminal, control characters of names and data are shown escaped\n"
+       "(ESC as \\x1b), so that stored text cannot drive the terminal; to a file or a pipe\n"
+       "they are written as they are.\n"
        "\n"
        "Example:\n"
        "  vellumreg query HKCU\\Software\\Pelton -s\n"},
@@ -62,15 +65,21 @@ const std::map<std::string, std::string>& Texts() {
        "vellumreg export KEY FILE [-y] [--unicode]\n"
        "\n"
        "Writes KEY and every key below it to the .reg file FILE, in a form that import gives\n"
-       "back byte for byte: type and data of every value.\n"
+       "back byte for byte: type and data of every value. The whole tree is read from one\n"
+       "state of the registry, even while another program writes to it.\n"
        "  -y         replace FILE when it exists (without -y the tool fails)\n"
        "  --unicode  write \"Windows Registry Editor Version 5.00\" (UTF-16LE) instead of\n"
        "             REGEDIT4 (8-bit text); text that does not convert to UTF-16 and back\n"
        "             unchanged is refused\n"
-       "The file is written beside FILE under a temporary name and renamed when complete.\n"
+       "FILE - writes to standard output. A regular file is written beside FILE under a\n"
+       "temporary name and renamed when complete; a file replaced keeps its mode and owner,\n"
+       "a new one gets the umask's mode. A symbolic link is followed: the file it names is\n"
+       "replaced and the link stays. A terminal, FIFO or other device is written in place.\n"
+       "The registry store's own files are refused.\n"
        "\n"
-       "Example:\n"
-       "  vellumreg export HKCU\\Software\\Pelton pelton.reg -y\n"},
+       "Examples:\n"
+       "  vellumreg export HKCU\\Software\\Pelton pelton.reg -y\n"
+       "  vellumreg export HKCU\\Software\\Pelton - | less\n"},
       {"import",
        "vellumreg import FILE\n"
        "\n"
@@ -79,9 +88,12 @@ const std::map<std::string, std::string>& Texts() {
        "one with everything below it, \"name\"=- deletes a value. The whole file is checked\n"
        "first and written as one transaction: a file with an error imports nothing, and the\n"
        "error names the line and what is wrong.\n"
+       "FILE - reads standard input. FILE must be a regular file (or standard input) of at\n"
+       "most 1 GiB; a device, FIFO or folder is refused.\n"
        "\n"
-       "Example:\n"
-       "  vellumreg import pelton.reg\n"},
+       "Examples:\n"
+       "  vellumreg import pelton.reg\n"
+       "  vellumreg export HKCU\\Software\\Pelton - | vellumreg import -\n"},
       {"protect",
        "vellumreg protect KEY\n"
        "\n"
@@ -97,6 +109,15 @@ const std::map<std::string, std::string>& Texts() {
        "\n"
        "Example:\n"
        "  vellumreg unprotect HKLM\\Software\\Pelton\n"},
+      {"check",
+       "vellumreg check\n"
+       "\n"
+       "Runs the full integrity check of the embedded store: every page, index and record of\n"
+       "its file, and that every key and value belongs to a key. Prints ok, or the first\n"
+       "problems found, one per line (exit status 1). Not available on the Windows registry.\n"
+       "\n"
+       "Example:\n"
+       "  vellumreg check\n"},
   };
   return texts;
 }
@@ -113,8 +134,10 @@ const std::string& OverviewHelp() {
       "  export KEY FILE [-y] [--unicode]                  write a .reg file\n"
       "  import FILE                                       read a .reg file\n"
       "  protect KEY, unprotect KEY                        set or clear the read-only mark\n"
+      "  check                                             check the store file\n"
       "\n") + kKeys +
-      "vellumreg VERB --help explains a verb. Exit status: 0 on success, 1 on failure.\n";
+      "vellumreg VERB --help explains a verb. Exit status: 0 on success, 1 on failure (also\n"
+      "when standard output cannot be written).\n";
   return text;
 }
 

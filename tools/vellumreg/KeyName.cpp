@@ -34,6 +34,10 @@ std::string KeyName::Display() const {
   return name;
 }
 
+size_t KeyName::Levels() const {
+  return path.empty() ? 0 : 1 + static_cast<size_t>(std::count(path.begin(), path.end(), '\\'));
+}
+
 bool ParseRootName(std::string_view text, regapi::Root* root) {
   for (const RootSpelling& r : kRoots) {
     if (SameText(text, r.shortName) || SameText(text, regapi::RootName(r.root))) {

@@ -13,6 +13,9 @@ namespace vellumreg {
 
 namespace regapi = vcl::regapi;
 
+// The deepest key the registry holds: 512 levels below a root, as on Windows.
+constexpr size_t kMaxKeyLevels = 512;
+
 struct KeyName {
   regapi::Root root = regapi::Root::CurrentUser;
   // The path below the root with one backslash between parts and none at either end; empty
@@ -22,6 +25,8 @@ struct KeyName {
   // "HKEY_CURRENT_USER\Software\X", as `query` shows and .reg files write it.
   std::string Display() const;
   bool IsRoot() const { return path.empty(); }
+  // The levels below the root: 0 for the root itself.
+  size_t Levels() const;
 };
 
 bool ParseRootName(std::string_view text, regapi::Root* root);
@@ -78,6 +83,22 @@ class Transaction {
  private:
   regapi::LONG FBegun;
   bool FDone = false;
+};
+
+// Holds one state of the registry for every read until it goes: a walk of a whole tree then
+// shows a state that the store really had, whatever another process writes meanwhile.
+class Snapshot {
+ public:
+  Snapshot() : FBegun(regapi::RegBeginSnapshot()) {}
+  ~Snapshot() {
+    if (FBegun == regapi::ERROR_SUCCESS) regapi::RegEndSnapshot();
+  }
+  Snapshot(const Snapshot&) = delete;
+  Snapshot& operator=(const Snapshot&) = delete;
+  regapi::LONG Begun() const { return FBegun; }
+
+ private:
+  regapi::LONG FBegun;
 };
 
 }  // namespace vellumreg

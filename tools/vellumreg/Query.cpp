@@ -5,6 +5,9 @@
 
 #include "CommandLine.h"
 #include "KeyName.h"
+#include "Output.h"
+#include "TerminalText.h"
+#include "TreeWalk.h"
 #include "ValueFormat.h"
 #include "Vellumreg.h"
 
@@ -22,14 +25,18 @@ struct QueryWalk {
   size_t blocks = 0;   // key blocks written
   std::string failed;  // "subject: reason" of a registry failure
 
+  bool terminal = false;  // standard output is a terminal: control characters escaped
+
+  std::string Shown(const std::string& text) const { return terminal ? TerminalSafe(text) : text; }
+
   void ValueLine(const std::string& name, uint32_t type, const std::vector<uint8_t>& data) {
-    out << kIndent << (name.empty() ? "(Default)" : name) << kIndent << TypeName(type) << kIndent
-        << FormatData(type, data) << "\n";
+    out << kIndent << (name.empty() ? "(Default)" : Shown(name)) << kIndent << TypeName(type)
+        << kIndent << Shown(FormatData(type, data)) << "\n";
   }
 
   void BlockStart(const std::string& display) {
     if (blocks++) out << "\n";
-    out << display << "\n";
+    out << Shown(display) << "\n";
   }
 
   // Writes the block of one key; false on a registry failure.
@@ -64,35 +71,19 @@ struct QueryWalk {
     return true;
   }
 
-  bool SubKeys(regapi::HKEY key, std::vector<std::string>* names, const std::string& display) {
-    if (const regapi::LONG rc = ListSubKeys(key, names); rc != regapi::ERROR_SUCCESS) {
-      failed = display + ": " + ErrorText(rc);
-      return false;
-    }
-    return true;
-  }
-
+  // Writes the blocks of the key, and with -s of every key below it; false on a registry
+  // failure, or when standard output stopped taking text.
   bool Tree(regapi::HKEY key, const std::string& display, bool* found) {
-    if (!Key(key, display, found)) return false;
-    std::vector<std::string> names;
-    if (!SubKeys(key, &names, display)) return false;
-    if (!recursive) {
-      if (oneValue) return true;
-      if (!names.empty()) out << "\n";
-      for (const std::string& name : names) out << ChildName(display, name) << "\n";
-      return true;
-    }
-    for (const std::string& name : names) {
-      const std::string child = ChildName(display, name);
-      KeyHandle sub;
-      const regapi::LONG rc = regapi::RegOpenKey(key, name, regapi::Access::Read, sub.Out());
-      if (rc != regapi::ERROR_SUCCESS) {
-        failed = child + ": " + KeyErrorText(rc);
-        return false;
+    const auto visit = [&](regapi::HKEY k, const std::string& name,
+                           const std::vector<std::string>& subKeys) {
+      if (!Key(k, name, found)) return false;
+      if (!recursive && !oneValue) {
+        if (!subKeys.empty()) out << "\n";
+        for (const std::string& sub : subKeys) out << Shown(ChildName(name, sub)) << "\n";
       }
-      if (!Tree(sub.Get(), child, found)) return false;
-    }
-    return true;
+      return out.good();
+    };
+    return WalkTree(key, display, recursive, visit, &failed);
   }
 };
 
@@ -111,6 +102,11 @@ int Query(const Args& args, std::ostream& out, std::ostream& err) {
   if (!ParseKeyName(line.positional[0], &key, &error)) return Fail(err, line.positional[0], error);
   const std::string display = key.Display();
 
+  // Every key is read from one state of the store: a listing or an export taken while another
+  // process writes shows the tree as it was at one moment, never a mix of two.
+  Snapshot snapshot;
+  if (snapshot.Begun() != regapi::ERROR_SUCCESS)
+    return Fail(err, display, ErrorText(snapshot.Begun()));
   KeyHandle handle;
   const regapi::LONG rc =
       regapi::RegOpenKey(regapi::RootHandle(key.root), key.path, regapi::Access::Read, handle.Out());
@@ -120,10 +116,12 @@ int Query(const Args& args, std::ostream& out, std::ostream& err) {
   walk.oneValue = line.Has("v") || line.Has("ve");
   walk.valueName = line.Has("v") ? line.Value("v") : std::string();
   walk.recursive = line.Has("s");
+  walk.terminal = WritesToTerminal(out);
   bool found = false;
   if (!walk.Tree(handle.Get(), display, &found)) {
     out.flush();
-    err << "vellumreg: " << walk.failed << "\n";
+    // An empty reason: the output failed, which the program reports when it ends.
+    if (!walk.failed.empty()) err << "vellumreg: " << walk.failed << "\n";
     return 1;
   }
   if (walk.oneValue && !found) {

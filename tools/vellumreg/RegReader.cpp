@@ -100,6 +100,11 @@ class TextBuffer {
     else
       Split(FBytes, from, to, part);
   }
+  // The index of a UTF-16 surrogate that is not half of a pair, or npos.
+  size_t LoneSurrogate() const {
+    return FEncoding == RegFileEncoding::Utf16 ? FindLoneSurrogate(FUnits) : std::u16string::npos;
+  }
+  char16_t Unit(size_t i) const { return FUnits[i]; }
   int32_t At(size_t i) const {
     return FEncoding == RegFileEncoding::Utf16 ? FUnits[i] : static_cast<uint8_t>(FBytes[i]);
   }
@@ -132,6 +137,13 @@ int HexValue(int32_t c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
+}
+
+std::string LoneSurrogateText(char16_t unit, const char* where) {
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(unit));
+  return std::string("a lone UTF-16 surrogate 0x") + hex + " in " + where +
+         " (half of a pair, which no text can hold)";
 }
 
 std::string Shown(int32_t c) {
@@ -287,6 +299,8 @@ class Reader {
     for (size_t i = close; i < FText.Size(); ++i)
       if (!IsBlank(FText.At(i))) return Error("text after the ] of a key line");
     const size_t end = close - 1;  // the ']'
+    if (const size_t lone = FText.LoneSurrogate(); lone != std::u16string::npos)
+      return Error(LoneSurrogateText(FText.Unit(lone), "the key name"));
     RegKeyLine key;
     key.line = FSource.Line();
     size_t from = 0;
@@ -309,8 +323,11 @@ class Reader {
         return;
       }
       if (part.empty()) return;  // a doubled or trailing backslash is one separator
-      if (units > regapi::MaxKeyNameLength) {
-        reason = "a key name longer than 255 characters";
+      static_cast<void>(units);
+      // Judged as the registry will judge it, once converted to its text.
+      if (std::string problem = NameLengthProblem(part, regapi::MaxKeyNameLength, "a key name");
+          !problem.empty()) {
+        reason = std::move(problem);
         return;
       }
       if (++depth > kMaxKeyDepth) {
@@ -349,7 +366,9 @@ class Reader {
   }
 
   void AddNameChar(int32_t c) {
-    if (FName.Size() >= regapi::MaxValueNameLength)
+    // A bound on memory: no character takes more than four units, so this many are surely too
+    // many; the exact limit is judged once the name is complete.
+    if (FName.Size() >= 4 * regapi::MaxValueNameLength)
       return Error("a value name longer than 16383 characters");
     FName.Add(c);
   }
@@ -357,7 +376,12 @@ class Reader {
   void OnAfterName(int32_t c) {
     if (IsBlank(c)) return;
     if (c != '=') return Error("expected = after the value name, found " + Shown(c));
+    if (const size_t lone = FName.LoneSurrogate(); lone != std::u16string::npos)
+      return Error(LoneSurrogateText(FName.Unit(lone), "the value name"));
     FValue.name = FName.StoreText();
+    if (std::string problem = NameLengthProblem(FValue.name, regapi::MaxValueNameLength, "a value name");
+        !problem.empty())
+      return Error(std::move(problem));
     FState = State::AfterEquals;
   }
 
@@ -383,6 +407,8 @@ class Reader {
     if (c == '\\') {
       FState = State::StringEscape;
     } else if (c == '"') {
+      if (const size_t lone = FText.LoneSurrogate(); lone != std::u16string::npos)
+        return Error(LoneSurrogateText(FText.Unit(lone), "the string"));
       const std::string text = FText.StoreText();
       FText.Clear();
       FValue.type = regapi::REG_SZ;
@@ -532,6 +558,11 @@ class Reader {
       std::string tail;
       const std::u16string units = FromUtf16LeBytes(
           std::string_view(reinterpret_cast<const char*>(FValue.data.data()), FValue.data.size()), &tail);
+      if (const size_t lone = FindLoneSurrogate(units); lone != std::u16string::npos) {
+        Error(LoneSurrogateText(units[lone], "the value's UTF-16 text"));
+        FResult.line = FValue.line;
+        return;
+      }
       const std::string text = Utf16ToStoreText(units) + tail;
       FValue.data.assign(text.begin(), text.end());
     }

@@ -1,5 +1,7 @@
 // vellumreg's command line: the verb picks the function that does the work.
 #include <cctype>
+#include <exception>
+#include <new>
 #include <string>
 
 #include "CommandLine.h"
@@ -8,7 +10,9 @@
 
 namespace vellumreg {
 
-int Run(const Args& args, std::ostream& out, std::ostream& err) {
+namespace {
+
+int RunVerb(const Args& args, std::ostream& out, std::ostream& err) {
   if (args.empty()) {
     err << OverviewHelp();
     return 1;
@@ -31,7 +35,26 @@ int Run(const Args& args, std::ostream& out, std::ostream& err) {
   if (verb == "import") return Import(rest, out, err);
   if (verb == "protect") return Protect(rest, out, err);
   if (verb == "unprotect") return Unprotect(rest, out, err);
+  if (verb == "check") return Check(rest, out, err);
   err << "vellumreg: unknown verb \"" << args[0] << "\" (see vellumreg --help)\n";
+  return 1;
+}
+
+}  // namespace
+
+int Run(const Args& args, std::ostream& out, std::ostream& err) {
+  // An allocation that fails anywhere (a huge value, a machine out of memory) ends the verb with
+  // one line; the handles and transactions it held are released on the way out, so nothing is
+  // left half written.
+  try {
+    return RunVerb(args, out, err);
+  } catch (const std::bad_alloc&) {
+    out.flush();
+    err << "vellumreg: not enough memory\n";
+  } catch (const std::exception& e) {
+    out.flush();
+    err << "vellumreg: " << e.what() << "\n";
+  }
   return 1;
 }
 

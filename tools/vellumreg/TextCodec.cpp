@@ -159,6 +159,45 @@ std::string Utf8ToStoreText(std::string_view text) { return std::string(text); }
 
 #endif
 
+size_t FindLoneSurrogate(std::u16string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      return i;
+    }
+  }
+  return std::u16string_view::npos;
+}
+
+size_t CharacterCount(std::string_view text) {
+#ifdef _WIN32
+  if (text.empty()) return 0;
+  return static_cast<size_t>(::MultiByteToWideChar(CP_ACP, 0, text.data(),
+                                                   static_cast<int>(text.size()), nullptr, 0));
+#else
+  size_t count = 0;
+  for (size_t i = 0; i < text.size(); ++count) {
+    uint32_t cp = 0;
+    const size_t len = Utf8Sequence(text, i, &cp);
+    i += len == 0 ? 1 : len;
+  }
+  return count;
+#endif
+}
+
+std::string NameLengthProblem(std::string_view name, size_t limit, std::string_view what) {
+  if (name.size() <= limit) return {};
+  const size_t characters = CharacterCount(name);
+  const std::string max = std::to_string(limit);
+  if (characters > limit) return std::string(what) + " longer than " + max + " characters";
+  return std::string(what) + " that takes " + std::to_string(name.size()) +
+         " bytes of the registry's 8-bit text (" + std::to_string(characters) +
+         " characters), more than its " + max;
+}
+
 bool SurvivesUtf16(std::string_view text) {
   for (unsigned char c : text)
     if (c >= 0x80) return Utf16ToStoreText(StoreTextToUtf16(text)) == text;

@@ -11,8 +11,20 @@
 namespace vellumreg {
 
 std::u16string StoreTextToUtf16(std::string_view text);
-// A lone surrogate, which UTF-8 cannot carry, becomes U+FFFD.
+// A lone surrogate, which UTF-8 cannot carry, becomes U+FFFD; readers of files refuse such text
+// first (FindLoneSurrogate).
 std::string Utf16ToStoreText(std::u16string_view text);
+// The index of the first surrogate that is not half of a pair, or npos.
+size_t FindLoneSurrogate(std::u16string_view text);
+
+// The characters of 8-bit text as a person counts them: on Linux each UTF-8 sequence is one (and
+// each byte that is not part of one), on Windows each character of the ANSI code page.
+size_t CharacterCount(std::string_view text);
+// Why a name is too long for the registry, or an empty text. The registry counts its 8-bit text,
+// at most `limit` units, which is fewer than `limit` characters where a character takes more
+// than one byte: "a key name longer than 255 characters", or "a key name that takes 400 bytes of
+// the registry's 8-bit text (200 characters), more than its 255". `what` begins the text.
+std::string NameLengthProblem(std::string_view name, size_t limit, std::string_view what);
 // UTF-8 (from a file with a UTF-8 byte order mark) to the 8-bit text; on Linux the same bytes.
 std::string Utf8ToStoreText(std::string_view text);
 

@@ -22,5 +22,6 @@ int Export(const Args& args, std::ostream& out, std::ostream& err);
 int Import(const Args& args, std::ostream& out, std::ostream& err);
 int Protect(const Args& args, std::ostream& out, std::ostream& err);
 int Unprotect(const Args& args, std::ostream& out, std::ostream& err);
+int Check(const Args& args, std::ostream& out, std::ostream& err);
 
 }  // namespace vellumreg

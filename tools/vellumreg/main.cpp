@@ -1,11 +1,4 @@
 // vellumreg: the command-line registry tool.
-#include <iostream>
+#include "Output.h"
 
-#include "Vellumreg.h"
-
-int main(int argc, char** argv) {
-  const vellumreg::Args args(argv + 1, argv + argc);
-  const int status = vellumreg::Run(args, std::cout, std::cerr);
-  std::cout.flush();
-  return status;
-}
+int main(int argc, char** argv) { return vellumreg::Main(argc, argv); }

@@ -115,7 +115,7 @@ class TCanvas {
   // Filled with the brush, no outline.
   void FillRect(const TRect& Rect);
   // Text on one line in the font's colour, centred vertically in Rect, aligned as asked
-  // horizontally, clipped to Rect; the background is left as it is.
+  // horizontally (a letter wider than Rect may reach past it); the background is left as it is.
   void TextRect(const TRect& Rect, const std::string& Text, TAlignment Alignment = taLeftJustify);
 
   // The window system's drawing object over the bitmap.

@@ -42,9 +42,12 @@ class TUpDown : public TWinControl {
   const char* ClassName() const override { return "TUpDown"; }
 
  private:
+ public:
   // The window system's part beyond TControl's: the two arrows and the arrow keys of the
   // associate.
   class TImpl;
+
+ private:
   friend class TImpl;
   void WriteAssociate();
   TEdit* FAssociate = nullptr;
@@ -167,9 +170,12 @@ class TTreeView : public TWinControl {
 
  private:
   friend class TTreeNodes;
+ public:
   // The window system's part beyond TControl's: what counts paints and turns clicks into
   // OnClick.
   class TImpl;
+
+ private:
   friend class TImpl;
   void ApplyDecoration();
   std::unique_ptr<TTreeNodes> FItems;

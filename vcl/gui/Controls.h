@@ -152,8 +152,8 @@ class TControl : public TComponent, public IFontAndColor {
   void Invalidate();
   void Repaint();
 
-  // What shows the control; null once the window system has destroyed it (a parent that went
-  // first takes its children's windows with it).
+  // What shows the control on the window system; it lives as long as the control (what it
+  // shows may go first, with a parent window that took its children's windows with it).
   TImpl* Impl() const { return FImpl.get(); }
 
  protected:

@@ -116,7 +116,10 @@ class TTimer : public TComponent {
   void Arm(uint64_t Milliseconds);
   void Timeout();
 
+ public:
   class TImpl;
+
+ private:
   friend class TImpl;
 
   bool FEnabled = true;

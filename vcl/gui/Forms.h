@@ -210,9 +210,12 @@ class TForm : public TWinControl, public IWindowPlacement {
   TRect BoundsRect() const override;
 
  private:
+ public:
   // The window system's part of the form beyond TControl's: what watches its window and runs
   // its modal loop.
   class TImpl;
+
+ private:
   friend class TImpl;
   TRect OuterFromClient(const TRect& Client) const;
   TRect ClientFromOuter(const TRect& Outer) const;

@@ -181,9 +181,12 @@ class TListBox : public TWinControl {
 
  private:
   class TListStrings;
+ public:
   // The window system's part beyond TControl's: what turns the user's keys and clicks into
   // OnClick.
   class TImpl;
+
+ private:
   friend class TImpl;
   std::unique_ptr<TListStrings> FItems;
   std::unique_ptr<TImpl> FListImpl;

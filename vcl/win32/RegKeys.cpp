@@ -250,6 +250,19 @@ LONG RegBeginTransaction() { return ERROR_SUCCESS; }
 LONG RegCommitTransaction() { return ERROR_SUCCESS; }
 LONG RegRollbackTransaction() { return ERROR_SUCCESS; }
 
+// The Win32 registry has no snapshot: each call sees the registry as it is at that call.
+LONG RegBeginSnapshot() { return ERROR_SUCCESS; }
+LONG RegEndSnapshot() { return ERROR_SUCCESS; }
+
+LONG RegCheckStore(std::vector<std::string>* problems) {
+  if (problems) problems->clear();
+  return ERROR_NOT_SUPPORTED;
+}
+
+LONG RegOpenStore() { return ERROR_SUCCESS; }
+
+LONG RegSetLocation(std::string_view) { return ERROR_NOT_SUPPORTED; }
+
 // The process holds no connection of its own to the Win32 registry: nothing to release, and
 // open handles stay valid.
 void RegReconnect() {}

@@ -1,0 +1,137 @@
+// A form's window placement from and to the real window: the record read back is the record
+// set, the show state travels with it, and a frame off every screen is brought back on.
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <vcl/Placement.h>
+
+#include "GuiTest.h"
+
+namespace {
+
+class PlacementTest : public gui_test::GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    form = App().CreateForm<vcl::TForm>();
+    form->SetBounds(388, 39, 560, 500);
+  }
+  static vcl::TWindowPlacement Record(uint32_t showCmd, int left, int top, int right, int bottom) {
+    vcl::TWindowPlacement p;
+    p.showCmd = showCmd;
+    p.ptMinPosition = {-1, -1};
+    p.ptMaxPosition = {-1, -1};
+    p.rcNormalPosition = {left, top, right, bottom};
+    return p;
+  }
+  static QRect Area() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+  vcl::TForm* form = nullptr;
+};
+
+TEST_F(PlacementTest, ReadsTheDesignFrameOfAHiddenAndOfAShownForm) {
+  for (bool shown : {false, true}) {
+    SCOPED_TRACE(shown ? "shown" : "hidden");
+    if (shown) form->Show();
+    vcl::TWindowPlacement p;
+    p.length = 0;
+    ASSERT_TRUE(form->GetWindowPlacement(p));
+    EXPECT_EQ(p.length, 44u);
+    EXPECT_EQ(p.showCmd, vcl::SW_SHOWNORMAL);
+    EXPECT_EQ(p.rcNormalPosition.left, 388);
+    EXPECT_EQ(p.rcNormalPosition.top, 39);
+    EXPECT_EQ(p.rcNormalPosition.right, 388 + 560);
+    EXPECT_EQ(p.rcNormalPosition.bottom, 39 + 500);
+    EXPECT_EQ(p.ptMinPosition.x, -1);
+    EXPECT_EQ(p.ptMaxPosition.y, -1);
+  }
+}
+
+TEST_F(PlacementTest, RoundTripOfNormalFrames) {
+  struct Row {
+    const char* name;
+    int left, top, right, bottom;
+  };
+  const QRect area = Area();
+  for (const Row& row : {Row{"inside", 10, 20, 310, 420}, Row{"small", 100, 100, 160, 140},
+                         Row{"partly off the right", area.right() - 50, 30, area.right() + 350, 330},
+                         Row{"partly above", 40, -100, 440, 200}}) {
+    SCOPED_TRACE(row.name);
+    ASSERT_TRUE(form->SetWindowPlacement(Record(vcl::SW_SHOWNORMAL, row.left, row.top, row.right, row.bottom)));
+    for (bool shown : {false, true}) {
+      if (shown) form->Show();
+      vcl::TWindowPlacement back;
+      ASSERT_TRUE(form->GetWindowPlacement(back));
+      EXPECT_EQ(back.showCmd, vcl::SW_SHOWNORMAL);
+      EXPECT_EQ(back.rcNormalPosition.left, row.left);
+      EXPECT_EQ(back.rcNormalPosition.top, row.top);
+      EXPECT_EQ(back.rcNormalPosition.right, row.right);
+      EXPECT_EQ(back.rcNormalPosition.bottom, row.bottom);
+      EXPECT_EQ(form->Left(), row.left);
+      EXPECT_EQ(form->Width(), row.right - row.left);
+    }
+    form->Hide();
+  }
+}
+
+TEST_F(PlacementTest, MaximisedStateTravelsWithTheNormalFrame) {
+  // Set on the hidden form, as a program's show handler does: the window opens maximised.
+  ASSERT_TRUE(form->SetWindowPlacement(Record(vcl::SW_SHOWMAXIMIZED, 50, 60, 450, 360)));
+  form->Show();
+  ASSERT_TRUE(WaitFor([&] { return vcl::WidgetOf(form)->isMaximized(); }));
+  EXPECT_EQ(form->WindowState(), vcl::wsMaximized);
+  vcl::TWindowPlacement back;
+  ASSERT_TRUE(form->GetWindowPlacement(back));
+  EXPECT_EQ(back.showCmd, vcl::SW_SHOWMAXIMIZED);
+  EXPECT_EQ(back.rcNormalPosition.left, 50);
+  EXPECT_EQ(back.rcNormalPosition.top, 60);
+  EXPECT_EQ(back.rcNormalPosition.right, 450);
+  EXPECT_EQ(back.rcNormalPosition.bottom, 360);
+  // Back to normal on the shown window: the normal frame returns.
+  ASSERT_TRUE(form->SetWindowPlacement(Record(vcl::SW_SHOWNORMAL, 70, 80, 370, 280)));
+  ASSERT_TRUE(WaitFor([&] { return !vcl::WidgetOf(form)->isMaximized(); }));
+  ASSERT_TRUE(form->GetWindowPlacement(back));
+  EXPECT_EQ(back.showCmd, vcl::SW_SHOWNORMAL);
+  EXPECT_EQ(back.rcNormalPosition.left, 70);
+  EXPECT_EQ(back.rcNormalPosition.bottom, 280);
+}
+
+TEST_F(PlacementTest, MinimisedStateIsReported) {
+  form->Show();
+  ASSERT_TRUE(form->SetWindowPlacement(Record(vcl::SW_SHOWMINIMIZED, 30, 40, 330, 240)));
+  ASSERT_TRUE(WaitFor([&] { return vcl::WidgetOf(form)->isMinimized(); }));
+  vcl::TWindowPlacement back;
+  ASSERT_TRUE(form->GetWindowPlacement(back));
+  EXPECT_EQ(back.showCmd, vcl::SW_SHOWMINIMIZED);
+  EXPECT_EQ(back.rcNormalPosition.left, 30);
+  EXPECT_EQ(back.rcNormalPosition.right, 330);
+}
+
+TEST_F(PlacementTest, AFrameOffEveryScreenIsMovedOntoOne) {
+  const QRect area = Area();
+  struct Row {
+    const char* name;
+    int left, top;
+  };
+  for (const Row& row : {Row{"far right", area.right() + 5000, 100}, Row{"far left and up", -9000, -7000},
+                         Row{"below", 100, area.bottom() + 2000}}) {
+    SCOPED_TRACE(row.name);
+    ASSERT_TRUE(form->SetWindowPlacement(Record(vcl::SW_SHOWNORMAL, row.left, row.top, row.left + 300, row.top + 200)));
+    vcl::TWindowPlacement back;
+    ASSERT_TRUE(form->GetWindowPlacement(back));
+    const QRect frame(back.rcNormalPosition.left, back.rcNormalPosition.top,
+                      back.rcNormalPosition.right - back.rcNormalPosition.left,
+                      back.rcNormalPosition.bottom - back.rcNormalPosition.top);
+    EXPECT_EQ(frame.size(), QSize(300, 200)) << "the size is kept";
+    EXPECT_TRUE(area.contains(frame)) << "the whole frame is on the screen";
+  }
+}
+
+TEST_F(PlacementTest, AStoredHideCommandDoesNotHideTheWindow) {
+  form->Show();
+  ASSERT_TRUE(form->SetWindowPlacement(Record(vcl::SW_HIDE, 30, 40, 330, 240)));
+  EXPECT_TRUE(vcl::WidgetOf(form)->isVisible());
+  EXPECT_EQ(form->Left(), 30);
+}
+
+}  // namespace
