@@ -4,7 +4,7 @@
 vellum_packages_build=(cmake ninja-build g++ pkg-config libsqlite3-dev)
 vellum_packages_gui=(qt6-base-dev fonts-liberation fonts-dejavu-core)
 vellum_packages_test=(libgtest-dev libgmock-dev libbenchmark-dev sqlite3 clang-14 libclang-rt-14-dev)
-vellum_packages_windows=(g++-mingw-w64-x86-64 wine64 googletest)
+vellum_packages_windows=(g++-mingw-w64-x86-64 wine64 fonts-wine fonts-liberation googletest xvfb xdotool imagemagick)
 
 vellum_ensure_packages() {
   local missing=() pkg

@@ -360,7 +360,7 @@ bool TForm::GetWindowPlacement(TWindowPlacement& Placement) {
   placement.length = sizeof placement;
   if (!::GetWindowPlacement(window, &placement)) return false;
   static_assert(sizeof placement == sizeof Placement);
-  std::memcpy(&Placement, &placement, sizeof Placement);
+  std::memcpy(static_cast<void*>(&Placement), &placement, sizeof Placement);
   // A form not shown yet reports the state it will be shown in.
   if (!IsWindowVisible(window)) {
     Placement.showCmd = FPendingState == wsMinimized ? SW_SHOWMINIMIZED : FPendingState == wsMaximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;

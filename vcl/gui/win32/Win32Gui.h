@@ -31,6 +31,10 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
+// The ANSI-or-wide alias of a name the class library uses itself (TModalKind::MessageBox); the
+// ...A entry point is always called by its full name.
+#undef MessageBox
+
 namespace vcl {
 
 // A control's window. The window is the control's: it is destroyed with the control, unless a

@@ -127,7 +127,7 @@ void ClickNode(TTreeView& Tree, TTreeNode& Node) {
   SendMessageA(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
   Drain();
   RECT r;
-  *reinterpret_cast<HTREEITEM*>(&r) = item;
+  std::memcpy(&r, &item, sizeof item);  // TVM_GETITEMRECT takes the item in the rectangle
   if (!SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r))) throw Exception("The node's row is not on the screen");
   RECT client;
   GetClientRect(tree, &client);
