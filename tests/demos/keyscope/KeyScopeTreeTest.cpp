@@ -141,7 +141,10 @@ TEST_F(KeyScopeTest, ClickOnAKeyNodeOrWithNoSelectionLeavesTheMemo) {
   Form().Memo1->Lines().Add("kept");
   ASSERT_EQ(Form().Tree->Selected(), nullptr);
   ClickBelowRows();
-  EXPECT_EQ(Form().Tree->Selected(), nullptr);
+  // No row under the click. (The Win32 tree view selects its first row when it takes the focus
+  // with none selected; that row is a key.)
+  TTreeNode* selected = Form().Tree->Selected();
+  EXPECT_TRUE(selected == nullptr || selected == TopNode());
   EXPECT_EQ(MemoLines(), (std::vector<std::string>{"kept"}));
   ClickNode(FindPath({0, 0}));
   EXPECT_EQ(Form().Tree->Selected(), FindPath({0, 0}));
@@ -165,12 +168,21 @@ TEST_F(KeyScopeTest, ValueTextsLongerThanThirtyFiveCharactersShowTheirLength) {
   Display("Long", "0");
   ASSERT_NE(TopNode(), nullptr);
   ASSERT_EQ(TopNode()->Count(), 4);
-  for (int i = 0; i < 4; ++i) {
-    SCOPED_TRACE(rows[i].name);
-    EXPECT_EQ(TopNode()->Item(i)->Text(), rows[i].shown);
+  // Each registry lists the values in an order of its own: the node of each row is found by
+  // its value's name.
+  TTreeNode* node36 = nullptr;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string prefix = std::string(row.name == std::string("empty") ? "Empty" : row.name) + " = ";
+    TTreeNode* found = nullptr;
+    for (int i = 0; i < 4; ++i)
+      if (TopNode()->Item(i)->Text().rfind(prefix, 0) == 0) found = TopNode()->Item(i);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->Text(), row.shown);
+    if (row.name == std::string("36")) node36 = found;
   }
   // The 36 characters are all there for the memo.
-  ClickNode(TopNode()->Item(2));
+  ClickNode(node36);
   EXPECT_EQ(MemoLines(), (std::vector<std::string>{std::string(36, 'y')}));
 }
 

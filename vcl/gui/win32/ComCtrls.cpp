@@ -298,6 +298,8 @@ TTreeNode* TTreeNodes::NodeOf(const TTreeNode::TImpl* Item) const {
 // down has moved the selection.
 class TTreeView::TImpl {
  public:
+  // Expires with the tree view, for a click that is reported after its message.
+  std::shared_ptr<bool> Alive = std::make_shared<bool>(true);
   static void Painted(TTreeView& Tree) { ++Tree.FPaintCount; }
   static void Clicked(TTreeView& Tree) { Tree.FireClick(); }
 };
@@ -325,7 +327,15 @@ TTreeView::TTreeView(TComponent* AOwner)
     return false;
   };
   Impl()->OnParentNotify = [this](UINT Code, LPARAM, LRESULT&) {
-    if (Code == static_cast<UINT>(NM_CLICK) && !Impl()->Quiet) TImpl::Clicked(*this);
+    if (Code == static_cast<UINT>(NM_CLICK) && !Impl()->Quiet) {
+      // Some tree views notify the click before the button-down has moved the selection; the
+      // class library's OnClick sees the selection that the click made, so it runs once the
+      // mouse message is over.
+      std::weak_ptr<bool> alive = FTreeImpl->Alive;
+      RunLater(0, [this, alive] {
+        if (alive.lock()) TImpl::Clicked(*this);
+      });
+    }
     return false;
   };
   SetDefaultColor(clWindow);

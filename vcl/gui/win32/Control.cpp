@@ -110,10 +110,24 @@ void TControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AH
   HWND window = HandleOf(this);
   if (!window) return;
   int height = std::max(AHeight, 0);
-  // A drop-down combo box's window is as high as its open list; the closed box keeps the
-  // height its font gives it.
+  // A drop-down combo box's window is as high as its open list.
   if (auto* combo = dynamic_cast<TComboBox*>(this)) height += combo->DropDownCount() * combo->ItemHeight() + 2;
   SetWindowPos(window, nullptr, ALeft, ATop, std::max(AWidth, 0), height, SWP_NOZORDER | SWP_NOACTIVATE);
+  if (dynamic_cast<TComboBox*>(this) && AHeight > 0) {
+    FImpl->AskedHeight = AHeight;
+    // The closed box is as high as its selection field makes it: the field is sized so that
+    // the box gets the height asked for. The height asked of the field and the box's height need not differ by a fixed amount
+    // known beforehand: step the asked height by what is still missing.
+    LRESULT field = SendMessageA(window, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+    for (int attempt = 0; attempt < 4 && field != CB_ERR; ++attempt) {
+      RECT shown;
+      GetWindowRect(window, &shown);
+      const int delta = AHeight - (shown.bottom - shown.top);
+      if (delta == 0 || field + delta <= 0) break;
+      field += delta;
+      SendMessageA(window, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+    }
+  }
   if (FAlign != alNone && FParent) FParent->Realign();
   if (auto* self = dynamic_cast<TWinControl*>(this)) self->Realign();
 }

@@ -249,16 +249,23 @@ void TComboBox::SetText(const std::string& Value) { RestoreState(*this, -1, Valu
 void TComboBox::SetItemHeight(int32_t Value) {
   FItemHeight = Value;
   const TRect bounds = BoundsRect();
-  SetBounds(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
+  SetBounds(bounds.left, bounds.top, bounds.right - bounds.left, Impl()->AskedHeight > 0 ? Impl()->AskedHeight : bounds.bottom - bounds.top);
 }
 
 void TComboBox::SetDropDownCount(int32_t Value) {
   FDropDownCount = Value;
   const TRect bounds = BoundsRect();
-  SetBounds(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
+  SetBounds(bounds.left, bounds.top, bounds.right - bounds.left, Impl()->AskedHeight > 0 ? Impl()->AskedHeight : bounds.bottom - bounds.top);
 }
 
-void TComboBox::ApplyFont() { TControl::ApplyFont(); }
+void TComboBox::ApplyFont() {
+  TControl::ApplyFont();
+  // A new font sizes the closed box anew; the height asked for stays.
+  if (Impl() && Impl()->AskedHeight > 0) {
+    const TRect bounds = BoundsRect();
+    SetBounds(bounds.left, bounds.top, bounds.right - bounds.left, Impl()->AskedHeight);
+  }
+}
 
 // ---- TMemo ----
 

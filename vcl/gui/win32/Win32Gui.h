@@ -57,6 +57,9 @@ class TControl::TImpl {
   // Set while the library changes the window itself, so that its notifications are not taken
   // for the user's.
   bool Quiet = false;
+  // The height the program asked for, where the window system sizes the control by its font
+  // (a combo box), to be given again after a change of font.
+  int32_t AskedHeight = 0;
   // What the window has painted with last: its background and text colours, as the window
   // system asked for them (WM_CTLCOLOR... or WM_PAINT).
   COLORREF PaintedBackground = CLR_INVALID;
