@@ -322,8 +322,15 @@ TTreeView::TTreeView(TComponent* AOwner)
     : TWinControl(AOwner, MakeImpl(WC_TREEVIEWA, TreeStyle(true, true, true, false, true), WS_EX_CLIENTEDGE)),
       FItems(std::make_unique<TTreeNodes>(*this)),
       FTreeImpl(std::make_unique<TImpl>()) {
-  Impl()->OnMessage = [this](UINT Message, WPARAM, LPARAM, LRESULT&) {
-    if (Message == WM_PAINT) TImpl::Painted(*this);
+  Impl()->OnMessage = [this](UINT Message, WPARAM, LPARAM, LRESULT& Result) {
+    if (Message != WM_PAINT) return false;
+    if (FItems->UpdateCount() > 0) {
+      // Not redrawn while an update is open, whatever the tree view makes of WM_SETREDRAW.
+      ValidateRect(HandleOf(this), nullptr);
+      Result = 0;
+      return true;
+    }
+    TImpl::Painted(*this);
     return false;
   };
   Impl()->OnParentNotify = [this](UINT Code, LPARAM, LRESULT&) {
