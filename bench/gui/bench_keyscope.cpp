@@ -209,9 +209,9 @@ BENCHMARK_CAPTURE(BM_DisplayRegistry, deep_10000_keys_of_10, "Bench\\Deep")
 int main(int argc, char** argv) {
 #ifdef _WIN32
   // The registry itself: a key of this run's own, removed at the end.
-  const std::string section = "Software\\VellumBench\\" + std::to_string(_getpid());
+  const std::string section = "Software\\VellumBench\\" + std::to_string(_getpid()) + "\\";
   std::printf("seeding HKEY_CURRENT_USER\\%s\n", section.c_str());
-  Seed(section + "\\");
+  Seed(section);
 #else
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   const std::filesystem::path dir =
