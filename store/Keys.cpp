@@ -35,12 +35,6 @@ HKEY Sentinel(int32_t win32) {
   return reinterpret_cast<HKEY>(static_cast<intptr_t>(win32));
 }
 
-// The parts of a key path, reused from call to call to spare an allocation.
-std::vector<std::string_view>& PathParts() {
-  static std::vector<std::string_view> parts;
-  return parts;
-}
-
 // Why a write to an existing key is refused.
 LONG DenyReadOnly(Store& s, bool keyReadOnly) {
   if (s.ReadOnly()) return s.Fail(ERROR_ACCESS_DENIED, "the store file is read-only");
@@ -71,11 +65,19 @@ LONG LiveKey(Store& store, int64_t id, bool* readOnly) {
   return ERROR_SUCCESS;
 }
 
+int KeyDepth(Store& store, int64_t id, int64_t* depth) {
+  Stmt stmt = store.Use(Sql::KeyDepth);
+  stmt.Int(1, id);
+  const int rc = stmt.Step();
+  *depth = rc == SQLITE_ROW ? stmt.ColumnInt(0) : 0;
+  return rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
 int WalkPath(Store& store, int64_t start, const std::vector<std::string_view>& parts,
              WalkResult* result) {
   *result = WalkResult{};
   result->id = start;
-  static std::vector<std::string> folded;
+  std::vector<std::string>& folded = store.Buffers().foldedParts;
   if (folded.size() < parts.size()) folded.resize(parts.size());
   for (size_t i = 0; i < parts.size(); ++i) FoldName(parts[i], &folded[i]);
 
@@ -145,13 +147,11 @@ const char* RootName(Root root) {
 LONG RegOpenKey(HKEY parent, std::string_view subKey, Access access, HKEY* result) {
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
-  Call call(store::CallKind::Open);
+  Call call(store::CallKind::Open, parent);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
-  int64_t start;
-  Access parentAccess;
-  if (!s.Resolve(parent, &start, &parentAccess)) return s.Fail(ERROR_INVALID_HANDLE);
-  auto& parts = PathParts();
+  const int64_t start = call.Id();
+  auto& parts = s.Buffers().parts;
   if (const LONG code = store::SplitKeyPath(subKey, &parts); code != ERROR_SUCCESS)
     return s.Fail(code);
   // The empty path of a root is the root's own handle, whatever access was asked, as Windows
@@ -179,13 +179,12 @@ LONG RegCreateKey(HKEY parent, std::string_view subKey, Access access, HKEY* res
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
   if (created) *created = false;
-  Call call(store::CallKind::Open);
+  Call call(store::CallKind::Open, parent);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
-  int64_t start;
-  Access parentAccess;
-  if (!s.Resolve(parent, &start, &parentAccess)) return s.Fail(ERROR_INVALID_HANDLE);
-  auto& parts = PathParts();
+  int64_t start = call.Id();
+  Access parentAccess = call.KeyAccess();
+  auto& parts = s.Buffers().parts;
   if (const LONG code = store::SplitKeyPath(subKey, &parts); code != ERROR_SUCCESS)
     return s.Fail(code);
 
@@ -199,14 +198,27 @@ LONG RegCreateKey(HKEY parent, std::string_view subKey, Access access, HKEY* res
     if (s.ReadOnly()) return s.Fail(ERROR_ACCESS_DENIED, "the store file is read-only");
     store::WriteTxn txn(s);
     if (const LONG code = txn.Begin(); code != ERROR_SUCCESS) return code;
-    // Again under the write lock: another process may have changed the path meanwhile.
+    // Again under the write lock: another process may have changed the path meanwhile, and
+    // the handle's key may have gone with a file that was replaced.
+    if (!s.Resolve(parent, &start, &parentAccess)) return s.Fail(ERROR_INVALID_HANDLE);
     if (const int rc = store::WalkPath(s, start, parts, &walk); rc != SQLITE_OK)
       return s.FailSqlite(rc, "cannot look the key up");
     if (!walk.exists) return s.Fail(ERROR_KEY_DELETED);
     if (walk.found < parts.size()) {
       // No new subkey below a read-only key.
       if (walk.readOnly) return s.Fail(ERROR_ACCESS_DENIED, "the key is read-only");
-      static std::string folded;
+      // Nor deeper than a registry tree may be: Windows refuses a key more than 512 levels
+      // below its root with ERROR_INVALID_PARAMETER. (Wine takes any depth; the Win32 layer
+      // checks the path's own depth for it.)
+      int64_t depth = 0;
+      if (const int rc = store::KeyDepth(s, walk.id, &depth); rc != SQLITE_OK)
+        return s.FailSqlite(rc, "cannot look the key up");
+      if (depth + static_cast<int64_t>(parts.size() - walk.found) >
+          static_cast<int64_t>(store::MaxKeyDepth))
+        return s.Fail(ERROR_INVALID_PARAMETER,
+                      "the key would be more than " + std::to_string(store::MaxKeyDepth) +
+                          " levels deep");
+      std::string& folded = s.Buffers().folded;
       // Every missing level in one transaction: x\y\z appears whole or not at all.
       for (size_t i = walk.found; i < parts.size(); ++i) {
         store::FoldName(parts[i], &folded);
@@ -243,12 +255,10 @@ LONG RegCloseKey(HKEY key) {
 
 LONG RegQueryInfoKey(HKEY key, KeyInfo* info) {
   if (!info) return ERROR_INVALID_PARAMETER;
-  Call call(store::CallKind::Read);
+  Call call(store::CallKind::Read, key);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
-  int64_t id;
-  Access access;
-  if (!s.Resolve(key, &id, &access)) return s.Fail(ERROR_INVALID_HANDLE);
+  const int64_t id = call.Id();
   if (const LONG rc = store::LiveKey(s, id); rc != ERROR_SUCCESS) return rc;
   KeyInfo result;
   {
@@ -272,12 +282,10 @@ LONG RegQueryInfoKey(HKEY key, KeyInfo* info) {
 
 LONG RegEnumKey(HKEY key, uint32_t index, std::string* name) {
   if (!name) return ERROR_INVALID_PARAMETER;
-  Call call(store::CallKind::Read);
+  Call call(store::CallKind::Read, key);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
-  int64_t id;
-  Access access;
-  if (!s.Resolve(key, &id, &access)) return s.Fail(ERROR_INVALID_HANDLE);
+  const int64_t id = call.Id();
   {
     // Sorted by the upper-cased name, as Windows' hives keep subkeys. The next index after the
     // last one asked continues from its name, while the store is unchanged.
@@ -336,13 +344,12 @@ LONG DeleteBelow(Store& s, int64_t parent, int64_t target, bool targetReadOnly, 
 enum class DeleteMode { OneKey, Tree };
 
 LONG DeleteKeyCall(HKEY key, std::string_view subKey, DeleteMode mode) {
-  Call call(store::CallKind::Write);
+  Call call(store::CallKind::Write, key);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
-  int64_t start;
-  Access access;
-  if (!s.Resolve(key, &start, &access)) return s.Fail(ERROR_INVALID_HANDLE);
-  auto& parts = PathParts();
+  const int64_t start = call.Id();
+  const Access access = call.KeyAccess();
+  auto& parts = s.Buffers().parts;
   if (const LONG code = store::SplitKeyPath(subKey, &parts); code != ERROR_SUCCESS)
     return s.Fail(code);
   if (s.ReadOnly()) return s.Fail(ERROR_ACCESS_DENIED, "the store file is read-only");
@@ -391,12 +398,11 @@ LONG RegDeleteTree(HKEY key, std::string_view subKey) {
 }
 
 LONG RegSetKeyReadOnly(HKEY key, bool readOnly) {
-  Call call(store::CallKind::Write);
+  // A Read handle is enough: a read-only key cannot be opened otherwise.
+  Call call(store::CallKind::Write, key);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
-  int64_t id;
-  Access access;  // a Read handle is enough: a read-only key cannot be opened otherwise
-  if (!s.Resolve(key, &id, &access)) return s.Fail(ERROR_INVALID_HANDLE);
+  const int64_t id = call.Id();
   if (s.ReadOnly()) return s.Fail(ERROR_ACCESS_DENIED, "the store file is read-only");
   if (const LONG code = s.CheckBatch(); code != ERROR_SUCCESS) return code;
   Stmt stmt = s.Use(Sql::SetReadOnly);
@@ -410,12 +416,10 @@ LONG RegSetKeyReadOnly(HKEY key, bool readOnly) {
 
 LONG RegGetKeyReadOnly(HKEY key, bool* readOnly) {
   if (!readOnly) return ERROR_INVALID_PARAMETER;
-  Call call(store::CallKind::Read);
+  Call call(store::CallKind::Read, key);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
-  int64_t id;
-  Access access;
-  if (!s.Resolve(key, &id, &access)) return s.Fail(ERROR_INVALID_HANDLE);
+  const int64_t id = call.Id();
   return store::LiveKey(s, id, readOnly);
 }
 

@@ -12,6 +12,12 @@ const char* const SqlText[] = {
     "SELECT id, readonly FROM keys WHERE parent = ?1 AND folded = ?2",
     // KeyState
     "SELECT readonly, parent FROM keys WHERE id = ?1",
+    // KeyDepth: up the parents, one step per level; the root's parent is 0. A loop of parents
+    // in a damaged file ends at the depth limit instead of running for ever.
+    "WITH RECURSIVE up(id, n) AS (SELECT parent, 0 FROM keys WHERE id = ?1"
+    " UNION ALL SELECT k.parent, up.n + 1 FROM keys k JOIN up ON k.id = up.id"
+    " WHERE up.id <> 0 AND up.n <= 100000)"
+    " SELECT max(n) FROM up",
     // InsertKey
     "INSERT INTO keys(parent, name, folded) VALUES(?1, ?2, ?3)",
     // HasSubKeys

@@ -23,6 +23,12 @@ extern const char* const SchemaSql;
 std::string ErrnoText(int err);
 // Creates the missing folders above the file, each with mode 0700 whatever the umask.
 bool MakeParentFolders(const std::string& path, std::string* detail);
+// Why the store file could not be created (errno `err`), naming the folder that is at fault.
+std::string CreateFailure(const std::string& path, int err);
+// The folder that holds `path` ("." for a bare name, "/" for a name in the root).
+std::string FolderOf(const std::string& path);
+// Whether this process may make files in the folder that holds `path`.
+bool FolderWritable(const std::string& path);
 // A statement that returns one integer.
 int QueryInt(sqlite3* db, const char* sql, int64_t* value);
 

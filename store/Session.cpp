@@ -25,12 +25,17 @@ LONG RegBeginTransaction() {
 }
 
 LONG RegCommitTransaction() {
-  Call call(store::CallKind::Write);
+  Call call(store::CallKind::EndBatch);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
   if (!s.InBatch()) return s.Fail(ERROR_INVALID_PARAMETER, "no batch is open");
   LONG code = s.BatchError();
-  if (code == ERROR_SUCCESS) {
+  // The batch went into the file that the connection has; when that is no longer the store's
+  // file (deleted or replaced meanwhile) its writes would be lost with it.
+  if (code == ERROR_SUCCESS && !s.FileStillThere())
+    code = s.Fail(ERROR_REGISTRY_IO_FAILED, "the store file was deleted or replaced while the "
+                                            "batch was written; nothing of it was kept");
+  else if (code == ERROR_SUCCESS) {
     if (const int rc = s.Exec(Sql::Commit); rc != SQLITE_OK)
       code = s.FailSqlite(rc, "cannot commit the batch");
   } else {
@@ -44,7 +49,7 @@ LONG RegCommitTransaction() {
 }
 
 LONG RegRollbackTransaction() {
-  Call call(store::CallKind::Write);
+  Call call(store::CallKind::EndBatch);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
   if (!s.InBatch()) return s.Fail(ERROR_INVALID_PARAMETER, "no batch is open");
@@ -59,6 +64,7 @@ LONG RegBeginSnapshot() {
   Store& s = Store::Instance();
   std::lock_guard lock(s.Mutex());
   if (const LONG code = s.Ensure(); code != ERROR_SUCCESS) return code;
+  s.NoteCall();
   return s.BeginSnapshot();
 }
 
@@ -80,7 +86,9 @@ int CheckRows(sqlite3* db, const char* sql, std::vector<std::string>* problems) 
   while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
     const std::string line = text ? text : "";
-    if (line != "ok" && problems->size() < MaxProblems) problems->push_back(line);
+    // The header that names the database is no problem of its own: the store has one.
+    const bool header = line.rfind("*** in database ", 0) == 0;
+    if (line != "ok" && !header && problems->size() < MaxProblems) problems->push_back(line);
     rc = SQLITE_OK;
   }
   sqlite3_finalize(stmt);
@@ -130,7 +138,14 @@ LONG RegCheckStore(std::vector<std::string>* problems) {
 LONG RegOpenStore() {
   Store& s = Store::Instance();
   std::lock_guard lock(s.Mutex());
-  return s.Ensure();
+  LONG code = s.Ensure();
+  if (code == ERROR_SUCCESS && !s.InBatch() && !s.InSnapshot()) {
+    s.NoteCall();
+    s.EndRead();
+    code = s.FollowFile(store::FileLook::Now);
+  }
+  if (code == ERROR_SUCCESS) code = s.DamageError();
+  return code;
 }
 
 LONG RegSetLocation(std::string_view path) {

@@ -125,6 +125,14 @@ LONG Store::FailSqlite(int rc, const char* doing) {
   // I/O error, after which SQLite may already have undone the whole transaction) it can only be
   // rolled back, and its commit reports this failure.
   if (FBatch && FBatchError == ERROR_SUCCESS) FBatchError = code;
+  // Damage that a statement met stays known for this file: writing more into a damaged file
+  // could spread the damage over pages that are still sound, so every later write is refused.
+  const int primary = rc & 0xff;
+  if ((primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) && FDb && !FDamaged) {
+    FDamaged = true;
+    FDamagedFile = FileIdentity(FPath);
+    FDamageDetail = "the store is damaged and is no longer written (" + detail + ")";
+  }
   EndRead();  // a snapshot keeps its span: the reads after this one still see its state
   return Fail(code, std::move(detail));
 }
@@ -137,8 +145,66 @@ void Store::SetBusyTimeout(int ms) {
 LONG Store::Ensure() {
   if (FDb) return ERROR_SUCCESS;
   const LONG code = Open();
-  if (code != ERROR_SUCCESS) Close();
+  if (code != ERROR_SUCCESS) ForgetFile(false);
   return code;
+}
+
+Store::Identity Store::FileIdentity(const std::string& path) {
+  Identity id;
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) {
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+    id.changedNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  }
+  return id;
+}
+
+bool Store::FileStillThere() const {
+  struct stat st;
+  return stat(FPath.c_str(), &st) == 0 && st.st_dev == FFileDevice && st.st_ino == FFileInode;
+}
+
+LONG Store::FollowFile(FileLook look) {
+  if (!FDb || FBatch || FSnapshots > 0 || FFollowedCall == FCalls) return ERROR_SUCCESS;
+  const auto now = std::chrono::steady_clock::now();
+  if (look == FileLook::ForRead && now - FFileLooked <= MaxReadSpan) return ERROR_SUCCESS;
+  FFollowedCall = FCalls;
+  FFileLooked = now;
+  if (FileStillThere()) return ERROR_SUCCESS;
+  ForgetFile(true);
+  return Ensure();
+}
+
+void Store::ForgetFile(bool moved) {
+  if (FDb && moved && !FReadOnly) {
+    // SQLite does not fold the WAL into a file that was moved when it closes it: done here, so
+    // that a store renamed away keeps everything written to it (as far as no other process
+    // still has the file open).
+    sqlite3_wal_checkpoint_v2(FDb, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  }
+  std::unordered_map<const KeyObject*, std::unique_ptr<KeyObject>> kept;
+  kept.swap(FHandles);
+  Close();
+  if (moved) {
+    // The WAL and shared-memory files at the path still belong to the old file, and SQLite
+    // would read the old file's pages from them into the file now at the path. Removed unless
+    // another process has made new ones there meanwhile (they are then other files).
+    for (const SideFile& side : FSideFiles) {
+      struct stat st;
+      if (side.device != 0 && stat(side.path.c_str(), &st) == 0 && st.st_dev == side.device &&
+          st.st_ino == side.inode)
+        unlink(side.path.c_str());
+    }
+  }
+  for (SideFile& side : FSideFiles) side = SideFile{};
+  for (auto& [raw, object] : kept) {
+    const Access access = object->access;
+    *object = KeyObject{};
+    object->id = GoneKey;
+    object->access = access;
+  }
+  FHandles.swap(kept);
 }
 
 void Store::Close() {
@@ -163,6 +229,12 @@ void Store::Close() {
 
 LONG Store::Open() {
   FPath = Location();
+  if (const LONG code = CheckPathLength(FPath); code != ERROR_SUCCESS) return code;
+  // Something that is not a file (a FIFO, a device, a folder, a socket) is refused before
+  // anything opens it: an open of a FIFO would wait for a writer for ever.
+  struct stat st;
+  if (stat(FPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    return Fail(ERROR_CANTOPEN, "not a regular file");
   std::string detail;
   if (!MakeParentFolders(FPath, &detail)) return Fail(ERROR_CANTOPEN, detail);
 
@@ -171,9 +243,15 @@ LONG Store::Open() {
   const int fd = open(FPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd >= 0) {
     fchmod(fd, 0600);
+    // A WAL or shared-memory file beside a file just made belongs to a store that was deleted
+    // while a connection had it open: SQLite would read the old store's pages from it into the
+    // new one. (A process that opens the new file in the moment between the two calls would
+    // lose its own; opening takes far longer than that moment.)
+    unlink((FPath + "-wal").c_str());
+    unlink((FPath + "-shm").c_str());
     close(fd);
   } else if (errno != EEXIST) {
-    return Fail(ERROR_CANTOPEN, "cannot create the file: " + ErrnoText(errno));
+    return Fail(ERROR_CANTOPEN, CreateFailure(FPath, errno));
   }
 
   bool isNew = false;
@@ -186,19 +264,44 @@ LONG Store::Open() {
   sqlite3_extended_result_codes(FDb, 1);
   sqlite3_busy_timeout(FDb, FBusyTimeoutMs);
   FReadOnly = sqlite3_db_readonly(FDb, "main") == 1;
+  // The file that the connection has, to see it replaced later, and whether it is the one in
+  // which this process met damage.
+  if (stat(FPath.c_str(), &st) != 0)
+    return Fail(ERROR_CANTOPEN, "the file went away while it was opened");
+  FFileDevice = st.st_dev;
+  FFileInode = st.st_ino;
+  FSideFiles = {};
+  // The same device and inode alone could be a new file that reuses a freed inode number; its
+  // change time tells it apart (nothing changes the damaged file here, it is no longer written).
+  if (FDamaged && !(FileIdentity(FPath) == FDamagedFile)) {
+    FDamaged = false;
+    FDamageDetail.clear();
+  }
   if (isNew && FReadOnly)
     return Fail(ERROR_CANTOPEN, "the new store cannot be set up: the file is read-only");
 
   if (!FReadOnly) {
-    if (const LONG code = EnsureWal(); code != ERROR_SUCCESS) return code;
+    if (const LONG code = EnsureWal(); code != ERROR_SUCCESS) {
+      // SQLite keeps the WAL and its shared-memory index in files beside the store, which it
+      // cannot make in a folder that the user may not write, even when the store itself may
+      // be written.
+      if ((code == ERROR_ACCESS_DENIED || code == ERROR_CANTOPEN) && !FolderWritable(FPath))
+        return Fail(ERROR_CANTOPEN, "the folder " + FolderOf(FPath) +
+                                        " cannot be written, and the store needs its WAL "
+                                        "files there: " + FLastDetail);
+      return code;
+    }
   }
   rc = sqlite3_exec(FDb, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK && FReadOnly && ((rc & 0xff) == SQLITE_READONLY || (rc & 0xff) == SQLITE_CANTOPEN)) {
-    // SQLite reads a WAL store only with its shared-memory file beside it, which it cannot
+  if (rc != SQLITE_OK && ((rc & 0xff) == SQLITE_READONLY || (rc & 0xff) == SQLITE_CANTOPEN) &&
+      !FolderWritable(FPath)) {
+    // SQLite uses a WAL store only with its shared-memory file beside it, which it cannot
     // make in a folder that the user may not write.
-    return Fail(ERROR_CANTOPEN, std::string("the store is read-only and its folder cannot be "
-                                            "written, so it cannot be read either: ") +
-                                    sqlite3_errmsg(FDb));
+    return Fail(ERROR_CANTOPEN,
+                std::string(FReadOnly ? "the store is read-only and its folder cannot be "
+                                        "written, so it cannot be read either: "
+                                      : "the store's folder cannot be written: ") +
+                    sqlite3_errmsg(FDb));
   }
   if (rc != SQLITE_OK) return FailSqlite(rc, "cannot set up the connection");
   if (!FReadOnly) {
@@ -209,7 +312,18 @@ LONG Store::Open() {
   if (isNew) {
     if (const LONG code = CreateSchema(); code != ERROR_SUCCESS) return code;
   }
-  return Prepare();
+  if (const LONG code = Prepare(); code != ERROR_SUCCESS) return code;
+  // SQLite has made the WAL and shared-memory files by now (the first statement reads through
+  // them); they stay the same files while this connection is open.
+  const char* const suffixes[] = {"-wal", "-shm"};
+  for (size_t i = 0; i < FSideFiles.size(); ++i) {
+    FSideFiles[i].path = FPath + suffixes[i];
+    if (stat(FSideFiles[i].path.c_str(), &st) == 0) {
+      FSideFiles[i].device = st.st_dev;
+      FSideFiles[i].inode = st.st_ino;
+    }
+  }
+  return ERROR_SUCCESS;
 }
 
 // Puts the store in WAL mode unless it is in it already, as every store is after its first
@@ -299,21 +413,24 @@ int Store::Exec(Sql which) {
   return rc == SQLITE_DONE || rc == SQLITE_ROW ? SQLITE_OK : rc;
 }
 
-void Store::BeginRead(bool evenWithoutHandles) {
-  if (FBatch || !FDb) return;  // a batch's reads are in its write transaction
-  if (FReadSpan && FSnapshots > 0) return;  // a snapshot's span does not age
+LONG Store::BeginRead(bool evenWithoutHandles) {
+  if (FBatch || !FDb) return ERROR_SUCCESS;  // a batch's reads are in its write transaction
+  if (FReadSpan && FSnapshots > 0) return ERROR_SUCCESS;  // a snapshot's span does not age
   if (FReadSpan) {
-    if (std::chrono::steady_clock::now() - FSpanStart <= MaxReadSpan) return;
+    if (std::chrono::steady_clock::now() - FSpanStart <= MaxReadSpan) return ERROR_SUCCESS;
     EndRead();
   }
-  if (!evenWithoutHandles && FHandles.empty()) return;  // one statement: autocommit is cheaper
+  // A new span, or reads on their own: they see the file that is at the path now.
+  if (const LONG code = FollowFile(FileLook::ForRead); code != ERROR_SUCCESS) return code;
+  if (!evenWithoutHandles && FHandles.empty()) return ERROR_SUCCESS;  // one statement: autocommit is cheaper
   sqlite3_stmt* hold = FStmts[static_cast<size_t>(Sql::HoldRead)];
   if (sqlite3_step(hold) != SQLITE_ROW) {  // the reads then run on their own
     sqlite3_reset(hold);
-    return;
+    return ERROR_SUCCESS;
   }
   FReadSpan = true;
   FSpanStart = std::chrono::steady_clock::now();
+  return ERROR_SUCCESS;
 }
 
 void Store::KeepValue(int64_t key, std::string_view folded, uint32_t type, std::string_view data) {
@@ -339,8 +456,9 @@ LONG Store::BeginSnapshot() {
     return ERROR_SUCCESS;
   }
   // A fresh span, so that the snapshot shows the store as it is now and not as an aging span
-  // saw it.
+  // saw it, in the file that is at the path now.
   EndRead();
+  if (const LONG code = FollowFile(FileLook::Now); code != ERROR_SUCCESS) return code;
   sqlite3_stmt* hold = FStmts[static_cast<size_t>(Sql::HoldRead)];
   if (const int rc = sqlite3_step(hold); rc != SQLITE_ROW) {
     sqlite3_reset(hold);
@@ -423,8 +541,9 @@ bool Store::Resolve(HKEY key, int64_t* id, Access* access) const {
 }
 
 LONG WriteTxn::Begin() {
-  if (const LONG code = FStore.CheckNoSnapshot(); code != ERROR_SUCCESS) return code;
+  if (const LONG code = FStore.CheckWritesAllowed(); code != ERROR_SUCCESS) return code;
   FStore.EndRead();
+  if (const LONG code = FStore.FollowFile(FileLook::Now); code != ERROR_SUCCESS) return code;
   FStore.NoteWrite();
   if (const LONG code = FStore.CheckBatch(); code != ERROR_SUCCESS) return code;
   const int rc = FStore.Exec(FStore.InBatch() ? Sql::Savepoint : Sql::Begin);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <sqlite3.h>
+#include <sys/types.h>
 
 #include <vcl/RegApi.h>
 
@@ -62,10 +63,19 @@ namespace store {
 
 // Row ids of the five root keys: Root's ordinal plus one.
 constexpr int64_t RootId(Root root) { return static_cast<int64_t>(root) + 1; }
+// The id that a handle's key gets when the file it was opened in is no longer the store's file:
+// no key has it and no key has it as its parent, so every call through the handle finds its
+// key deleted.
+constexpr int64_t GoneKey = -1;
+
+// How deep a key may be: this many names below its root, as in the Win32 registry, whose trees
+// are at most 512 levels deep. Creating a deeper key fails with ERROR_INVALID_PARAMETER.
+constexpr size_t MaxKeyDepth = 512;
 
 enum class Sql : uint8_t {
   FindChild,        // id, readonly of a subkey by its folded name
   KeyState,         // readonly of a key by id (no row: the key was deleted)
+  KeyDepth,         // how many keys are above a key, its root not counted
   InsertKey,
   HasSubKeys,
   DeleteValuesOfKey,
@@ -100,6 +110,9 @@ enum class Sql : uint8_t {
 
 // A prepared statement borrowed for one use: reset and unbound again when the use ends, so that
 // no statement ever keeps a read transaction open between calls.
+// When FollowFile looks at the path: before a write, or for reads at most once per read span.
+enum class FileLook : uint8_t { Now, ForRead };
+
 class Stmt {
  public:
   explicit Stmt(sqlite3_stmt* stmt) : FStmt(stmt) {}
@@ -123,6 +136,41 @@ class Stmt {
   sqlite3_stmt* FStmt;
 };
 
+// The store's states. Between two calls the connection is in one of these:
+//
+//   Closed    No connection (FDb null). Ensure() opens it (Open) and moves to Idle, or stays
+//             here with the failure recorded for RegErrorText; Close() (RegReconnect,
+//             RegSetLocation) and ForgetFile() come back here from any state.
+//   Idle      Open, in no SQLite transaction. A write call runs its own transaction (WriteTxn
+//             or a single statement) and comes back here.
+//   Span      A read transaction, held by the HoldRead statement stepped and left unfinished
+//             (FReadSpan), so that a call's open, query and read see one state and take
+//             SQLite's locks once. BeginRead() enters it when a key is opened or read while
+//             handles are open; EndRead() leaves it before a write, on an error, when the
+//             last handle closes and when it is older than MaxReadSpan (BeginRead then starts
+//             a new one).
+//   Snapshot  A Span that neither ages nor ends with the last handle nor on an error
+//             (FSnapshots > 0): BeginSnapshot() enters it, the outermost EndSnapshot() leaves
+//             it. Inside a Batch it is only a count: the batch already holds one state.
+//   Batch     A write transaction from RegBeginTransaction to its commit or rollback (FBatch);
+//             each write call in it is a savepoint, so a refused call leaves it as it was.
+//   Doomed    A Batch after a failure of the database itself (FBatchError): every write is
+//             refused (CheckBatch), and the commit rolls everything back and reports that
+//             failure.
+//
+// Across the states: Damaged (FDamaged) once a statement met damage in the file: every write
+// is refused until the path names another file. The kept value (KeepValue) is the data of the
+// last size query, answering the read that follows it.
+//
+// Invariants:
+//   - a kept value exists only inside a Span, and every write and the Span's end forget it;
+//   - there is no Span inside a Batch: the batch's reads are in its write transaction;
+//   - every write ends the Span first (Call with CallKind::Write, WriteTxn::Begin), so a write
+//     never upgrades a read transaction, and no write runs in a Snapshot (CheckNoSnapshot);
+//   - a write begins only after FollowFile found the file at FPath to be the connection's, so
+//     it reaches the file that the path names; a Span begins at most MaxReadSpan after such
+//     a look;
+//   - every handle's id names a key of the connection's file, a root, or GoneKey.
 class Store {
  public:
   static Store& Instance();
@@ -133,7 +181,28 @@ class Store {
 
   // Opens the database on first use; ERROR_SUCCESS when it is ready.
   LONG Ensure();
+  // Closes the connection; its handles become invalid.
   void Close();
+  // Reconnects when the file behind the connection is no longer the file at the store's path
+  // (deleted, renamed away, replaced): at most one look at the path per API call, made where
+  // a write transaction or a read span begins. A write always looks, so that it reaches the
+  // file at the path; reads look when the last look is older than a read span (2 ms), the
+  // same delay within which a span may show an older state (a stat costs a good part of a
+  // short read). Handles opened in the old file stay valid as handles, but their keys are
+  // gone with it (GoneKey). Nothing happens inside a batch or a snapshot, whose state is the
+  // old file's until they end.
+  LONG FollowFile(FileLook look);
+  // Whether the file at the path is still the one behind the connection.
+  bool FileStillThere() const;
+
+  // Every write passes this first: nothing is written while a snapshot is held, nor into a file
+  // in which a statement met damage.
+  LONG CheckWritesAllowed() {
+    if (const LONG code = CheckNoSnapshot(); code != ERROR_SUCCESS) return code;
+    return DamageError();
+  }
+  LONG DamageError() { return FDamaged ? Fail(ERROR_BADDB, FDamageDetail) : ERROR_SUCCESS; }
+  bool Damaged() const { return FDamaged; }
 
   // The database file in use, or the one that the next open would use.
   std::string Location() const;
@@ -142,6 +211,7 @@ class Store {
   void ChooseLocation(std::string path);
   bool ReadOnly() const { return FReadOnly; }
   bool InBatch() const { return FBatch; }
+  void NoteCall() { ++FCalls; }
   sqlite3* Db() { return FDb; }
 
   Stmt Use(Sql which) { return Stmt(FStmts[static_cast<size_t>(which)]); }
@@ -152,21 +222,18 @@ class Store {
   // Runs a statement without results (BEGIN, COMMIT, ...); returns the SQLite result.
   int Exec(Sql which);
 
-  // Read spans. While handles are open, the reads of the calls between opening a key and
-  // closing it share one SQLite read transaction, so that opening a key, querying a value and
-  // reading it see one state of the store and take SQLite's locks once instead of once per
-  // statement. A span ends when the last handle closes, before any write, on an error, and
-  // when it is older than MaxReadSpan (so that a handle kept open does not pin an old state);
-  // nothing is kept but SQLite's own read transaction.
+  // Read spans (Span above). A span older than MaxReadSpan ends, so that a handle kept open
+  // does not pin an old state; nothing is kept but SQLite's own read transaction.
   static constexpr std::chrono::microseconds MaxReadSpan{2000};
-  void BeginRead(bool evenWithoutHandles);
+  // Looks at the file first (FollowFile) when a new span begins or when the call reads without
+  // one; the result is FollowFile's.
+  LONG BeginRead(bool evenWithoutHandles);
   // Ends the span, unless a snapshot holds it.
   void EndRead();
   bool InReadSpan() const { return FReadSpan; }
 
-  // Snapshots (RegBeginSnapshot): a read span that neither ages nor ends with the last handle,
-  // held until the outermost snapshot ends. Writes are refused meanwhile (CheckNoSnapshot), so
-  // nothing ends it early but closing the connection.
+  // Snapshots (Snapshot above), for RegBeginSnapshot. Writes are refused meanwhile
+  // (CheckNoSnapshot), so nothing ends one early but closing the connection.
   LONG BeginSnapshot();
   LONG EndSnapshot();
   bool InSnapshot() const { return FSnapshots > 0; }
@@ -193,7 +260,15 @@ class Store {
     return FKeptValid && FReadSpan && FKept.key == key && FKept.folded == folded ? &FKept
                                                                                  : nullptr;
   }
-  void ForgetKept() { FKeptValid = false; }
+
+  // Buffers that a call reuses from call to call to spare allocations. Like everything here
+  // they belong to the call that holds the mutex, and to no other.
+  struct Scratch {
+    std::vector<std::string_view> parts;   // the parts of the call's key path, into its text
+    std::vector<std::string> foldedParts;  // their lookup forms (WalkPath)
+    std::string folded;                    // the lookup form of one name
+  };
+  Scratch& Buffers() { return FScratch; }
 
   // Handles.
   HKEY NewHandle(int64_t id, Access access);
@@ -237,39 +312,74 @@ class Store {
  private:
   Store() = default;
   LONG Open();
+  // Closes the connection but keeps the handles, whose keys are gone with the file.
+  // `moved`: the file at the path is no longer the connection's.
+  void ForgetFile(bool moved);
   LONG Validate(const std::string& path, bool* isNew);
   struct Examined {
     int rc = 0;
     std::string error;
     int64_t id = 0, version = 0, objects = 0, tables = 0;
+    std::string mismatch;  // why a statement of the store cannot be prepared on the file
   };
   static Examined Examine(const std::string& name, bool uri, int busyMs);
+  // Refuses a path that SQLite cannot take, before any folder or file is made for it.
+  LONG CheckPathLength(const std::string& path);
   LONG Classify(const Examined& found, bool* isNew);
   LONG EnsureWal();
   LONG CreateSchema();
   LONG Prepare();
 
-  std::mutex FMutex;
-  sqlite3* FDb = nullptr;
-  std::string FPath;
+  std::mutex FMutex;        // held by every call for its whole run (Call)
+  sqlite3* FDb = nullptr;   // the connection; null while Closed
+  std::string FPath;        // the file the connection has, or had last
   std::string FChosenPath;  // set by RegSetLocation; empty: StorePath()
-  int FSnapshots = 0;       // nesting depth of RegBeginSnapshot
-  bool FReadOnly = false;
-  bool FBatch = false;
-  bool FReadSpan = false;
-  uint64_t FWrites = 0;
-  std::chrono::steady_clock::time_point FSpanStart;
-  LONG FBatchError = ERROR_SUCCESS;
-  int FBusyTimeoutMs = 10000;
-  std::array<sqlite3_stmt*, static_cast<size_t>(Sql::Count)> FStmts{};
-  std::array<sqlite3_stmt*, MaxJoinDepth + 1> FPathStmts{};
-  std::unordered_map<const KeyObject*, std::unique_ptr<KeyObject>> FHandles;
+  bool FReadOnly = false;   // the file opened read-only: every write is refused
+  int FBusyTimeoutMs = 10000;  // how long a writer waits for the lock (the fault seam sets it)
+  std::array<sqlite3_stmt*, static_cast<size_t>(Sql::Count)> FStmts{};  // prepared at open
+  std::array<sqlite3_stmt*, MaxJoinDepth + 1> FPathStmts{};  // the joined path lookups, by depth
+
+  // The file behind the connection.
+  dev_t FFileDevice = 0;    // its device and inode, to see it deleted or replaced
+  ino_t FFileInode = 0;
+  struct SideFile {
+    std::string path;
+    dev_t device = 0;
+    ino_t inode = 0;
+  };
+  std::array<SideFile, 2> FSideFiles;  // its WAL and shared-memory files, as SQLite made them
+  uint64_t FCalls = 0;      // counts the calls, so that FollowFile looks once per call
+  uint64_t FFollowedCall = 0;  // the call in which FollowFile last looked
+  std::chrono::steady_clock::time_point FFileLooked;  // when FollowFile last looked
+  struct Identity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    int64_t changedNs = 0;
+    bool operator==(const Identity&) const = default;
+  };
+  static Identity FileIdentity(const std::string& path);
+  bool FDamaged = false;    // a statement met damage in this file: nothing more is written
+  Identity FDamagedFile;    // the damaged file, to know it again after a reconnect
+  std::string FDamageDetail;  // what the damage was, for every write refused for it
+
+  // Read spans, snapshots and batches (the states above).
+  bool FReadSpan = false;   // in Span: HoldRead is stepped and unfinished
+  std::chrono::steady_clock::time_point FSpanStart;  // when the span began, to age it
+  int FSnapshots = 0;       // nesting depth of RegBeginSnapshot; > 0: in Snapshot
+  bool FBatch = false;      // in Batch: a write transaction from RegBeginTransaction
+  LONG FBatchError = ERROR_SUCCESS;  // set: the batch is Doomed by this failure
+  uint64_t FWrites = 0;     // this process's writes, for the enumeration stamps
+  KeptValue FKept;          // the kept value; valid only with FKeptValid, only in a span
+  bool FKeptValid = false;
+
+  // Handles.
+  std::unordered_map<const KeyObject*, std::unique_ptr<KeyObject>> FHandles;  // the open ones
   static constexpr size_t MaxSpareObjects = 16;
   std::vector<std::unique_ptr<KeyObject>> FSpare;  // closed handles' objects, for reuse
-  LONG FLastCode = ERROR_SUCCESS;
-  std::string FLastDetail;
-  KeptValue FKept;
-  bool FKeptValid = false;
+
+  LONG FLastCode = ERROR_SUCCESS;  // the last failure, for RegErrorText
+  std::string FLastDetail;         // what went wrong in it
+  Scratch FScratch;                // the calls' reused buffers
 };
 
 // Maps an SQLite result code to the registry's error code.
@@ -291,27 +401,42 @@ class WriteTxn {
   bool FActive = false;
 };
 
-// The frame of every API call: holds the store's mutex for the call, opens the database when it
-// is not open yet, and joins or leaves the read span. Ready() is ERROR_SUCCESS when the call may
-// go on.
+// The frame of every API call, the one place where a call begins: holds the store's mutex for
+// the call, opens the database when it is not open yet, and joins or leaves the read span.
+// With a key handle, it then checks the call's own arguments (`argument`: a refusal found
+// before the handle is looked at, as Windows checks a value name's length first) and the
+// handle (ERROR_INVALID_HANDLE for anything that is not an open handle), in this order, which
+// the comparisons with Wine hold it to. Ready() is ERROR_SUCCESS when the call may go on.
 enum class CallKind : uint8_t {
-  Open,   // opens a key: reads in a span, which the new handle keeps
-  Read,   // reads through a handle: in the span while handles are open
-  Write,  // writes: any span ends first, so that the write never upgrades a read transaction
+  Open,      // opens a key: reads in a span, which the new handle keeps
+  Read,      // reads through a handle: in the span while handles are open
+  Write,     // writes: any span ends first, so that the write never upgrades a read transaction
+  EndBatch,  // commits or rolls back a batch: allowed whatever refuses other writes
 };
 class Call {
  public:
   explicit Call(CallKind kind)
       : FStore(Store::Instance()), FLock(FStore.Mutex()), FReady(FStore.Ensure()) {
     if (FReady != ERROR_SUCCESS) return;
-    if (kind == CallKind::Write) {
-      FReady = FStore.CheckNoSnapshot();
+    FStore.NoteCall();
+    if (kind == CallKind::EndBatch) {
+      FStore.NoteWrite();
+    } else if (kind == CallKind::Write) {
+      FReady = FStore.CheckWritesAllowed();
       if (FReady != ERROR_SUCCESS) return;
       FStore.EndRead();
+      FReady = FStore.FollowFile(FileLook::Now);
       FStore.NoteWrite();
     } else {
-      FStore.BeginRead(kind == CallKind::Open);
+      FReady = FStore.BeginRead(kind == CallKind::Open);
     }
+  }
+  Call(CallKind kind, HKEY key, LONG argument = ERROR_SUCCESS) : Call(kind) {
+    if (FReady != ERROR_SUCCESS) return;
+    if (argument != ERROR_SUCCESS)
+      FReady = FStore.Fail(argument);
+    else if (!FStore.Resolve(key, &FId, &FAccess))
+      FReady = FStore.Fail(ERROR_INVALID_HANDLE);
   }
   ~Call() {
     if (!FStore.HasHandles()) FStore.EndRead();
@@ -320,11 +445,16 @@ class Call {
   Call& operator=(const Call&) = delete;
   LONG Ready() const { return FReady; }
   Store& S() { return FStore; }
+  // The key of the handle and the access it was opened with (a root: its id, full access).
+  int64_t Id() const { return FId; }
+  Access KeyAccess() const { return FAccess; }
 
  private:
   Store& FStore;
   std::lock_guard<std::mutex> FLock;
   LONG FReady;
+  int64_t FId = 0;
+  Access FAccess = Access::Read;
 };
 
 // Where a walk down a key path ended.
@@ -338,6 +468,8 @@ struct WalkResult {
 // Looks the parts up one by one below `start`. Returns an SQLite result code.
 int WalkPath(Store& store, int64_t start, const std::vector<std::string_view>& parts,
              WalkResult* result);
+// How many levels below its root a key is (0 for a root). Returns an SQLite result code.
+int KeyDepth(Store& store, int64_t id, int64_t* depth);
 // Whether a key exists and its read-only mark and parent. Returns an SQLite result code.
 int KeyState(Store& store, int64_t id, bool* exists, bool* readOnly, int64_t* parent = nullptr);
 // The key behind a handle, which must still exist: ERROR_SUCCESS with its read-only mark (when

@@ -75,21 +75,95 @@ std::string ImmutableUri(const std::string& path) {
 
 std::string ErrnoText(int err) { return std::strerror(err); }
 
-// Creates the missing folders above the file, each with mode 0700 whatever the umask.
-bool MakeParentFolders(const std::string& path, std::string* detail) {
+std::string FolderOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos || slash == 0) return true;
-  const std::string folder = path.substr(0, slash);
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+namespace {
+
+bool Allowed(const std::string& folder, int mode) {
+  return faccessat(AT_FDCWD, folder.c_str(), mode, AT_EACCESS) == 0;
+}
+
+}  // namespace
+
+// Creates the missing folders above the file, each with mode 0700 whatever the umask. Goes
+// down from the top, so that the message names the folder that is in the way: one that
+// cannot be entered, one that cannot be written, or a file where a folder should be.
+bool MakeParentFolders(const std::string& path, std::string* detail) {
+  const std::string folder = FolderOf(path);
+  if (folder == "." || folder == "/") return true;
   struct stat st;
-  if (stat(folder.c_str(), &st) == 0) return true;
-  if (!MakeParentFolders(folder, detail)) return false;
-  if (mkdir(folder.c_str(), 0700) == 0) {
-    chmod(folder.c_str(), 0700);  // the umask may have taken bits away; none are added
-  } else if (errno != EEXIST) {  // EEXIST: another process made it meanwhile
-    *detail = "cannot create the folder " + folder + ": " + ErrnoText(errno);
-    return false;
+  if (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;  // the usual case
+  size_t end = folder.front() == '/' ? 1 : 0;
+  while (end <= folder.size()) {
+    end = folder.find('/', end);
+    if (end == std::string::npos) end = folder.size();
+    if (end == 0 || folder[end - 1] == '/') {  // a doubled slash
+      ++end;
+      continue;
+    }
+    const std::string prefix = folder.substr(0, end);
+    const std::string above = FolderOf(prefix);
+    if (stat(prefix.c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) {
+        *detail = prefix + " is not a folder";
+        return false;
+      }
+    } else if (errno == ENOENT) {
+      if (mkdir(prefix.c_str(), 0700) == 0) {
+        chmod(prefix.c_str(), 0700);  // the umask may have taken bits away; none are added
+      } else if (errno != EEXIST) {  // EEXIST: another process made it meanwhile
+        const int err = errno;
+        *detail = err == EACCES || err == EPERM || err == EROFS
+                      ? "the folder " + above + " cannot be written: " + ErrnoText(err)
+                      : "cannot create the folder " + prefix + ": " + ErrnoText(err);
+        return false;
+      }
+    } else if (errno == EACCES) {
+      *detail = "the folder " + above + " cannot be entered: " + ErrnoText(errno);
+      return false;
+    } else if (errno == ENOTDIR) {
+      *detail = above + " is not a folder";
+      return false;
+    } else {
+      *detail = "cannot reach the folder " + prefix + ": " + ErrnoText(errno);
+      return false;
+    }
+    ++end;
   }
   return true;
+}
+
+std::string CreateFailure(const std::string& path, int err) {
+  const std::string folder = FolderOf(path);
+  if (err == EACCES || err == EPERM || err == EROFS) {
+    if (!Allowed(folder, X_OK))
+      return "the folder " + folder + " cannot be entered: " + ErrnoText(err);
+    if (!Allowed(folder, W_OK))
+      return "the folder " + folder + " cannot be written: " + ErrnoText(err);
+  }
+  return "cannot create the file: " + ErrnoText(err);
+}
+
+bool FolderWritable(const std::string& path) { return Allowed(FolderOf(path), W_OK | X_OK); }
+
+LONG Store::CheckPathLength(const std::string& path) {
+  // SQLite works with the absolute path and refuses one of its page-size limit or longer.
+  size_t length = path.size();
+  if (path.empty() || path.front() != '/') {
+    char cwd[4096];
+    length += (getcwd(cwd, sizeof cwd) ? std::strlen(cwd) : sizeof cwd) + 1;
+  }
+  const sqlite3_vfs* vfs = sqlite3_vfs_find(seam::VfsName());
+  const size_t limit = vfs ? static_cast<size_t>(vfs->mxPathname) : 512;
+  if (length >= limit)
+    return Fail(ERROR_CANTOPEN, "the path is too long: " + std::to_string(length) +
+                                    " characters, and SQLite takes at most " +
+                                    std::to_string(limit - 1));
+  return ERROR_SUCCESS;
 }
 
 // A statement that returns one integer, on a connection that is only being examined.
@@ -134,7 +208,7 @@ LONG Store::Validate(const std::string& path, bool* isNew) {
   // file is then briefly shorter than its header says, and only SQLite, which takes the
   // locks, can judge it. A verdict of our own is kept only for a store that nobody uses.
   const auto untouched = [&] { return quiet && Quiet(path) && StampOf(path) == before; };
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // never waits on a FIFO
   if (fd < 0) return Fail(ERROR_CANTOPEN, "cannot open the file: " + ErrnoText(errno));
   struct stat st;
   unsigned char header[100];
@@ -201,6 +275,17 @@ Store::Examined Store::Examine(const std::string& name, bool uri, int busyMs) {
                     "SELECT count(*) FROM sqlite_master WHERE type = 'table'"
                     " AND name IN ('keys', 'vals')",
                     &result.tables);
+    // Every statement that the working connection prepares, prepared here first: tables of
+    // the right names with the wrong columns or without their unique indexes are found before
+    // the working connection changes anything in the file (it switches it to WAL mode).
+    for (size_t i = 0; rc == SQLITE_OK && result.objects > 0 && result.mismatch.empty() &&
+                       i < static_cast<size_t>(Sql::Count);
+         ++i) {
+      sqlite3_stmt* stmt = nullptr;
+      if (sqlite3_prepare_v2(db, SqlText[i], -1, &stmt, nullptr) != SQLITE_OK)
+        result.mismatch = sqlite3_errmsg(db);
+      sqlite3_finalize(stmt);
+    }
   }
   result.rc = rc;
   if (rc == SQLITE_OK) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
@@ -230,6 +315,8 @@ LONG Store::Classify(const Examined& found, bool* isNew) {
                                  ") that this version does not read");
   if (found.version != SchemaVersion || found.tables != 2)
     return Fail(ERROR_BADDB, "the store's tables are missing or damaged");
+  if (!found.mismatch.empty())
+    return Fail(ERROR_BADDB, "the store's tables do not match: " + found.mismatch);
   return ERROR_SUCCESS;
 }
 

@@ -20,8 +20,8 @@ namespace {
 
 // The folded form of the value name of the current call. The default value is the one with the
 // empty name, as on Windows; it needs no case of its own.
-std::string& FoldedName(std::string_view spelling) {
-  static std::string folded;
+const std::string& FoldedName(Store& s, std::string_view spelling) {
+  std::string& folded = s.Buffers().folded;
   store::FoldName(spelling, &folded);
   return folded;
 }
@@ -88,14 +88,11 @@ int ReadValueNames(Store& s, KeyObject* object, int64_t id, const ChangeStamp& s
 
 LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, uint8_t* data, uint32_t* size) {
   if (data && !size) return ERROR_INVALID_PARAMETER;
-  Call call(store::CallKind::Read);
+  Call call(store::CallKind::Read, key, NameTooLong(name) ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
-  if (NameTooLong(name)) return s.Fail(ERROR_INVALID_PARAMETER);
-  int64_t id;
-  Access access;
-  if (!s.Resolve(key, &id, &access)) return s.Fail(ERROR_INVALID_HANDLE);
-  const std::string& folded = FoldedName(name);
+  const int64_t id = call.Id();
+  const std::string& folded = FoldedName(s, name);
   if (const Store::KeptValue* kept = s.Kept(id, folded)) {
     // Found by the size query just before, in this same snapshot.
     if (type) *type = kept->type;
@@ -149,14 +146,11 @@ LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, uint8_t* dat
 }
 
 LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, std::vector<uint8_t>* data) {
-  Call call(store::CallKind::Read);
+  Call call(store::CallKind::Read, key, NameTooLong(name) ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
-  if (NameTooLong(name)) return s.Fail(ERROR_INVALID_PARAMETER);
-  int64_t id;
-  Access access;
-  if (!s.Resolve(key, &id, &access)) return s.Fail(ERROR_INVALID_HANDLE);
-  const std::string& folded = FoldedName(name);
+  const int64_t id = call.Id();
+  const std::string& folded = FoldedName(s, name);
   if (const Store::KeptValue* kept = s.Kept(id, folded)) {
     // Found by the size query just before, in this same snapshot.
     if (type) *type = kept->type;
@@ -183,20 +177,18 @@ LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, std::vector<
 
 LONG RegSetValue(HKEY key, std::string_view name, uint32_t type, const uint8_t* data, uint32_t size) {
   if (!data && size) return ERROR_INVALID_PARAMETER;
-  Call call(store::CallKind::Write);
+  Call call(store::CallKind::Write, key, NameTooLong(name) ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
-  if (NameTooLong(name)) return s.Fail(ERROR_INVALID_PARAMETER);
-  int64_t id;
-  Access access;
-  if (!s.Resolve(key, &id, &access)) return s.Fail(ERROR_INVALID_HANDLE);
+  const int64_t id = call.Id();
+  const Access access = call.KeyAccess();
   if (const LONG code = CheckWritable(s, access); code != ERROR_SUCCESS) return code;
   {
     // One statement, so one atomic transaction of its own (or part of the open batch).
     Stmt stmt = s.Use(Sql::SetValue);
     stmt.Int(1, id);
     stmt.Blob(2, name);  // kept only when the value is new: a replaced value keeps its spelling
-    stmt.Blob(3, FoldedName(name));
+    stmt.Blob(3, FoldedName(s, name));
     stmt.Int(4, type);   // any 32-bit type number, 0x1234 stays 0x1234
     stmt.Blob(5, data, size);  // the bytes as given: a 5-byte REG_DWORD stays 5 bytes
     if (const int rc = stmt.Step(); rc != SQLITE_DONE)
@@ -209,12 +201,10 @@ LONG RegSetValue(HKEY key, std::string_view name, uint32_t type, const uint8_t* 
 LONG RegEnumValue(HKEY key, uint32_t index, std::string* name, uint32_t* type,
                   std::vector<uint8_t>* data) {
   if (!name) return ERROR_INVALID_PARAMETER;
-  Call call(store::CallKind::Read);
+  Call call(store::CallKind::Read, key);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
-  int64_t id;
-  Access access;
-  if (!s.Resolve(key, &id, &access)) return s.Fail(ERROR_INVALID_HANDLE);
+  const int64_t id = call.Id();
   {
     // In the order of creation. The next index after the last one asked continues from there,
     // while the store is unchanged.
@@ -259,18 +249,16 @@ LONG RegEnumValue(HKEY key, uint32_t index, std::string* name, uint32_t* type,
 }
 
 LONG RegDeleteValue(HKEY key, std::string_view name) {
-  Call call(store::CallKind::Write);
+  Call call(store::CallKind::Write, key, NameTooLong(name) ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
-  if (NameTooLong(name)) return s.Fail(ERROR_INVALID_PARAMETER);
-  int64_t id;
-  Access access;
-  if (!s.Resolve(key, &id, &access)) return s.Fail(ERROR_INVALID_HANDLE);
+  const int64_t id = call.Id();
+  const Access access = call.KeyAccess();
   if (const LONG code = CheckWritable(s, access); code != ERROR_SUCCESS) return code;
   {
     Stmt stmt = s.Use(Sql::DeleteValue);
     stmt.Int(1, id);
-    stmt.Blob(2, FoldedName(name));
+    stmt.Blob(2, FoldedName(s, name));
     if (const int rc = stmt.Step(); rc != SQLITE_DONE)
       return s.FailSqlite(rc, "cannot delete the value");
   }

@@ -171,6 +171,17 @@ TEST(DamagedStore, IsReportedAndNeverWritten) {
          WriteFile(p, bytes);
        }, ERROR_BADDB},
       {"another program's database", MakeForeignDatabase, ERROR_BADDB},
+      {"a store's marks over the wrong tables", [](const fs::path& p) {
+         sqlite3* db = nullptr;
+         ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
+         ASSERT_EQ(sqlite3_exec(db,
+                                "CREATE TABLE keys(id INTEGER PRIMARY KEY, other BLOB);"
+                                "CREATE TABLE vals(key INTEGER, data BLOB);"
+                                "PRAGMA application_id = 1448232263; PRAGMA user_version = 2;",
+                                nullptr, nullptr, nullptr),
+                   SQLITE_OK);
+         sqlite3_close(db);
+       }, ERROR_BADDB},
       {"a folder", [](const fs::path& p) { fs::create_directory(p); }, ERROR_CANTOPEN},
   };
   for (const BadFile& row : cases) {

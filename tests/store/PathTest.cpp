@@ -176,8 +176,14 @@ TEST_F(PathTest, RefusedCreateLeavesNothingBehind) {
   EXPECT_EQ(RegCreateKey(CurrentUser(), "new\\" + std::string(256, 'x'), Access::All, key.out()),
             ERROR_INVALID_PARAMETER);
   EXPECT_EQ(RegCreateKey(CurrentUser(), "\\new", Access::All, key.out()), ERROR_BAD_PATHNAME);
+  // A registry tree is at most 512 levels deep: a path of more parts can never be made.
+  std::string deep = "new";
+  for (int level = 2; level <= 513; ++level) deep += "\\d";
+  EXPECT_EQ(RegCreateKey(CurrentUser(), deep, Access::All, key.out()), ERROR_INVALID_PARAMETER);
   Key probe;
   EXPECT_EQ(Open(CurrentUser(), "new", &probe), ERROR_FILE_NOT_FOUND);
+  deep.resize(deep.size() - 13 * 2);  // 500 levels
+  EXPECT_EQ(RegCreateKey(CurrentUser(), deep, Access::All, key.out()), ERROR_SUCCESS);
 }
 
 TEST_F(PathTest, RootsAreSeparateTrees) {

@@ -119,7 +119,7 @@ TEST_F(CheckStore, FindsDamage) {
        "INSERT INTO vals(key, folded, seq, name, type, data) VALUES(9999, x'', 1, x'', 1, x'')",
        false, "belong to no key"},
       {"missing root", "DELETE FROM keys WHERE id = 4", false, "root keys"},
-      {"damaged pages", nullptr, true, ""},
+      {"damaged pages", nullptr, true, ""},  // what SQLite says depends on the page hit
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

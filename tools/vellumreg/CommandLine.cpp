@@ -73,6 +73,16 @@ int UsageError(std::ostream& err, const std::string& verb, const std::string& re
   return 1;
 }
 
+bool OneCharacter(const std::string& s) {
+  if (s.size() == 1) return true;
+  const auto lead = static_cast<unsigned char>(s.empty() ? 0 : s[0]);
+  const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  if (length == 0 || s.size() != length) return false;
+  for (size_t i = 1; i < s.size(); ++i)
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return false;
+  return true;
+}
+
 std::string ValueSubject(const std::string& key, const std::string& name) {
   if (name.empty()) return key + ", default value";
   return key + ", value \"" + name + "\"";

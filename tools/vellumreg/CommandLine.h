@@ -35,6 +35,9 @@ int Fail(std::ostream& err, const std::string& subject, const std::string& reaso
 // Usage errors: "vellumreg <verb>: <reason> (see vellumreg <verb> --help)".
 int UsageError(std::ostream& err, const std::string& verb, const std::string& reason);
 
+// One character: one byte, or one UTF-8 sequence (a separator given with -s or -se).
+bool OneCharacter(const std::string& s);
+
 // "HKEY_CURRENT_USER\X, value "name"" or "HKEY_CURRENT_USER\X, default value".
 std::string ValueSubject(const std::string& key, const std::string& name);
 

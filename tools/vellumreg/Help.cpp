@@ -2,9 +2,22 @@
 
 #include <map>
 
+#include <vcl/RegApi.h>
+
 namespace vellumreg {
 
 namespace {
+
+// Where the registry is: what a person needs to find or move the file.
+std::string StoreHelp() {
+#ifdef _WIN32
+  return "The registry: " + vcl::regapi::RegLocation() + ".\n";
+#else
+  return "The store: the file that the environment variable VELLUM_REGISTRY names, or else\n"
+         "$XDG_CONFIG_HOME/vellum/registry.db (~/.config/vellum/registry.db when XDG_CONFIG_HOME\n"
+         "is not set). In use now: " + vcl::regapi::RegLocation() + "\n";
+#endif
+}
 
 const char kKeys[] =
     "KEY begins with a root, short or long, in any letter case: HKCR, HKCU, HKLM, HKU, HKCC or\n"
@@ -14,40 +27,62 @@ const char kKeys[] =
 const std::map<std::string, std::string>& Texts() {
   static const std::map<std::string, std::string> texts = {
       {"query",
-       "vellumreg query KEY [-v NAME | -ve] [-s]\n"
+       "vellumreg query KEY [-v NAME | -ve] [-s] [-t TYPES] [-z] [-se SEP]\n"
+       "vellumreg query KEY [-f PATTERN] [-k] [-d] [-c] [-e] [-s] [-t TYPES] [-z] [-se SEP]\n"
        "\n"
-       "Shows the values of KEY, one per line: name, type and data, 4 spaces apart; the\n"
-       "default value is shown as (Default). Then the names of its subkeys.\n"
+       "Shows KEY laid out as reg query lays it out: an empty line, then, when KEY has values,\n"
+       "its name and its values, one per line (name, type and data, 4 spaces apart; the\n"
+       "default value as (Default)) and an empty line; then the full name of each subkey.\n"
        "  -v NAME  only the value NAME\n"
-       "  -ve      only the default value\n"
-       "  -s       KEY and every key below it, a blank line between keys; with -v or -ve,\n"
-       "           the keys at or below KEY that have that value\n"
-       "Data: REG_SZ and REG_EXPAND_SZ as text (a zero byte as \\0), REG_MULTI_SZ items joined\n"
-       "by \\0, REG_DWORD and REG_QWORD in hex with 0x, everything else as hex digits.\n"
-       "A type without a name is shown as its number in hex (0x1234).\n"
+       "  -ve      only the default value; \"(value not set)\" when KEY has none\n"
+       "  -s       every key below KEY too, each with its name, its values and an empty\n"
+       "           line; with -v or -ve, the keys at or below KEY that have that value,\n"
+       "           then \"End of search: N match(es) found.\"\n"
+       "A search lists what matches, then \"End of search: N match(es) found.\" (a search\n"
+       "that finds nothing fails, as a missing value does):\n"
+       "  -f PATTERN  the text to find in key names, value names and data (as shown here);\n"
+       "              * stands for any run of characters, ? for one. Without -f: *\n"
+       "  -k          key names only        -d  data only\n"
+       "  -c          letter case counts    -e  the whole name or data must match\n"
+       "  -t TYPES    only values of these types: names or numbers, separated by commas\n"
+       "              (REG_SZ,REG_DWORD); with -t alone, key names are not searched\n"
+       "  -z          show each type's number after its name: REG_SZ (1)\n"
+       "  -se SEP     the character shown between REG_MULTI_SZ items instead of \\0\n"
+       "Data: REG_SZ and REG_EXPAND_SZ as text without the one terminating zero that\n"
+       "Windows' tools store (another zero byte as \\0), REG_MULTI_SZ items joined by \\0,\n"
+       "REG_DWORD, REG_DWORD_BIG_ENDIAN and REG_QWORD in hex with 0x, everything else as hex\n"
+       "digits. A type without a name is shown as its number in hex (0x1234).\n"
        "Written to a terminal, control characters of names and data are shown escaped\n"
        "(ESC as \\x1b), so that stored text cannot drive the terminal; to a file or a pipe\n"
        "they are written as they are.\n"
        "\n"
-       "Example:\n"
-       "  vellumreg query HKCU\\Software\\Pelton -s\n"},
+       "Examples:\n"
+       "  vellumreg query 'HKCU\\Software\\Pelton' -s\n"
+       "  vellumreg query 'HKCU\\Software' -f 'pelton*' -k -s\n"
+       "  vellumreg query 'HKCU\\Software\\Pelton' -s -t REG_DWORD,REG_QWORD\n"},
       {"add",
-       "vellumreg add KEY [-v NAME | -ve] [-t TYPE] [-d DATA] [-f]\n"
+       "vellumreg add KEY [-v NAME | -ve] [-t TYPE] [-d DATA] [-s SEP] [-f]\n"
        "\n"
-       "Creates KEY (and every missing key above it) and, when one is named, sets a value.\n"
+       "Creates KEY (and every missing key above it) and sets a value: the value NAME, or\n"
+       "without -v the default value (add KEY alone gives it empty REG_SZ data, as reg does).\n"
        "An existing value is replaced only with -f; without it the tool says so and fails.\n"
        "  -v NAME  the value NAME\n"
-       "  -ve      the default value\n"
-       "  -t TYPE  REG_SZ (the default), REG_EXPAND_SZ, REG_MULTI_SZ, REG_DWORD, REG_QWORD,\n"
-       "           REG_BINARY, REG_NONE, or any type number (decimal or 0x hex)\n"
-       "  -d DATA  REG_SZ, REG_EXPAND_SZ: the text as it is; REG_MULTI_SZ: items separated by\n"
-       "           \\0; REG_DWORD, REG_QWORD: a decimal or 0x hex number; other types: hex\n"
-       "           digits, two per byte. Without -d: empty data, or 0 for a number.\n"
+       "  -ve      the default value (the same as leaving out -v)\n"
+       "  -t TYPE  REG_SZ (the default), REG_EXPAND_SZ, REG_MULTI_SZ, REG_DWORD (also called\n"
+       "           REG_DWORD_LITTLE_ENDIAN), REG_DWORD_BIG_ENDIAN, REG_QWORD, REG_BINARY,\n"
+       "           REG_NONE, or any type number (decimal or 0x hex)\n"
+       "  -d DATA  REG_SZ, REG_EXPAND_SZ, REG_NONE: the text as it is; REG_MULTI_SZ: items\n"
+       "           separated by \\0 (a single \\0 at the end is allowed, an empty item is not);\n"
+       "           REG_DWORD, REG_DWORD_BIG_ENDIAN, REG_QWORD: a decimal or 0x hex number (a\n"
+       "           QWORD may be negative: -1 is all ones), needed; other types: hex digits, two\n"
+       "           per byte (an odd count starts with a zero nibble). Without -d: empty data.\n"
+       "  -s SEP   the character that separates REG_MULTI_SZ items instead of \\0\n"
        "  -f       replace an existing value\n"
        "\n"
        "Examples:\n"
-       "  vellumreg add HKCU\\Software\\Pelton\\Traffic -v Interval -t REG_DWORD -d 500\n"
-       "  vellumreg add HKCU\\Software\\Pelton -v Paths -t REG_MULTI_SZ -d \"C:\\a\\0C:\\b\" -f\n"},
+       "  vellumreg add 'HKCU\\Software\\Pelton\\Traffic' -v Interval -t REG_DWORD -d 500\n"
+       "  vellumreg add 'HKCU\\Software\\Pelton' -v Paths -t REG_MULTI_SZ -d 'C:\\a\\0C:\\b' -f\n"
+       "  vellumreg add 'HKCU\\Software\\Pelton' -v Paths -t REG_MULTI_SZ -d 'C:\\a;C:\\b' -s ';' -f\n"},
       {"delete",
        "vellumreg delete KEY [-v NAME | -ve | -va] [-f]\n"
        "\n"
@@ -59,8 +94,8 @@ const std::map<std::string, std::string>& Texts() {
        "A root cannot be deleted.\n"
        "\n"
        "Examples:\n"
-       "  vellumreg delete HKCU\\Software\\Pelton -v Interval\n"
-       "  vellumreg delete HKCU\\Software\\Pelton -f\n"},
+       "  vellumreg delete 'HKCU\\Software\\Pelton' -v Interval\n"
+       "  vellumreg delete 'HKCU\\Software\\Pelton' -f\n"},
       {"export",
        "vellumreg export KEY FILE [-y] [--unicode]\n"
        "\n"
@@ -78,8 +113,8 @@ const std::map<std::string, std::string>& Texts() {
        "The registry store's own files are refused.\n"
        "\n"
        "Examples:\n"
-       "  vellumreg export HKCU\\Software\\Pelton pelton.reg -y\n"
-       "  vellumreg export HKCU\\Software\\Pelton - | less\n"},
+       "  vellumreg export 'HKCU\\Software\\Pelton' pelton.reg -y\n"
+       "  vellumreg export 'HKCU\\Software\\Pelton' - | less\n"},
       {"import",
        "vellumreg import FILE\n"
        "\n"
@@ -93,7 +128,7 @@ const std::map<std::string, std::string>& Texts() {
        "\n"
        "Examples:\n"
        "  vellumreg import pelton.reg\n"
-       "  vellumreg export HKCU\\Software\\Pelton - | vellumreg import -\n"},
+       "  vellumreg export 'HKCU\\Software\\Pelton' - | vellumreg import -\n"},
       {"protect",
        "vellumreg protect KEY\n"
        "\n"
@@ -101,14 +136,44 @@ const std::map<std::string, std::string>& Texts() {
        "and its values and subkeys cannot be changed. Not available on the Windows registry.\n"
        "\n"
        "Example:\n"
-       "  vellumreg protect HKLM\\Software\\Pelton\n"},
+       "  vellumreg protect 'HKLM\\Software\\Pelton'\n"},
       {"unprotect",
        "vellumreg unprotect KEY\n"
        "\n"
        "Clears the read-only mark that protect set on KEY. Not available on the Windows registry.\n"
        "\n"
        "Example:\n"
-       "  vellumreg unprotect HKLM\\Software\\Pelton\n"},
+       "  vellumreg unprotect 'HKLM\\Software\\Pelton'\n"},
+      {"copy",
+       "vellumreg copy KEY1 KEY2 [-s] [-f]\n"
+       "\n"
+       "Copies the values of KEY1 into KEY2, each with its type and its bytes as they are, and\n"
+       "creates KEY2 when it is missing. An existing value of KEY2 is replaced only with -f;\n"
+       "without it nothing is written when any value would be. A key cannot be copied into\n"
+       "itself (with -s, nor into a key below it).\n"
+       "  -s  also every key below KEY1, with its values, to the same place below KEY2\n"
+       "  -f  replace existing values\n"
+       "\n"
+       "Example:\n"
+       "  vellumreg copy 'HKCU\\Software\\Pelton' 'HKCU\\Software\\Pelton.bak' -s\n"},
+      {"compare",
+       "vellumreg compare KEY1 KEY2 [-v NAME | -ve] [-s] [-oa | -od | -os | -on]\n"
+       "\n"
+       "Compares the values of two keys (type and bytes; names without regard to letter case)\n"
+       "and the names of their subkeys. Each difference is a line: < for what KEY1 has, > for\n"
+       "what KEY2 has, = for what both have alike, then \"Value: KEY  NAME  TYPE  DATA\" or\n"
+       "\"Key: KEY\". The last line is \"Result Compared: Identical\" or \"... Different\".\n"
+       "  -v NAME  only the value NAME\n"
+       "  -ve      only the default value\n"
+       "  -s       also every key below them\n"
+       "  -oa      show differences and matches\n"
+       "  -od      show differences only (the default)\n"
+       "  -os      show matches only\n"
+       "  -on      show neither, only the result\n"
+       "Exit status: 0 when the keys are identical, 2 when they differ, 1 on a failure.\n"
+       "\n"
+       "Example:\n"
+       "  vellumreg compare 'HKCU\\Software\\Pelton' 'HKCU\\Software\\Pelton.bak' -s\n"},
       {"check",
        "vellumreg check\n"
        "\n"
@@ -124,20 +189,34 @@ const std::map<std::string, std::string>& Texts() {
 
 }  // namespace
 
-const std::string& OverviewHelp() {
-  static const std::string text = std::string(
+std::string OverviewHelp() {
+  const std::string text = std::string(
       "vellumreg VERB ARGUMENTS: reads and writes the registry.\n"
       "\n"
-      "  query KEY [-v NAME | -ve] [-s]                    show values and keys\n"
-      "  add KEY [-v NAME | -ve] [-t TYPE] [-d DATA] [-f]  create a key, set a value\n"
+      "  query KEY [-v NAME | -ve] [-s] [-f PATTERN] [-k] [-d] [-c] [-e] [-t TYPES] [-z]\n"
+      "        [-se SEP]                                   show values and keys, search\n"
+      "  add KEY [-v NAME | -ve] [-t TYPE] [-d DATA] [-s SEP] [-f]\n"
+      "                                                    create a key, set a value\n"
       "  delete KEY [-v NAME | -ve | -va] [-f]             delete a value, values or a key\n"
       "  export KEY FILE [-y] [--unicode]                  write a .reg file\n"
       "  import FILE                                       read a .reg file\n"
+      "  copy KEY1 KEY2 [-s] [-f]                          copy values, or a whole tree\n"
+      "  compare KEY1 KEY2 [-v NAME | -ve] [-s] [-oa | -od | -os | -on]\n"
+      "                                                    compare two keys\n"
       "  protect KEY, unprotect KEY                        set or clear the read-only mark\n"
       "  check                                             check the store file\n"
       "\n") + kKeys +
-      "vellumreg VERB --help explains a verb. Exit status: 0 on success, 1 on failure (also\n"
-      "when standard output cannot be written).\n";
+      "Quote a KEY that holds backslashes in the shell: 'HKCU\\Software\\Pelton'.\n"
+      "\n"
+      "vellumreg VERB --help explains a verb, vellumreg --version prints the version.\n"
+      "Exit status: 0 on success, 1 on failure (also when standard output cannot be\n"
+      "written); compare exits with 2 when the keys differ.\n"
+      "\n" + StoreHelp();
+  return text;
+}
+
+const std::string& Version() {
+  static const std::string text = std::string("vellumreg ") + VELLUMREG_VERSION + "\n";
   return text;
 }
 

@@ -77,6 +77,19 @@ bool ParseKeyName(std::string_view text, KeyName* key, std::string* error) {
              "\" (use HKCR, HKCU, HKLM, HKU, HKCC or their long names)";
     return false;
   }
+  if (sep != std::string_view::npos) {
+    const std::string_view path = text.substr(sep + 1);
+    // "HKCU\" and "HKCU\a\\" are refused as reg refuses them; one trailing backslash after a
+    // key name is only the separator it seems to be.
+    if (path.find_first_not_of('\\') == std::string_view::npos) {
+      *error = "a backslash after the root must be followed by a key name";
+      return false;
+    }
+    if (path.size() >= 2 && path.substr(path.size() - 2) == "\\\\") {
+      *error = "the key name ends with two backslashes";
+      return false;
+    }
+  }
   key->path = sep == std::string_view::npos ? std::string() : NormalisePath(text.substr(sep + 1));
   return true;
 }

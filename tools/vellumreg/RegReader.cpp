@@ -184,7 +184,8 @@ class Reader {
   enum class State {
     Header, HeaderText, LineStart, Comment, KeyLine, ValueName, ValueNameEscape, AfterName,
     AfterEquals, StringData, StringEscape, DataType, Dword, HexByteStart, HexSecondDigit,
-    HexAfterByte, HexContinuation, HexContinuationLine, DeleteMark, AfterData
+    HexAfterByte, HexContinuation, HexContinuationComment, HexContinuationLine, DeleteMark,
+    AfterData
   };
   using HandlerFn = void (Reader::*)(int32_t);
 
@@ -207,6 +208,7 @@ class Reader {
       case State::HexSecondDigit: return &Reader::OnHexSecondDigit;
       case State::HexAfterByte: return &Reader::OnHexAfterByte;
       case State::HexContinuation: return &Reader::OnHexContinuation;
+      case State::HexContinuationComment: return &Reader::OnHexContinuationComment;
       case State::HexContinuationLine: return &Reader::OnHexContinuationLine;
       case State::DeleteMark: return &Reader::OnDeleteMark;
       case State::AfterData: return &Reader::OnAfterData;
@@ -464,18 +466,20 @@ class Reader {
   }
 
   void OnDword(int32_t c) {
+    if (IsBlank(c) && FDwordDigits == 0) return;  // dword:  00000008
     const int d = HexValue(c);
     if (d >= 0) {
       if (++FDwordDigits > 8) return Error("dword: takes at most 8 hex digits");
       FDword = FDword * 16 + static_cast<uint32_t>(d);
       return;
     }
-    if (c != kEol && c != kEof && !IsBlank(c)) return Error("a bad character " + Shown(c) + " in dword: data");
+    if (c != kEol && c != kEof && c != ';' && !IsBlank(c))
+      return Error("a bad character " + Shown(c) + " in dword: data");
     if (FDwordDigits == 0) return Error("dword: needs 1 to 8 hex digits");
     FValue.data.clear();
     for (int k = 0; k < 4; ++k) FValue.data.push_back(static_cast<uint8_t>(FDword >> (8 * k)));
     EmitValue();
-    if (!FStopped && (c == kEol || c == kEof)) FState = State::LineStart;
+    AfterValue(c);
   }
 
   void OnHexByteStart(int32_t c) {
@@ -486,7 +490,7 @@ class Reader {
       FState = State::HexSecondDigit;
     } else if (c == '\\') {
       FState = State::HexContinuation;
-    } else if (c == kEol || c == kEof) {
+    } else if (c == kEol || c == kEof || c == ';') {
       EmitHexValue(c);
     } else if (c == ',') {
       Error("an empty byte in hex data (two commas)");
@@ -507,8 +511,8 @@ class Reader {
     if (c == ',') {
       FState = State::HexByteStart;
     } else if (c == '\\') {
-      FState = State::HexContinuation;
-    } else if (c == kEol || c == kEof) {
+      Error("a \\ that continues hex data must follow a comma");
+    } else if (c == kEol || c == kEof || c == ';') {
       EmitHexValue(c);
     } else if (HexValue(c) >= 0) {
       Error("a byte in hex data has more than two hex digits");
@@ -517,37 +521,70 @@ class Reader {
     }
   }
 
-  // After the backslash that continues hex data on the next line.
+  // After the backslash that continues hex data on the next line; a comment may follow it.
   void OnHexContinuation(int32_t c) {
     if (IsBlank(c)) return;
     if (c == kEol) {
       FState = State::HexContinuationLine;
     } else if (c == kEof) {
-      Error("the file ends after a \\ that continues the line");
+      EmitHexValue(c);  // the data read so far is the value
+    } else if (c == ';') {
+      FState = State::HexContinuationComment;
     } else {
       Error("text after the \\ that continues the line");
     }
   }
 
+  void OnHexContinuationComment(int32_t c) {
+    if (c == kEol) {
+      FState = State::HexContinuationLine;
+    } else if (c == kEof) {
+      EmitHexValue(c);
+    }
+  }
+
+  // The start of a line after a continuing backslash: blank lines and comment lines are
+  // skipped, and the data goes on on the next line that holds some.
   void OnHexContinuationLine(int32_t c) {
-    if (IsBlank(c)) return;
-    if (c == kEof) return Error("the file ends after a \\ that continues the line");
+    if (IsBlank(c) || c == kEol) return;
+    if (c == kEof) return EmitHexValue(c);
+    if (c == ';') {
+      FState = State::HexContinuationComment;
+      return;
+    }
+    if (c == '\\') return Error("a line holding only the \\ that continues hex data");
     FState = State::HexByteStart;
     OnHexByteStart(c);
   }
 
   void OnDeleteMark(int32_t c) {
     if (IsBlank(c)) return;
-    if (c != kEol && c != kEof) return Error("unexpected " + Shown(c) + " after =-");
+    if (c != kEol && c != kEof && c != ';') return Error("unexpected " + Shown(c) + " after =-");
     FValue.remove = true;
     EmitValue();
-    if (!FStopped) FState = State::LineStart;
+    AfterValue(c);
   }
 
+  // After the data a ';' starts a comment; anything else but blanks is an error ('#' too: it
+  // starts a comment only at the start of a line).
   void OnAfterData(int32_t c) {
     if (IsBlank(c)) return;
+    if (c == ';') {
+      FState = State::Comment;
+      return;
+    }
     if (c != kEol && c != kEof) return Error("unexpected " + Shown(c) + " after the value's data");
     FState = State::LineStart;
+  }
+
+  // Where the line goes on once a value was handed on: `c` is the character that ended its data.
+  void AfterValue(int32_t c) {
+    if (FStopped) return;
+    if (c == kEol || c == kEof) {
+      FState = State::LineStart;
+    } else if (c == ';') {
+      FState = State::Comment;
+    }
   }
 
   void EmitHexValue(int32_t c) {
@@ -567,7 +604,7 @@ class Reader {
       FValue.data.assign(text.begin(), text.end());
     }
     EmitValue();
-    if (!FStopped && (c == kEol || c == kEof)) FState = State::LineStart;
+    AfterValue(c);
   }
 
   void EmitValue() {

@@ -27,6 +27,10 @@ int RunVerb(const Args& args, std::ostream& out, std::ostream& err) {
     }
     return 0;
   }
+  if (verb == "--version" || verb == "-version" || verb == "/version") {
+    out << Version();
+    return 0;
+  }
   const Args rest(args.begin() + 1, args.end());
   if (verb == "query") return Query(rest, out, err);
   if (verb == "add") return Add(rest, out, err);
@@ -35,6 +39,8 @@ int RunVerb(const Args& args, std::ostream& out, std::ostream& err) {
   if (verb == "import") return Import(rest, out, err);
   if (verb == "protect") return Protect(rest, out, err);
   if (verb == "unprotect") return Unprotect(rest, out, err);
+  if (verb == "copy") return Copy(rest, out, err);
+  if (verb == "compare") return Compare(rest, out, err);
   if (verb == "check") return Check(rest, out, err);
   err << "vellumreg: unknown verb \"" << args[0] << "\" (see vellumreg --help)\n";
   return 1;

@@ -19,8 +19,10 @@ struct NamedType {
 constexpr NamedType kTypes[] = {
     {"REG_NONE", regapi::REG_NONE},          {"REG_SZ", regapi::REG_SZ},
     {"REG_EXPAND_SZ", regapi::REG_EXPAND_SZ}, {"REG_BINARY", regapi::REG_BINARY},
-    {"REG_DWORD", regapi::REG_DWORD},        {"REG_MULTI_SZ", regapi::REG_MULTI_SZ},
-    {"REG_QWORD", regapi::REG_QWORD}};
+    {"REG_DWORD", regapi::REG_DWORD},        {"REG_DWORD_BIG_ENDIAN", regapi::REG_DWORD_BIG_ENDIAN},
+    {"REG_MULTI_SZ", regapi::REG_MULTI_SZ},  {"REG_QWORD", regapi::REG_QWORD},
+    // Another name of a type above, taken by -t but never shown.
+    {"REG_DWORD_LITTLE_ENDIAN", regapi::REG_DWORD}};
 
 bool SameText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -66,21 +68,25 @@ std::string HexDigits(const std::vector<uint8_t>& data) {
   return out;
 }
 
-std::string ZerosShown(const uint8_t* data, size_t size) {
+std::string ZerosShown(const uint8_t* data, size_t size, std::string_view zero = "\\0") {
   std::string out;
   out.reserve(size);
   for (size_t i = 0; i < size; ++i) {
     if (data[i] == 0)
-      out += "\\0";
+      out += zero;
     else
       out += static_cast<char>(data[i]);
   }
   return out;
 }
 
-std::string LittleEndianHex(const std::vector<uint8_t>& data) {
+std::string NumberHex(const std::vector<uint8_t>& data, bool bigEndian) {
   uint64_t v = 0;
-  for (size_t i = data.size(); i-- > 0;) v = (v << 8) | data[i];
+  if (bigEndian) {
+    for (uint8_t b : data) v = (v << 8) | b;
+  } else {
+    for (size_t i = data.size(); i-- > 0;) v = (v << 8) | data[i];
+  }
   static const char kDigits[] = "0123456789abcdef";
   std::string digits;
   do {
@@ -113,11 +119,12 @@ bool ParseTypeName(std::string_view text, uint32_t* type) {
   return true;
 }
 
-std::string FormatData(uint32_t type, const std::vector<uint8_t>& data) {
+std::string FormatData(uint32_t type, const std::vector<uint8_t>& data, std::string_view separator) {
   switch (type) {
     case regapi::REG_SZ:
     case regapi::REG_EXPAND_SZ:
-      return ZerosShown(data.data(), data.size());
+      // Windows' own tools store a terminating zero, which is no part of the text.
+      return ZerosShown(data.data(), !data.empty() && data.back() == 0 ? data.size() - 1 : data.size());
     case regapi::REG_MULTI_SZ: {
       size_t size = data.size();
       // "a\0b\0\0": the last item's zero and the list's; "a\0" ends after one.
@@ -125,13 +132,14 @@ std::string FormatData(uint32_t type, const std::vector<uint8_t>& data) {
         size -= 2;
       else if (size >= 1 && data[size - 1] == 0)
         size -= 1;
-      return ZerosShown(data.data(), size);
+      return ZerosShown(data.data(), size, separator);
     }
     case regapi::REG_DWORD:
-      if (data.size() == 4) return LittleEndianHex(data);
+    case regapi::REG_DWORD_BIG_ENDIAN:
+      if (data.size() == 4) return NumberHex(data, type == regapi::REG_DWORD_BIG_ENDIAN);
       break;
     case regapi::REG_QWORD:
-      if (data.size() == 8) return LittleEndianHex(data);
+      if (data.size() == 8) return NumberHex(data, false);
       break;
     default:
       break;
@@ -139,51 +147,74 @@ std::string FormatData(uint32_t type, const std::vector<uint8_t>& data) {
   return HexDigits(data);
 }
 
-bool ParseData(uint32_t type, std::string_view text, bool given, std::vector<uint8_t>* data,
-               std::string* error) {
+bool ParseData(uint32_t type, std::string_view text, bool given, std::string_view separator,
+               std::vector<uint8_t>* data, std::string* error) {
   data->clear();
+  auto bad = [&](const std::string& why) {
+    *error = "bad data for " + TypeName(type) + ": " + why;
+    return false;
+  };
   switch (type) {
     case regapi::REG_SZ:
     case regapi::REG_EXPAND_SZ:
+    case regapi::REG_NONE:
       data->assign(text.begin(), text.end());
       return true;
     case regapi::REG_MULTI_SZ: {
-      size_t i = 0;
-      while (i <= text.size() && !text.empty()) {
-        const size_t end = std::min(text.find("\\0", i), text.size());
-        data->insert(data->end(), text.begin() + static_cast<std::ptrdiff_t>(i),
-                     text.begin() + static_cast<std::ptrdiff_t>(end));
+      // One separator at the end closes the last item ("a\0" is the list "a"); the text that is
+      // only a separator is one empty item. Any other empty item would end the list early for
+      // every reader of it, so it is refused.
+      if (text.empty()) {
         data->push_back(0);
-        i = end + 2;
+        return true;
+      }
+      std::string_view items = text;
+      if (items.size() >= separator.size() && items.substr(items.size() - separator.size()) == separator)
+        items.remove_suffix(separator.size());
+      size_t i = 0;
+      for (;;) {
+        const size_t end = std::min(items.find(separator, i), items.size());
+        if (end == i && !items.empty())
+          return bad("an empty item in the list (two separators together, or one at the start)");
+        data->insert(data->end(), items.begin() + static_cast<std::ptrdiff_t>(i),
+                     items.begin() + static_cast<std::ptrdiff_t>(end));
+        data->push_back(0);
+        if (end >= items.size()) break;
+        i = end + separator.size();
       }
       data->push_back(0);
       return true;
     }
     case regapi::REG_DWORD:
+    case regapi::REG_DWORD_BIG_ENDIAN:
     case regapi::REG_QWORD: {
-      const bool dword = type == regapi::REG_DWORD;
+      const bool qword = type == regapi::REG_QWORD;
+      if (!given) return bad("a number is needed (-d)");
       uint64_t v = 0;
-      if (given && !ParseNumber(text, dword ? 0xFFFFFFFFull : ~0ull, &v)) {
-        *error = "bad data for " + TypeName(type) + ": \"" + std::string(text) +
-                 "\" is not a decimal or 0x hex number" +
-                 (dword ? " from 0 to 4294967295" : " from 0 to 18446744073709551615");
-        return false;
+      bool ok = ParseNumber(text, qword ? ~0ull : 0xFFFFFFFFull, &v);
+      // A negative decimal QWORD is stored in two's complement: -1 is all ones.
+      if (!ok && qword && text.size() > 1 && text[0] == '-' && ParseNumber(text.substr(1), 1ull << 63, &v)) {
+        v = ~v + 1;
+        ok = true;
       }
-      for (int k = 0; k < (dword ? 4 : 8); ++k) data->push_back(static_cast<uint8_t>(v >> (8 * k)));
+      if (!ok)
+        return bad("\"" + std::string(text) + "\" is not a decimal or 0x hex number" +
+                   (qword ? " from -9223372036854775808 to 18446744073709551615"
+                          : " from 0 to 4294967295"));
+      const int size = qword ? 8 : 4;
+      for (int k = 0; k < size; ++k) {
+        const int shift = type == regapi::REG_DWORD_BIG_ENDIAN ? 8 * (size - 1 - k) : 8 * k;
+        data->push_back(static_cast<uint8_t>(v >> shift));
+      }
       return true;
     }
     default: {
-      if (text.size() % 2) {
-        *error = "bad data for " + TypeName(type) + ": an odd number of hex digits";
-        return false;
-      }
-      for (size_t i = 0; i < text.size(); i += 2) {
-        const int hi = HexDigit(text[i]), lo = HexDigit(text[i + 1]);
-        if (hi < 0 || lo < 0) {
-          *error = "bad data for " + TypeName(type) + ": \"" + std::string(text) +
-                   "\" is not hex digits";
-          return false;
-        }
+      // An odd number of digits has a leading zero nibble: "abc" is 0a bc.
+      const size_t odd = text.size() % 2;
+      for (size_t i = 0; i < text.size(); i += (i == 0 && odd) ? 1 : 2) {
+        const int hi = (i == 0 && odd) ? 0 : HexDigit(text[i]);
+        const int lo = HexDigit(text[(i == 0 && odd) ? 0 : i + 1]);
+        if (hi < 0 || lo < 0) return bad("\"" + std::string(text) + "\" is not hex digits");
         data->push_back(static_cast<uint8_t>(hi * 16 + lo));
       }
       return true;

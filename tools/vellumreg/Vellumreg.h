@@ -22,6 +22,9 @@ int Export(const Args& args, std::ostream& out, std::ostream& err);
 int Import(const Args& args, std::ostream& out, std::ostream& err);
 int Protect(const Args& args, std::ostream& out, std::ostream& err);
 int Unprotect(const Args& args, std::ostream& out, std::ostream& err);
+int Copy(const Args& args, std::ostream& out, std::ostream& err);
+// Returns 0 when the keys are identical and 2 when they differ.
+int Compare(const Args& args, std::ostream& out, std::ostream& err);
 int Check(const Args& args, std::ostream& out, std::ostream& err);
 
 }  // namespace vellumreg

@@ -35,7 +35,9 @@ class TBitmap {
   void Fill(TColor Color);
 
   int32_t BytesPerLine() const { return (FWidth * 3 + 3) & ~3; }
-  uint8_t* ScanLine(int32_t Y) { return FBits.data() + static_cast<size_t>(Y) * static_cast<size_t>(BytesPerLine()); }
+  uint8_t* ScanLine(int32_t Y) {
+    return FBits.data() + static_cast<size_t>(Y) * static_cast<size_t>(BytesPerLine());
+  }
   const uint8_t* ScanLine(int32_t Y) const {
     return FBits.data() + static_cast<size_t>(Y) * static_cast<size_t>(BytesPerLine());
   }
@@ -91,9 +93,10 @@ enum TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
 
 // Draws on a bitmap, without antialiasing (every pixel is one of the colours drawn with, as a
 // glyph needs). Rectangles are given as left, top, right, bottom with the right and bottom
-// edges outside the figure. Lines are stroked with the pen's width and flat ends; the pen of
-// a figure is drawn along its edge. The drawing is the window system's: what it draws is on the
-// bitmap once the canvas is gone (and after each call; nothing is held back).
+// edges outside the figure. Lines are stroked with the pen's width and flat ends, a pen wider
+// than one pixel centred on the line; the pen of a figure is drawn along its edge. The drawing
+// is the window system's; what a call draws is on the bitmap when the call returns.
+// The bitmap outlives the canvas and keeps its size while the canvas draws on it.
 class TCanvas {
  public:
   explicit TCanvas(TBitmap& Target);
@@ -106,7 +109,8 @@ class TCanvas {
   TFont& Font() { return FFont; }
   TBitmap& Bitmap() { return *FTarget; }
 
-  // The pen's position; LineTo draws from it to X, Y (both ends included) and moves it there.
+  // The pen's position; LineTo draws from it towards X, Y, the end point itself left out, and
+  // moves it there.
   void MoveTo(int32_t X, int32_t Y);
   void LineTo(int32_t X, int32_t Y);
   // Filled with the brush, outlined with the pen.

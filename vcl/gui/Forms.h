@@ -40,7 +40,7 @@ struct TExceptionReport {
 
 class TApplication : public TComponent {
  public:
-  // Uses the process's Qt application, making it (with these arguments) when there is none.
+  // Starts the window system for the process (with these arguments) unless it runs already.
   TApplication(int& argc, char** argv);
   TApplication();
   ~TApplication() override;

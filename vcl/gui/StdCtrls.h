@@ -78,7 +78,8 @@ class TComboBox : public TWinControl {
 
   TComboBoxStyle Style() const { return FStyle; }
   void SetStyle(TComboBoxStyle Value);
-  // The items, bound to the widget; changing them keeps the text and the item index.
+  // The items, bound to the list on the screen; changing them keeps the text and the item
+  // index.
   TStrings& Items();
   // The selected item, -1 for none. Setting it from code fires no OnChange; -1 or an index
   // outside the items selects none and empties the text; a valid index puts the item's text in
@@ -112,7 +113,7 @@ class TComboBox : public TWinControl {
   TNotifyEvent FOnChange;
 };
 
-// A multi-line edit. Lines() is a TStrings over the widget's text: each line a paragraph.
+// A multi-line edit. Lines() is a TStrings over the text on the screen: each line a paragraph.
 class TMemo : public TWinControl {
  public:
   explicit TMemo(TComponent* AOwner);
@@ -158,8 +159,9 @@ class TListBox : public TWinControl {
   explicit TListBox(TComponent* AOwner);
   ~TListBox() override;
 
-  // The lines, bound to the widget. IndexOf ignores case (AnsiCompareText). Replacing a line
-  // (SetStrings) keeps its place; the selection may be dropped, so set ItemIndex again.
+  // The lines, bound to the list on the screen. IndexOf ignores case (AnsiCompareText).
+  // Replacing a line (SetStrings) keeps its place; the selection may be dropped, so set
+  // ItemIndex again.
   TStrings& Items();
   // The selected line, -1 for none. Setting it from code fires no OnClick; an index outside
   // the lines selects none.

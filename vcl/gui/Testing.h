@@ -42,6 +42,8 @@ void SelectItem(TComboBox& Combo, int32_t Index);
 void ClickNode(TTreeView& Tree, TTreeNode& Node);
 // The node whose row is at X, Y of the tree's client area; null where there is none.
 TTreeNode* NodeAt(TTreeView& Tree, int32_t X, int32_t Y);
+// The user closes the form with its close box (the window system asks the form first).
+void ClickCloseBox(TForm& Form);
 
 // ---- time ----
 

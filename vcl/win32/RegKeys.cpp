@@ -126,6 +126,26 @@ bool KeyPathTooLong(std::string_view path) {
   return false;
 }
 
+// A registry tree is at most 512 levels deep, and Windows refuses to create a key below that
+// with ERROR_INVALID_PARAMETER. Wine has no such limit; the parts of the path are counted here
+// so that a path that can never exist is refused on both. (Only the path's own parts: how deep
+// the parent handle is, the platform alone knows.)
+constexpr size_t MaxKeyDepth = 512;
+
+bool KeyPathTooDeep(std::string_view path) {
+  size_t parts = 0;
+  bool inPart = false;
+  for (char c : path) {
+    if (c == '\\') {
+      inPart = false;
+    } else if (!inPart) {
+      inPart = true;
+      if (++parts > MaxKeyDepth) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace win32
 
 HKEY RootHandle(Root root) { return Handle(root); }
@@ -163,7 +183,8 @@ LONG RegCreateKey(HKEY parent, std::string_view subKey, Access access, HKEY* res
   *result = nullptr;
   if (created) *created = false;
   if (const LONG rc = LeadingSeparator(ToWin(parent), subKey)) return rc;
-  if (win32::KeyPathTooLong(subKey)) return ERROR_INVALID_PARAMETER;
+  if (win32::KeyPathTooLong(subKey) || win32::KeyPathTooDeep(subKey))
+    return ERROR_INVALID_PARAMETER;
   ::HKEY opened = nullptr;
   DWORD disposition = 0;
   const LONG rc = OpenPath(ToWin(parent), subKey, Sam(access), true, &opened, &disposition);

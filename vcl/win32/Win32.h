@@ -54,6 +54,8 @@ inline std::string CString(std::string_view text) { return std::string(text); }
 // every Win32 implementation (Wine included, which aliases some over-long value names to the
 // default value) answers them the same way.
 bool KeyPathTooLong(std::string_view path);
+// More parts than a registry tree has levels (512).
+bool KeyPathTooDeep(std::string_view path);
 inline bool ValueNameTooLong(std::string_view name) { return name.size() > MaxValueNameLength; }
 
 }  // namespace vcl::regapi::win32

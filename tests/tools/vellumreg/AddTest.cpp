@@ -11,28 +11,43 @@ TEST_F(AddTest, DataOfEveryType) {
   struct Row {
     std::string type;  // empty: no -t
     std::string data;  // "<none>": no -d
+    std::string separator;  // empty: no -s
     uint32_t storedType;
     std::vector<uint8_t> stored;
   };
   const Row rows[] = {
-      {"", "plain text", regapi::REG_SZ, Bytes("plain text")},
-      {"REG_SZ", "", regapi::REG_SZ, {}},
-      {"reg_sz", "<none>", regapi::REG_SZ, {}},
-      {"REG_SZ", "caf\xE9 \\0 stays", regapi::REG_SZ, Bytes("caf\xE9 \\0 stays")},
-      {"REG_EXPAND_SZ", "%TEMP%\\x", regapi::REG_EXPAND_SZ, Bytes("%TEMP%\\x")},
-      {"REG_MULTI_SZ", "a\\0b\\0c", regapi::REG_MULTI_SZ, Bytes(std::string("a\0b\0c\0\0", 7))},
-      {"REG_MULTI_SZ", "", regapi::REG_MULTI_SZ, {0}},
-      {"REG_DWORD", "42", regapi::REG_DWORD, {42, 0, 0, 0}},
-      {"REG_DWORD", "0x2A", regapi::REG_DWORD, {42, 0, 0, 0}},
-      {"REG_DWORD", "4294967295", regapi::REG_DWORD, {255, 255, 255, 255}},
-      {"REG_DWORD", "<none>", regapi::REG_DWORD, {0, 0, 0, 0}},
-      {"REG_QWORD", "0x0102030405060708", regapi::REG_QWORD, {8, 7, 6, 5, 4, 3, 2, 1}},
-      {"REG_QWORD", "18446744073709551615", regapi::REG_QWORD, std::vector<uint8_t>(8, 255)},
-      {"REG_BINARY", "00ff7Fa0", regapi::REG_BINARY, {0x00, 0xFF, 0x7F, 0xA0}},
-      {"REG_BINARY", "", regapi::REG_BINARY, {}},
-      {"REG_NONE", "01", regapi::REG_NONE, {1}},
-      {"0x1234", "dead", 0x1234, {0xDE, 0xAD}},
-      {"7", "x\\0", regapi::REG_MULTI_SZ, Bytes(std::string("x\0\0\0", 4))},
+      {"", "plain text", "", regapi::REG_SZ, Bytes("plain text")},
+      {"REG_SZ", "", "", regapi::REG_SZ, {}},
+      {"reg_sz", "<none>", "", regapi::REG_SZ, {}},
+      {"REG_SZ", "caf\xE9 \\0 stays", "", regapi::REG_SZ, Bytes("caf\xE9 \\0 stays")},
+      {"REG_EXPAND_SZ", "%TEMP%\\x", "", regapi::REG_EXPAND_SZ, Bytes("%TEMP%\\x")},
+      {"REG_NONE", "text too", "", regapi::REG_NONE, Bytes("text too")},
+      {"REG_NONE", "<none>", "", regapi::REG_NONE, {}},
+      {"REG_MULTI_SZ", "a\\0b\\0c", "", regapi::REG_MULTI_SZ, Bytes(std::string("a\0b\0c\0\0", 7))},
+      {"REG_MULTI_SZ", "", "", regapi::REG_MULTI_SZ, {0}},
+      {"REG_MULTI_SZ", "a\\0", "", regapi::REG_MULTI_SZ, Bytes(std::string("a\0\0", 3))},
+      {"REG_MULTI_SZ", "\\0", "", regapi::REG_MULTI_SZ, {0, 0}},
+      {"REG_MULTI_SZ", "C:\\a\\0C:\\b", "", regapi::REG_MULTI_SZ, Bytes(std::string("C:\\a\0C:\\b\0\0", 11))},
+      {"REG_MULTI_SZ", "a,b\\0c", ",", regapi::REG_MULTI_SZ, Bytes(std::string("a\0b\\0c\0\0", 8))},
+      {"REG_MULTI_SZ", "a#", "#", regapi::REG_MULTI_SZ, Bytes(std::string("a\0\0", 3))},
+      {"REG_MULTI_SZ", "x\xC3\xA9y", "\xC3\xA9", regapi::REG_MULTI_SZ, Bytes(std::string("x\0y\0\0", 5))},
+      {"7", "x\\0", "", regapi::REG_MULTI_SZ, Bytes(std::string("x\0\0", 3))},
+      {"REG_DWORD", "42", "", regapi::REG_DWORD, {42, 0, 0, 0}},
+      {"REG_DWORD", "0x2A", "", regapi::REG_DWORD, {42, 0, 0, 0}},
+      {"REG_DWORD", "4294967295", "", regapi::REG_DWORD, {255, 255, 255, 255}},
+      {"REG_DWORD_LITTLE_ENDIAN", "0x01020304", "", regapi::REG_DWORD, {4, 3, 2, 1}},
+      {"REG_DWORD_BIG_ENDIAN", "0x01020304", "", regapi::REG_DWORD_BIG_ENDIAN, {1, 2, 3, 4}},
+      {"reg_dword_big_endian", "1", "", regapi::REG_DWORD_BIG_ENDIAN, {0, 0, 0, 1}},
+      {"REG_QWORD", "0x0102030405060708", "", regapi::REG_QWORD, {8, 7, 6, 5, 4, 3, 2, 1}},
+      {"REG_QWORD", "18446744073709551615", "", regapi::REG_QWORD, std::vector<uint8_t>(8, 255)},
+      {"REG_QWORD", "-1", "", regapi::REG_QWORD, std::vector<uint8_t>(8, 255)},
+      {"REG_QWORD", "-2", "", regapi::REG_QWORD, {0xFE, 255, 255, 255, 255, 255, 255, 255}},
+      {"REG_QWORD", "-9223372036854775808", "", regapi::REG_QWORD, {0, 0, 0, 0, 0, 0, 0, 0x80}},
+      {"REG_BINARY", "00ff7Fa0", "", regapi::REG_BINARY, {0x00, 0xFF, 0x7F, 0xA0}},
+      {"REG_BINARY", "abc", "", regapi::REG_BINARY, {0x0A, 0xBC}},
+      {"REG_BINARY", "1", "", regapi::REG_BINARY, {0x01}},
+      {"REG_BINARY", "", "", regapi::REG_BINARY, {}},
+      {"0x1234", "dead", "", 0x1234, {0xDE, 0xAD}},
   };
   int n = 0;
   for (const Row& row : rows) {
@@ -41,6 +56,7 @@ TEST_F(AddTest, DataOfEveryType) {
     vellumreg::Args words = {"add", "HKCU\\Software\\Add", "-v", name};
     if (!row.type.empty()) words.insert(words.end(), {"-t", row.type});
     if (row.data != "<none>") words.insert(words.end(), {"-d", row.data});
+    if (!row.separator.empty()) words.insert(words.end(), {"-s", row.separator});
     const ToolRun run = Tool(words);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out + run.err, "");
@@ -62,14 +78,26 @@ TEST_F(AddTest, BadTypeOrDataWritesNothing) {
       {"REG_DWORD", "-1", "bad data for REG_DWORD"},
       {"REG_DWORD", "12abc", "bad data for REG_DWORD"},
       {"REG_DWORD", "0x", "bad data for REG_DWORD"},
+      {"REG_DWORD", "<none>", "bad data for REG_DWORD: a number is needed"},
+      {"REG_DWORD_BIG_ENDIAN", "<none>", "bad data for REG_DWORD_BIG_ENDIAN: a number is needed"},
+      {"REG_DWORD_BIG_ENDIAN", "4294967296", "bad data for REG_DWORD_BIG_ENDIAN"},
+      {"REG_QWORD", "<none>", "bad data for REG_QWORD: a number is needed"},
       {"REG_QWORD", "18446744073709551616", "bad data for REG_QWORD"},
-      {"REG_BINARY", "abc", "bad data for REG_BINARY: an odd number of hex digits"},
+      {"REG_QWORD", "-9223372036854775809", "bad data for REG_QWORD"},
+      {"REG_QWORD", "--1", "bad data for REG_QWORD"},
       {"REG_BINARY", "zz", "bad data for REG_BINARY"},
-      {"REG_NONE", "0g", "bad data for REG_NONE"},
+      {"REG_BINARY", "abg", "bad data for REG_BINARY"},
+      {"0x99", "0g", "bad data for 0x99"},
+      {"REG_MULTI_SZ", "\\0a", "bad data for REG_MULTI_SZ: an empty item"},
+      {"REG_MULTI_SZ", "two\\0\\0strings", "bad data for REG_MULTI_SZ: an empty item"},
+      {"REG_MULTI_SZ", "a\\0\\0", "bad data for REG_MULTI_SZ: an empty item"},
+      {"REG_MULTI_SZ", "\\0\\0", "bad data for REG_MULTI_SZ: an empty item"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.type + " " + row.data);
-    const ToolRun run = Tool({"add", "HKCU\\Software\\Bad", "-v", "x", "-t", row.type, "-d", row.data});
+    vellumreg::Args words = {"add", "HKCU\\Software\\Bad", "-v", "x", "-t", row.type};
+    if (row.data != "<none>") words.insert(words.end(), {"-d", row.data});
+    const ToolRun run = Tool(words);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err.rfind("vellumreg: HKEY_CURRENT_USER\\Software\\Bad, value \"x\": " + row.reason, 0), 0u)
         << run.err;
@@ -92,20 +120,37 @@ TEST_F(AddTest, ExistingValueNeedsForce) {
   EXPECT_EQ(v.data, (std::vector<uint8_t>{7, 0, 0, 0}));
 }
 
-TEST_F(AddTest, DefaultValueAndKeys) {
+TEST_F(AddTest, WithoutANameTheDefaultValueIsSet) {
   ToolRun run = Tool({"add", "HKCU\\Software\\New\\Deep\\Er"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_TRUE(KeyExists(CU, "Software\\New\\Deep\\Er"));
-  run = Tool({"add", "HKCU\\Software\\New\\Deep\\Er"});  // an existing key is fine
-  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out + run.err, "");
+  StoredValue v = Stored(CU, "Software\\New\\Deep\\Er", "");
+  EXPECT_TRUE(v.exists);
+  EXPECT_EQ(v.type, regapi::REG_SZ);
+  EXPECT_EQ(v.data, std::vector<uint8_t>{});
+  EXPECT_FALSE(Stored(CU, "Software\\New\\Deep", "").exists);  // only the named key gets one
 
-  run = Tool({"add", "HKCU\\Software\\New", "-ve", "-d", "the default"});
+  // The empty default value is a value like any other: replaced only with -f.
+  run = Tool({"add", "HKCU\\Software\\New\\Deep\\Er"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "vellumreg: HKEY_CURRENT_USER\\Software\\New\\Deep\\Er, default value: the value "
+                     "exists already; add -f to replace it\n");
+  run = Tool({"add", "HKCU\\Software\\New\\Deep\\Er", "-t", "REG_DWORD", "-d", "9", "-f"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  v = Stored(CU, "Software\\New\\Deep\\Er", "");
+  EXPECT_EQ(v.type, regapi::REG_DWORD);
+  EXPECT_EQ(v.data, (std::vector<uint8_t>{9, 0, 0, 0}));
+
+  run = Tool({"add", "HKCU\\Software\\New", "-d", "the default"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Stored(CU, "Software\\New", "").data, Bytes("the default"));
   run = Tool({"add", "HKCU\\Software\\New", "/ve", "/d", "again"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "vellumreg: HKEY_CURRENT_USER\\Software\\New, default value: the value exists "
                      "already; add -f to replace it\n");
+  run = Tool({"add", "HKCU\\Software\\New", "-ve", "-d", "again", "-f"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Stored(CU, "Software\\New", "").data, Bytes("again"));
 }
 
 TEST_F(AddTest, DataMayLookLikeAnOption) {
@@ -114,20 +159,29 @@ TEST_F(AddTest, DataMayLookLikeAnOption) {
   EXPECT_EQ(Stored(CU, "Software\\A", "-f").data, Bytes("-v"));
 }
 
-TEST_F(AddTest, UsageErrors) {
-  const vellumreg::Args rows[] = {
-      {"add", "HKCU\\Software\\A", "-t", "REG_SZ"},
-      {"add", "HKCU\\Software\\A", "-d", "x"},
-      {"add", "HKCU\\Software\\A", "-v", "x", "-ve"},
-      {"add", "HKCU\\Software\\A", "-v", "x", "-v", "y"},
-      {"add", "HKCU\\Software\\A", "extra"},
+TEST_F(AddTest, UsageErrorsWriteNothing) {
+  struct Row {
+    vellumreg::Args words;
+    std::string errStart;
   };
-  for (const auto& words : rows) {
-    SCOPED_TRACE(testing::PrintToString(words));
-    const ToolRun run = Tool(words);
+  const Row rows[] = {
+      {{"add", "HKCU\\Software\\A", "-v", "x", "-ve"}, "vellumreg add: -v and -ve exclude each other"},
+      {{"add", "HKCU\\Software\\A", "-v", "x", "-v", "y"}, "vellumreg add: option -v given twice"},
+      {{"add", "HKCU\\Software\\A", "extra"}, "vellumreg add: unexpected argument"},
+      {{"add", "HKCU\\Software\\A", "-t", "REG_MULTI_SZ", "-d", "a", "-s", ",,"},
+       "vellumreg add: -s takes one character"},
+      {{"add", "HKCU\\Software\\A", "-t", "REG_MULTI_SZ", "-d", "a", "-s", ""},
+       "vellumreg add: -s takes one character"},
+      {{"add", "HKCU\\"}, "vellumreg: HKCU\\: a backslash after the root must be followed by a key name"},
+      {{"add", "HKCU\\Software\\A\\\\"}, "vellumreg: HKCU\\Software\\A\\\\: the key name ends with two backslashes"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(row.words));
+    const ToolRun run = Tool(row.words);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err.rfind("vellumreg add: ", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.rfind(row.errStart, 0), 0u) << run.err;
     EXPECT_FALSE(KeyExists(CU, "Software\\A"));
+    EXPECT_FALSE(Stored(CU, "", "").exists);
   }
 }
 

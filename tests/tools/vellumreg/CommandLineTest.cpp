@@ -20,12 +20,35 @@ TEST(CommandLineTest, OptionsWithDashOrSlashAndPathsWithSlash) {
   EXPECT_EQ(line.positional, (std::vector<std::string>{"/tmp/x.reg", "-v"}));
 }
 
+// The example lines ("  vellumreg ...") of a help text in which a backslash stands outside
+// single quotes, where a POSIX shell would eat it.
+std::string UnquotedBackslashes(const std::string& help) {
+  std::string bad;
+  size_t start = 0;
+  while (start < help.size()) {
+    const size_t end = std::min(help.find('\n', start), help.size());
+    const std::string line = help.substr(start, end - start);
+    start = end + 1;
+    if (line.rfind("  vellumreg ", 0) != 0) continue;
+    bool quoted = false;
+    for (char c : line) {
+      if (c == '\'') quoted = !quoted;
+      if (c == '\\' && !quoted) {
+        bad += line + "\n";
+        break;
+      }
+    }
+  }
+  return bad;
+}
+
 TEST(CommandLineTest, HelpForEveryVerbWithAnExample) {
   vellum_test::TempStore store;
   ToolRun run = Tool({"--help"});
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("vellumreg VERB --help"), std::string::npos);
-  for (const char* verb : {"query", "add", "delete", "export", "import", "protect", "unprotect"}) {
+  for (const char* verb :
+       {"query", "add", "delete", "export", "import", "protect", "unprotect", "copy", "compare"}) {
     SCOPED_TRACE(verb);
     for (const char* ask : {"--help", "/?", "-h"}) {
       run = Tool({verb, ask});
@@ -34,7 +57,9 @@ TEST(CommandLineTest, HelpForEveryVerbWithAnExample) {
       EXPECT_NE(run.out.find("Example"), std::string::npos);
       EXPECT_NE(run.out.find("  vellumreg " + std::string(verb) + " "), std::string::npos);
       EXPECT_EQ(run.out, VerbHelp(verb));
+      EXPECT_EQ(UnquotedBackslashes(run.out), "");
     }
+    EXPECT_NE(Tool({"--help"}).out.find(std::string(" ") + verb + " "), std::string::npos);
   }
   run = Tool({});
   EXPECT_EQ(run.status, 1);
@@ -42,6 +67,31 @@ TEST(CommandLineTest, HelpForEveryVerbWithAnExample) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "vellumreg: unknown verb \"frobnicate\" (see vellumreg --help)\n");
   EXPECT_EQ(Tool({"QUERY", "HKCU"}).status, 0);
+}
+
+TEST(CommandLineTest, HelpNamesTheStoreInUse) {
+  vellum_test::TempStore store;
+  const ToolRun run = Tool({"--help"});
+  ASSERT_EQ(run.status, 0);
+#ifdef _WIN32
+  EXPECT_NE(run.out.find("The registry: Windows registry.\n"), std::string::npos) << run.out;
+#else
+  EXPECT_NE(run.out.find("VELLUM_REGISTRY"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("~/.config/vellum/registry.db"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("In use now: " + store.File().string() + "\n"), std::string::npos) << run.out;
+#endif
+  EXPECT_FALSE(std::filesystem::exists(store.File()));  // asking opens nothing
+}
+
+TEST(CommandLineTest, VersionIsTheProjects) {
+  for (const char* ask : {"--version", "--VERSION", "/version"}) {
+    SCOPED_TRACE(ask);
+    const ToolRun run = Tool({ask});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, std::string("vellumreg ") + VELLUM_PROJECT_VERSION + "\n");
+    EXPECT_EQ(run.err, "");
+  }
+  EXPECT_NE(std::string(VELLUM_PROJECT_VERSION).find('.'), std::string::npos);
 }
 
 }  // namespace

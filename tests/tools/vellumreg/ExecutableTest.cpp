@@ -45,7 +45,7 @@ TEST_F(ExecutableTest, StatusAndStreams) {
   EXPECT_EQ(run.out + run.err, "");
   run = Program({"query", "hkcu\\software\\exe"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "HKEY_CURRENT_USER\\software\\exe\n    n    REG_DWORD    0x10\n");
+  EXPECT_EQ(run.out, "\nHKEY_CURRENT_USER\\software\\exe\n    n    REG_DWORD    0x10\n\n");
   // The program wrote to the store the test reads.
   EXPECT_EQ(Stored(regapi::Root::CurrentUser, "Software\\Exe", "n").data,
             (std::vector<uint8_t>{16, 0, 0, 0}));

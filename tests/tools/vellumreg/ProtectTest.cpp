@@ -25,7 +25,7 @@ TEST_F(ProtectTest, AProtectedKeyRefusesWritesUntilUnprotected) {
   // Reading it still works.
   run = Tool({"query", "HKLM\\Software\\P"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "HKEY_LOCAL_MACHINE\\Software\\P\n    v    REG_SZ    old\n");
+  EXPECT_EQ(run.out, "\nHKEY_LOCAL_MACHINE\\Software\\P\n    v    REG_SZ    old\n\n");
 
   run = Tool({"unprotect", "hklm\\software\\p"});
   ASSERT_EQ(run.status, 0) << run.err;

@@ -43,8 +43,8 @@ TEST_F(RealisticExportTest, TenThousandKeysImportAndWalk) {
     run = Tool({"query", roots[i], "-s"});
     ASSERT_EQ(run.status, 0) << run.err;
     const Counts c = CountQuery(run.out);
-    EXPECT_EQ(c.keys, gen.keysPerRoot[index[i]] + 1);  // and the root's own block
-    total.keys += c.keys - 1;
+    EXPECT_EQ(c.keys, gen.keysPerRoot[index[i]]);  // a root without values has no heading
+    total.keys += c.keys;
     total.values += c.values;
   }
   EXPECT_EQ(total.keys, gen.keys);

@@ -59,7 +59,7 @@ TEST_F(StreamsTest, OutputThatCannotBeWrittenFailsWithOneLine) {
   // What can be written still is, with status 0.
   const ToolRun run = Run(ProgramCommand({"query", "HKCU\\Software\\Out"}));
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "HKEY_CURRENT_USER\\Software\\Out\n    n    REG_SZ    text\n");
+  EXPECT_EQ(run.out, "\nHKEY_CURRENT_USER\\Software\\Out\n    n    REG_SZ    text\n\n");
 }
 
 TEST(TerminalTextTest, ControlCharactersAreEscaped) {
@@ -123,25 +123,29 @@ TEST_F(StreamsTest, ControlCharactersReachATerminalEscapedAndAPipeAsTheyAre) {
   Seed(CU, "Software\\Esc", "m", regapi::REG_MULTI_SZ, Bytes(std::string("a\x1b" "c\0b\0\0", 7)));
   regapi::RegReconnect();
   const std::string escaped =
+      "\n"
       "HKEY_CURRENT_USER\\Software\\Esc\n"
       "    m    REG_MULTI_SZ    a\\x1bc\\0b\n"
       "\n"
       "HKEY_CURRENT_USER\\Software\\Esc\\k\\x1b]0;owned\\x07\n"
-      "    v\\x1b[2J    REG_SZ    \\x1b[31mred\\x9b\n";
+      "    v\\x1b[2J    REG_SZ    \\x1b[31mred\\x9b\n"
+      "\n";
   EXPECT_EQ(ThroughTerminal({"query", "HKCU\\Software\\Esc", "-s"}), escaped);
   // The listing of subkeys too.
   EXPECT_EQ(ThroughTerminal({"query", "HKCU\\Software\\Esc"}),
-            "HKEY_CURRENT_USER\\Software\\Esc\n    m    REG_MULTI_SZ    a\\x1bc\\0b\n\n"
+            "\nHKEY_CURRENT_USER\\Software\\Esc\n    m    REG_MULTI_SZ    a\\x1bc\\0b\n\n"
             "HKEY_CURRENT_USER\\Software\\Esc\\k\\x1b]0;owned\\x07\n");
 
   const ToolRun piped = Run(ProgramCommand({"query", "HKCU\\Software\\Esc", "-s"}) + " | cat");
   EXPECT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(piped.out,
+            "\n"
             "HKEY_CURRENT_USER\\Software\\Esc\n"
             "    m    REG_MULTI_SZ    a\x1b" "c\\0b\n"
             "\n"
             "HKEY_CURRENT_USER\\Software\\Esc\\k\x1b]0;owned\x07\n"
-            "    v\x1b[2J    REG_SZ    \x1b[31mred\x9b\n");
+            "    v\x1b[2J    REG_SZ    \x1b[31mred\x9b\n"
+            "\n");
 #endif
 }
 

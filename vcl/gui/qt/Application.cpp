@@ -22,8 +22,6 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 namespace vcl {
 
-TApplication* Application = nullptr;
-
 namespace {
 
 // The process's Qt application: made by the first TApplication and kept until the process
@@ -54,25 +52,6 @@ QApplication* EnsureQtApplication(int* argc, char** argv) {
 
 }  // namespace
 
-bool Dispatch(TObject* Sender, const std::function<void()>& Handler) {
-  auto report = [Sender](const std::exception& error) {
-    if (Application) {
-      Application->HandleException(Sender, error);
-    } else {
-      std::fprintf(stderr, "%s\n", error.what());
-    }
-  };
-  try {
-    Handler();
-    return true;
-  } catch (const std::exception& error) {
-    report(error);
-  } catch (...) {
-    report(Exception("Unknown exception"));
-  }
-  return false;
-}
-
 TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
   EnsureQtApplication(&argc, argv);
   Application = this;
@@ -93,8 +72,6 @@ TApplication::~TApplication() {
   if (ApplicationOwner() == this) SetApplicationOwner(nullptr);
 }
 
-void TApplication::SetMainForm(TForm* Form) { FMainForm = Form; }
-
 // The loop of Run while it runs.
 class TApplication::TImpl : public QEventLoop {};
 
@@ -112,27 +89,11 @@ void TApplication::Terminate() {
   if (FImpl) FImpl->exit(0);
 }
 
-void TApplication::MainFormClosed() { Terminate(); }
-
 void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 std::string TApplication::Title() const {
   if (!FTitle.empty()) return FTitle;
   return FromQString(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
-}
-
-void TApplication::HandleException(TObject* Sender, const std::exception& E) {
-  if (FOnException) {
-    ++FExceptionCount;
-    FLastException = {Title(), E.what()};
-    try {
-      FOnException(Sender, E);
-    } catch (const std::exception& inner) {
-      ShowException(inner);
-    }
-    return;
-  }
-  ShowException(E);
 }
 
 void TApplication::ShowException(const std::exception& E) {

@@ -60,27 +60,12 @@ void TControl::SetParent(TWinControl* AParent) {
   }
 }
 
-TForm* TControl::ParentForm() const {
-  const TControl* control = this;
-  while (control->FParent) control = control->FParent;
-  return const_cast<TForm*>(dynamic_cast<const TForm*>(control));
-}
-
 TRect TControl::BoundsRect() const {
   const QWidget* widget = WidgetOf(this);
   if (!widget) return {};
   const QRect r = widget->geometry();
   return {r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
 }
-
-int32_t TControl::Left() const { return BoundsRect().left; }
-int32_t TControl::Top() const { return BoundsRect().top; }
-int32_t TControl::Width() const { const TRect r = BoundsRect(); return r.right - r.left; }
-int32_t TControl::Height() const { const TRect r = BoundsRect(); return r.bottom - r.top; }
-void TControl::SetLeft(int32_t Value) { SetBounds(Value, Top(), Width(), Height()); }
-void TControl::SetTop(int32_t Value) { SetBounds(Left(), Value, Width(), Height()); }
-void TControl::SetWidth(int32_t Value) { SetBounds(Left(), Top(), Value, Height()); }
-void TControl::SetHeight(int32_t Value) { SetBounds(Left(), Top(), Width(), Value); }
 
 void TControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
   if (!WidgetOf(this)) return;
@@ -104,43 +89,9 @@ void TControl::SetEnabled(bool Value) {
   if (WidgetOf(this)) WidgetOf(this)->setEnabled(Value);
 }
 
-void TControl::SetHint(const std::string& Value) {
-  FHint = Value;
-  ApplyHint();
-}
-
-bool TControl::ShowHint() const {
-  if (FParentShowHint && FParent) return FParent->ShowHint();
-  return FShowHint;
-}
-
-void TControl::SetShowHint(bool Value) {
-  FShowHint = Value;
-  FParentShowHint = false;
-  ApplyHint();
-  if (auto* self = dynamic_cast<TWinControl*>(this)) self->PropagateShowHint();
-}
-
-void TControl::SetParentShowHint(bool Value) {
-  FParentShowHint = Value;
-  ApplyHint();
-  if (auto* self = dynamic_cast<TWinControl*>(this)) self->PropagateShowHint();
-}
-
 void TControl::ApplyHint() {
   if (!WidgetOf(this)) return;
   WidgetOf(this)->setToolTip(ShowHint() ? ToQString(FHint) : QString());
-}
-
-void TControl::SetAlign(TAlign Value) {
-  if (FAlign == Value) return;
-  FAlign = Value;
-  if (FParent) FParent->Realign();
-}
-
-void TControl::SetTabOrder(int32_t Value) {
-  FTabOrder = Value;
-  if (FParent) FParent->UpdateTabOrder();
 }
 
 void TControl::SetTabStop(bool Value) {
@@ -151,26 +102,6 @@ void TControl::SetTabStop(bool Value) {
   } else {
     WidgetOf(this)->setFocusPolicy((FImpl->NaturalFocus & Qt::ClickFocus) ? Qt::ClickFocus : Qt::NoFocus);
   }
-}
-
-void TControl::SetParentFont(bool Value) {
-  FParentFont = Value;
-  if (Value) ParentFontChanged();
-}
-
-void TControl::ParentFontChanged() {
-  if (!FParentFont || !FParent) return;
-  FCopyingParentFont = true;
-  FFont->Assign(FParent->Font());
-  FCopyingParentFont = false;
-  // Assign fires OnChange only when something differs; the widget takes the font regardless.
-  ApplyFont();
-}
-
-void TControl::FontChanged() {
-  if (!FCopyingParentFont) FParentFont = false;
-  ApplyFont();
-  if (auto* self = dynamic_cast<TWinControl*>(this)) self->PropagateFont();
 }
 
 void TControl::ApplyFont() {
@@ -185,11 +116,6 @@ void TControl::ApplyFont() {
   WidgetOf(this)->setPalette(palette);
 }
 
-void TControl::SetColor(TColor Value) {
-  FColor = Value;
-  ApplyColor();
-}
-
 void TControl::ApplyColor() {
   if (!WidgetOf(this)) return;
   QPalette palette = WidgetOf(this)->palette();
@@ -197,8 +123,6 @@ void TControl::ApplyColor() {
   WidgetOf(this)->setPalette(palette);
   WidgetOf(this)->setAutoFillBackground(FColor != clNone);
 }
-
-void TControl::Click() { FireClick(); }
 
 void TControl::Invalidate() {
   if (WidgetOf(this)) WidgetOf(this)->update();

@@ -186,30 +186,6 @@ TForm::~TForm() {
   if (Application && Application->FMainForm == this) Application->FMainForm = nullptr;
 }
 
-int32_t TForm::FrameBorder() const {
-  switch (FBorderStyle) {
-    case bsNone: return 0;
-    case bsSizeable:
-    case bsSizeToolWin: return 4;
-    default: return 3;
-  }
-}
-
-TRect TForm::OuterFromClient(const TRect& Client) const {
-  const int b = FrameBorder();
-  const int caption = FBorderStyle == bsNone ? 0 : CaptionHeight;
-  return {Client.left - b, Client.top - b - caption, Client.right + b, Client.bottom + b};
-}
-
-TRect TForm::ClientFromOuter(const TRect& Outer) const {
-  const int b = FrameBorder();
-  const int caption = FBorderStyle == bsNone ? 0 : CaptionHeight;
-  TRect client{Outer.left + b, Outer.top + b + caption, Outer.right - b, Outer.bottom - b};
-  if (client.right < client.left) client.right = client.left;
-  if (client.bottom < client.top) client.bottom = client.top;
-  return client;
-}
-
 TRect TForm::BoundsRect() const {
   return WidgetOf(this) ? OuterFromClient(FromQRect(WidgetOf(this)->geometry())) : TRect{};
 }
@@ -313,10 +289,6 @@ void TForm::SetWindowState(TWindowState Value) {
   }
 }
 
-void TForm::DoShow() {
-  if (FOnShow) Dispatch(this, [&] { FOnShow(this); });
-}
-
 void TForm::SetVisible(bool Value) {
   QWidget* widget = WidgetOf(this);
   if (!widget) return;
@@ -362,21 +334,13 @@ void TForm::SetVisible(bool Value) {
     CollectTabChain(chain);
     for (TControl* control : chain) {
       QWidget* candidate = WidgetOf(control);
+      if (!candidate) continue;
       if (candidate->isVisible() && candidate->isEnabled() && (candidate->focusPolicy() & Qt::TabFocus)) {
         candidate->setFocus(Qt::TabFocusReason);
         break;
       }
     }
   }
-}
-
-bool TForm::CloseQuery() {
-  bool canClose = true;
-  if (FOnCloseQuery) {
-    // A handler that raises refuses the close: the window stays open.
-    if (!Dispatch(this, [&] { FOnCloseQuery(this, canClose); })) return false;
-  }
-  return canClose;
 }
 
 bool TForm::HandleCloseRequest() {
@@ -425,11 +389,6 @@ void TForm::Close() {
   FClosing = true;
   widget->close();
   FClosing = false;
-}
-
-void TForm::SetModalResult(TModalResult Value) {
-  FModalResult = Value;
-  if (Modal() && Value != mrNone) Close();
 }
 
 TModalResult TForm::ShowModal() {

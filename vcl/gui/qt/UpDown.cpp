@@ -1,6 +1,4 @@
-// TUpDown: two arrow buttons that step a position and write it into the associated edit. Like
-// the Windows control with a buddy, a step starts from the number the edit shows, so a number
-// the user typed is stepped from.
+// TUpDown on Qt: two tool buttons, and the Up and Down keys of the associated edit.
 #include "QtImpl.h"
 
 #include <QEvent>
@@ -11,16 +9,6 @@
 
 namespace vcl {
 namespace {
-
-std::string WithThousands(int32_t Value) {
-  std::string digits = IntToStr(Value < 0 ? -static_cast<int64_t>(Value) : Value);
-  std::string out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
-    out.push_back(digits[i]);
-  }
-  return Value < 0 ? "-" + out : out;
-}
 
 // The Up and Down keys in the associated edit step as the arrows do.
 class TArrowKeys : public QObject {
@@ -93,53 +81,6 @@ void TUpDown::SetAssociate(TEdit* Value) {
     EditWidget(FAssociate)->installEventFilter(keys);
     FUpDownImpl->ArrowKeys = keys;
   }
-}
-
-void TUpDown::SetMin(int32_t Value) {
-  FMin = Value;
-  if (FMin <= FMax) FPosition = std::clamp(FPosition, FMin, FMax);
-}
-
-void TUpDown::SetMax(int32_t Value) {
-  FMax = Value;
-  if (FMin <= FMax) FPosition = std::clamp(FPosition, FMin, FMax);
-}
-
-int32_t TUpDown::Position() const { return FPosition; }
-
-void TUpDown::SetPosition(int32_t Value) {
-  FPosition = FMin <= FMax ? std::clamp(Value, FMin, FMax) : Value;
-  WriteAssociate();
-}
-
-void TUpDown::Step(int32_t Direction) {
-  // Start from the number the edit shows, when it is one within the range.
-  if (FAssociate) {
-    std::string text;
-    for (char c : FAssociate->Text()) {
-      if (c != ',') text.push_back(c);
-    }
-    try {
-      const int32_t shown = StrToInt(text);
-      if (shown >= FMin && shown <= FMax) FPosition = shown;
-    } catch (const EConvertError&) {
-      // Not a number: step from the last position.
-    }
-  }
-  const int64_t next = static_cast<int64_t>(FPosition) + static_cast<int64_t>(Direction) * FIncrement;
-  if (next > FMax) {
-    FPosition = FWrap ? FMin : FMax;
-  } else if (next < FMin) {
-    FPosition = FWrap ? FMax : FMin;
-  } else {
-    FPosition = static_cast<int32_t>(next);
-  }
-  WriteAssociate();
-}
-
-void TUpDown::WriteAssociate() {
-  if (!FAssociate) return;
-  FAssociate->SetText(FThousands ? WithThousands(FPosition) : IntToStr(FPosition));
 }
 
 }  // namespace vcl

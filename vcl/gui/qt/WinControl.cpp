@@ -39,22 +39,6 @@ TWinControl::~TWinControl() {
   FControls.clear();
 }
 
-void TWinControl::InsertControl(TControl* AControl) {
-  FControls.push_back(AControl);
-  if (AControl->FTabOrder < 0) {
-    int32_t next = 0;
-    for (TControl* child : FControls) {
-      if (child != AControl) next = std::max(next, child->FTabOrder + 1);
-    }
-    AControl->FTabOrder = next;
-  }
-}
-
-void TWinControl::RemoveControl(TControl* AControl) {
-  FControls.erase(std::remove(FControls.begin(), FControls.end(), AControl), FControls.end());
-  if (AControl->FAlign != alNone) Realign();
-}
-
 TRect TWinControl::AlignRect() const {
   const QWidget* widget = WidgetOf(this);
   return widget ? TRect{0, 0, widget->width(), widget->height()} : TRect{};
@@ -112,36 +96,16 @@ void TWinControl::Realign() {
   FAligning = false;
 }
 
-void TWinControl::PropagateFont() {
-  for (TControl* child : FControls) child->ParentFontChanged();
-}
-
-void TWinControl::PropagateShowHint() {
-  for (TControl* child : FControls) {
-    if (!child->FParentShowHint) continue;
-    child->ApplyHint();
-    if (auto* holder = dynamic_cast<TWinControl*>(child)) holder->PropagateShowHint();
-  }
-}
-
-void TWinControl::CollectTabChain(std::vector<TControl*>& Chain) const {
-  std::vector<TControl*> ordered(FControls);
-  std::stable_sort(ordered.begin(), ordered.end(),
-                   [](const TControl* a, const TControl* b) { return a->FTabOrder < b->FTabOrder; });
-  for (TControl* child : ordered) {
-    if (!WidgetOf(child)) continue;
-    if (child->FTabStop) Chain.push_back(child);
-    if (auto* holder = dynamic_cast<TWinControl*>(child)) holder->CollectTabChain(Chain);
-  }
-}
-
 void TWinControl::UpdateTabOrder() {
   // The chain runs through the whole window, so it is built from the top.
   const TWinControl* top = this;
   while (top->Parent()) top = top->Parent();
   std::vector<TControl*> chain;
   top->CollectTabChain(chain);
-  for (size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(WidgetOf(chain[i - 1]), WidgetOf(chain[i]));
+  std::vector<QWidget*> widgets;
+  for (TControl* control : chain)
+    if (QWidget* widget = WidgetOf(control)) widgets.push_back(widget);
+  for (size_t i = 1; i < widgets.size(); ++i) QWidget::setTabOrder(widgets[i - 1], widgets[i]);
 }
 
 bool TWinControl::Focused() const {

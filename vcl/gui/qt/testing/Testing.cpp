@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWindow>
 
 namespace vcl::testing {
 namespace {
@@ -39,6 +40,18 @@ QWidget* KeyTarget(const TControl& Control) {
   return widget;
 }
 
+// A left click at Pos of Target as the window system delivers the user's: through its window,
+// so that a modal window blocks it. A window that is not on the screen gets the click directly.
+void MouseClick(QWidget* Target, QPoint Pos) {
+  QWidget* window = Target->window();
+  QWindow* handle = window->windowHandle();
+  if (handle && window->isVisible() && handle->isExposed()) {
+    QTest::mouseClick(handle, Qt::LeftButton, {}, Target->mapTo(window, Pos));
+  } else {
+    QTest::mouseClick(Target, Qt::LeftButton, {}, Pos);
+  }
+}
+
 Qt::Key QtKey(TKey Key) {
   switch (Key) {
     case TKey::Enter: return Qt::Key_Return;
@@ -57,16 +70,19 @@ Qt::Key QtKey(TKey Key) {
 
 }  // namespace
 
-void Click(TControl& Control) { QTest::mouseClick(Required(Control), Qt::LeftButton); }
+void Click(TControl& Control) {
+  QWidget* widget = Required(Control);
+  MouseClick(widget, widget->rect().center());
+}
 
 void Click(TUpDown& UpDown, int Direction) {
   QToolButton* arrow = Direction >= 0 ? UpButton(&UpDown) : DownButton(&UpDown);
   if (!arrow) throw Exception(Format("Control '%s' has no window", UpDown.Name().c_str()));
-  QTest::mouseClick(arrow, Qt::LeftButton);
+  MouseClick(arrow, arrow->rect().center());
 }
 
 void ClickAt(TControl& Control, int32_t X, int32_t Y) {
-  QTest::mouseClick(ClientOf(Control), Qt::LeftButton, {}, QPoint(X, Y));
+  MouseClick(ClientOf(Control), QPoint(X, Y));
 }
 
 void TypeText(TWinControl& Control, const std::string& Text) {
@@ -87,7 +103,7 @@ void SelectItem(TListBox& List, int32_t Index) {
     throw EStringListError(Format("List index out of bounds (%d)", Index));
   list->scrollToItem(list->item(Index));
   const QRect rect = list->visualItemRect(list->item(Index));
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 4, rect.center().y()));
+  MouseClick(list->viewport(), QPoint(rect.left() + 4, rect.center().y()));
 }
 
 void SelectItem(TComboBox& Combo, int32_t Index) {
@@ -109,13 +125,15 @@ void ClickNode(TTreeView& Tree, TTreeNode& Node) {
   if (!rect.isValid()) throw Exception("The node's row is not on the screen");
   // Near the start of the row, which stays inside the view however deep the node sits.
   const QPoint at(std::min(rect.left() + 6, tree->viewport()->width() - 2), rect.center().y());
-  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+  MouseClick(tree->viewport(), at);
 }
 
 TTreeNode* NodeAt(TTreeView& Tree, int32_t X, int32_t Y) {
   QTreeWidget* tree = TreeWidget(&Tree);
   return tree ? NodeOf(Tree.Items(), tree->itemAt(QPoint(X, Y))) : nullptr;
 }
+
+void ClickCloseBox(TForm& Form) { Required(Form)->close(); }
 
 void Wait(int Ms) { QTest::qWait(Ms); }
 

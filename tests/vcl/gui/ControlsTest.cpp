@@ -1,0 +1,192 @@
+// The smaller controls: buttons, the up-down with its edit, the edit's changes, the memo's
+// lines, panels and shapes.
+#include <array>
+#include <vector>
+
+#include <vcl/gui/ComCtrls.h>
+#include <vcl/gui/ExtCtrls.h>
+#include <vcl/gui/StdCtrls.h>
+
+#include "GuiFixture.h"
+
+namespace {
+
+using namespace vcl::testing;
+
+class ControlsTest : public gui_test::GuiFixture {
+ protected:
+  void SetUp() override {
+    GuiFixture::SetUp();
+    form = App().CreateForm<vcl::TForm>();
+    form->SetBounds(10, 10, 500, 400);
+  }
+  void ShowForm() {
+    form->Show();
+    ASSERT_TRUE(WaitUntil([&] { return Showing(*form); }));
+    Wait(50);  // the window is on the screen
+  }
+  template <class T>
+  T* Make() {
+    T* control = new T(form);  // owned by the form
+    control->SetParent(form);
+    return control;
+  }
+  static std::array<int, 4> Bounds(const vcl::TControl& c) { return {c.Left(), c.Top(), c.Width(), c.Height()}; }
+  vcl::TForm* form = nullptr;
+};
+
+TEST_F(ControlsTest, DisabledAndHiddenButtons) {
+  auto* button = Make<vcl::TButton>();
+  int clicks = 0;
+  button->SetOnClick([&](vcl::TObject*) { ++clicks; });
+  ShowForm();
+  button->SetEnabled(false);
+  Click(*button);
+  EXPECT_EQ(clicks, 0);
+  EXPECT_FALSE(button->Enabled());
+  button->SetEnabled(true);
+  Click(*button);
+  EXPECT_EQ(clicks, 1);
+  button->SetVisible(false);
+  EXPECT_FALSE(Showing(*button));
+  EXPECT_FALSE(button->Visible());
+}
+
+TEST_F(ControlsTest, UpDownStepsTheNumberInItsEdit) {
+  auto* edit = Make<vcl::TEdit>();
+  auto* updown = Make<vcl::TUpDown>();
+  edit->SetText("9");
+  updown->SetMin(1);
+  updown->SetMax(9);
+  updown->SetPosition(9);
+  updown->SetThousands(false);
+  updown->SetWrap(false);
+  updown->SetAssociate(edit);
+  EXPECT_EQ(updown->Associate(), edit);
+  struct Row {
+    const char* name;
+    const char* before;
+    int direction;
+    const char* after;
+  };
+  for (const Row& row : {Row{"up at the top stays", "9", 1, "9"}, Row{"down", "9", -1, "8"},
+                         Row{"from a typed number", "4", 1, "5"}, Row{"down at the bottom", "1", -1, "1"},
+                         Row{"from text that is no number", "x", 1, "2"}}) {
+    SCOPED_TRACE(row.name);
+    edit->SetText(row.before);
+    updown->Step(row.direction);
+    EXPECT_EQ(edit->Text(), row.after);
+  }
+  updown->SetWrap(true);
+  edit->SetText("9");
+  updown->Step(1);
+  EXPECT_EQ(edit->Text(), "1") << "wraps from the top to the bottom";
+  updown->Step(-1);
+  EXPECT_EQ(edit->Text(), "9");
+  // The arrows and the keys in the edit.
+  ShowForm();
+  edit->SetText("5");
+  Click(*updown, -1);
+  EXPECT_EQ(edit->Text(), "4");
+  PressKey(*edit, TKey::Up);
+  EXPECT_EQ(edit->Text(), "5");
+  EXPECT_EQ(updown->Position(), 5);
+}
+
+TEST_F(ControlsTest, UpDownThousandsSeparators) {
+  auto* edit = Make<vcl::TEdit>();
+  auto* updown = Make<vcl::TUpDown>();
+  updown->SetAssociate(edit);
+  updown->SetMax(100000);
+  EXPECT_TRUE(updown->Thousands());
+  updown->SetPosition(12345);
+  EXPECT_EQ(edit->Text(), "12,345");
+  updown->Step(1);
+  EXPECT_EQ(edit->Text(), "12,346");
+  updown->SetThousands(false);
+  updown->Step(1);
+  EXPECT_EQ(edit->Text(), "12347");
+}
+
+TEST_F(ControlsTest, EditTextAndChange) {
+  auto* edit = Make<vcl::TEdit>();
+  int changes = 0;
+  edit->SetOnChange([&](vcl::TObject*) { ++changes; });
+  edit->SetText("software\\pelton\\tvellum");
+  EXPECT_EQ(edit->Text(), "software\\pelton\\tvellum");
+  EXPECT_EQ(changes, 1);
+  edit->SetText("software\\pelton\\tvellum");
+  EXPECT_EQ(changes, 1) << "the same text is no change";
+  ShowForm();
+  TypeText(*edit, "ab");
+  EXPECT_EQ(changes, 3);
+  EXPECT_EQ(edit->Text(), "software\\pelton\\tvellumab");
+}
+
+TEST_F(ControlsTest, MemoLinesAreItsParagraphs) {
+  auto* memo = Make<vcl::TMemo>();
+  vcl::TStrings& lines = memo->Lines();
+  EXPECT_EQ(lines.Count(), 0);
+  lines.Add("first");
+  lines.Add("");
+  lines.Add("third");
+  EXPECT_EQ(lines.Count(), 3);
+  EXPECT_EQ(lines.Strings(1), "");
+  EXPECT_EQ(memo->Text(), "first\r\n\r\nthird\r\n");
+  lines.Insert(1, "inserted");
+  lines.SetStrings(0, "FIRST");
+  lines.Delete(2);
+  EXPECT_EQ(memo->Text(), "FIRST\r\ninserted\r\nthird\r\n");
+  // A line the user types without a line break still counts, and adding goes after it.
+  lines.Clear();
+  ShowForm();
+  TypeText(*memo, "typed");
+  EXPECT_EQ(lines.Count(), 1);
+  lines.Add("added");
+  EXPECT_EQ(lines.Count(), 2);
+  EXPECT_EQ(lines.Strings(0), "typed");
+  EXPECT_EQ(lines.Strings(1), "added");
+  lines.Delete(1);
+  lines.Delete(0);
+  EXPECT_EQ(lines.Count(), 0);
+  EXPECT_THROW(lines.Strings(0), vcl::EStringListError);
+  memo->SetText("a\r\nb\r\n");
+  EXPECT_EQ(lines.Count(), 2);
+  EXPECT_EQ(lines.Strings(1), "b");
+}
+
+TEST_F(ControlsTest, ShapePaintsItsBrushColour) {
+  auto* panel = Make<vcl::TPanel>();
+  panel->SetBounds(384, 48, 65, 240);
+  panel->SetCaption(" ");
+  auto* lamp = new vcl::TShape(form);  // owned by the form
+  lamp->SetParent(panel);
+  lamp->SetBounds(12, 16, 40, 40);
+  lamp->SetShape(vcl::stCircle);
+  lamp->Brush().SetColor(vcl::clGray);
+  lamp->Pen().SetColor(vcl::clBlack);
+  ShowForm();
+  auto centre = [&] { return Capture(*lamp).Pixel(20, 20); };
+  EXPECT_EQ(centre(), vcl::clGray);
+  const int paints = lamp->PaintCount();
+  lamp->Brush().SetColor(vcl::clLime);
+  EXPECT_EQ(centre(), vcl::clLime);
+  EXPECT_GT(lamp->PaintCount(), paints);
+  // Outside the circle the panel shows.
+  EXPECT_NE(Capture(*lamp).Pixel(1, 1), vcl::clLime);
+}
+
+TEST_F(ControlsTest, PanelAlignsItsChildrenInsideItsBevel) {
+  auto* panel = Make<vcl::TPanel>();
+  panel->SetBounds(0, 0, 200, 100);
+  auto* inner = new vcl::TMemo(form);  // owned by the form
+  inner->SetParent(panel);
+  inner->SetAlign(vcl::alClient);
+  EXPECT_EQ(panel->BevelOuter(), vcl::bvRaised);
+  EXPECT_EQ(Bounds(*inner), (std::array<int, 4>{1, 1, 198, 98}));
+  panel->SetBevelOuter(vcl::bvNone);
+  panel->SetBevelWidth(2);
+  EXPECT_EQ(Bounds(*inner), (std::array<int, 4>{0, 0, 200, 100}));
+}
+
+}  // namespace

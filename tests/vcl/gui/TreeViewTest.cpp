@@ -1,0 +1,129 @@
+// The tree view: nested updates redraw once, nodes are added last and collapsed with their
+// data, and a click raises OnClick after it has moved the selection.
+#include <string>
+
+#include <vcl/gui/ComCtrls.h>
+
+#include "GuiFixture.h"
+
+namespace {
+
+using namespace vcl::testing;
+
+class TreeViewTest : public gui_test::GuiFixture {
+ protected:
+  void SetUp() override {
+    GuiFixture::SetUp();
+    form = new vcl::TForm(&App());  // owned by the application
+    form->SetBounds(10, 10, 400, 400);
+    tree = new vcl::TTreeView(form);  // owned by the form
+    tree->SetParent(form);
+    tree->SetAlign(vcl::alClient);
+    tree->SetReadOnly(true);
+    tree->SetHideSelection(false);
+    form->Show();
+    ASSERT_TRUE(WaitUntil([&] { return Showing(*tree); }));
+  }
+  // Lets every pending paint happen.
+  static void Settle() {
+    for (int i = 0; i < 5; ++i) Wait(5);
+  }
+  int TopLevelCount() const {
+    int count = 0;
+    for (vcl::TTreeNode* node = tree->Items().GetFirstNode(); node; node = node->GetNextSibling()) ++count;
+    return count;
+  }
+
+  vcl::TForm* form = nullptr;
+  vcl::TTreeView* tree = nullptr;
+};
+
+TEST_F(TreeViewTest, NestedUpdatesRedrawOnceAtTheEnd) {
+  vcl::TTreeNodes& nodes = tree->Items();
+  Settle();
+  const int refreshes = tree->RefreshCount();
+  nodes.BeginUpdate();
+  nodes.BeginUpdate();
+  EXPECT_EQ(nodes.UpdateCount(), 2);
+  const int paintsBefore = tree->PaintCount();
+  vcl::TTreeNode* top = nodes.AddChild(nullptr, "software\\pelton\\tvellum");
+  for (int i = 0; i < 50; ++i) nodes.AddChild(top, "value " + std::to_string(i));
+  top->SetExpanded(true);
+  tree->Invalidate();
+  Settle();
+  nodes.EndUpdate();
+  Settle();
+  EXPECT_EQ(tree->PaintCount(), paintsBefore) << "no redraw while an update is open";
+  EXPECT_EQ(tree->RefreshCount(), refreshes);
+  nodes.EndUpdate();
+  EXPECT_EQ(tree->RefreshCount(), refreshes + 1);
+  Settle();
+  EXPECT_GT(tree->PaintCount(), paintsBefore) << "one redraw when the count returns to 0";
+  // An unbalanced end is ignored.
+  nodes.EndUpdate();
+  EXPECT_EQ(nodes.UpdateCount(), 0);
+  EXPECT_EQ(tree->RefreshCount(), refreshes + 1);
+}
+
+TEST_F(TreeViewTest, NodesAreAddedLastAndCollapsedWithTheirData) {
+  vcl::TTreeNodes& nodes = tree->Items();
+  vcl::TTreeNode* a = nodes.AddChild(nullptr, "A");
+  vcl::TTreeNode* b = nodes.AddChild(a, "B");
+  vcl::TTreeNode* v1 = nodes.AddChild(b, "FORMPLACE = <binary L=44>");
+  vcl::TTreeNode* v2 = nodes.AddChild(b, "HKEY = 1");
+  vcl::TTreeNode* second = nodes.AddChild(nullptr, "second top");
+  v1->SetData(1);
+  v2->SetData(2);
+  EXPECT_EQ(nodes.Count(), 5);
+  EXPECT_EQ(nodes.GetFirstNode(), a);
+  EXPECT_EQ(a->Parent(), nullptr);
+  EXPECT_EQ(b->Parent(), a);
+  ASSERT_EQ(b->Count(), 2);
+  EXPECT_EQ(b->Item(0), v1);
+  EXPECT_EQ(b->Item(1), v2);
+  EXPECT_EQ(v2->Text(), "HKEY = 1");
+  EXPECT_EQ(v2->Data(), 2);
+  EXPECT_EQ(b->Data(), 0);
+  EXPECT_EQ(v2->Level(), 2);
+  EXPECT_EQ(second->Index(), 1);
+  for (vcl::TTreeNode* n : {a, b, v1, v2, second}) EXPECT_FALSE(n->Expanded());
+  EXPECT_EQ(TopLevelCount(), 2);
+  nodes.Delete(b);
+  EXPECT_EQ(nodes.Count(), 2);
+  EXPECT_EQ(a->Count(), 0);
+  nodes.Clear();
+  EXPECT_EQ(nodes.Count(), 0);
+  EXPECT_EQ(nodes.GetFirstNode(), nullptr);
+  EXPECT_EQ(TopLevelCount(), 0);
+}
+
+TEST_F(TreeViewTest, SelectionFromCodeAndByTheUsersClick) {
+  vcl::TTreeNodes& nodes = tree->Items();
+  vcl::TTreeNode* a = nodes.AddChild(nullptr, "A");
+  vcl::TTreeNode* b = nodes.AddChild(nullptr, "B");
+  b->SetData(7);
+  int clicks = 0;
+  intptr_t dataAtClick = -1;
+  tree->SetOnClick([&](vcl::TObject* Sender) {
+    ++clicks;
+    auto* view = dynamic_cast<vcl::TTreeView*>(Sender);
+    ASSERT_NE(view, nullptr);
+    dataAtClick = view->Selected() ? view->Selected()->Data() : -2;
+  });
+  EXPECT_EQ(tree->Selected(), nullptr);
+  tree->SetSelected(a);
+  EXPECT_EQ(tree->Selected(), a);
+  EXPECT_EQ(clicks, 0) << "selection from code raises no click";
+  ClickNode(*tree, *b);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(dataAtClick, 7) << "the click has already moved the selection";
+  EXPECT_EQ(tree->Selected(), b);
+  // A click on the empty area below the nodes is a click too; the selection stays.
+  ASSERT_EQ(NodeAt(*tree, 50, 300), nullptr);
+  ClickAt(*tree, 50, 300);
+  EXPECT_EQ(clicks, 2);
+  nodes.Clear();
+  EXPECT_EQ(tree->Selected(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+// vellumreg copy: the values of one key into another, and with -s every key below it, each value
+// byte for byte with its type. An existing value is replaced only with -f; without it the copy
+// is checked whole before anything is written, so that a clash writes nothing.
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "CommandLine.h"
+#include "KeyName.h"
+#include "Vellumreg.h"
+
+namespace vellumreg {
+
+namespace {
+
+char Folded(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+// `inner` is `outer` or a key below it; the registry folds ASCII letters only, and so does this.
+bool AtOrBelow(const KeyName& inner, const KeyName& outer) {
+  if (inner.root != outer.root) return false;
+  if (outer.path.empty()) return true;
+  if (inner.path.size() < outer.path.size()) return false;
+  for (size_t i = 0; i < outer.path.size(); ++i)
+    if (Folded(inner.path[i]) != Folded(outer.path[i])) return false;
+  return inner.path.size() == outer.path.size() || inner.path[outer.path.size()] == '\\';
+}
+
+// "a\b" below "x" is "x\a\b"; either may be empty.
+std::string Below(const std::string& parent, const std::string& relative) {
+  if (parent.empty()) return relative;
+  return relative.empty() ? parent : ChildName(parent, relative);
+}
+
+class Copier {
+ public:
+  Copier(const KeyName& source, const KeyName& target, bool recursive, bool force, std::ostream& err)
+      : FSource(source), FTarget(target), FRecursive(recursive), FForce(force), FErr(err) {}
+
+  int Run() {
+    const std::string source = FSource.Display();
+    regapi::LONG rc = regapi::RegOpenKey(regapi::RootHandle(FSource.root), FSource.path,
+                                         regapi::Access::Read, FSourceKey.Out());
+    if (rc != regapi::ERROR_SUCCESS) return Fail(FErr, source, KeyErrorText(rc));
+
+    Transaction transaction;
+    if (transaction.Begun() != regapi::ERROR_SUCCESS)
+      return Fail(FErr, FTarget.Display(), ErrorText(transaction.Begun()));
+    // Without -f a clash anywhere is found before the first write.
+    if (!FForce && !Walk(false)) return 1;
+    rc = regapi::RegCreateKey(regapi::RootHandle(FTarget.root), FTarget.path, regapi::Access::All,
+                              FTargetKey.Out());
+    if (rc != regapi::ERROR_SUCCESS) return Fail(FErr, FTarget.Display(), ErrorText(rc));
+    if (!Walk(true)) return 1;
+    FTargetKey.Close();
+    rc = transaction.Commit();
+    if (rc != regapi::ERROR_SUCCESS) return Fail(FErr, FTarget.Display(), ErrorText(rc));
+    return 0;
+  }
+
+ private:
+  // Visits the source key and, with -s, every key below it, breadth first (no recursion, so
+  // that a deep tree needs no deep stack). Checks for clashes, or writes when `write`.
+  bool Walk(bool write) {
+    std::deque<std::string> pending{std::string()};  // paths relative to the source key
+    while (!pending.empty()) {
+      const std::string relative = std::move(pending.front());
+      pending.pop_front();
+      const std::string sourceName = Below(FSource.Display(), relative);
+      const std::string targetName = Below(FTarget.Display(), relative);
+      KeyHandle from;
+      regapi::LONG rc = regapi::RegOpenKey(FSourceKey.Get(), relative, regapi::Access::Read, from.Out());
+      if (rc != regapi::ERROR_SUCCESS) return Failed(sourceName, KeyErrorText(rc));
+      KeyHandle to;
+      if (write) {
+        rc = regapi::RegCreateKey(FTargetKey.Get(), relative, regapi::Access::All, to.Out());
+        if (rc != regapi::ERROR_SUCCESS) return Failed(targetName, ErrorText(rc));
+      } else {
+        rc = regapi::RegOpenKey(regapi::RootHandle(FTarget.root), Below(FTarget.path, relative),
+                                regapi::Access::Read, to.Out());
+        if (rc == regapi::ERROR_FILE_NOT_FOUND) to.Close();  // nothing there to clash with
+        else if (rc != regapi::ERROR_SUCCESS) return Failed(targetName, KeyErrorText(rc));
+      }
+      if (!Values(from.Get(), to.Get(), sourceName, targetName, write)) return false;
+      if (!FRecursive) break;
+      std::vector<std::string> names;
+      rc = ListSubKeys(from.Get(), &names);
+      if (rc != regapi::ERROR_SUCCESS) return Failed(sourceName, ErrorText(rc));
+      for (std::string& name : names) pending.push_back(Below(relative, name));
+    }
+    return true;
+  }
+
+  bool Values(regapi::HKEY from, regapi::HKEY to, const std::string& sourceName,
+              const std::string& targetName, bool write) {
+    for (uint32_t i = 0;; ++i) {
+      std::string name;
+      uint32_t type = 0;
+      std::vector<uint8_t> data;
+      regapi::LONG rc = regapi::RegEnumValue(from, i, &name, write ? &type : nullptr,
+                                             write ? &data : nullptr);
+      if (rc == regapi::ERROR_NO_MORE_ITEMS) return true;
+      if (rc != regapi::ERROR_SUCCESS) return Failed(sourceName, ErrorText(rc));
+      if (write) {
+        rc = regapi::RegSetValue(to, name, type, data.data(), static_cast<uint32_t>(data.size()));
+        if (rc != regapi::ERROR_SUCCESS) return Failed(ValueSubject(targetName, name), ErrorText(rc));
+        continue;
+      }
+      if (!to) continue;
+      uint32_t oldType = 0, oldSize = 0;
+      rc = regapi::RegQueryValue(to, name, &oldType, nullptr, &oldSize);
+      if (rc == regapi::ERROR_SUCCESS)
+        return Failed(ValueSubject(targetName, name), "the value exists already; add -f to replace it");
+      if (rc != regapi::ERROR_FILE_NOT_FOUND) return Failed(ValueSubject(targetName, name), ErrorText(rc));
+    }
+  }
+
+  bool Failed(const std::string& subject, const std::string& reason) {
+    Fail(FErr, subject, reason);
+    return false;
+  }
+
+  const KeyName& FSource;
+  const KeyName& FTarget;
+  bool FRecursive, FForce;
+  std::ostream& FErr;
+  KeyHandle FSourceKey, FTargetKey;
+};
+
+}  // namespace
+
+int Copy(const Args& args, std::ostream& out, std::ostream& err) {
+  CommandLine line;
+  int status = 0;
+  if (!StartVerb("copy", args, {{"s", false}, {"f", false}}, 2, 2, &line, out, err, &status))
+    return status;
+  KeyName source, target;
+  std::string error;
+  if (!ParseKeyName(line.positional[0], &source, &error)) return Fail(err, line.positional[0], error);
+  if (!ParseKeyName(line.positional[1], &target, &error)) return Fail(err, line.positional[1], error);
+  const bool recursive = line.Has("s");
+  if (AtOrBelow(target, source) && (recursive || AtOrBelow(source, target)))
+    return Fail(err, target.Display(),
+                recursive ? "a key cannot be copied into itself or a key below it"
+                          : "a key cannot be copied into itself");
+  return Copier(source, target, recursive, line.Has("f"), err).Run();
+}
+
+}  // namespace vellumreg

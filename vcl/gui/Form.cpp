@@ -1,0 +1,49 @@
+// The parts of a form that need no window system: the frame metrics between the outer frame and
+// the client area, the show event and the close query.
+#include <vcl/gui/Forms.h>
+
+namespace vcl {
+
+int32_t TForm::FrameBorder() const {
+  switch (FBorderStyle) {
+    case bsNone: return 0;
+    case bsSizeable:
+    case bsSizeToolWin: return 4;
+    default: return 3;
+  }
+}
+
+TRect TForm::OuterFromClient(const TRect& Client) const {
+  const int b = FrameBorder();
+  const int caption = FBorderStyle == bsNone ? 0 : CaptionHeight;
+  return {Client.left - b, Client.top - b - caption, Client.right + b, Client.bottom + b};
+}
+
+TRect TForm::ClientFromOuter(const TRect& Outer) const {
+  const int b = FrameBorder();
+  const int caption = FBorderStyle == bsNone ? 0 : CaptionHeight;
+  TRect client{Outer.left + b, Outer.top + b + caption, Outer.right - b, Outer.bottom - b};
+  if (client.right < client.left) client.right = client.left;
+  if (client.bottom < client.top) client.bottom = client.top;
+  return client;
+}
+
+void TForm::DoShow() {
+  if (FOnShow) Dispatch(this, [&] { FOnShow(this); });
+}
+
+bool TForm::CloseQuery() {
+  bool canClose = true;
+  if (FOnCloseQuery) {
+    // A handler that raises refuses the close: the window stays open.
+    if (!Dispatch(this, [&] { FOnCloseQuery(this, canClose); })) return false;
+  }
+  return canClose;
+}
+
+void TForm::SetModalResult(TModalResult Value) {
+  FModalResult = Value;
+  if (Modal() && Value != mrNone) Close();
+}
+
+}  // namespace vcl
