@@ -6,27 +6,6 @@
 
 namespace vcl {
 
-TApplication* Application = nullptr;
-
-bool Dispatch(TObject* Sender, const std::function<void()>& Handler) {
-  auto report = [Sender](const std::exception& error) {
-    if (Application) {
-      Application->HandleException(Sender, error);
-    } else {
-      std::fprintf(stderr, "%s\n", error.what());
-    }
-  };
-  try {
-    Handler();
-    return true;
-  } catch (const std::exception& error) {
-    report(error);
-  } catch (...) {
-    report(Exception("Unknown exception"));
-  }
-  return false;
-}
-
 bool PumpOne(bool Wait) {
   MSG message;
   if (Wait) {
@@ -79,8 +58,6 @@ TApplication::~TApplication() {
   if (ApplicationOwner() == this) SetApplicationOwner(nullptr);
 }
 
-void TApplication::SetMainForm(TForm* Form) { FMainForm = Form; }
-
 // Whether Run's loop is running.
 class TApplication::TImpl {
  public:
@@ -103,8 +80,6 @@ void TApplication::Terminate() {
   PostMessageA(MessageWindow(), WM_NULL, 0, 0);
 }
 
-void TApplication::MainFormClosed() { Terminate(); }
-
 void TApplication::ProcessMessages() {
   while (PumpOne(false)) {
   }
@@ -120,20 +95,6 @@ std::string TApplication::Title() const {
   const size_t dot = name.find_last_of('.');
   if (dot != std::string::npos && dot > 0) name.erase(dot);
   return name;
-}
-
-void TApplication::HandleException(TObject* Sender, const std::exception& E) {
-  if (FOnException) {
-    ++FExceptionCount;
-    FLastException = {Title(), E.what()};
-    try {
-      FOnException(Sender, E);
-    } catch (const std::exception& inner) {
-      ShowException(inner);
-    }
-    return;
-  }
-  ShowException(E);
 }
 
 namespace {

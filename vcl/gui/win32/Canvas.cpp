@@ -100,9 +100,7 @@ void TCanvas::LineTo(int32_t X, int32_t Y) {
   const TPoint from = FPenPos;
   FImpl->Paint(*this, [&](HDC dc) {
     MoveToEx(dc, from.x, from.y, nullptr);
-    ::LineTo(dc, X, Y);
-    // GDI leaves the end point out; the class library's line includes it.
-    if (FPen.Style() != psClear && FPen.Width() == 1) SetPixelV(dc, X, Y, ToColorRef(FPen.Color()));
+    ::LineTo(dc, X, Y);  // the end point left out, as the class library draws lines
   });
   FPenPos = {X, Y};
 }

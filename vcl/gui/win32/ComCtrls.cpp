@@ -6,20 +6,6 @@
 #include <unordered_set>
 
 namespace vcl {
-namespace {
-
-std::string WithThousands(int32_t Value) {
-  std::string digits = IntToStr(Value < 0 ? -static_cast<int64_t>(Value) : Value);
-  std::string out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
-    out.push_back(digits[i]);
-  }
-  return Value < 0 ? "-" + out : out;
-}
-
-}  // namespace
-
 // ---- TUpDown ----
 
 // The arrows are the up-down control's own; its position is the class library's (the control
@@ -34,7 +20,10 @@ class TUpDown::TImpl {
 TUpDown::TUpDown(TComponent* AOwner)
     : TWinControl(AOwner, MakeImpl(UPDOWN_CLASSA, WS_VISIBLE)),
       FUpDownImpl(std::make_unique<TImpl>()) {
-  SendMessageA(HandleOf(this), UDM_SETRANGE32, 0, 100);
+  // The control's own position never moves (every step goes to Step): it sits in the middle of
+  // a wide range, so that the control never finds itself at an end and refuses an arrow.
+  SendMessageA(HandleOf(this), UDM_SETRANGE32, static_cast<WPARAM>(-1000000), 1000000);
+  SendMessageA(HandleOf(this), UDM_SETPOS32, 0, 0);
   Impl()->OnParentNotify = [this](UINT Code, LPARAM L, LRESULT& Result) {
     if (Code != static_cast<UINT>(UDN_DELTAPOS)) return false;
     const auto* change = reinterpret_cast<const NMUPDOWN*>(L);
@@ -63,53 +52,6 @@ void TUpDown::SetAssociate(TEdit* Value) {
       return true;
     };
   }
-}
-
-void TUpDown::SetMin(int32_t Value) {
-  FMin = Value;
-  if (FMin <= FMax) FPosition = std::clamp(FPosition, FMin, FMax);
-}
-
-void TUpDown::SetMax(int32_t Value) {
-  FMax = Value;
-  if (FMin <= FMax) FPosition = std::clamp(FPosition, FMin, FMax);
-}
-
-int32_t TUpDown::Position() const { return FPosition; }
-
-void TUpDown::SetPosition(int32_t Value) {
-  FPosition = FMin <= FMax ? std::clamp(Value, FMin, FMax) : Value;
-  WriteAssociate();
-}
-
-void TUpDown::Step(int32_t Direction) {
-  // Start from the number the edit shows, when it is one within the range.
-  if (FAssociate) {
-    std::string text;
-    for (char c : FAssociate->Text()) {
-      if (c != ',') text.push_back(c);
-    }
-    try {
-      const int32_t shown = StrToInt(text);
-      if (shown >= FMin && shown <= FMax) FPosition = shown;
-    } catch (const EConvertError&) {
-      // Not a number: step from the last position.
-    }
-  }
-  const int64_t next = static_cast<int64_t>(FPosition) + static_cast<int64_t>(Direction) * FIncrement;
-  if (next > FMax) {
-    FPosition = FWrap ? FMin : FMax;
-  } else if (next < FMin) {
-    FPosition = FWrap ? FMax : FMin;
-  } else {
-    FPosition = static_cast<int32_t>(next);
-  }
-  WriteAssociate();
-}
-
-void TUpDown::WriteAssociate() {
-  if (!FAssociate) return;
-  FAssociate->SetText(FThousands ? WithThousands(FPosition) : IntToStr(FPosition));
 }
 
 // ---- TTreeNode ----

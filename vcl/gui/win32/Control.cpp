@@ -82,12 +82,6 @@ void TControl::SetParent(TWinControl* AParent) {
   }
 }
 
-TForm* TControl::ParentForm() const {
-  const TControl* control = this;
-  while (control->FParent) control = control->FParent;
-  return const_cast<TForm*>(dynamic_cast<const TForm*>(control));
-}
-
 TRect TControl::BoundsRect() const {
   HWND window = HandleOf(this);
   if (!window) return {};
@@ -96,15 +90,6 @@ TRect TControl::BoundsRect() const {
   if (HWND parent = GetParent(window)) MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
   return {r.left, r.top, r.right, r.bottom};
 }
-
-int32_t TControl::Left() const { return BoundsRect().left; }
-int32_t TControl::Top() const { return BoundsRect().top; }
-int32_t TControl::Width() const { const TRect r = BoundsRect(); return r.right - r.left; }
-int32_t TControl::Height() const { const TRect r = BoundsRect(); return r.bottom - r.top; }
-void TControl::SetLeft(int32_t Value) { SetBounds(Value, Top(), Width(), Height()); }
-void TControl::SetTop(int32_t Value) { SetBounds(Left(), Value, Width(), Height()); }
-void TControl::SetWidth(int32_t Value) { SetBounds(Left(), Top(), Value, Height()); }
-void TControl::SetHeight(int32_t Value) { SetBounds(Left(), Top(), Width(), Value); }
 
 void TControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
   HWND window = HandleOf(this);
@@ -156,29 +141,6 @@ void TControl::SetEnabled(bool Value) {
   Invalidate();
 }
 
-void TControl::SetHint(const std::string& Value) {
-  FHint = Value;
-  ApplyHint();
-}
-
-bool TControl::ShowHint() const {
-  if (FParentShowHint && FParent) return FParent->ShowHint();
-  return FShowHint;
-}
-
-void TControl::SetShowHint(bool Value) {
-  FShowHint = Value;
-  FParentShowHint = false;
-  ApplyHint();
-  if (auto* self = dynamic_cast<TWinControl*>(this)) self->PropagateShowHint();
-}
-
-void TControl::SetParentShowHint(bool Value) {
-  FParentShowHint = Value;
-  ApplyHint();
-  if (auto* self = dynamic_cast<TWinControl*>(this)) self->PropagateShowHint();
-}
-
 void TControl::ApplyHint() {
   HWND window = HandleOf(this);
   if (!window || !FParent || dynamic_cast<TForm*>(this)) return;
@@ -189,17 +151,6 @@ void TControl::ApplyHint() {
   SendMessageA(HintWindow(), TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
-void TControl::SetAlign(TAlign Value) {
-  if (FAlign == Value) return;
-  FAlign = Value;
-  if (FParent) FParent->Realign();
-}
-
-void TControl::SetTabOrder(int32_t Value) {
-  FTabOrder = Value;
-  if (FParent) FParent->UpdateTabOrder();
-}
-
 void TControl::SetTabStop(bool Value) {
   FTabStop = Value;
   HWND window = HandleOf(this);
@@ -207,26 +158,6 @@ void TControl::SetTabStop(bool Value) {
   LONG_PTR style = GetWindowLongPtrA(window, GWL_STYLE);
   style = Value ? (style | WS_TABSTOP) : (style & ~static_cast<LONG_PTR>(WS_TABSTOP));
   SetWindowLongPtrA(window, GWL_STYLE, style);
-}
-
-void TControl::SetParentFont(bool Value) {
-  FParentFont = Value;
-  if (Value) ParentFontChanged();
-}
-
-void TControl::ParentFontChanged() {
-  if (!FParentFont || !FParent) return;
-  FCopyingParentFont = true;
-  FFont->Assign(FParent->Font());
-  FCopyingParentFont = false;
-  // Assign fires OnChange only when something differs; the window takes the font regardless.
-  ApplyFont();
-}
-
-void TControl::FontChanged() {
-  if (!FCopyingParentFont) FParentFont = false;
-  ApplyFont();
-  if (auto* self = dynamic_cast<TWinControl*>(this)) self->PropagateFont();
 }
 
 void TControl::ApplyFont() {
@@ -241,11 +172,6 @@ void TControl::ApplyFont() {
   Invalidate();
 }
 
-void TControl::SetColor(TColor Value) {
-  FColor = Value;
-  ApplyColor();
-}
-
 void TControl::ApplyColor() {
   if (!FImpl) return;
   if (FImpl->Background) DeleteObject(FImpl->Background);
@@ -254,8 +180,6 @@ void TControl::ApplyColor() {
   FImpl->TextColor = ToColorRef(FFont->Color());
   Invalidate();
 }
-
-void TControl::Click() { FireClick(); }
 
 void TControl::Invalidate() {
   if (HandleOf(this)) InvalidateRect(HandleOf(this), nullptr, TRUE);

@@ -25,11 +25,22 @@ DWORD StyleFor(TFormBorderStyle Border, TBorderIcons Icons) {
   return style;
 }
 
+DWORD ExStyleFor(TFormBorderStyle Border);
+
+// The window rectangle around a client rectangle, as Windows frames the form's style.
+TRect FramedRect(const TRect& Client, TFormBorderStyle Border, TBorderIcons Icons);
+
 DWORD ExStyleFor(TFormBorderStyle Border) {
   DWORD exStyle = WS_EX_CONTROLPARENT;
   if (Border == bsDialog) exStyle |= WS_EX_DLGMODALFRAME;
   if (Border == bsToolWindow || Border == bsSizeToolWin) exStyle |= WS_EX_TOOLWINDOW;
   return exStyle;
+}
+
+TRect FramedRect(const TRect& Client, TFormBorderStyle Border, TBorderIcons Icons) {
+  RECT r{Client.left, Client.top, Client.right, Client.bottom};
+  AdjustWindowRectEx(&r, StyleFor(Border, Icons), FALSE, ExStyleFor(Border));
+  return {r.left, r.top, r.right, r.bottom};
 }
 
 }  // namespace
@@ -57,10 +68,12 @@ TForm::TForm(TComponent* AOwner)
         if (FClosing) return true;  // Close() has already asked and agreed
         if (HandleCloseRequest() && HandleOf(this)) ShowWindow(HandleOf(this), SW_HIDE);
         return true;
-      case WM_SYSCOMMAND:
-        if ((W & 0xFFF0) == SC_CLOSE) {
+      case WM_GETMINMAXINFO:
+        // The frame the program sets stands, however small; the user's dragging keeps the
+        // system's smallest size.
+        if (Impl()->Quiet) {
+          reinterpret_cast<MINMAXINFO*>(L)->ptMinTrackSize = {1, 1};
           Result = 0;
-          PostMessageA(HandleOf(this), WM_CLOSE, 0, 0);
           return true;
         }
         return false;
@@ -84,29 +97,6 @@ TForm::~TForm() {
   if (Application && Application->FMainForm == this) Application->FMainForm = nullptr;
 }
 
-int32_t TForm::FrameBorder() const {
-  switch (FBorderStyle) {
-    case bsNone: return 0;
-    case bsSizeable:
-    case bsSizeToolWin: return GetSystemMetrics(SM_CXSIZEFRAME);
-    default: return GetSystemMetrics(SM_CXFIXEDFRAME);
-  }
-}
-
-TRect TForm::OuterFromClient(const TRect& Client) const {
-  RECT r{Client.left, Client.top, Client.right, Client.bottom};
-  AdjustWindowRectEx(&r, StyleFor(FBorderStyle, FBorderIcons), FALSE, ExStyleFor(FBorderStyle));
-  return {r.left, r.top, r.right, r.bottom};
-}
-
-TRect TForm::ClientFromOuter(const TRect& Outer) const {
-  const TRect frame = OuterFromClient({0, 0, 0, 0});
-  TRect client{Outer.left - frame.left, Outer.top - frame.top, Outer.right - frame.right, Outer.bottom - frame.bottom};
-  client.right = std::max(client.right, client.left);
-  client.bottom = std::max(client.bottom, client.top);
-  return client;
-}
-
 TRect TForm::BoundsRect() const {
   HWND window = HandleOf(this);
   if (!window) return {};
@@ -116,24 +106,26 @@ TRect TForm::BoundsRect() const {
 }
 
 void TForm::SetClientGeometry(const TRect& Client) {
-  const TRect outer = OuterFromClient(Client);
+  const TRect outer = FramedRect(Client, FBorderStyle, FBorderIcons);
   SetBounds(outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top);
 }
 
 void TForm::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
   HWND window = HandleOf(this);
   if (!window) return;
+  Impl()->Quiet = true;
   SetWindowPos(window, nullptr, ALeft, ATop, std::max(AWidth, 0), std::max(AHeight, 0), SWP_NOZORDER | SWP_NOACTIVATE);
+  Impl()->Quiet = false;
   Realign();
 }
 
 void TForm::SetClientWidth(int32_t Value) {
-  const TRect frame = OuterFromClient({0, 0, 0, 0});
+  const TRect frame = FramedRect({0, 0, 0, 0}, FBorderStyle, FBorderIcons);
   SetBounds(Left(), Top(), std::max(Value, 0) + frame.right - frame.left, Height());
 }
 
 void TForm::SetClientHeight(int32_t Value) {
-  const TRect frame = OuterFromClient({0, 0, 0, 0});
+  const TRect frame = FramedRect({0, 0, 0, 0}, FBorderStyle, FBorderIcons);
   SetBounds(Left(), Top(), Width(), std::max(Value, 0) + frame.bottom - frame.top);
 }
 
@@ -165,7 +157,7 @@ void TForm::ApplyWindowFlags() {
   if (!FBorderIcons.Contains(biSystemMenu) || FBorderStyle == bsNone) {
     // no system menu: nothing more to take away
   }
-  const TRect outer = OuterFromClient({client.left, client.top, client.right, client.bottom});
+  const TRect outer = FramedRect({client.left, client.top, client.right, client.bottom}, FBorderStyle, FBorderIcons);
   SetWindowPos(window, nullptr, outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top,
                SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
@@ -191,10 +183,6 @@ void TForm::SetWindowState(TWindowState Value) {
     case wsMaximized: ShowWindow(window, SW_MAXIMIZE); break;
     case wsNormal: ShowWindow(window, SW_RESTORE); break;
   }
-}
-
-void TForm::DoShow() {
-  if (FOnShow) Dispatch(this, [&] { FOnShow(this); });
 }
 
 void TForm::SetVisible(bool Value) {
@@ -248,15 +236,6 @@ void TForm::SetVisible(bool Value) {
   }
 }
 
-bool TForm::CloseQuery() {
-  bool canClose = true;
-  if (FOnCloseQuery) {
-    // A handler that raises refuses the close: the window stays open.
-    if (!Dispatch(this, [&] { FOnCloseQuery(this, canClose); })) return false;
-  }
-  return canClose;
-}
-
 bool TForm::HandleCloseRequest() {
   if (!CloseQuery()) {
     if (Modal()) FModalResult = mrNone;
@@ -303,11 +282,6 @@ void TForm::Close() {
   FClosing = true;
   ShowWindow(window, SW_HIDE);
   FClosing = false;
-}
-
-void TForm::SetModalResult(TModalResult Value) {
-  FModalResult = Value;
-  if (Modal() && Value != mrNone) Close();
 }
 
 TModalResult TForm::ShowModal() {
@@ -407,11 +381,15 @@ bool TForm::SetWindowPlacement(const TWindowPlacement& Placement) {
     // A hidden form takes the frame now and the state when it is shown.
     placement.showCmd = SW_HIDE;
     FPendingState = state;
+    Impl()->Quiet = true;
     ::SetWindowPlacement(window, &placement);
+    Impl()->Quiet = false;
     return true;
   }
   placement.showCmd = state == wsMinimized ? SW_SHOWMINIMIZED : state == wsMaximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+  Impl()->Quiet = true;
   ::SetWindowPlacement(window, &placement);
+  Impl()->Quiet = false;
   FPendingState = state;
   Realign();
   return true;

@@ -549,6 +549,19 @@ TListBox::TListBox(TComponent* AOwner)
     if (Code == LBN_SELCHANGE) FireClick();
     return false;
   };
+  // A press below the last line takes the last line, as the Windows list box does.
+  Impl()->OnMessage = [this](UINT Message, WPARAM W, LPARAM L, LRESULT& Result) {
+    if (Message != WM_LBUTTONDOWN && Message != WM_LBUTTONUP && Message != WM_MOUSEMOVE) return false;
+    HWND list = HandleOf(this);
+    const auto count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+    if (count <= 0) return false;
+    RECT last;
+    if (SendMessageA(list, LB_GETITEMRECT, static_cast<WPARAM>(count - 1), reinterpret_cast<LPARAM>(&last)) == LB_ERR) return false;
+    const int y = static_cast<short>(HIWORD(L));
+    if (y < last.bottom) return false;
+    Result = CallWindowProcA(Impl()->ClassProc, list, Message, W, MAKELPARAM(LOWORD(L), (last.top + last.bottom) / 2));
+    return true;
+  };
   SendMessageA(HandleOf(this), LB_SETITEMHEIGHT, 0, FItemHeight);
   SetDefaultColor(clWindow);
   ApplyColor();

@@ -21,22 +21,6 @@ TWinControl::~TWinControl() {
   FControls.clear();
 }
 
-void TWinControl::InsertControl(TControl* AControl) {
-  FControls.push_back(AControl);
-  if (AControl->FTabOrder < 0) {
-    int32_t next = 0;
-    for (TControl* child : FControls) {
-      if (child != AControl) next = std::max(next, child->FTabOrder + 1);
-    }
-    AControl->FTabOrder = next;
-  }
-}
-
-void TWinControl::RemoveControl(TControl* AControl) {
-  FControls.erase(std::remove(FControls.begin(), FControls.end(), AControl), FControls.end());
-  if (AControl->FAlign != alNone) Realign();
-}
-
 TRect TWinControl::AlignRect() const {
   RECT r{};
   if (HandleOf(this)) GetClientRect(HandleOf(this), &r);
@@ -96,29 +80,6 @@ void TWinControl::Realign() {
     }
   }
   FAligning = false;
-}
-
-void TWinControl::PropagateFont() {
-  for (TControl* child : FControls) child->ParentFontChanged();
-}
-
-void TWinControl::PropagateShowHint() {
-  for (TControl* child : FControls) {
-    if (!child->FParentShowHint) continue;
-    child->ApplyHint();
-    if (auto* holder = dynamic_cast<TWinControl*>(child)) holder->PropagateShowHint();
-  }
-}
-
-void TWinControl::CollectTabChain(std::vector<TControl*>& Chain) const {
-  std::vector<TControl*> ordered(FControls);
-  std::stable_sort(ordered.begin(), ordered.end(),
-                   [](const TControl* a, const TControl* b) { return a->FTabOrder < b->FTabOrder; });
-  for (TControl* child : ordered) {
-    if (!HandleOf(child)) continue;
-    if (child->FTabStop) Chain.push_back(child);
-    if (auto* holder = dynamic_cast<TWinControl*>(child)) holder->CollectTabChain(Chain);
-  }
 }
 
 void TWinControl::UpdateTabOrder() {

@@ -246,7 +246,10 @@ std::unique_ptr<TControl::TImpl> Make(const char* ClassName, DWORD Style, DWORD 
   auto impl = std::make_unique<TControl::TImpl>();
   const bool child = (Style & WS_CHILD) != 0;
   static int nextId = 100;
-  HWND window = CreateWindowExA(ExStyle, ClassName, "", Style, 0, 0, 0, 0, child ? ParkingWindow() : nullptr,
+  // A control that the program has not placed yet is 100 x 30 pixels, as on the other window
+  // systems: big enough to be seen and clicked.
+  const int width = child ? 100 : 0, height = child ? 30 : 0;
+  HWND window = CreateWindowExA(ExStyle, ClassName, "", Style, 0, 0, width, height, child ? ParkingWindow() : nullptr,
                                 child ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(nextId++)) : nullptr,
                                 GetModuleHandleA(nullptr), nullptr);
   if (!window) throw EOutOfResources(Format("Error creating window (%s)", ClassName));

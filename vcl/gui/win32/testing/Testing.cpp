@@ -32,6 +32,13 @@ void Drain() {
 }
 
 void PostClick(HWND Window, int X, int Y) {
+  // The mouse reaches only a window that is on the screen and takes input.
+  bool takesInput = IsWindowVisible(Window) != FALSE;
+  for (HWND w = Window; w && takesInput; w = GetParent(w)) takesInput = IsWindowEnabled(w) != FALSE;
+  if (!takesInput) {
+    Drain();
+    return;
+  }
   const LPARAM at = MAKELPARAM(X, Y);
   PostMessageA(Window, WM_MOUSEMOVE, 0, at);
   PostMessageA(Window, WM_LBUTTONDOWN, MK_LBUTTON, at);
@@ -76,11 +83,19 @@ void Click(TUpDown& UpDown, int Direction) {
   PostClick(window, r.right / 2, Direction >= 0 ? r.bottom / 4 : r.bottom * 3 / 4);
 }
 
+void ClickCloseBox(TForm& Form) {
+  // What the close box sends when the user clicks it; the window asks the form at once.
+  SendMessageA(Required(Form), WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
 void ClickAt(TControl& Control, int32_t X, int32_t Y) { PostClick(Required(Control), X, Y); }
 
 void TypeText(TWinControl& Control, const std::string& Text) {
   HWND target = KeyTarget(Control);
   SetFocus(target);
+  // The text goes after what the edit holds.
+  const int length = GetWindowTextLengthA(target);
+  SendMessageA(target, EM_SETSEL, static_cast<WPARAM>(length), length);
   for (char c : Text) PostMessageA(target, WM_CHAR, static_cast<unsigned char>(c), 1);
   Drain();
 }
