@@ -32,8 +32,9 @@ void Drain() {
 }
 
 void PostClick(HWND Window, int X, int Y) {
-  // The mouse reaches only a window that is on the screen and takes input.
-  bool takesInput = IsWindowVisible(Window) != FALSE;
+  // The mouse reaches only a window that takes input: neither it nor a window it sits in is
+  // disabled (a modal window disables the others).
+  bool takesInput = true;
   for (HWND w = Window; w && takesInput; w = GetParent(w)) takesInput = IsWindowEnabled(w) != FALSE;
   if (!takesInput) {
     Drain();
