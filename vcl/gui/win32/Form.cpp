@@ -154,9 +154,6 @@ void TForm::ApplyWindowFlags() {
   const LONG_PTR visible = GetWindowLongPtrA(window, GWL_STYLE) & WS_VISIBLE;
   SetWindowLongPtrA(window, GWL_STYLE, static_cast<LONG_PTR>(StyleFor(FBorderStyle, FBorderIcons)) | visible);
   SetWindowLongPtrA(window, GWL_EXSTYLE, static_cast<LONG_PTR>(ExStyleFor(FBorderStyle)));
-  if (!FBorderIcons.Contains(biSystemMenu) || FBorderStyle == bsNone) {
-    // no system menu: nothing more to take away
-  }
   const TRect outer = FramedRect({client.left, client.top, client.right, client.bottom}, FBorderStyle, FBorderIcons);
   SetWindowPos(window, nullptr, outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top,
                SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
