@@ -10,6 +10,7 @@ namespace vcl::regapi {
 
 using store::Call;
 using store::Sql;
+using store::SqlResult;
 using store::Stmt;
 using store::Store;
 using store::WalkResult;
@@ -46,35 +47,35 @@ LONG DenyReadOnly(Store& s, bool keyReadOnly) {
 
 namespace store {
 
-int KeyState(Store& store, int64_t id, bool* exists, bool* readOnly, int64_t* parent) {
+SqlResult KeyState(Store& store, int64_t id, bool* exists, bool* readOnly, int64_t* parent) {
   Stmt stmt = store.Use(Sql::KeyState);
   stmt.Int(1, id);
-  const int rc = stmt.Step();
+  const SqlResult rc = stmt.Step();
   *exists = rc == SQLITE_ROW;
   *readOnly = *exists && stmt.ColumnInt(0) != 0;
   if (parent) *parent = *exists ? stmt.ColumnInt(1) : 0;
-  return rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : rc;
+  return rc.Settled();
 }
 
 LONG LiveKey(Store& store, int64_t id, bool* readOnly) {
   bool exists, marked;
-  if (const int rc = KeyState(store, id, &exists, &marked); rc != SQLITE_OK)
+  if (const SqlResult rc = KeyState(store, id, &exists, &marked); rc != SQLITE_OK)
     return store.FailSqlite(rc, "cannot read the key");
   if (!exists) return store.Fail(ERROR_KEY_DELETED);
   if (readOnly) *readOnly = marked;
   return ERROR_SUCCESS;
 }
 
-int KeyDepth(Store& store, int64_t id, int64_t* depth) {
+SqlResult KeyDepth(Store& store, int64_t id, int64_t* depth) {
   Stmt stmt = store.Use(Sql::KeyDepth);
   stmt.Int(1, id);
-  const int rc = stmt.Step();
+  const SqlResult rc = stmt.Step();
   *depth = rc == SQLITE_ROW ? stmt.ColumnInt(0) : 0;
-  return rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : rc;
+  return rc.Settled();
 }
 
-int WalkPath(Store& store, int64_t start, const std::vector<std::string_view>& parts,
-             WalkResult* result) {
+SqlResult WalkPath(Store& store, int64_t start, const std::vector<std::string_view>& parts,
+                   WalkResult* result) {
   *result = WalkResult{};
   result->id = start;
   std::vector<std::string>& folded = store.Buffers().foldedParts;
@@ -86,13 +87,13 @@ int WalkPath(Store& store, int64_t start, const std::vector<std::string_view>& p
     Stmt stmt(joined);
     stmt.Int(1, start);
     for (size_t i = 0; i < parts.size(); ++i) stmt.Blob(static_cast<int>(i) + 2, folded[i]);
-    const int rc = stmt.Step();
+    const SqlResult rc = stmt.Step();
     if (rc == SQLITE_ROW) {
       result->found = parts.size();
       result->id = stmt.ColumnInt(0);
       result->readOnly = stmt.ColumnInt(1) != 0;
       result->parentId = stmt.ColumnInt(2);
-      return SQLITE_OK;
+      return SqlResult();
     }
     if (rc != SQLITE_DONE) return rc;
   }
@@ -101,7 +102,7 @@ int WalkPath(Store& store, int64_t start, const std::vector<std::string_view>& p
     Stmt stmt = store.Use(Sql::FindChild);
     stmt.Int(1, result->id);
     stmt.Blob(2, folded[i]);
-    const int rc = stmt.Step();
+    const SqlResult rc = stmt.Step();
     if (rc == SQLITE_DONE) break;
     if (rc != SQLITE_ROW) return rc;
     result->parentId = result->id;
@@ -113,11 +114,11 @@ int WalkPath(Store& store, int64_t start, const std::vector<std::string_view>& p
     // Nothing found below the start key: whether the start key itself is still there tells a
     // missing key from a deleted handle.
     int64_t parent = 0;
-    const int rc = KeyState(store, start, &result->exists, &result->readOnly, &parent);
+    const SqlResult rc = KeyState(store, start, &result->exists, &result->readOnly, &parent);
     result->parentId = parent;
     return rc;
   }
-  return SQLITE_OK;
+  return SqlResult();
 }
 
 }  // namespace store
@@ -161,7 +162,7 @@ LONG RegOpenKey(HKEY parent, std::string_view subKey, Access access, HKEY* resul
     return ERROR_SUCCESS;
   }
   WalkResult walk;
-  if (const int rc = store::WalkPath(s, start, parts, &walk); rc != SQLITE_OK)
+  if (const SqlResult rc = store::WalkPath(s, start, parts, &walk); rc != SQLITE_OK)
     return s.FailSqlite(rc, "cannot look the key up");
   if (!walk.exists) return s.Fail(ERROR_KEY_DELETED);
   if (walk.found < parts.size()) return s.Fail(ERROR_FILE_NOT_FOUND);
@@ -190,7 +191,7 @@ LONG RegCreateKey(HKEY parent, std::string_view subKey, Access access, HKEY* res
 
   // Most calls find the whole path: that needs no write at all.
   WalkResult walk;
-  if (const int rc = store::WalkPath(s, start, parts, &walk); rc != SQLITE_OK)
+  if (const SqlResult rc = store::WalkPath(s, start, parts, &walk); rc != SQLITE_OK)
     return s.FailSqlite(rc, "cannot look the key up");
   if (!walk.exists) return s.Fail(ERROR_KEY_DELETED);
   bool madeNew = false;
@@ -201,7 +202,7 @@ LONG RegCreateKey(HKEY parent, std::string_view subKey, Access access, HKEY* res
     // Again under the write lock: another process may have changed the path meanwhile, and
     // the handle's key may have gone with a file that was replaced.
     if (!s.Resolve(parent, &start, &parentAccess)) return s.Fail(ERROR_INVALID_HANDLE);
-    if (const int rc = store::WalkPath(s, start, parts, &walk); rc != SQLITE_OK)
+    if (const SqlResult rc = store::WalkPath(s, start, parts, &walk); rc != SQLITE_OK)
       return s.FailSqlite(rc, "cannot look the key up");
     if (!walk.exists) return s.Fail(ERROR_KEY_DELETED);
     if (walk.found < parts.size()) {
@@ -211,7 +212,7 @@ LONG RegCreateKey(HKEY parent, std::string_view subKey, Access access, HKEY* res
       // below its root with ERROR_INVALID_PARAMETER. (Wine takes any depth; the Win32 layer
       // checks the path's own depth for it.)
       int64_t depth = 0;
-      if (const int rc = store::KeyDepth(s, walk.id, &depth); rc != SQLITE_OK)
+      if (const SqlResult rc = store::KeyDepth(s, walk.id, &depth); rc != SQLITE_OK)
         return s.FailSqlite(rc, "cannot look the key up");
       if (depth + static_cast<int64_t>(parts.size() - walk.found) >
           static_cast<int64_t>(store::MaxKeyDepth))
@@ -226,7 +227,7 @@ LONG RegCreateKey(HKEY parent, std::string_view subKey, Access access, HKEY* res
         stmt.Int(1, walk.id);
         stmt.Blob(2, parts[i]);  // the spelling of the first creation is kept
         stmt.Blob(3, folded);
-        if (const int rc = stmt.Step(); rc != SQLITE_DONE)
+        if (const SqlResult rc = stmt.Step(); rc != SQLITE_DONE)
           return s.FailSqlite(rc, "cannot create the key");
         walk.parentId = walk.id;
         walk.id = sqlite3_last_insert_rowid(s.Db());
@@ -264,14 +265,14 @@ LONG RegQueryInfoKey(HKEY key, KeyInfo* info) {
   {
     Stmt stmt = s.Use(Sql::InfoSubKeys);
     stmt.Int(1, id);
-    if (const int rc = stmt.Step(); rc != SQLITE_ROW) return s.FailSqlite(rc, "cannot read the key");
+    if (const SqlResult rc = stmt.Step(); rc != SQLITE_ROW) return s.FailSqlite(rc, "cannot read the key");
     result.subKeys = static_cast<uint32_t>(stmt.ColumnInt(0));
     result.maxSubKeyLen = static_cast<uint32_t>(stmt.ColumnInt(1));
   }
   {
     Stmt stmt = s.Use(Sql::InfoValues);
     stmt.Int(1, id);
-    if (const int rc = stmt.Step(); rc != SQLITE_ROW) return s.FailSqlite(rc, "cannot read the key");
+    if (const SqlResult rc = stmt.Step(); rc != SQLITE_ROW) return s.FailSqlite(rc, "cannot read the key");
     result.values = static_cast<uint32_t>(stmt.ColumnInt(0));
     result.maxValueNameLen = static_cast<uint32_t>(stmt.ColumnInt(1));
     result.maxValueLen = static_cast<uint32_t>(stmt.ColumnInt(2));
@@ -299,7 +300,7 @@ LONG RegEnumKey(HKEY key, uint32_t index, std::string* name) {
       stmt.Blob(2, object->keys.afterKey);
     else
       stmt.Int(2, index);
-    const int rc = stmt.Step();
+    const SqlResult rc = stmt.Step();
     if (rc == SQLITE_ROW) {
       name->assign(stmt.ColumnBlob(0));
       if (object) object->keys = {index + 1, std::string(stmt.ColumnBlob(1)), 0, stamp};
@@ -318,7 +319,7 @@ namespace {
 LONG DeleteBelow(Store& s, int64_t parent, int64_t target, bool targetReadOnly, bool keepTarget) {
   if (!keepTarget) {
     bool exists, parentReadOnly;
-    if (const int rc = store::KeyState(s, parent, &exists, &parentReadOnly); rc != SQLITE_OK)
+    if (const SqlResult rc = store::KeyState(s, parent, &exists, &parentReadOnly); rc != SQLITE_OK)
       return s.FailSqlite(rc, "cannot read the key");
     if (parentReadOnly) return s.Fail(ERROR_ACCESS_DENIED, "the key above is read-only");
   }
@@ -326,7 +327,7 @@ LONG DeleteBelow(Store& s, int64_t parent, int64_t target, bool targetReadOnly, 
   {
     Stmt stmt = s.Use(Sql::TreeHasReadOnly);
     stmt.Int(1, target);
-    const int rc = stmt.Step();
+    const SqlResult rc = stmt.Step();
     if (rc == SQLITE_ROW) return s.Fail(ERROR_ACCESS_DENIED, "a key below is read-only");
     if (rc != SQLITE_DONE) return s.FailSqlite(rc, "cannot read the keys below");
   }
@@ -336,7 +337,7 @@ LONG DeleteBelow(Store& s, int64_t parent, int64_t target, bool targetReadOnly, 
     if (keepTarget && step == Sql::DeleteKeyRow) break;
     Stmt stmt = s.Use(step);
     stmt.Int(1, target);
-    if (const int rc = stmt.Step(); rc != SQLITE_DONE) return s.FailSqlite(rc, "cannot delete");
+    if (const SqlResult rc = stmt.Step(); rc != SQLITE_DONE) return s.FailSqlite(rc, "cannot delete");
   }
   return ERROR_SUCCESS;
 }
@@ -363,7 +364,7 @@ LONG DeleteKeyCall(HKEY key, std::string_view subKey, DeleteMode mode) {
   store::WriteTxn txn(s);
   if (const LONG code = txn.Begin(); code != ERROR_SUCCESS) return code;
   WalkResult walk;
-  if (const int rc = store::WalkPath(s, start, parts, &walk); rc != SQLITE_OK)
+  if (const SqlResult rc = store::WalkPath(s, start, parts, &walk); rc != SQLITE_OK)
     return s.FailSqlite(rc, "cannot look the key up");
   if (!walk.exists) return s.Fail(ERROR_KEY_DELETED);
   if (walk.found < parts.size()) return s.Fail(ERROR_FILE_NOT_FOUND);
@@ -377,7 +378,7 @@ LONG DeleteKeyCall(HKEY key, std::string_view subKey, DeleteMode mode) {
       // A key with subkeys is not deleted; RegDeleteTree removes a whole tree.
       Stmt stmt = s.Use(Sql::HasSubKeys);
       stmt.Int(1, walk.id);
-      const int rc = stmt.Step();
+      const SqlResult rc = stmt.Step();
       if (rc == SQLITE_ROW) return s.Fail(ERROR_ACCESS_DENIED, "the key has subkeys");
       if (rc != SQLITE_DONE) return s.FailSqlite(rc, "cannot read the subkeys");
     }
@@ -408,7 +409,7 @@ LONG RegSetKeyReadOnly(HKEY key, bool readOnly) {
   Stmt stmt = s.Use(Sql::SetReadOnly);
   stmt.Int(1, id);
   stmt.Int(2, readOnly ? 1 : 0);
-  if (const int rc = stmt.Step(); rc != SQLITE_DONE)
+  if (const SqlResult rc = stmt.Step(); rc != SQLITE_DONE)
     return s.FailSqlite(rc, "cannot mark the key");
   if (sqlite3_changes(s.Db()) == 0) return s.Fail(ERROR_KEY_DELETED);
   return ERROR_SUCCESS;

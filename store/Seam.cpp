@@ -189,6 +189,8 @@ void SetFaultAfter(Fault fault, uint64_t operations) {
   const Fault previous = g_fault.load();
   const auto atOpen = [](Fault f) { return f == Fault::ReadOnly || f == Fault::Damaged; };
   if (atOpen(previous) || atOpen(fault)) s.Close();
+  // Damage that the seam made up is gone with it: the file itself was never touched.
+  if (previous == Fault::Damaged) s.ForgetDamage();
   g_spare.store(operations);
   g_fault.store(fault);
 }

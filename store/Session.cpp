@@ -9,6 +9,7 @@ namespace vcl::regapi {
 
 using store::Call;
 using store::Sql;
+using store::SqlResult;
 using store::Store;
 
 LONG RegBeginTransaction() {
@@ -17,7 +18,7 @@ LONG RegBeginTransaction() {
   Store& s = call.S();
   if (s.InBatch()) return s.Fail(ERROR_INVALID_PARAMETER, "a batch is already open");
   if (s.ReadOnly()) return s.Fail(ERROR_ACCESS_DENIED, "the store file is read-only");
-  if (const int rc = s.Exec(Sql::Begin); rc != SQLITE_OK)
+  if (const SqlResult rc = s.Exec(Sql::Begin); rc != SQLITE_OK)
     return s.FailSqlite(rc, "cannot begin the batch");
   s.SetBatch(true);
   s.SetBatchError(ERROR_SUCCESS);
@@ -36,7 +37,7 @@ LONG RegCommitTransaction() {
     code = s.Fail(ERROR_REGISTRY_IO_FAILED, "the store file was deleted or replaced while the "
                                             "batch was written; nothing of it was kept");
   else if (code == ERROR_SUCCESS) {
-    if (const int rc = s.Exec(Sql::Commit); rc != SQLITE_OK)
+    if (const SqlResult rc = s.Exec(Sql::Commit); rc != SQLITE_OK)
       code = s.FailSqlite(rc, "cannot commit the batch");
   } else {
     s.Fail(code, "the batch failed earlier and was rolled back");
@@ -53,7 +54,7 @@ LONG RegRollbackTransaction() {
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
   if (!s.InBatch()) return s.Fail(ERROR_INVALID_PARAMETER, "no batch is open");
-  int rc = SQLITE_OK;
+  SqlResult rc;
   if (!sqlite3_get_autocommit(s.Db())) rc = s.Exec(Sql::Rollback);
   s.SetBatch(false);
   s.SetBatchError(ERROR_SUCCESS);
@@ -79,8 +80,8 @@ namespace {
 constexpr size_t MaxProblems = 20;
 
 // Runs a check that answers with rows of text (SQLite's integrity check) or one count, adding
-// a problem for each row that is not "ok". Returns an SQLite result code.
-int CheckRows(sqlite3* db, const char* sql, std::vector<std::string>* problems) {
+// a problem for each row that is not "ok".
+SqlResult CheckRows(sqlite3* db, const char* sql, std::vector<std::string>* problems) {
   sqlite3_stmt* stmt = nullptr;
   int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
   while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -92,7 +93,7 @@ int CheckRows(sqlite3* db, const char* sql, std::vector<std::string>* problems) 
     rc = SQLITE_OK;
   }
   sqlite3_finalize(stmt);
-  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+  return SqlResult(rc == SQLITE_DONE ? SQLITE_OK : rc);
 }
 
 }  // namespace
@@ -118,7 +119,7 @@ LONG RegCheckStore(std::vector<std::string>* problems) {
         " WHERE parent = 0 AND id BETWEEN 1 AND 5) <> 5",
     };
     for (const char* check : checks) {
-      if (const int rc = CheckRows(s.Db(), check, &found); rc != SQLITE_OK) {
+      if (const SqlResult rc = CheckRows(s.Db(), check, &found); rc != SQLITE_OK) {
         code = s.FailSqlite(rc, "the check could not read the store");
         found.push_back(s.LastDetail());
         break;

@@ -113,7 +113,8 @@ LONG Store::Fail(LONG code, std::string detail) {
   return code;
 }
 
-LONG Store::FailSqlite(int rc, const char* doing) {
+LONG Store::FailSqlite(SqlResult result, const char* doing) {
+  const int rc = result.Code();
   const LONG code = MapSqlite(rc);
   std::string detail = doing;
   detail += ": ";
@@ -260,7 +261,7 @@ LONG Store::Open() {
   // The working connection. Without write permission SQLite falls back to read-only by itself.
   int rc = sqlite3_open_v2(FPath.c_str(), &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                            seam::VfsName());
-  if (rc != SQLITE_OK) return FailSqlite(rc, "cannot open the database");
+  if (rc != SQLITE_OK) return FailSqlite(SqlResult(rc), "cannot open the database");
   sqlite3_extended_result_codes(FDb, 1);
   sqlite3_busy_timeout(FDb, FBusyTimeoutMs);
   FReadOnly = sqlite3_db_readonly(FDb, "main") == 1;
@@ -303,7 +304,7 @@ LONG Store::Open() {
                                       : "the store's folder cannot be written: ") +
                     sqlite3_errmsg(FDb));
   }
-  if (rc != SQLITE_OK) return FailSqlite(rc, "cannot set up the connection");
+  if (rc != SQLITE_OK) return FailSqlite(SqlResult(rc), "cannot set up the connection");
   if (!FReadOnly) {
     // A large import grows the WAL to its size; once checkpointed, the log is cut back to
     // this much instead of keeping the disk space for the life of the store.
@@ -349,10 +350,10 @@ LONG Store::EnsureWal() {
     sqlite3_finalize(stmt);
     if (rc == SQLITE_OK && mode == "wal") return ERROR_SUCCESS;
     const bool busy = (rc & 0xff) == SQLITE_BUSY || (rc == SQLITE_OK && attempt > 0);
-    if (rc != SQLITE_OK && !busy) return FailSqlite(rc, "cannot switch the store to WAL mode");
+    if (rc != SQLITE_OK && !busy) return FailSqlite(SqlResult(rc), "cannot switch the store to WAL mode");
     if (attempt > 0 && (!busy || std::chrono::steady_clock::now() >= deadline))
       return rc == SQLITE_OK ? Fail(ERROR_BUSY, "the store could not be switched to WAL mode")
-                             : FailSqlite(rc, "cannot switch the store to WAL mode");
+                             : FailSqlite(SqlResult(rc), "cannot switch the store to WAL mode");
     if (attempt > 0)
       std::this_thread::sleep_for(std::chrono::milliseconds(std::min(1 << std::min(attempt, 6), 50)));
   }
@@ -360,14 +361,14 @@ LONG Store::EnsureWal() {
 
 LONG Store::CreateSchema() {
   int rc = sqlite3_exec(FDb, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) return FailSqlite(rc, "cannot set up the new store");
+  if (rc != SQLITE_OK) return FailSqlite(SqlResult(rc), "cannot set up the new store");
   // Another process may have set it up while this one waited for the lock.
   int64_t objects = 0;
   rc = QueryInt(FDb, "SELECT count(*) FROM sqlite_master", &objects);
   if (rc == SQLITE_OK && objects == 0) rc = sqlite3_exec(FDb, SchemaSql, nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_exec(FDb, "COMMIT", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
-    const LONG code = FailSqlite(rc, "cannot set up the new store");
+    const LONG code = FailSqlite(SqlResult(rc), "cannot set up the new store");
     sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
     return code;
   }
@@ -379,7 +380,7 @@ LONG Store::Prepare() {
     const int rc = sqlite3_prepare_v3(FDb, SqlText[i], -1, SQLITE_PREPARE_PERSISTENT, &FStmts[i],
                                       nullptr);
     if (rc != SQLITE_OK) {
-      const LONG code = FailSqlite(rc, "the store's tables do not match");
+      const LONG code = FailSqlite(SqlResult(rc), "the store's tables do not match");
       return code == ERROR_REGISTRY_IO_FAILED ? Fail(ERROR_BADDB, FLastDetail) : code;
     }
   }
@@ -407,10 +408,9 @@ sqlite3_stmt* Store::PathStmt(size_t depth) {
   return FPathStmts[depth];
 }
 
-int Store::Exec(Sql which) {
+SqlResult Store::Exec(Sql which) {
   Stmt stmt = Use(which);
-  const int rc = stmt.Step();
-  return rc == SQLITE_DONE || rc == SQLITE_ROW ? SQLITE_OK : rc;
+  return stmt.Step().Settled();
 }
 
 LONG Store::BeginRead(bool evenWithoutHandles) {
@@ -462,7 +462,7 @@ LONG Store::BeginSnapshot() {
   sqlite3_stmt* hold = FStmts[static_cast<size_t>(Sql::HoldRead)];
   if (const int rc = sqlite3_step(hold); rc != SQLITE_ROW) {
     sqlite3_reset(hold);
-    return FailSqlite(rc, "cannot begin a snapshot");
+    return FailSqlite(SqlResult(rc), "cannot begin a snapshot");
   }
   FReadSpan = true;
   FSpanStart = std::chrono::steady_clock::now();
@@ -546,14 +546,14 @@ LONG WriteTxn::Begin() {
   if (const LONG code = FStore.FollowFile(FileLook::Now); code != ERROR_SUCCESS) return code;
   FStore.NoteWrite();
   if (const LONG code = FStore.CheckBatch(); code != ERROR_SUCCESS) return code;
-  const int rc = FStore.Exec(FStore.InBatch() ? Sql::Savepoint : Sql::Begin);
+  const SqlResult rc = FStore.Exec(FStore.InBatch() ? Sql::Savepoint : Sql::Begin);
   if (rc != SQLITE_OK) return FStore.FailSqlite(rc, "cannot begin a write");
   FActive = true;
   return ERROR_SUCCESS;
 }
 
 LONG WriteTxn::Commit() {
-  const int rc = FStore.Exec(FStore.InBatch() ? Sql::Release : Sql::Commit);
+  const SqlResult rc = FStore.Exec(FStore.InBatch() ? Sql::Release : Sql::Commit);
   if (rc != SQLITE_OK) return FStore.FailSqlite(rc, "cannot commit a write");
   FActive = false;
   return ERROR_SUCCESS;

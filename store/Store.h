@@ -110,6 +110,24 @@ enum class Sql : uint8_t {
 
 // A prepared statement borrowed for one use: reset and unbound again when the use ends, so that
 // no statement ever keeps a read transaction open between calls.
+// An SQLite result code. A type of its own, never a LONG: the registry's error codes and
+// SQLite's are both small numbers with other meanings (5 is access denied to the one and a
+// busy database to the other), and FailSqlite is the one way from this to that.
+class SqlResult {
+ public:
+  constexpr SqlResult() = default;
+  constexpr explicit SqlResult(int code) : FCode(code) {}
+  constexpr int Code() const { return FCode; }
+  constexpr bool operator==(int code) const { return FCode == code; }
+  // A step's row or end as success; any other code as it is.
+  constexpr SqlResult Settled() const {
+    return FCode == SQLITE_ROW || FCode == SQLITE_DONE ? SqlResult() : *this;
+  }
+
+ private:
+  int FCode = SQLITE_OK;
+};
+
 // When FollowFile looks at the path: before a write, or for reads at most once per read span.
 enum class FileLook : uint8_t { Now, ForRead };
 
@@ -127,7 +145,7 @@ class Stmt {
   // Names and data are bound as blobs: bytes as they come, never text with an encoding.
   void Blob(int index, const void* data, uint64_t size);
   void Blob(int index, std::string_view bytes) { Blob(index, bytes.data(), bytes.size()); }
-  int Step() { return sqlite3_step(FStmt); }
+  SqlResult Step() { return SqlResult(sqlite3_step(FStmt)); }
   int64_t ColumnInt(int column) { return sqlite3_column_int64(FStmt, column); }
   std::string_view ColumnBlob(int column);
   sqlite3_stmt* Raw() { return FStmt; }
@@ -203,6 +221,11 @@ class Store {
   }
   LONG DamageError() { return FDamaged ? Fail(ERROR_BADDB, FDamageDetail) : ERROR_SUCCESS; }
   bool Damaged() const { return FDamaged; }
+  // For the fault seam, whose damage is only read garbled, never in the file.
+  void ForgetDamage() {
+    FDamaged = false;
+    FDamageDetail.clear();
+  }
 
   // The database file in use, or the one that the next open would use.
   std::string Location() const;
@@ -219,8 +242,8 @@ class Store {
   // prepared on first use; null when it cannot be prepared.
   static constexpr size_t MaxJoinDepth = 8;
   sqlite3_stmt* PathStmt(size_t depth);
-  // Runs a statement without results (BEGIN, COMMIT, ...); returns the SQLite result.
-  int Exec(Sql which);
+  // Runs a statement without results (BEGIN, COMMIT, ...).
+  SqlResult Exec(Sql which);
 
   // Read spans (Span above). A span older than MaxReadSpan ends, so that a handle kept open
   // does not pin an old state; nothing is kept but SQLite's own read transaction.
@@ -289,7 +312,7 @@ class Store {
   // Records a failure for RegErrorText and returns its code. `detail` says what went wrong.
   LONG Fail(LONG code, std::string detail = {});
   // Maps an SQLite result to an error code, with SQLite's message as the detail.
-  LONG FailSqlite(int rc, const char* doing);
+  LONG FailSqlite(SqlResult rc, const char* doing);
   LONG LastCode() const { return FLastCode; }
   const std::string& LastDetail() const { return FLastDetail; }
 
@@ -465,13 +488,14 @@ struct WalkResult {
   bool exists = true;      // whether `id` exists (false only for a deleted start key)
   bool readOnly = false;   // the read-only mark of `id`
 };
-// Looks the parts up one by one below `start`. Returns an SQLite result code.
-int WalkPath(Store& store, int64_t start, const std::vector<std::string_view>& parts,
-             WalkResult* result);
-// How many levels below its root a key is (0 for a root). Returns an SQLite result code.
-int KeyDepth(Store& store, int64_t id, int64_t* depth);
-// Whether a key exists and its read-only mark and parent. Returns an SQLite result code.
-int KeyState(Store& store, int64_t id, bool* exists, bool* readOnly, int64_t* parent = nullptr);
+// Looks the parts up one by one below `start`.
+SqlResult WalkPath(Store& store, int64_t start, const std::vector<std::string_view>& parts,
+                   WalkResult* result);
+// How many levels below its root a key is (0 for a root).
+SqlResult KeyDepth(Store& store, int64_t id, int64_t* depth);
+// Whether a key exists and its read-only mark and parent.
+SqlResult KeyState(Store& store, int64_t id, bool* exists, bool* readOnly,
+                   int64_t* parent = nullptr);
 // The key behind a handle, which must still exist: ERROR_SUCCESS with its read-only mark (when
 // asked for), ERROR_KEY_DELETED when it was deleted meanwhile, or the store's failure. Records
 // the failure for RegErrorText.

@@ -11,6 +11,7 @@ namespace vcl::regapi {
 
 using store::Call;
 using store::Sql;
+using store::SqlResult;
 using store::Stmt;
 using store::Store;
 
@@ -53,15 +54,15 @@ LONG Unchanged(Store& s, int64_t id, LONG otherwise) {
 }
 
 // Reads the names of a key's values into the handle's list, unless the key has none or more
-// than a list should hold (then the enumeration asks index by index). Returns an SQLite result.
+// than a list should hold (then the enumeration asks index by index).
 constexpr int64_t MaxListedValues = 1024;
-int ReadValueNames(Store& s, KeyObject* object, int64_t id, const ChangeStamp& stamp) {
+SqlResult ReadValueNames(Store& s, KeyObject* object, int64_t id, const ChangeStamp& stamp) {
   object->valueNamesValid = false;
   object->valueNames.clear();
   Stmt stmt = s.Use(Sql::ValueNames);
   stmt.Int(1, id);
   stmt.Int(2, MaxListedValues + 1);
-  int rc;
+  SqlResult rc;
   while ((rc = stmt.Step()) == SQLITE_ROW) {
     object->valueNames.push_back({std::string(stmt.ColumnBlob(0)),
                                   static_cast<uint32_t>(stmt.ColumnInt(1)), stmt.ColumnInt(2)});
@@ -75,13 +76,13 @@ int ReadValueNames(Store& s, KeyObject* object, int64_t id, const ChangeStamp& s
   const size_t count = object->valueNames.size();
   if (count == 0 || count > static_cast<size_t>(MaxListedValues)) {
     object->valueNames.clear();
-    return SQLITE_OK;
+    return SqlResult();
   }
   std::sort(object->valueNames.begin(), object->valueNames.end(),
             [](const KeyObject::ValueName& a, const KeyObject::ValueName& b) { return a.seq < b.seq; });
   object->valueNamesStamp = stamp;
   object->valueNamesValid = true;
-  return SQLITE_OK;
+  return SqlResult();
 }
 
 }  // namespace
@@ -113,7 +114,7 @@ LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, uint8_t* dat
     Stmt stmt = s.Use(Sql::ValueInfo);
     stmt.Int(1, id);
     stmt.Blob(2, folded);
-    const int rc = stmt.Step();
+    const SqlResult rc = stmt.Step();
     if (rc == SQLITE_ROW) {
       const uint32_t found = static_cast<uint32_t>(stmt.ColumnInt(0));
       if (type) *type = found;
@@ -127,7 +128,7 @@ LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, uint8_t* dat
     Stmt stmt = s.Use(Sql::ValueData);
     stmt.Int(1, id);
     stmt.Blob(2, folded);
-    const int rc = stmt.Step();
+    const SqlResult rc = stmt.Step();
     if (rc == SQLITE_ROW) {
       if (type) *type = static_cast<uint32_t>(stmt.ColumnInt(0));
       const std::string_view bytes = stmt.ColumnBlob(1);
@@ -161,7 +162,7 @@ LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, std::vector<
     Stmt stmt = s.Use(data ? Sql::ValueData : Sql::ValueInfo);
     stmt.Int(1, id);
     stmt.Blob(2, folded);
-    const int rc = stmt.Step();
+    const SqlResult rc = stmt.Step();
     if (rc == SQLITE_ROW) {
       if (type) *type = static_cast<uint32_t>(stmt.ColumnInt(0));
       if (data) {
@@ -191,7 +192,7 @@ LONG RegSetValue(HKEY key, std::string_view name, uint32_t type, const uint8_t* 
     stmt.Blob(3, FoldedName(s, name));
     stmt.Int(4, type);   // any 32-bit type number, 0x1234 stays 0x1234
     stmt.Blob(5, data, size);  // the bytes as given: a 5-byte REG_DWORD stays 5 bytes
-    if (const int rc = stmt.Step(); rc != SQLITE_DONE)
+    if (const SqlResult rc = stmt.Step(); rc != SQLITE_DONE)
       return s.FailSqlite(rc, "cannot write the value");
   }
   if (sqlite3_changes(s.Db()) == 0) return Unchanged(s, id, ERROR_ACCESS_DENIED);
@@ -212,7 +213,7 @@ LONG RegEnumValue(HKEY key, uint32_t index, std::string* name, uint32_t* type,
     const ChangeStamp stamp = object ? s.CurrentStamp() : ChangeStamp{};
     if (object && !data) {
       if (index == 0 || !object->valueNamesValid || !(object->valueNamesStamp == stamp)) {
-        if (const int rc = ReadValueNames(s, object, id, stamp); rc != SQLITE_OK)
+        if (const SqlResult rc = ReadValueNames(s, object, id, stamp); rc != SQLITE_OK)
           return s.FailSqlite(rc, "cannot list the values");
       }
       if (object->valueNamesValid && object->valueNamesStamp == stamp) {
@@ -232,7 +233,7 @@ LONG RegEnumValue(HKEY key, uint32_t index, std::string* name, uint32_t* type,
     Stmt stmt = s.Use(which);
     stmt.Int(1, id);
     stmt.Int(2, follows ? object->values.afterSeq : index);
-    const int rc = stmt.Step();
+    const SqlResult rc = stmt.Step();
     if (rc == SQLITE_ROW) {
       name->assign(stmt.ColumnBlob(0));
       if (type) *type = static_cast<uint32_t>(stmt.ColumnInt(1));
@@ -259,7 +260,7 @@ LONG RegDeleteValue(HKEY key, std::string_view name) {
     Stmt stmt = s.Use(Sql::DeleteValue);
     stmt.Int(1, id);
     stmt.Blob(2, FoldedName(s, name));
-    if (const int rc = stmt.Step(); rc != SQLITE_DONE)
+    if (const SqlResult rc = stmt.Step(); rc != SQLITE_DONE)
       return s.FailSqlite(rc, "cannot delete the value");
   }
   if (sqlite3_changes(s.Db()) == 0) return Unchanged(s, id, ERROR_FILE_NOT_FOUND);

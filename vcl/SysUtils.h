@@ -1,6 +1,7 @@
 // Exceptions, text-to-integer conversion and the small text helpers of the class library.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -53,5 +54,22 @@ int CompareText(const std::string& S1, const std::string& S2);
 inline bool SameText(const std::string& S1, const std::string& S2) {
   return CompareText(S1, S2) == 0;
 }
+
+// ---- characters of the system's 8-bit text ----
+// On Linux that text is UTF-8; on Windows it is the single-byte ANSI code page, where every byte
+// is a character. Stored formats count bytes; these are for what a person counts and for cuts.
+
+// True when S is well-formed UTF-8 (no overlong forms, surrogates or code points above
+// U+10FFFF).
+bool Utf8Valid(const std::string& S);
+
+// The number of characters a person sees in S: on Linux each well-formed UTF-8 sequence counts
+// one and every other byte one (it shows as one replacement character); on Windows, bytes.
+int32_t CharLength(const std::string& S);
+
+// The longest prefix of S of at most Limit bytes that does not end inside a well-formed UTF-8
+// sequence, in bytes: Limit itself unless the byte at Limit continues a sequence that starts
+// before it (on Windows always min(Limit, size)).
+size_t CharCut(const std::string& S, size_t Limit);
 
 }  // namespace vcl

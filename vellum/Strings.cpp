@@ -86,7 +86,7 @@ void TVellum::AddText(vcl::TStrings& AValue) {
     return;
   }
   if (text.size() > DisplayLineLimit)
-    AValue.Add(text.substr(0, DisplayLineLimit) + "...");
+    AValue.Add(text.substr(0, vcl::CharCut(text, DisplayLineLimit)) + "...");  // as GetString cuts
   else
     AValue.Add(text);
 }

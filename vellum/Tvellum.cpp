@@ -96,7 +96,9 @@ std::string TVellum::GetString(const std::string& AName, const std::string& ADef
       result = "<unknown>";
       break;
   }
-  if (result.size() > RenderedTextLimit) result = result.substr(0, RenderedTextLimit) + "...";
+  // Counted in bytes; a cut that falls inside a UTF-8 sequence is made before the sequence,
+  // so the text may come out a few bytes shorter than 255.
+  if (result.size() > RenderedTextLimit) result = result.substr(0, vcl::CharCut(result, RenderedTextLimit)) + "...";
   return result;
 }
 

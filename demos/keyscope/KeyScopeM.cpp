@@ -302,9 +302,9 @@ void TfrmKeyScopeMain::Vellum2GetAllNewLevel(TObject* /*Sender*/, const std::str
 
 void TfrmKeyScopeMain::Vellum2GetAll(TObject* /*Sender*/, const std::string& Key, int32_t Level,
                                      const std::string& Ident, const std::string& Value, bool& /*Continue*/) {
-  const std::string shown = Value.size() <= MaxShownValueLength
-                                ? Value
-                                : Format("<String L=%d>", static_cast<int>(Value.size()));
+  // Characters as the tree shows them (UTF-8 on Linux), not bytes.
+  const int32_t length = vcl::CharLength(Value);
+  const std::string shown = length <= MaxShownValueLength ? Value : Format("<String L=%d>", length);
   TTreeNode* node = Tree->Items().AddChild(FLevelNodes.at(static_cast<size_t>(Level)),
                                            Format("%s = %s", Ident.c_str(), shown.c_str()));
   FValuePaths->Add(Key + "\\" + Ident);

@@ -65,7 +65,7 @@ class TfrmKeyScopeMain : public vcl::TForm {
   // The deepest key level the tree takes: FLevelNodes has one entry above it for each level.
   static constexpr int32_t MaxKeyLevel = 19;
   // Longer value texts show as "<String L=%d>" in the tree.
-  static constexpr size_t MaxShownValueLength = 35;
+  static constexpr int32_t MaxShownValueLength = 35;
 
  private:
   void CreateControls();

@@ -2,7 +2,7 @@
 file(REMOVE_RECURSE ${WORK})
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/build -G Ninja
                         -DCMAKE_BUILD_TYPE=Release -DVELLUM_SOURCE_DIR=${VELLUM_SOURCE_DIR}
-                        -DCMAKE_CXX_COMPILER=${CXX}
+                        -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
                 RESULT_VARIABLE rc)
 if(rc)
   message(FATAL_ERROR "configuring the consumer project failed")
@@ -11,6 +11,24 @@ execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK}/build -j 4 RESULT_VARIA
 if(rc)
   message(FATAL_ERROR "building the consumer project failed")
 endif()
+# Only the libraries were built, and the consumer's own file was compiled with none of Vellum's
+# own settings: no warning flags, no include path into the whole checkout.
+file(GLOB_RECURSE made LIST_DIRECTORIES false ${WORK}/build/vellum/*)
+list(FILTER made INCLUDE REGEX "/(vellumreg|KeyScope|Traffic|libvcl_gui\\.a|store_tests|bench_store)$")
+if(made)
+  message(FATAL_ERROR "the consumer's build made ${made}: off by default in another project")
+endif()
+file(READ ${WORK}/build/compile_commands.json commands)
+string(REGEX MATCH "\"command\": \"[^\"]*tests/consumer/main.cpp\"" consumer_command "${commands}")
+if(NOT consumer_command)
+  message(FATAL_ERROR "no compile command of main.cpp in:\n${commands}")
+endif()
+foreach(flag -Wall -Wextra "-I${VELLUM_SOURCE_DIR} ")
+  string(FIND "${consumer_command}" "${flag}" at)
+  if(at GREATER -1)
+    message(FATAL_ERROR "the consumer's main.cpp is compiled with ${flag}: ${consumer_command}")
+  endif()
+endforeach()
 set(ENV{VELLUM_REGISTRY} ${WORK}/registry.db)
 execute_process(COMMAND ${WORK}/build/consumer RESULT_VARIABLE rc)
 if(rc)

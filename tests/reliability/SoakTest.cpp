@@ -39,14 +39,15 @@ bool ExpectedPrefix(const std::string& key, const std::string& ident, std::strin
 // The walk reports a value as GetString renders it: a text over 252 characters as its first 252
 // and "...". Whether `shown` is such a rendering of a self-describing text, and of which label.
 bool CheckRendered(const std::string& shown, std::string* label) {
-  if (shown.size() <= 252) return CheckLabelled(shown, label);
-  if (shown.size() != 255 || shown.compare(252, 3, "...") != 0) return false;
+  if (shown.size() <= 252 && CheckLabelled(shown, label)) return true;
+  if (shown.size() < 252 || shown.size() > 255 || shown.compare(shown.size() - 3, 3, "...") != 0) return false;
   const size_t first = shown.find('#');
   const size_t second = first == std::string::npos ? first : shown.find('#', first + 1);
   if (second == std::string::npos) return false;
   *label = shown.substr(0, first);
   const std::string full = Labelled(*label, std::strtoull(shown.c_str() + first + 1, nullptr, 10));
-  return full.size() > 252 && full.compare(0, 252, shown, 0, 252) == 0;
+  // Cut at 252 bytes, or before a UTF-8 sequence that the random bytes happen to form there.
+  return full.size() > 252 && full.substr(0, vcl::CharCut(full, 252)) + "..." == shown;
 }
 
 TEST(Soak, WalksStayConsistentWhileFourProcessesWrite) {

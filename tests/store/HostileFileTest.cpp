@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -22,6 +23,8 @@
 
 #include "RegTestUtil.h"
 #include "support/TempStore.h"
+
+extern char** environ;
 
 using namespace store_test;
 namespace fs = std::filesystem;
@@ -138,6 +141,58 @@ TEST(StoreFileMoved, ABatchWrittenIntoAMovedFileFailsToCommit) {
   EXPECT_TRUE(FileHasKeyNamed(store.File(), "After"));
   EXPECT_FALSE(FileHasKeyNamed(store.File(), "InBatch"));
   EXPECT_FALSE(HasKey("InBatch"));
+}
+
+// Two processes on one store whose file is deleted: each goes on in the new store at the path,
+// and neither removes the other's WAL files there, so no write of either is lost.
+TEST(StoreFileMoved, TwoProcessesBothGoOnInTheNewFile) {
+  vellum_test::TempStore store;
+  { Key key = MustCreate(CurrentUser(), "Before"); }
+  int toChild[2], fromChild[2];
+  ASSERT_EQ(pipe(toChild), 0);
+  ASSERT_EQ(pipe(fromChild), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
+  for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]})
+    posix_spawn_file_actions_addclose(&actions, fd);
+  char* args[] = {const_cast<char*>(STORE_WORKER), const_cast<char*>("serve"), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, STORE_WORKER, &actions, nullptr, args, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(toChild[0]);
+  close(fromChild[1]);
+  FILE* answers = fdopen(fromChild[0], "r");
+  const auto childCreates = [&](const std::string& path) {
+    const std::string line = path + "\n";
+    if (write(toChild[1], line.data(), line.size()) != static_cast<ssize_t>(line.size())) return -1;
+    char answer[32];
+    return std::fgets(answer, sizeof answer, answers) ? std::atoi(answer) : -1;
+  };
+
+  EXPECT_EQ(childCreates("FromChild1"), 0);  // the child has the store open now
+  fs::remove(store.File());
+  usleep(5000);  // past the read span of the calls before
+  { Key key = MustCreate(CurrentUser(), "FromParent"); }  // a new store at the path
+  EXPECT_EQ(childCreates("FromChild2"), 0);
+  { Key key = MustCreate(CurrentUser(), "FromParent2"); }
+  usleep(5000);
+  EXPECT_TRUE(HasKey("FromChild2"));
+  EXPECT_FALSE(HasKey("FromChild1"));
+  close(toChild[1]);
+  fclose(answers);
+  int status = -1;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  RegReconnect();  // the last connection folds the WAL into the file
+  for (const char* name : {"FromParent", "FromChild2", "FromParent2"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(FileHasKeyNamed(store.File(), name));
+  }
+  EXPECT_FALSE(FileHasKeyNamed(store.File(), "Before"));
+  std::vector<std::string> problems;
+  EXPECT_EQ(RegCheckStore(&problems), ERROR_SUCCESS) << (problems.empty() ? "" : problems[0]);
 }
 
 // Runs `body` in a child process with a time limit, so that a call that blocks fails the test
@@ -359,6 +414,12 @@ TEST(StorePathText, SaysWhatIsWrong) {
   if (root) {
     ASSERT_EQ(chown(own.c_str(), 65534, static_cast<gid_t>(-1)), 0);
   }
+  // A store that the user may not read.
+  const fs::path unreadable = dir.Path() / "unreadable.db";
+  ASSERT_EQ(RegSetLocation(unreadable.string()), ERROR_SUCCESS);
+  { Key key = MustCreate(CurrentUser(), "k"); }
+  ASSERT_EQ(RegSetLocation(""), ERROR_SUCCESS);
+  ASSERT_EQ(chmod(unreadable.c_str(), 0), 0);
   // Root's folders with no rights for others, or the user's own with none for the user.
   ASSERT_EQ(chmod(locked.c_str(), root ? 0700 : 0), 0);
   ASSERT_EQ(chmod(closed.c_str(), root ? 0755 : 0555), 0);
@@ -389,6 +450,8 @@ TEST(StorePathText, SaysWhatIsWrong) {
        ERROR_CANTOPEN, "the folder " + closed.string() + " cannot be written", "read-only"},
       {"an existing store in a folder that cannot be written", own.string(), ERROR_CANTOPEN,
        "the folder " + closed.string() + " cannot be written", "read-only"},
+      {"a store that cannot be read", unreadable.string(), ERROR_CANTOPEN,
+       "cannot open the file: Permission denied", "folder"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

@@ -130,6 +130,7 @@ TEST_F(SeamTest, DamagedFileIsReportedAndComesBackWhenSound) {
     EXPECT_NE(RegErrorText(ERROR_BADDB).find(RegLocation()), std::string::npos);
   }
   EXPECT_EQ(Value(), "before");
+  EXPECT_EQ(Write("after"), ERROR_SUCCESS) << "the damage was the seam's, not the file's";
 }
 
 // A write that fails part of the way through its pages leaves nothing of itself behind: a

@@ -2,6 +2,9 @@
 //   store_worker create PATH      creates the key PATH below HKEY_CURRENT_USER
 //   store_worker setvalue PATH NAME   writes the string value NAME = NAME into that key
 //   store_worker deletevalue PATH NAME   deletes the value NAME of that key
+//   store_worker serve            keeps its connection open and, for each line PATH read from
+//                                 standard input, creates that key and answers with a line
+//                                 holding the error code (0 for success)
 //   store_worker INDEX COUNT      one of the processes of the multi-process test. Writes COUNT values into a key of its own and COUNT
 // into a key that every worker writes, reads its own values back as it goes, and reads the
 // others' values. Exits 0 only when every call succeeded and every value read back was right.
@@ -52,6 +55,19 @@ int main(int argc, char** argv) {
     if (code == ERROR_SUCCESS) code = RegDeleteValue(key, argv[3]);
     RegCloseKey(key);
     return code == ERROR_SUCCESS ? 0 : 1;
+  }
+  if (argc == 2 && std::string(argv[1]) == "serve") {
+    char line[4096];
+    while (std::fgets(line, sizeof line, stdin)) {
+      std::string path = line;
+      while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
+      HKEY key = nullptr;
+      const LONG code = RegCreateKey(RootHandle(Root::CurrentUser), path, Access::All, &key);
+      RegCloseKey(key);
+      std::printf("%d\n", static_cast<int>(code));
+      std::fflush(stdout);
+    }
+    return 0;
   }
   if (argc != 3) return 2;
   const std::string me = argv[1];

@@ -1,9 +1,12 @@
 #include <vcl/SysUtils.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "support/Platform.h"
 
 namespace {
 
@@ -148,6 +151,51 @@ TEST(CompareText, AsciiAndCodePageLetters) {
     EXPECT_EQ(vcl::AnsiSameText(row.a, row.b), row.ansi == 0);
     EXPECT_EQ(vcl::SameText(row.a, row.b), row.ascii == 0);
   }
+}
+
+// The characters of the system's 8-bit text: UTF-8 on Linux, one byte each on Windows.
+TEST(CharText, CountsAndCutsUtf8Characters) {
+  struct Row {
+    const char* title;
+    std::string text;
+    bool valid;
+    int32_t length;  // on Linux
+  } rows[] = {
+      {"empty", "", true, 0},
+      {"ASCII", "Traffic", true, 7},
+      {"two-byte letters", "Gr\xC3\xBC\xC3\x9F" "e", true, 5},             // Grüße
+      {"three-byte euro sign", "\xE2\x82\xAC 5", true, 3},                   // € 5
+      {"four-byte character", "\xF0\x9F\x9A\xA6", true, 1},                 // U+1F6A6
+      {"Windows-1252 byte", "caf\xE9", false, 4},
+      {"stray continuation byte", "\x80x", false, 2},
+      {"lead byte cut short", "x\xE2\x82", false, 3},
+      {"overlong form", "\xC0\xAF", false, 2},
+      {"surrogate", "\xED\xA0\x80", false, 3},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80", false, 4},
+      {"zero byte", std::string("a\0b", 3), true, 3},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.title);
+    EXPECT_EQ(vcl::Utf8Valid(row.text), row.valid);
+    EXPECT_EQ(vcl::CharLength(row.text),
+              vellum_test::OnWin32Registry ? static_cast<int32_t>(row.text.size()) : row.length);
+  }
+}
+
+TEST(CharText, CutsNoSequenceInHalf) {
+  const std::string euro = "\xE2\x82\xAC";
+  const std::string text = "ab" + euro + "c";  // a b [E2 82 AC] c
+  struct Row {
+    size_t limit;
+    size_t cut;  // on Linux
+  } rows[] = {{0, 0}, {2, 2}, {3, 2}, {4, 2}, {5, 5}, {6, 6}, {100, 6}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE("limit " + std::to_string(row.limit));
+    EXPECT_EQ(vcl::CharCut(text, row.limit), vellum_test::OnWin32Registry ? std::min(row.limit, text.size()) : row.cut);
+  }
+  // Bytes that are no UTF-8 are cut where the limit falls.
+  EXPECT_EQ(vcl::CharCut("\x80\x80\x80\x80", 2), 2u);
+  EXPECT_EQ(vcl::CharCut("x\xE2\x82", 2), 2u) << "a sequence cut short already";
 }
 
 }  // namespace

@@ -125,6 +125,7 @@ struct ReadRow {
 TEST_F(Strings, ReadingStoredTexts) {
   const std::string s252(252, 'w');
   const std::string s253(253, 'w');
+  const std::string s251(251, 'w');
   const std::string cut = std::string(252, 'w') + "...";
   const ReadRow rows[] = {
       {"a b,c: blanks separate too", "a b,c", {"a", "b", "c"}, {"a", "b", "c"}},
@@ -141,6 +142,8 @@ TEST_F(Strings, ReadingStoredTexts) {
       {"a lone quote", "\"", {"\""}, {"\""}},
       {"252 characters", s252, {s252}, {s252}},
       {"253 characters", s253, {s253}, {cut}},
+      {"a cut inside a UTF-8 letter is made before it", s251 + "\xC3\xA9", {s251 + "\xC3\xA9"},
+       {OnWin32Registry ? s251 + "\xC3..." : s251 + "..."}},
       {"one character", "x", {"x"}, {"x"}},
       {"a comma", ",", {"", ""}, {"", ""}},
       {"empty", "", {}, {""}},

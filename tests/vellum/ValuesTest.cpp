@@ -21,6 +21,7 @@ struct RenderRow {
 TEST_F(ComponentTest, GetStringRendersEveryType) {
   const std::string s252(252, 'a');
   const std::string s253 = std::string(252, 'b') + "c";
+  const std::string s251(251, 'a');
   const RenderRow rows[] = {
       {"string", REG_SZ, "hello", "hello"},
       {"string ends before a zero byte", REG_SZ, Bytes({'a', 'b', 0, 'c'}), "ab"},
@@ -38,6 +39,11 @@ TEST_F(ComponentTest, GetStringRendersEveryType) {
       {"a type of no name", 12345, "z", "<unknown>"},
       {"252 characters stay whole", REG_SZ, s252, s252},
       {"253 characters are cut to 252 and ...", REG_SZ, s253, std::string(252, 'b') + "..."},
+      // On Linux the text is UTF-8: a cut inside a character is made before it.
+      {"a cut inside a UTF-8 sequence", REG_SZ, s251 + "\xE2\x82\xAC",
+       OnWin32Registry ? s251 + "\xE2..." : s251 + "..."},
+      {"a cut after a UTF-8 sequence", REG_SZ, std::string(249, 'a') + "\xE2\x82\xAC" + "xyz",
+       std::string(249, 'a') + "\xE2\x82\xAC..."},
   };
   for (const RenderRow& r : rows) {
     SCOPED_TRACE(r.Title);

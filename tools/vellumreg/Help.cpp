@@ -205,6 +205,10 @@ std::string OverviewHelp() {
       "                                                    compare two keys\n"
       "  protect KEY, unprotect KEY                        set or clear the read-only mark\n"
       "  check                                             check the store file\n"
+      "\n"
+      "vellumreg --store FILE VERB ...: works on the store in FILE instead of the one named\n"
+      "below; a new file and its folders are made as the default store's are (mode 0600,\n"
+      "folders 0700).\n"
       "\n") + kKeys +
       "Quote a KEY that holds backslashes in the shell: 'HKCU\\Software\\Pelton'.\n"
       "\n"

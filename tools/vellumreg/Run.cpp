@@ -1,5 +1,6 @@
 // vellumreg's command line: the verb picks the function that does the work.
 #include <cctype>
+#include <cstddef>
 #include <exception>
 #include <new>
 #include <string>
@@ -12,7 +13,45 @@ namespace vellumreg {
 
 namespace {
 
-int RunVerb(const Args& args, std::ostream& out, std::ostream& err) {
+// "--store FILE" (or "--store=FILE") before the verb: the store file to work on, instead of
+// VELLUM_REGISTRY or the default path. Removes the words from *args; false after an error.
+bool ChooseStore(Args* args, std::ostream& err) {
+  if (args->empty()) return true;
+  const std::string& word = (*args)[0];
+  size_t used = 0;
+  std::string path;
+  if (word == "--store") {
+    if (args->size() < 2) {
+      err << "vellumreg: --store needs a file (see vellumreg --help)\n";
+      return false;
+    }
+    path = (*args)[1];
+    used = 2;
+  } else if (word.rfind("--store=", 0) == 0) {
+    path = word.substr(8);
+    used = 1;
+  } else {
+    return true;
+  }
+  if (path.empty()) {
+    err << "vellumreg: --store needs a file, not an empty name (see vellumreg --help)\n";
+    return false;
+  }
+  const vcl::regapi::LONG rc = vcl::regapi::RegSetLocation(path);
+  if (rc == vcl::regapi::ERROR_NOT_SUPPORTED) {
+    err << "vellumreg: --store chooses a file of the embedded store; the Windows registry has none\n";
+    return false;
+  }
+  if (rc != vcl::regapi::ERROR_SUCCESS) {
+    err << "vellumreg: " << path << ": " << ErrorText(rc) << "\n";
+    return false;
+  }
+  args->erase(args->begin(), args->begin() + static_cast<std::ptrdiff_t>(used));
+  return true;
+}
+
+int RunVerb(Args args, std::ostream& out, std::ostream& err) {
+  if (!ChooseStore(&args, err)) return 1;
   if (args.empty()) {
     err << OverviewHelp();
     return 1;

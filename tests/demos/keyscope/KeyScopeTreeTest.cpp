@@ -164,25 +164,42 @@ TEST_F(KeyScopeTest, ValueTextsLongerThanThirtyFiveCharactersShowTheirLength) {
       // The component has cut it to 252 characters and "..." already.
       {"1000", std::string(1000, 'z'), "1000 = <String L=255>"},
   };
+  // UTF-8 text counts its characters, not its bytes.
+  std::string umlauts35, umlauts36;
+  for (int i = 0; i < 35; ++i) umlauts35 += "\xC3\xBC";
+  umlauts36 = umlauts35 + "\xC3\xBC";
   for (const auto& row : rows) WriteSz(Root::CurrentUser, "Long", row.name == std::string("empty") ? "Empty" : row.name, row.value);
+  WriteSz(Root::CurrentUser, "Long", "\xC3\xBC" "35", umlauts35);
+  WriteSz(Root::CurrentUser, "Long", "\xC3\xBC" "36", umlauts36);
   Display("Long", "0");
   ASSERT_NE(TopNode(), nullptr);
-  ASSERT_EQ(TopNode()->Count(), 4);
-  // Each registry lists the values in an order of its own: the node of each row is found by
-  // its value's name.
-  TTreeNode* node36 = nullptr;
+  ASSERT_EQ(TopNode()->Count(), 6);
+  // UTF-8 on Linux; on Windows 8-bit text is the ANSI code page, a byte a character.
+#ifdef _WIN32
+  const std::string shown35 = "\xC3\xBC" "35 = <String L=70>";
+  const std::string shown36 = "\xC3\xBC" "36 = <String L=72>";
+#else
+  const std::string shown35 = "\xC3\xBC" "35 = " + umlauts35;
+  const std::string shown36 = "\xC3\xBC" "36 = <String L=36>";
+#endif
+  // Each registry lists the values in an order of its own: a node is found by its value's name.
+  auto nodeOf = [&](const std::string& name) -> TTreeNode* {
+    for (int i = 0; i < TopNode()->Count(); ++i)
+      if (TopNode()->Item(i)->Text().rfind(name + " = ", 0) == 0) return TopNode()->Item(i);
+    return nullptr;
+  };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    const std::string prefix = std::string(row.name == std::string("empty") ? "Empty" : row.name) + " = ";
-    TTreeNode* found = nullptr;
-    for (int i = 0; i < 4; ++i)
-      if (TopNode()->Item(i)->Text().rfind(prefix, 0) == 0) found = TopNode()->Item(i);
-    ASSERT_NE(found, nullptr);
-    EXPECT_EQ(found->Text(), row.shown);
-    if (row.name == std::string("36")) node36 = found;
+    TTreeNode* node = nodeOf(row.name == std::string("empty") ? "Empty" : row.name);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->Text(), row.shown);
   }
+  ASSERT_NE(nodeOf("\xC3\xBC" "35"), nullptr);
+  EXPECT_EQ(nodeOf("\xC3\xBC" "35")->Text(), shown35) << "35 characters in 70 bytes";
+  ASSERT_NE(nodeOf("\xC3\xBC" "36"), nullptr);
+  EXPECT_EQ(nodeOf("\xC3\xBC" "36")->Text(), shown36) << "36 characters in 72 bytes";
   // The 36 characters are all there for the memo.
-  ClickNode(node36);
+  ClickNode(nodeOf("36"));
   EXPECT_EQ(MemoLines(), (std::vector<std::string>{std::string(36, 'y')}));
 }
 

@@ -122,3 +122,28 @@ TEST_F(ListEditTest, ChangeStaysWhenTheLineFailsToApply) {
 
 }  // namespace
 }  // namespace traffic_test
+
+namespace traffic_test {
+namespace {
+
+// What the user types is stored as the system's text, UTF-8, and read back the same.
+TEST_F(ListEditTest, TypedTextIsStoredAsUtf8) {
+  Start();
+  Form->lbTraffic->Items().Clear();
+  const std::string line = "1000 clRed  Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC";
+  Form->edTraffic->SetText("");
+  vcl::testing::TypeText(*Form->edTraffic, line);  // the user types the letters
+  Form->btnAdd->Click();
+  EXPECT_EQ(ListLines(), Lines{line});
+  ASSERT_TRUE(Finish());
+  vcl::TStringList stored;
+  Settings().GetStrings("TRAFFIC_LIST", stored);
+  ASSERT_EQ(stored.Count(), 1);
+  EXPECT_EQ(stored.Strings(0), line);
+  Start();
+  EXPECT_EQ(ListLines(), Lines{line});
+  EXPECT_EQ(vcl::testing::ShownText(*Form->edTraffic), line) << "the applied line shows again";
+}
+
+}  // namespace
+}  // namespace traffic_test

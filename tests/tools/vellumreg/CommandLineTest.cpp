@@ -1,4 +1,6 @@
 // The command line: options with - or /, paths that start with /, help for every verb.
+#include <filesystem>
+
 #include "CommandLine.h"
 #include "Help.h"
 #include "VellumregTest.h"
@@ -92,6 +94,50 @@ TEST(CommandLineTest, VersionIsTheProjects) {
     EXPECT_EQ(run.err, "");
   }
   EXPECT_NE(std::string(VELLUM_PROJECT_VERSION).find('.'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vellumreg_test
+
+namespace vellumreg_test {
+namespace {
+
+// --store FILE before the verb works on that file, made as the default store is; the store of
+// the process comes back with an empty location.
+TEST_F(VellumregTest, StoreOptionChoosesTheFile) {
+  VELLUM_SKIP_ON_WIN32("the Windows registry has no store file");
+  const std::string folder = File("own");
+  const std::string path = folder + "/settings.db";
+  ToolRun add = Tool({"--store", path, "add", "HKCU\\Software\\Own", "-v", "Where", "-d", "own file"});
+  EXPECT_EQ(add.status, 0) << add.err;
+  ToolRun query = Tool({"--store=" + path, "query", "HKCU\\Software\\Own", "-v", "Where"});
+  EXPECT_EQ(query.status, 0) << query.err;
+  EXPECT_NE(query.out.find("Where    REG_SZ    own file"), std::string::npos) << query.out;
+  EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::owner_all);
+  EXPECT_EQ(std::filesystem::status(path).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+  ASSERT_EQ(regapi::RegSetLocation(""), regapi::ERROR_SUCCESS);
+  EXPECT_FALSE(KeyExists(regapi::Root::CurrentUser, "Software\\Own")) << "the test's own store is untouched";
+  EXPECT_NE(Tool({"query", "HKCU\\Software\\Own"}).status, 0);
+}
+
+TEST_F(VellumregTest, StoreOptionNeedsAFile) {
+  const struct {
+    vellumreg::Args words;
+    const char* error;
+  } rows[] = {
+      {{"--store"}, "vellumreg: --store needs a file (see vellumreg --help)\n"},
+      {{"--store", "", "query", "HKCU"}, "vellumreg: --store needs a file, not an empty name (see vellumreg --help)\n"},
+      {{"--store="}, "vellumreg: --store needs a file, not an empty name (see vellumreg --help)\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.words.size() > 1 ? row.words[1] : row.words[0]);
+    const ToolRun run = Tool(row.words);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, row.error);
+    EXPECT_EQ(run.out, "");
+  }
 }
 
 }  // namespace

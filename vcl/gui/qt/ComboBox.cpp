@@ -32,12 +32,13 @@ class TComboBox::TComboStrings : public TStrings {
   int Count() const override { return Combo() ? Combo()->count() : 0; }
   std::string Strings(int Index) const override {
     Check(Index, Count());
-    return FromQString(Combo()->itemText(Index));
+    return FromQString(Combo()->itemText(Index), Combo()->itemData(Index, RawTextRole));
   }
   void SetStrings(int Index, const std::string& S) override {
     Check(Index, Count());
     const State kept = Save();
     Combo()->setItemText(Index, ToQString(S));
+    Combo()->setItemData(Index, RawTextOf(S), RawTextRole);
     SetState(*Combo(), kept.index, kept.index == Index ? ToQString(S) : kept.text);
   }
   void Insert(int Index, const std::string& S) override {
@@ -47,6 +48,7 @@ class TComboBox::TComboStrings : public TStrings {
     {
       const QSignalBlocker block(Combo());
       Combo()->insertItem(Index, ToQString(S));
+      if (QVariant raw = RawTextOf(S); raw.isValid()) Combo()->setItemData(Index, raw, RawTextRole);
     }
     SetState(*Combo(), kept.index >= Index ? kept.index + 1 : kept.index, kept.text);
   }
@@ -143,11 +145,20 @@ void TComboBox::SetItemIndex(int32_t Value) {
   }
 }
 
-std::string TComboBox::Text() const { return ComboWidget(this) ? FromQString(ComboWidget(this)->currentText()) : std::string(); }
+std::string TComboBox::Text() const {
+  QComboBox* combo = ComboWidget(this);
+  if (!combo) return std::string();
+  const int index = combo->currentIndex();
+  if (index >= 0 && combo->itemText(index) == combo->currentText()) {
+    return FromQString(combo->currentText(), combo->itemData(index, RawTextRole));
+  }
+  return FromQString(combo->currentText(), combo->property(RawTextProperty));
+}
 
 void TComboBox::SetText(const std::string& Value) {
   QComboBox* combo = ComboWidget(this);
   if (!combo) return;
+  combo->setProperty(RawTextProperty, RawTextOf(Value));
   SetState(*combo, -1, ToQString(Value));
 }
 

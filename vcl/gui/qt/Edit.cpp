@@ -18,10 +18,16 @@ TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner, MakeImpl(new QLineEdit, Q
 
 QLineEdit* EditWidget(const TEdit* Control) { return static_cast<QLineEdit*>(WidgetOf(Control)); }
 
-std::string TEdit::Text() const { return EditWidget(this) ? FromQString(EditWidget(this)->text()) : std::string(); }
+std::string TEdit::Text() const {
+  QLineEdit* edit = EditWidget(this);
+  return edit ? FromQString(edit->text(), edit->property(RawTextProperty)) : std::string();
+}
 
 void TEdit::SetText(const std::string& Value) {
-  if (EditWidget(this)) EditWidget(this)->setText(ToQString(Value));
+  QLineEdit* edit = EditWidget(this);
+  if (!edit) return;
+  edit->setProperty(RawTextProperty, RawTextOf(Value));
+  edit->setText(ToQString(Value));
 }
 
 bool TEdit::ReadOnly() const { return EditWidget(this) && EditWidget(this)->isReadOnly(); }

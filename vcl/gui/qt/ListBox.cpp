@@ -49,12 +49,15 @@ class TListBox::TListStrings : public TStrings {
   int Count() const override { return List() ? List()->count() : 0; }
   std::string Strings(int Index) const override {
     Check(Index, Count());
-    return FromQString(List()->item(Index)->text());
+    const QListWidgetItem* item = List()->item(Index);
+    return FromQString(item->text(), item->data(RawTextRole));
   }
   void SetStrings(int Index, const std::string& S) override {
     Check(Index, Count());
     const QSignalBlocker block(List());
     List()->item(Index)->setText(ToQString(S));
+    QListWidgetItem* item = List()->item(Index);
+    if (QVariant raw = RawTextOf(S); raw.isValid() || item->data(RawTextRole).isValid()) item->setData(RawTextRole, raw);
   }
   void Insert(int Index, const std::string& S) override {
     if (!List()) throw Exception(Format("Control '%s' has no parent window", FOwner.Name().c_str()));
@@ -64,6 +67,7 @@ class TListBox::TListStrings : public TStrings {
     {
       const QSignalBlocker block(list);
       list->insertItem(Index, ToQString(S));
+      if (QVariant raw = RawTextOf(S); raw.isValid()) list->item(Index)->setData(RawTextRole, raw);
     }
     SelectRow(*list, selected >= Index ? selected + 1 : selected);
   }

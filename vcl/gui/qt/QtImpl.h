@@ -16,6 +16,7 @@
 #include <QString>
 #include <QTimer>
 #include <QTreeWidgetItem>
+#include <QVariant>
 #include <QWidget>
 
 #include <vcl/gui/Buttons.h>
@@ -115,10 +116,19 @@ TControl* FindControl(const QWidget* Widget);
 
 // ---- 8-bit text, colours, fonts and pictures in Qt terms ----
 
-// The system's 8-bit code page (Windows-1252) to and from Qt's text. Characters that the code
-// page lacks become '?'.
+// The system's 8-bit text to and from Qt's text: UTF-8 on Linux, where bytes that are not valid
+// UTF-8 show as U+FFFD; Windows-1252 on Windows, where characters the code page lacks become '?'.
 QString ToQString(const std::string& S);
 std::string FromQString(const QString& S);
+// What a control keeps beside a text it shows, to give back the very bytes it was given while
+// the shown text stays unchanged: the bytes when S does not survive ToQString and back, else
+// an empty QVariant. FromQString(Shown, Raw) gives those bytes while Shown is still what they
+// show, else Shown in the system's text.
+QVariant RawTextOf(const std::string& S);
+std::string FromQString(const QString& Shown, const QVariant& Raw);
+// Where the controls keep those bytes: an item's data role, a widget's dynamic property.
+constexpr int RawTextRole = Qt::UserRole + 0x100;
+constexpr const char* RawTextProperty = "vclRawText";
 
 // A TColor as Qt paints it: plain colours as they are, the system colours as the current
 // palette's matching role (or the classic Windows default where Qt has none), clNone as a fully

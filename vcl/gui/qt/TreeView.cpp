@@ -22,8 +22,13 @@ constexpr int kNodeRole = Qt::UserRole + 1;
 
 // ---- TTreeNode ----
 
-std::string TTreeNode::Text() const { return FromQString(FItem->text(0)); }
-void TTreeNode::SetText(const std::string& Value) { FItem->setText(0, ToQString(Value)); }
+std::string TTreeNode::Text() const { return FromQString(FItem->text(0), FItem->data(0, RawTextRole)); }
+void TTreeNode::SetText(const std::string& Value) {
+  FItem->setText(0, ToQString(Value));
+  if (QVariant raw = RawTextOf(Value); raw.isValid() || FItem->data(0, RawTextRole).isValid()) {
+    FItem->setData(0, RawTextRole, raw);
+  }
+}
 TTreeNode* TTreeNode::Parent() const { return vcl::NodeOf(*FOwner, FItem->parent()); }
 TTreeNode* TTreeNode::GetNextSibling() const {
   const QTreeWidgetItem* parent = FItem->parent();
@@ -100,6 +105,7 @@ TTreeNode* TTreeNodes::AddChild(TTreeNode* Parent, const std::string& S) {
   QTreeWidget* tree = TreeWidget(FOwner);
   if (!tree) return nullptr;
   auto* item = new TTreeNode::TImpl(QStringList(ToQString(S)));  // owned by the tree once added
+  if (QVariant raw = RawTextOf(S); raw.isValid()) item->setData(0, RawTextRole, raw);
   item->setFlags(item->flags() | Qt::ItemIsEditable);
   std::unique_ptr<TTreeNode> node(new TTreeNode(this, item));
   item->setData(0, kNodeRole, QVariant::fromValue(reinterpret_cast<quintptr>(node.get())));

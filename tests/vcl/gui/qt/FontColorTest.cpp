@@ -1,4 +1,4 @@
-// Fonts, colours and 8-bit text in Qt terms: the stored font name stays as given while the
+// Fonts and colours in Qt terms: the stored font name stays as given while the
 // drawing uses the installed font with its metrics.
 #include <QFontInfo>
 
@@ -95,15 +95,6 @@ TEST_F(FontColorTest, ColoursInQtTerms) {
   }
   EXPECT_EQ(vcl::ColorToQColor(vcl::clNone).alpha(), 0);
   EXPECT_EQ(vcl::ColorToQColor(vcl::SystemColor(200)), QColor(0, 0, 0)) << "no such system colour";
-}
-
-TEST_F(FontColorTest, EightBitTextSurvivesTheRoundTrip) {
-  std::string all;
-  for (int byte = 1; byte < 256; ++byte) all.push_back(static_cast<char>(byte));
-  EXPECT_EQ(vcl::FromQString(vcl::ToQString(all)), all);
-  EXPECT_EQ(vcl::ToQString("\x80"), QString(QChar(0x20AC))) << "the code page's euro sign";
-  EXPECT_EQ(vcl::ToQString("\xE9"), QString(QChar(0xE9)));
-  EXPECT_EQ(vcl::FromQString(QString(QChar(0x4E2D))), "?") << "outside the code page";
 }
 
 }  // namespace

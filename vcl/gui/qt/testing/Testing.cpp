@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFontInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -88,7 +89,19 @@ void ClickAt(TControl& Control, int32_t X, int32_t Y) {
 void TypeText(TWinControl& Control, const std::string& Text) {
   QWidget* target = KeyTarget(Control);
   target->setFocus(Qt::OtherFocusReason);
-  QTest::keyClicks(target, ToQString(Text));
+  // QTest types ASCII by its keys; any other character comes as the text of a key without a
+  // key code, as an input method delivers it.
+  for (char32_t c : ToQString(Text).toUcs4()) {
+    if (c > 0 && c < 0x80) {
+      QTest::keyClick(target, static_cast<char>(c));
+      continue;
+    }
+    const QString text = QString::fromUcs4(&c, 1);
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(target, &release);
+  }
 }
 
 void PressKey(TWinControl& Control, TKey Key) {

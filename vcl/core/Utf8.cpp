@@ -1,0 +1,76 @@
+// Characters of the system's 8-bit text: UTF-8 on Linux, a single-byte code page on Windows.
+#include <vcl/SysUtils.h>
+
+namespace vcl {
+namespace {
+
+// The length of the well-formed UTF-8 sequence that starts at S[At], or 0 when the bytes there
+// are not one (a stray continuation byte, a lead byte without its continuations, an overlong
+// form, a surrogate, or beyond U+10FFFF).
+size_t SequenceAt(const std::string& S, size_t At) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(S[i]); };
+  const unsigned char lead = byte(At);
+  if (lead < 0x80) return 1;
+  size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // overlong below U+0800
+    if (lead == 0xED) high = 0x9F;  // the surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;   // overlong below U+10000
+    if (lead == 0xF4) high = 0x8F;  // above U+10FFFF
+  } else {
+    return 0;
+  }
+  if (At + length > S.size()) return 0;
+  if (byte(At + 1) < low || byte(At + 1) > high) return 0;
+  for (size_t i = 2; i < length; ++i) {
+    if ((byte(At + i) & 0xC0) != 0x80) return 0;
+  }
+  return length;
+}
+
+}  // namespace
+
+bool Utf8Valid(const std::string& S) {
+  for (size_t at = 0; at < S.size();) {
+    const size_t length = SequenceAt(S, at);
+    if (length == 0) return false;
+    at += length;
+  }
+  return true;
+}
+
+int32_t CharLength(const std::string& S) {
+#ifdef _WIN32
+  return static_cast<int32_t>(S.size());
+#else
+  int32_t count = 0;
+  for (size_t at = 0; at < S.size(); ++count) {
+    const size_t length = SequenceAt(S, at);
+    at += length == 0 ? 1 : length;
+  }
+  return count;
+#endif
+}
+
+size_t CharCut(const std::string& S, size_t Limit) {
+  if (Limit >= S.size()) return S.size();
+#ifndef _WIN32
+  // Walk back over at most three continuation bytes to the sequence's lead byte; cut before it
+  // only when that sequence is well-formed and reaches past the cut.
+  for (size_t back = 1; back <= 3 && back <= Limit; ++back) {
+    const size_t start = Limit - back;
+    if ((static_cast<unsigned char>(S[start]) & 0xC0) == 0x80) continue;
+    const size_t length = SequenceAt(S, start);
+    return length > back ? start : Limit;
+  }
+#endif
+  return Limit;
+}
+
+}  // namespace vcl
