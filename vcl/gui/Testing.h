@@ -62,8 +62,9 @@ bool HasFocus(const TControl& Control);
 // The control's outer rectangle on the screen (a form's with its frame, as Left, Top, Width and
 // Height give it).
 TRect ScreenRect(const TControl& Control);
-// The text the window system shows for the control: a caption (with its accelerator ampersand,
-// as set), an edit's or combo box's text, a form's window title.
+// The text the window system holds for the control: a form's window title, a button's caption
+// (a label's as it is drawn, which may drop the accelerator's ampersand), an edit's, a combo
+// box's or a memo's text; empty for the other controls.
 std::string ShownText(const TControl& Control);
 // The colours the window system paints the control's background and text with, as plain RGB.
 TColor ShownColor(const TControl& Control);

@@ -1,6 +1,6 @@
 // The Qt implementation of the GUI half: what its sources share, and the Qt side of the
-// controls for the tests of this implementation (tests/vcl/gui). Nothing outside vcl/gui/qt/
-// and those tests includes this header.
+// controls for the tests of this implementation (tests/vcl/gui/qt/). Nothing outside
+// vcl/gui/qt/ and such tests includes this header.
 #pragma once
 
 #include <functional>
