@@ -13,7 +13,6 @@ class Exception : public std::exception {
  public:
   explicit Exception(std::string message);
   const std::string& Message() const noexcept { return FMessage; }
-  void SetMessage(std::string message) { FMessage = std::move(message); }
   const char* what() const noexcept override { return FMessage.c_str(); }
 
  private:

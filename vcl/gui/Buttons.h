@@ -27,8 +27,6 @@ class TSpeedButton : public TControl {
   void SetGlyph(const TBitmap& Value);
   int32_t NumGlyphs() const { return FNumGlyphs; }
   void SetNumGlyphs(int32_t Value);
-  bool Flat() const { return FFlat; }
-  void SetFlat(bool Value);
   // OnClick (TControl) fires on a click; Click() does the same from code.
 
  protected:
@@ -39,7 +37,6 @@ class TSpeedButton : public TControl {
   std::string FCaption;
   TBitmap FGlyph;
   int32_t FNumGlyphs = 1;
-  bool FFlat = false;
 };
 
 }  // namespace vcl

@@ -27,8 +27,6 @@ class TUpDown : public TWinControl {
   int32_t Position() const;
   // Sets the position (kept within Min and Max) and writes it into the associate.
   void SetPosition(int32_t Value);
-  int32_t Increment() const { return FIncrement; }
-  void SetIncrement(int32_t Value) { FIncrement = Value; }
   // Thousands separators in the associate's text (1,000).
   bool Thousands() const { return FThousands; }
   void SetThousands(bool Value) { FThousands = Value; }
@@ -54,7 +52,6 @@ class TUpDown : public TWinControl {
   int32_t FMin = 0;
   int32_t FMax = 100;
   int32_t FPosition = 0;
-  int32_t FIncrement = 1;
   bool FThousands = true;
   bool FWrap = false;
   std::unique_ptr<TImpl> FUpDownImpl;
@@ -76,7 +73,6 @@ class TTreeNode : public TObject {
   TTreeNode* GetNextSibling() const;
   int Count() const;
   TTreeNode* Item(int Index) const;
-  bool HasChildren() const { return Count() > 0; }
   int Level() const;
   int Index() const;
   bool Expanded() const;

@@ -41,12 +41,6 @@ void TControl::SetShowHint(bool Value) {
   if (auto* self = dynamic_cast<TWinControl*>(this)) self->PropagateShowHint();
 }
 
-void TControl::SetParentShowHint(bool Value) {
-  FParentShowHint = Value;
-  ApplyHint();
-  if (auto* self = dynamic_cast<TWinControl*>(this)) self->PropagateShowHint();
-}
-
 void TControl::SetAlign(TAlign Value) {
   if (FAlign == Value) return;
   FAlign = Value;

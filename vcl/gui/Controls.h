@@ -121,7 +121,6 @@ class TControl : public TComponent, public IFontAndColor {
   bool ShowHint() const;
   void SetShowHint(bool Value);
   bool ParentShowHint() const { return FParentShowHint; }
-  void SetParentShowHint(bool Value);
 
   TAlign Align() const { return FAlign; }
   void SetAlign(TAlign Value);
@@ -148,9 +147,8 @@ class TControl : public TComponent, public IFontAndColor {
   // Fires OnClick through the dispatch, as a click of the user would.
   virtual void Click();
 
-  // Repaints the control.
+  // Has the control repainted by the message loop.
   void Invalidate();
-  void Repaint();
 
   // What shows the control on the window system; it lives as long as the control (what it
   // shows may go first, with a parent window that took its children's windows with it).

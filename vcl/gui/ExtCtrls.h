@@ -21,16 +21,12 @@ class TPanel : public TWinControl {
   void SetCaption(const std::string& Value);
   TPanelBevel BevelOuter() const { return FBevelOuter; }
   void SetBevelOuter(TPanelBevel Value);
-  TPanelBevel BevelInner() const { return FBevelInner; }
-  void SetBevelInner(TPanelBevel Value);
   int32_t BevelWidth() const { return FBevelWidth; }
   void SetBevelWidth(int32_t Value);
-  int32_t BorderWidth() const { return FBorderWidth; }
-  void SetBorderWidth(int32_t Value);
 
  protected:
   const char* ClassName() const override { return "TPanel"; }
-  // Aligned children stay inside the bevels and the border.
+  // Aligned children stay inside the bevel.
   TRect AlignRect() const override;
 
  private:
@@ -39,9 +35,7 @@ class TPanel : public TWinControl {
   friend class TPainter;
   std::string FCaption;
   TPanelBevel FBevelOuter = bvRaised;
-  TPanelBevel FBevelInner = bvNone;
   int32_t FBevelWidth = 1;
-  int32_t FBorderWidth = 0;
 };
 
 enum TShapeType : uint8_t { stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, stCircle };

@@ -68,7 +68,6 @@ class TApplication : public TComponent {
   void Run();
   // Ends Run's loop (as closing the main form does).
   void Terminate();
-  bool Terminated() const { return FTerminated; }
   // Handles the events that are waiting, then returns.
   void ProcessMessages();
 

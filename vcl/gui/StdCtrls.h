@@ -57,8 +57,6 @@ class TEdit : public TWinControl {
   void SetText(const std::string& Value);
   bool ReadOnly() const;
   void SetReadOnly(bool Value);
-  int32_t MaxLength() const;
-  void SetMaxLength(int32_t Value);
   // Fires for every change of the text, by the user or from code.
   const TNotifyEvent& OnChange() const { return FOnChange; }
   void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
@@ -92,8 +90,6 @@ class TComboBox : public TWinControl {
   void SetText(const std::string& Value);
   int32_t ItemHeight() const { return FItemHeight; }
   void SetItemHeight(int32_t Value);
-  int32_t DropDownCount() const { return FDropDownCount; }
-  void SetDropDownCount(int32_t Value);
   // Fires when the user picks an item or edits the text. As on Windows, editing the text
   // leaves no item selected (the item index is -1), whatever the text.
   const TNotifyEvent& OnChange() const { return FOnChange; }
@@ -109,7 +105,6 @@ class TComboBox : public TWinControl {
   std::unique_ptr<TComboStrings> FItems;
   TComboBoxStyle FStyle = csDropDown;
   int32_t FItemHeight = 13;
-  int32_t FDropDownCount = 8;
   TNotifyEvent FOnChange;
 };
 
@@ -132,9 +127,7 @@ class TMemo : public TWinControl {
   // bsNone or bsSingle.
   TBorderStyle BorderStyle() const { return FBorderStyle; }
   void SetBorderStyle(TBorderStyle Value);
-  // Tab moves the focus on unless WantTabs.
-  bool WantTabs() const { return FWantTabs; }
-  void SetWantTabs(bool Value);
+  // Tab moves the focus on; the memo takes no tab characters.
   const TNotifyEvent& OnChange() const { return FOnChange; }
   void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
 
@@ -149,7 +142,6 @@ class TMemo : public TWinControl {
   TScrollStyle FScrollBars = ssNone;
   bool FWordWrap = true;
   TBorderStyle FBorderStyle = bsSingle;
-  bool FWantTabs = false;
   TNotifyEvent FOnChange;
 };
 
@@ -170,7 +162,6 @@ class TListBox : public TWinControl {
   // The height of every line in pixels.
   int32_t ItemHeight() const { return FItemHeight; }
   void SetItemHeight(int32_t Value);
-  bool Sorted() const { return false; }
   // OnClick (TControl) fires as the Windows list box notifies: once for every click of the
   // mouse on a line (also on the line already selected), once for every arrow, Home, End and
   // page key while the list has lines (also where the selection stays), and when typing a

@@ -91,7 +91,8 @@ TComboBox::TComboBox(TComponent* AOwner)
   combo->setEditable(true);
   combo->setInsertPolicy(QComboBox::NoInsert);
   combo->setCompleter(nullptr);
-  combo->setMaxVisibleItems(FDropDownCount);
+  // The open list shows eight items, as the Win32 window system's does.
+  combo->setMaxVisibleItems(8);
   combo->setCurrentIndex(-1);
   // The user picks an item from the list or with the arrow keys.
   QObject::connect(combo, &QComboBox::activated, combo, [this](int) {
@@ -163,11 +164,6 @@ void TComboBox::SetText(const std::string& Value) {
 }
 
 void TComboBox::SetItemHeight(int32_t Value) { FItemHeight = Value; }
-
-void TComboBox::SetDropDownCount(int32_t Value) {
-  FDropDownCount = Value;
-  if (ComboWidget(this)) ComboWidget(this)->setMaxVisibleItems(Value);
-}
 
 void TComboBox::ApplyFont() {
   TControl::ApplyFont();

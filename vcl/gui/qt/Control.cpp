@@ -128,8 +128,4 @@ void TControl::Invalidate() {
   if (WidgetOf(this)) WidgetOf(this)->update();
 }
 
-void TControl::Repaint() {
-  if (WidgetOf(this)) WidgetOf(this)->repaint();
-}
-
 }  // namespace vcl

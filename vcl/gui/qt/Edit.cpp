@@ -35,13 +35,4 @@ void TEdit::SetReadOnly(bool Value) {
   if (EditWidget(this)) EditWidget(this)->setReadOnly(Value);
 }
 
-int32_t TEdit::MaxLength() const {
-  // 0 is no limit, as in the class library.
-  const int max = EditWidget(this) ? EditWidget(this)->maxLength() : 0;
-  return max >= 32767 ? 0 : max;
-}
-void TEdit::SetMaxLength(int32_t Value) {
-  if (EditWidget(this)) EditWidget(this)->setMaxLength(Value <= 0 ? 32767 : Value);
-}
-
 }  // namespace vcl

@@ -142,11 +142,6 @@ void TMemo::SetBorderStyle(TBorderStyle Value) {
   if (MemoWidget(this)) MemoWidget(this)->setFrameStyle(Value == bsNone ? QFrame::NoFrame : (QFrame::StyledPanel | QFrame::Sunken));
 }
 
-void TMemo::SetWantTabs(bool Value) {
-  FWantTabs = Value;
-  if (MemoWidget(this)) MemoWidget(this)->setTabChangesFocus(!Value);
-}
-
 void TMemo::ApplyFont() {
   TControl::ApplyFont();
   if (MemoWidget(this)) MemoWidget(this)->document()->setDefaultFont(FontToQFont(Font()));

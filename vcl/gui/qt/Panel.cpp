@@ -36,8 +36,6 @@ class TPanel::TPainter : public QWidget {
       }
     };
     bevel(panel->FBevelOuter);
-    r.adjust(panel->FBorderWidth, panel->FBorderWidth, -panel->FBorderWidth, -panel->FBorderWidth);
-    bevel(panel->FBevelInner);
     if (!panel->FCaption.empty()) {
       painter.setFont(font());
       painter.setPen(palette().color(QPalette::WindowText));
@@ -63,28 +61,14 @@ void TPanel::SetBevelOuter(TPanelBevel Value) {
   Invalidate();
 }
 
-void TPanel::SetBevelInner(TPanelBevel Value) {
-  FBevelInner = Value;
-  Realign();
-  Invalidate();
-}
-
 void TPanel::SetBevelWidth(int32_t Value) {
   FBevelWidth = std::max(Value, 1);
   Realign();
   Invalidate();
 }
 
-void TPanel::SetBorderWidth(int32_t Value) {
-  FBorderWidth = std::max(Value, 0);
-  Realign();
-  Invalidate();
-}
-
 TRect TPanel::AlignRect() const {
-  int inset = FBorderWidth;
-  if (FBevelOuter != bvNone) inset += FBevelWidth;
-  if (FBevelInner != bvNone) inset += FBevelWidth;
+  const int inset = FBevelOuter != bvNone ? FBevelWidth : 0;
   const TRect all = TWinControl::AlignRect();
   return {all.left + inset, all.top + inset, all.right - inset, all.bottom - inset};
 }

@@ -49,11 +49,6 @@ void TSpeedButton::SetNumGlyphs(int32_t Value) {
   ApplyGlyph();
 }
 
-void TSpeedButton::SetFlat(bool Value) {
-  FFlat = Value;
-  if (ButtonWidget(this)) ButtonWidget(this)->setAutoRaise(Value);
-}
-
 void TSpeedButton::ApplyGlyph() {
   QToolButton* button = ButtonWidget(this);
   if (!button) return;

@@ -1,6 +1,6 @@
 // TSpeedButton on Win32: a window of our own class that never takes the focus, painted with
-// GDI: a raised face (flat until the mouse is over it when Flat), the glyph centred, sunk
-// while pressed. The click comes when the button is released over it, as a button's does.
+// GDI: a raised face, the glyph centred, sunk while pressed. The click comes when the button
+// is released over it, as a button's does.
 #include "Win32Gui.h"
 
 #include <algorithm>
@@ -10,7 +10,6 @@ namespace {
 
 struct TSpeedState {
   bool Down = false;
-  bool Hot = false;
 };
 
 }  // namespace
@@ -49,19 +48,6 @@ TSpeedButton::TSpeedButton(TComponent* AOwner) : TControl(AOwner, MakeOwnImpl(WS
         SetCapture(window);
         InvalidateRect(window, nullptr, TRUE);
         return true;
-      case WM_MOUSEMOVE: {
-        if (!state->Hot) {
-          state->Hot = true;
-          TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, window, 0};
-          TrackMouseEvent(&track);
-          if (FFlat) InvalidateRect(window, nullptr, TRUE);
-        }
-        return true;
-      }
-      case WM_MOUSELEAVE:
-        state->Hot = false;
-        if (FFlat) InvalidateRect(window, nullptr, TRUE);
-        return true;
       case WM_LBUTTONUP: {
         if (!state->Down) return true;
         state->Down = false;
@@ -89,9 +75,7 @@ TSpeedButton::TSpeedButton(TComponent* AOwner) : TControl(AOwner, MakeOwnImpl(WS
         GetClientRect(window, &r);
         FillRect(dc, &r, Impl()->Background);
         Impl()->PaintedBackground = Impl()->BackgroundColor;
-        if (!FFlat || state->Hot || state->Down) {
-          DrawEdge(dc, &r, state->Down ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
-        }
+        DrawEdge(dc, &r, state->Down ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
         const bool enabled = IsWindowEnabled(window) != FALSE;
         const int index = !enabled && FNumGlyphs >= 2 ? 1 : 0;
         const int glyphWidth = FGlyph.Empty() ? 0 : FGlyph.Width() / std::max(FNumGlyphs, 1);
@@ -133,11 +117,6 @@ void TSpeedButton::SetGlyph(const TBitmap& Value) {
 void TSpeedButton::SetNumGlyphs(int32_t Value) {
   FNumGlyphs = std::clamp(Value, 1, 4);
   ApplyGlyph();
-}
-
-void TSpeedButton::SetFlat(bool Value) {
-  FFlat = Value;
-  Invalidate();
 }
 
 void TSpeedButton::ApplyGlyph() { Invalidate(); }

@@ -45,8 +45,6 @@ class TPanel::TPainter {
       }
     };
     bevel(Panel.FBevelOuter);
-    InflateRect(&r, -Panel.FBorderWidth, -Panel.FBorderWidth);
-    bevel(Panel.FBevelInner);
     if (!Panel.FCaption.empty()) {
       HGDIOBJ oldFont = SelectObject(dc, Panel.Impl()->Font);
       SetBkMode(dc, TRANSPARENT);
@@ -82,28 +80,14 @@ void TPanel::SetBevelOuter(TPanelBevel Value) {
   Invalidate();
 }
 
-void TPanel::SetBevelInner(TPanelBevel Value) {
-  FBevelInner = Value;
-  Realign();
-  Invalidate();
-}
-
 void TPanel::SetBevelWidth(int32_t Value) {
   FBevelWidth = std::max(Value, 1);
   Realign();
   Invalidate();
 }
 
-void TPanel::SetBorderWidth(int32_t Value) {
-  FBorderWidth = std::max(Value, 0);
-  Realign();
-  Invalidate();
-}
-
 TRect TPanel::AlignRect() const {
-  int inset = FBorderWidth;
-  if (FBevelOuter != bvNone) inset += FBevelWidth;
-  if (FBevelInner != bvNone) inset += FBevelWidth;
+  const int inset = FBevelOuter != bvNone ? FBevelWidth : 0;
   const TRect all = TWinControl::AlignRect();
   return {all.left + inset, all.top + inset, all.right - inset, all.bottom - inset};
 }

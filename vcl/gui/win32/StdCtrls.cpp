@@ -68,7 +68,7 @@ void TButton::SetDefault(bool Value) {
 
 TEdit::TEdit(TComponent* AOwner)
     : TWinControl(AOwner, MakeImpl("EDIT", ES_AUTOHSCROLL | WS_VISIBLE, WS_EX_CLIENTEDGE)) {
-  // No limit of its own: the class library's MaxLength 0.
+  // No length limit of its own (the edit control's default would be 32767 characters).
   SendMessageA(HandleOf(this), EM_LIMITTEXT, 0, 0);
   // Every change of the text, by the user or from code, as the edit control notifies.
   Impl()->OnParentNotify = [this](UINT Code, LPARAM, LRESULT&) {
@@ -92,16 +92,6 @@ bool TEdit::ReadOnly() const {
 
 void TEdit::SetReadOnly(bool Value) {
   if (HandleOf(this)) SendMessageA(HandleOf(this), EM_SETREADONLY, Value, 0);
-}
-
-int32_t TEdit::MaxLength() const {
-  if (!HandleOf(this)) return 0;
-  const auto limit = static_cast<uint32_t>(SendMessageA(HandleOf(this), EM_GETLIMITTEXT, 0, 0));
-  return limit >= 0x7FFFFFFEu ? 0 : static_cast<int32_t>(limit);
-}
-
-void TEdit::SetMaxLength(int32_t Value) {
-  if (HandleOf(this)) SendMessageA(HandleOf(this), EM_LIMITTEXT, Value <= 0 ? 0 : static_cast<WPARAM>(Value), 0);
 }
 
 // ---- TComboBox ----
@@ -248,12 +238,6 @@ void TComboBox::SetText(const std::string& Value) { RestoreState(*this, -1, Valu
 
 void TComboBox::SetItemHeight(int32_t Value) {
   FItemHeight = Value;
-  const TRect bounds = BoundsRect();
-  SetBounds(bounds.left, bounds.top, bounds.right - bounds.left, Impl()->AskedHeight > 0 ? Impl()->AskedHeight : bounds.bottom - bounds.top);
-}
-
-void TComboBox::SetDropDownCount(int32_t Value) {
-  FDropDownCount = Value;
   const TRect bounds = BoundsRect();
   SetBounds(bounds.left, bounds.top, bounds.right - bounds.left, Impl()->AskedHeight > 0 ? Impl()->AskedHeight : bounds.bottom - bounds.top);
 }
@@ -407,9 +391,9 @@ TMemo::TMemo(TComponent* AOwner)
     if (FOnChange) Dispatch(this, [&] { FOnChange(this); });
     return false;
   };
-  // Tab moves the focus on unless WantTabs; the edit control would take it.
+  // Tab moves the focus on; the edit control would take it.
   Impl()->OnMessage = [this](UINT Message, WPARAM W, LPARAM L, LRESULT& Result) {
-    if (Message != WM_GETDLGCODE || FWantTabs) return false;
+    if (Message != WM_GETDLGCODE) return false;
     Result = CallWindowProcA(Impl()->ClassProc, HandleOf(this), Message, W, L);
     const auto* message = reinterpret_cast<const MSG*>(L);
     if (message && message->message == WM_KEYDOWN && message->wParam == VK_TAB) Result &= ~(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE);
@@ -480,7 +464,6 @@ void TMemo::SetBorderStyle(TBorderStyle Value) {
   SetWindowPos(memo, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
-void TMemo::SetWantTabs(bool Value) { FWantTabs = Value; }
 
 void TMemo::ApplyFont() { TControl::ApplyFont(); }
 

@@ -88,6 +88,9 @@ inline HWND HandleOf(const TControl& Control) { return HandleOf(&Control); }
 // The control whose window Handle is, null for a window of no control.
 TControl* FindControl(HWND Handle);
 
+// How many items a drop-down combo box's open list shows; its window is that much higher.
+constexpr int kComboDropDownItems = 8;
+
 // The window class of our own windows (forms, panels, shapes, speed buttons): messages go to
 // the control's OnMessage, WM_COMMAND and WM_NOTIFY to the child that sent them, WM_CTLCOLOR...
 // answered with the child's colours.

@@ -88,9 +88,9 @@ TEST_F(Win32GuiTest, NestedUpdatesRedrawTheTreeOnceAtTheEnd) {
   tree->Items().BeginUpdate();
   for (int i = 0; i < 50; ++i) tree->Items().AddChild(nullptr, "node " + std::to_string(i));
   const int paintsBefore = tree->PaintCount();
-  tree->Repaint();
+  tree->Invalidate();
   tree->Items().EndUpdate();
-  tree->Repaint();
+  tree->Invalidate();
   Wait(50);
   EXPECT_EQ(tree->PaintCount(), paintsBefore) << "painted while an update was open";
   EXPECT_EQ(tree->RefreshCount(), refreshes);
