@@ -44,6 +44,8 @@ struct TWindowPlacement {
 static_assert(sizeof(TWindowPlacement) == 44);
 
 // Implemented by forms. Both return false when the window cannot report or take a placement.
+// A placement whose normal rectangle is empty or inverted is refused and changes nothing: it
+// would leave a window too small to be seen or closed.
 class IWindowPlacement {
  public:
   virtual bool GetWindowPlacement(TWindowPlacement& Placement) = 0;

@@ -82,6 +82,7 @@ bool TForm::SetWindowPlacement(const TWindowPlacement& Placement) {
   QWidget* widget = WidgetOf(this);
   if (!widget) return false;
   const TRect& r = Placement.rcNormalPosition;
+  if (r.right <= r.left || r.bottom <= r.top) return false;
   const int64_t width = static_cast<int64_t>(r.right) - r.left;
   const int64_t height = static_cast<int64_t>(r.bottom) - r.top;
   const auto clampSize = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, 1, QWIDGETSIZE_MAX)); };

@@ -342,13 +342,13 @@ bool TForm::GetWindowPlacement(TWindowPlacement& Placement) {
 bool TForm::SetWindowPlacement(const TWindowPlacement& Placement) {
   HWND window = HandleOf(this);
   if (!window) return false;
+  const TRect& normal = Placement.rcNormalPosition;
+  if (normal.right <= normal.left || normal.bottom <= normal.top) return false;
   WINDOWPLACEMENT placement{};
   std::memcpy(&placement, &Placement, sizeof placement);
   placement.length = sizeof placement;
   placement.flags &= WPF_SETMINPOSITION | WPF_RESTORETOMAXIMIZED;
   RECT& r = placement.rcNormalPosition;
-  if (r.right <= r.left) r.right = r.left + 1;
-  if (r.bottom <= r.top) r.bottom = r.top + 1;
   // A frame that lies off every screen is moved onto the nearest one.
   if (!MonitorFromRect(&r, MONITOR_DEFAULTTONULL)) {
     MONITORINFO monitor{};
