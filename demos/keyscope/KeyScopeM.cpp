@@ -24,6 +24,31 @@ void DesignFont(TFont& font, const char* name, int32_t height, TColor colour, TF
   font.SetStyle(style);
 }
 
+// Names a control made in the form's component order and puts it on its parent at its design
+// place; the parents are filled in the order that aligning and the tab order need.
+void Place(TControl* Control, TWinControl* Parent, const char* Name, int32_t Left, int32_t Top,
+           int32_t Width, int32_t Height) {
+  Control->SetName(Name);
+  Control->SetParent(Parent);
+  Control->SetBounds(Left, Top, Width, Height);
+}
+
+// A caption in black, 16 pixels high.
+void PlaceLabel(TLabel* Label, TWinControl* Parent, const char* Name, int32_t Left, int32_t Top,
+                int32_t Width, const char* Caption) {
+  Place(Label, Parent, Name, Left, Top, Width, 16);
+  Label->SetCaption(Caption);
+  DesignFont(Label->Font(), "MS Sans Serif", 13, clBlack);
+}
+
+// A 30 x 30 button showing NumGlyphs images of its glyph.
+void PlaceSpeedButton(TSpeedButton* Button, TWinControl* Parent, const char* Name, int32_t Left,
+                      int32_t Top, const TBitmap& Glyph, int32_t NumGlyphs) {
+  Place(Button, Parent, Name, Left, Top, 30, 30);
+  Button->SetGlyph(Glyph);
+  Button->SetNumGlyphs(NumGlyphs);
+}
+
 // Sender as the class a handler needs; anything else is refused the way the class library
 // refuses a checked cast.
 template <class T>
@@ -99,16 +124,12 @@ void TfrmKeyScopeMain::CreateControls() {
   Vellum2 = new vellum::TVellum(this);
   SpeedButton1 = new TSpeedButton(this);
 
-  Panel1->SetName("Panel1");
-  Panel1->SetParent(this);
-  Panel1->SetBounds(0, 0, 552, 81);
+  Place(Panel1, this, "Panel1", 0, 0, 552, 81);
   Panel1->SetAlign(alTop);
   Panel1->SetCaption(" ");
   Panel1->SetTabOrder(2);
 
-  Memo1->SetName("Memo1");
-  Memo1->SetParent(this);
-  Memo1->SetBounds(0, 368, 552, 105);
+  Place(Memo1, this, "Memo1", 0, 368, 552, 105);
   Memo1->SetAlign(alBottom);
   Memo1->SetColor(clNavy);
   DesignFont(Memo1->Font(), "Courier New", 13, clWhite);
@@ -116,9 +137,7 @@ void TfrmKeyScopeMain::CreateControls() {
   Memo1->SetWordWrap(true);
   Memo1->SetTabOrder(1);
 
-  Tree->SetName("Tree");
-  Tree->SetParent(this);
-  Tree->SetBounds(0, 81, 552, 287);
+  Place(Tree, this, "Tree", 0, 81, 552, 287);
   Tree->SetAlign(alClient);
   Tree->SetReadOnly(true);
   Tree->SetHideSelection(false);
@@ -128,30 +147,20 @@ void TfrmKeyScopeMain::CreateControls() {
   Tree->SetTabOrder(0);
   Tree->SetOnClick([this](TObject* Sender) { TreeClick(Sender); });
 
-  btnDisplay->SetName("btnDisplay");
-  btnDisplay->SetParent(Panel1);
-  btnDisplay->SetBounds(16, 16, 145, 41);
+  Place(btnDisplay, Panel1, "btnDisplay", 16, 16, 145, 41);
   btnDisplay->SetCaption("Display Registry");
   DesignFont(btnDisplay->Font(), "MS Sans Serif", 16, clBlue, {fsBold});
   btnDisplay->SetTabOrder(0);
   btnDisplay->SetOnClick([this](TObject* Sender) { btnDisplayClick(Sender); });
 
-  Label1->SetName("Label1");
-  Label1->SetParent(Panel1);
-  Label1->SetBounds(176, 18, 68, 16);
-  Label1->SetCaption("MaxLevels:");
-  DesignFont(Label1->Font(), "MS Sans Serif", 13, clBlack);
+  PlaceLabel(Label1, Panel1, "Label1", 176, 18, 68, "MaxLevels:");
 
-  edLevels->SetName("edLevels");
-  edLevels->SetParent(Panel1);
-  edLevels->SetBounds(247, 16, 17, 30);
+  Place(edLevels, Panel1, "edLevels", 247, 16, 17, 30);
   edLevels->SetText("9");
   DesignFont(edLevels->Font(), "Times New Roman", 19, clBlack, {fsBold});
   edLevels->SetTabOrder(4);
 
-  udLevels->SetName("udLevels");
-  udLevels->SetParent(Panel1);
-  udLevels->SetBounds(264, 16, 15, 30);
+  Place(udLevels, Panel1, "udLevels", 264, 16, 15, 30);
   udLevels->SetMin(1);
   udLevels->SetMax(9);
   udLevels->SetPosition(9);
@@ -160,9 +169,7 @@ void TfrmKeyScopeMain::CreateControls() {
   udLevels->SetAssociate(edLevels);
   udLevels->SetTabOrder(3);
 
-  cbHKEY->SetName("cbHKEY");
-  cbHKEY->SetParent(Panel1);
-  cbHKEY->SetBounds(288, 16, 217, 21);
+  Place(cbHKEY, Panel1, "cbHKEY", 288, 16, 217, 21);
   cbHKEY->SetStyle(csDropDown);
   for (const char* root : {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_USERS",
                            "HKEY_CURRENT_CONFIG"})
@@ -172,39 +179,21 @@ void TfrmKeyScopeMain::CreateControls() {
   cbHKEY->SetTabOrder(2);
   cbHKEY->SetOnChange([this](TObject* Sender) { cbHKEYChange(Sender); });
 
-  btnTreeFont->SetName("btnTreeFont");
-  btnTreeFont->SetParent(Panel1);
-  btnTreeFont->SetBounds(168, 40, 30, 30);
+  PlaceSpeedButton(btnTreeFont, Panel1, "btnTreeFont", 168, 40, keyscope::TreeFontGlyph(), 2);
   btnTreeFont->SetHint("Change tree font");
-  btnTreeFont->SetGlyph(keyscope::TreeFontGlyph());
-  btnTreeFont->SetNumGlyphs(2);
   btnTreeFont->SetOnClick([this](TObject* Sender) { btnTreeFontClick(Sender); });
 
-  btnMemoFont->SetName("btnMemoFont");
-  btnMemoFont->SetParent(Panel1);
-  btnMemoFont->SetBounds(199, 40, 30, 30);
+  PlaceSpeedButton(btnMemoFont, Panel1, "btnMemoFont", 199, 40, keyscope::MemoFontGlyph(), 1);
   btnMemoFont->SetHint("Change memo font");
-  btnMemoFont->SetGlyph(keyscope::MemoFontGlyph());
-  btnMemoFont->SetNumGlyphs(1);
   btnMemoFont->SetOnClick([this](TObject* Sender) { btnMemoFontClick(Sender); });
 
-  Label2->SetName("Label2");
-  Label2->SetParent(Panel1);
-  Label2->SetBounds(234, 50, 49, 16);
-  Label2->SetCaption("Subkey:");
-  DesignFont(Label2->Font(), "MS Sans Serif", 13, clBlack);
+  PlaceLabel(Label2, Panel1, "Label2", 234, 50, 49, "Subkey:");
 
-  edSubKey->SetName("edSubKey");
-  edSubKey->SetParent(Panel1);
-  edSubKey->SetBounds(288, 48, 217, 21);
+  Place(edSubKey, Panel1, "edSubKey", 288, 48, 217, 21);
   edSubKey->SetText("software\\pelton\\tvellum");
   edSubKey->SetTabOrder(1);
 
-  SpeedButton1->SetName("SpeedButton1");
-  SpeedButton1->SetParent(Panel1);
-  SpeedButton1->SetBounds(512, 24, 30, 30);
-  SpeedButton1->SetGlyph(keyscope::InfoGlyph());
-  SpeedButton1->SetNumGlyphs(2);
+  PlaceSpeedButton(SpeedButton1, Panel1, "SpeedButton1", 512, 24, keyscope::InfoGlyph(), 2);
   SpeedButton1->SetOnClick([this](TObject* Sender) { SpeedButton1Click(Sender); });
 
   dlgFont->SetName("dlgFont");
