@@ -54,13 +54,15 @@ class Key {
 
 inline HKEY CurrentUser() { return RootHandle(Root::CurrentUser); }
 
-// Creates (or opens) a key with full access; fails the test when that is refused.
-inline Key MustCreate(HKEY parent, std::string_view path) {
+// Creates (or opens) a key with full access; fails the test when that is refused, at the line of
+// the MustCreate(parent, path) that asked for it.
+inline Key MustCreateAt(const char* file, int line, HKEY parent, std::string_view path) {
   Key key;
   const LONG code = RegCreateKey(parent, path, Access::All, key.out());
-  EXPECT_EQ(code, ERROR_SUCCESS) << "creating " << path;
+  if (code != ERROR_SUCCESS) ADD_FAILURE_AT(file, line) << "creating " << path << ": error " << code;
   return key;
 }
+#define MustCreate(parent, path) ::store_test::MustCreateAt(__FILE__, __LINE__, (parent), (path))
 
 inline LONG Open(HKEY parent, std::string_view path, Key* key, Access access = Access::All) {
   return RegOpenKey(parent, path, access, key->out());
