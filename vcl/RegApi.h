@@ -188,4 +188,47 @@ std::string RegLocation();
 // I/O error), that detail follows.
 std::string RegErrorText(LONG code);
 
+
+// A key handle that closes itself when it goes out of scope. Moves, never copies:
+//   UniqueKey key;
+//   if (RegOpenKey(parent, path, Access::Read, key.out()) == ERROR_SUCCESS) use(key.get());
+class UniqueKey {
+ public:
+  UniqueKey() = default;
+  explicit UniqueKey(HKEY key) : FKey(key) {}
+  ~UniqueKey() { Reset(); }
+  UniqueKey(const UniqueKey&) = delete;
+  UniqueKey& operator=(const UniqueKey&) = delete;
+  UniqueKey(UniqueKey&& other) noexcept : FKey(other.Release()) {}
+  UniqueKey& operator=(UniqueKey&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      FKey = other.Release();
+    }
+    return *this;
+  }
+
+  HKEY get() const { return FKey; }
+  explicit operator bool() const { return FKey != nullptr; }
+  // Closes the handle held so far and hands out the place for a new one, for the calls that
+  // return a handle through an HKEY*.
+  HKEY* out() {
+    Reset();
+    return &FKey;
+  }
+  void Reset() {
+    if (FKey) RegCloseKey(FKey);
+    FKey = nullptr;
+  }
+  // Gives the handle up without closing it.
+  HKEY Release() {
+    HKEY key = FKey;
+    FKey = nullptr;
+    return key;
+  }
+
+ private:
+  HKEY FKey = nullptr;
+};
+
 }  // namespace vcl::regapi

@@ -1,5 +1,5 @@
-// Small helpers for the store's tests: handles that close themselves, and values written and
-// read as byte strings.
+// Small helpers for the store's tests: keys created or failing at the caller's line, and values
+// written and read as byte strings.
 #pragma once
 
 #include <string>
@@ -14,43 +14,7 @@ namespace store_test {
 
 using namespace vcl::regapi;
 
-// A key handle closed when it goes out of scope.
-class Key {
- public:
-  Key() = default;
-  explicit Key(HKEY key) : FKey(key) {}
-  ~Key() { Reset(); }
-  Key(const Key&) = delete;
-  Key& operator=(const Key&) = delete;
-  Key(Key&& other) noexcept : FKey(other.FKey) { other.FKey = nullptr; }
-  Key& operator=(Key&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      FKey = other.FKey;
-      other.FKey = nullptr;
-    }
-    return *this;
-  }
-  void Reset() {
-    if (FKey) RegCloseKey(FKey);
-    FKey = nullptr;
-  }
-  HKEY get() const { return FKey; }
-  // Forgets the handle without closing it (for a test that closed it itself).
-  HKEY Release() {
-    HKEY key = FKey;
-    FKey = nullptr;
-    return key;
-  }
-  HKEY* out() {
-    Reset();
-    return &FKey;
-  }
-  explicit operator bool() const { return FKey != nullptr; }
-
- private:
-  HKEY FKey = nullptr;
-};
+using Key = UniqueKey;
 
 inline HKEY CurrentUser() { return RootHandle(Root::CurrentUser); }
 
