@@ -75,6 +75,8 @@ HKEY RootHandle(Root root);
 bool IsRootHandle(HKEY key, Root* root = nullptr);
 // "HKEY_CURRENT_USER" and so on.
 const char* RootName(Root root);
+// "HKCU" and so on.
+const char* RootShortName(Root root);
 
 // Opens an existing key. An empty path opens a new handle to `parent` itself. A path starting
 // with a backslash fails with ERROR_BAD_PATHNAME; a trailing backslash is ignored and a doubled
