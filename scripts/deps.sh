@@ -7,6 +7,8 @@ vellum_packages_gui=(qt6-base-dev fonts-liberation fonts-dejavu-core)
 vellum_packages_test=(libgtest-dev libgmock-dev libbenchmark-dev sqlite3 clang-14 libclang-rt-14-dev
   dpkg-dev file)
 vellum_packages_windows=(g++-mingw-w64-x86-64 wine64 googletest)
+# scripts/check-format: the formatter that .clang-format is written for.
+vellum_packages_format=(clang-format-14)
 
 vellum_ensure_packages() {
   local missing=() pkg
