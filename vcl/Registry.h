@@ -69,4 +69,11 @@ class TRegistry : public TObject {
   std::string FCurrentPath;
 };
 
+// Opens the registry now, when it is not open yet, and tells whether it can be used: the empty
+// text, or the reason it cannot (a damaged store, a file that is not a store, one that cannot be
+// read, a folder that cannot be written), as a sentence that names the store. A program calls it
+// once as it starts, so that a registry it cannot use is told to the user rather than every read
+// quietly giving its default.
+std::string RegistryProblem();
+
 }  // namespace vcl

@@ -43,8 +43,9 @@ std::string Format(const char* format, ...)
 #endif
     ;
 
-// Compares 8-bit text without regard to letter case, the way the user's locale does for the
-// system's single-byte code page (Windows-1252 letters included): <0, 0 or >0.
+// Compares the system's 8-bit text without regard to letter case: <0, 0 or >0. On Windows the
+// text is the single-byte code page (Windows-1252 letters included); on Linux it is UTF-8, and
+// the letters of Latin-1, Latin Extended-A, Greek and Cyrillic fold (Utf8CompareText).
 int AnsiCompareText(const std::string& S1, const std::string& S2);
 inline bool AnsiSameText(const std::string& S1, const std::string& S2) {
   return AnsiCompareText(S1, S2) == 0;
@@ -58,6 +59,10 @@ inline bool SameText(const std::string& S1, const std::string& S2) {
 // ---- characters of the system's 8-bit text ----
 // On Linux that text is UTF-8; on Windows it is the single-byte ANSI code page, where every byte
 // is a character. Stored formats count bytes; these are for what a person counts and for cuts.
+
+// UTF-8 text compared without regard to the case of the letters AnsiCompareText names; bytes
+// that are not well-formed UTF-8 compare exactly, after every character.
+int Utf8CompareText(const std::string& S1, const std::string& S2);
 
 // True when S is well-formed UTF-8 (no overlong forms, surrogates or code points above
 // U+10FFFF).

@@ -53,6 +53,16 @@ void TVellum::SetStrings(const std::string& AName, const vcl::TStrings& AValue) 
 void TVellum::GetStrings(const std::string& AName, vcl::TStrings& AValue) {
   AValue.Clear();
   if (!OpenValue(AName, false)) return;
+  LinesOfOpenValue(AValue);
+}
+
+void TVellum::GetStrings(const std::string& AKey, const std::string& AIdent, vcl::TStrings& AValue) {
+  AValue.Clear();
+  if (!OpenKeyValue(AKey, AIdent, false)) return;
+  LinesOfOpenValue(AValue);
+}
+
+void TVellum::LinesOfOpenValue(vcl::TStrings& AValue) {
   TKeyGuard guard(*FRegistry);
   // The current rendering skips only empty values; the earlier one renders every value.
   if (FStringsRevision == srCurrent && FDataSize <= 0) return;

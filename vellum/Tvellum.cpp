@@ -9,7 +9,6 @@
 namespace vellum {
 
 namespace {
-constexpr size_t MaxIdentLength = 255;  // of the value name after the last backslash
 constexpr size_t RenderedTextLimit = 252;  // longer texts are cut and get "..."
 
 bool IsRootOrdinal(TRootKey Value) { return static_cast<unsigned>(Value) <= RKEY_CURRENT_CONFIG; }
@@ -52,6 +51,19 @@ bool TVellum::OpenValue(const std::string& AName, bool MayCreate) {
     FIdent = AName.substr(slash + 1, MaxIdentLength);
     if (FUseSubKey && !FSubKey.empty()) FKey = FSubKey + "\\" + FKey;
   }
+  return OpenCurrentValue(MayCreate);
+}
+
+// The key goes below SubKey as the key part of a composite name does; the name is taken whole.
+bool TVellum::OpenKeyValue(const std::string& AKey, const std::string& AIdent, bool MayCreate) {
+  FKey = AKey;
+  if (FUseSubKey && !FSubKey.empty()) FKey = AKey.empty() ? FSubKey : FSubKey + "\\" + AKey;
+  FIdent = AIdent;
+  return OpenCurrentValue(MayCreate);
+}
+
+// Opens FKey and looks FIdent up. True leaves the key open for the caller's guard to close.
+bool TVellum::OpenCurrentValue(bool MayCreate) {
   if (!FRegistry->OpenKey(FKey, MayCreate)) return false;
 
   bool keepOpen = false;
@@ -79,6 +91,15 @@ int32_t TVellum::GetDataSize(const std::string& AName) {
 
 std::string TVellum::GetString(const std::string& AName, const std::string& ADef) {
   if (!OpenValue(AName, false)) return ADef;  // whatever its length
+  return TextOfOpenValue();
+}
+
+std::string TVellum::GetString(const std::string& AKey, const std::string& AIdent, const std::string& ADef) {
+  if (!OpenKeyValue(AKey, AIdent, false)) return ADef;
+  return TextOfOpenValue();
+}
+
+std::string TVellum::TextOfOpenValue() {
   TKeyGuard guard(*FRegistry);
   std::string result;
   switch (FDataType) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <vcl/Classes.h>
 #include <vcl/Filer.h>
@@ -105,7 +106,9 @@ class TVellum : public vcl::TComponent {
 
   // The walk: every key from AKey (from the root, ignoring SubKey) down to maxlevel, depth
   // first. OnAfterGetAll always runs; afterwards SubKey applies as it did before the walk, also
-  // when a handler raised.
+  // when a handler raised. Each value's text is its GetString text: through the composite-name
+  // GetString (so a descendant's version serves) wherever a composite name addresses the value,
+  // by key and name apart for the others.
   virtual void GetAll(const std::string& AKey, int32_t maxlevel);
 
   virtual int32_t GetBinary(const std::string& AName, void* Buffer, int32_t BufSize);
@@ -114,7 +117,8 @@ class TVellum : public vcl::TComponent {
   virtual void SetBoolean(const std::string& AName, bool AValue);
   virtual vcl::TColor GetColor(const std::string& AName, vcl::TColor ADef);
   virtual void SetColor(const std::string& AName, vcl::TColor AValue);
-  // Applies a stored placement only when it is a whole 44-byte record whose length field is 44.
+  // Applies a stored placement only when it is a whole 44-byte record whose length field is 44
+  // and whose normal rectangle has room: right above left and bottom below top.
   virtual void GetFormPlace(const std::string& AName, vcl::IWindowPlacement& AForm);
   virtual void SetFormPlace(const std::string& AName, vcl::IWindowPlacement& AForm);
   // The stored font as the holder's own font object (the same object on every call), or ADef
@@ -130,6 +134,14 @@ class TVellum : public vcl::TComponent {
   // Empties AValue, then adds the lines that render the value (see TStringsRevision).
   virtual void GetStrings(const std::string& AName, vcl::TStrings& AValue);
   virtual void SetStrings(const std::string& AName, const vcl::TStrings& AValue);
+
+  // The same readings with the key path and the value name given apart, for a value that no
+  // composite name can address: one whose name holds a backslash, or is longer than the 255
+  // characters a composite name keeps. AIdent is taken whole. AKey is placed below SubKey as
+  // the key part of a composite name is (the empty path is SubKey itself); during a walk it is
+  // taken from the root.
+  std::string GetString(const std::string& AKey, const std::string& AIdent, const std::string& ADef);
+  void GetStrings(const std::string& AKey, const std::string& AIdent, vcl::TStrings& AValue);
 
   // Not virtual.
   int32_t GetDataSize(const std::string& AName);
@@ -149,12 +161,25 @@ class TVellum : public vcl::TComponent {
   vcl::TRegistry& Registry() { return *FRegistry; }
 
  private:
+  // The longest value name that a composite name keeps after its last backslash.
+  static constexpr size_t MaxIdentLength = 255;
+
   std::string RootKeyName() const;
+  // Each sets FKey and FIdent, then opens the value through OpenCurrentValue.
   bool OpenValue(const std::string& AName, bool MayCreate);
+  bool OpenKeyValue(const std::string& AKey, const std::string& AIdent, bool MayCreate);
+  bool OpenCurrentValue(bool MayCreate);
+  // What GetString and GetStrings make of the value that OpenValue opened; both close the key.
+  std::string TextOfOpenValue();
+  void LinesOfOpenValue(vcl::TStrings& AValue);
   bool LoadHolder(const std::string& AName);
   void SaveHolder(const std::string& AName);
-  void Walk(const std::string& Path, const std::string& ShownName, int32_t Level, int32_t MaxLevel,
-            bool& Continue);
+  struct TWalkFrame;
+  void Walk(const std::string& AKey, int32_t MaxLevel, bool& Continue);
+  // Reports one key and its values and, unless the walk stopped, reads its subkey names into a
+  // new frame on Stack. False when the walk is to stop.
+  bool VisitKey(const std::string& Path, const std::string& ShownName, int32_t Level, int32_t MaxLevel,
+                bool& Continue, std::vector<std::unique_ptr<TWalkFrame>>& Stack);
   void ReadValueNames(const std::string& Path, vcl::TStrings& List);
   void ReadSubKeyNames(const std::string& Path, vcl::TStrings& List);
   // The steps of GetStrings.

@@ -36,7 +36,7 @@ void TVellum::GetAll(const std::string& AKey, int32_t maxlevel) {
   };
   try {
     if (TBeforeGetAllEvent handler = FOnBeforeGetAll) handler(this);
-    Walk(AKey, AKey, 0, maxlevel, Continue);
+    Walk(AKey, maxlevel, Continue);
   } catch (...) {
     finalStep();  // an exception from OnAfterGetAll replaces the one passing through
     throw;
@@ -44,33 +44,69 @@ void TVellum::GetAll(const std::string& AKey, int32_t maxlevel) {
   finalStep();
 }
 
+// One key whose subkeys are being walked: the length of its path, its level and its subkey
+// names, read once when the key was reached. Frames stand on a stack of their own rather than
+// on the call stack, so that the depth of the tree is bounded by memory, not by the thread's
+// stack; the paths share one text, each frame's path being a prefix of the next one's.
+struct TVellum::TWalkFrame {
+  size_t PathLength = 0;
+  int32_t Level = 0;
+  vcl::TStringList SubKeys;
+  int Count = 0;  // taken once, when the names were read
+  int Next = 0;   // the subkey to walk next
+};
+
+// Depth first, each key before its contents, exactly the order of a recursive walk: the frame
+// on top of the stack is the innermost key whose subkeys are not all walked yet.
+void TVellum::Walk(const std::string& AKey, int32_t MaxLevel, bool& Continue) {
+  std::vector<std::unique_ptr<TWalkFrame>> stack;
+  std::string path = AKey;
+  if (!VisitKey(path, AKey, 0, MaxLevel, Continue, stack)) return;
+  while (!stack.empty()) {
+    TWalkFrame& top = *stack.back();
+    if (top.Next >= top.Count) {
+      stack.pop_back();  // that key is done: its list goes with it
+      continue;
+    }
+    const std::string subkey = top.SubKeys.Strings(top.Next++);
+    const int32_t level = top.Level + 1;
+    path.resize(top.PathLength);
+    path += '\\';
+    path += subkey;
+    if (!VisitKey(path, subkey, level, MaxLevel, Continue, stack)) return;
+  }
+}
+
 // Handlers are copied before each call, so that a handler may reassign its own event.
-void TVellum::Walk(const std::string& Path, const std::string& ShownName, int32_t Level,
-                   int32_t MaxLevel, bool& Continue) {
-  if (Level > MaxLevel) return;
+bool TVellum::VisitKey(const std::string& Path, const std::string& ShownName, int32_t Level,
+                       int32_t MaxLevel, bool& Continue, std::vector<std::unique_ptr<TWalkFrame>>& Stack) {
+  if (Level > MaxLevel) return true;  // below the limit: nothing reported, nothing read
   const std::string name = ShownName.empty() ? RootKeyName() : ShownName;
   if (TGetAllNewLevelEvent handler = FOnGetAllNewLevel) handler(this, name, Level, Continue);
-  if (!Continue) return;
+  if (!Continue) return false;
 
-  vcl::TStringList names;  // value names first, then subkey names; freed on every path
   if (FOnGetAll) {
+    vcl::TStringList names;
     ReadValueNames(Path, names);
     const int count = names.Count();
     for (int i = 0; i < count; ++i) {
       const std::string ident = names.Strings(i);
-      const std::string text = GetString(Path + "\\" + ident, std::string());
+      // A name with a backslash, or longer than a composite name keeps, would address another
+      // value (or none) as a composite name: such a value is read by key and name apart.
+      const bool addressable = ident.find('\\') == std::string::npos && ident.size() <= MaxIdentLength;
+      const std::string text = addressable ? GetString(Path + "\\" + ident, std::string())
+                                           : GetString(Path, ident, std::string());
       if (TGetAllEvent handler = FOnGetAll) handler(this, Path, Level + 1, ident, text, Continue);
-      if (!Continue) return;
+      if (!Continue) return false;
     }
-    names.Clear();
   }
-  ReadSubKeyNames(Path, names);
-  const int count = names.Count();
-  for (int i = 0; i < count; ++i) {
-    const std::string subkey = names.Strings(i);
-    Walk(Path + "\\" + subkey, subkey, Level + 1, MaxLevel, Continue);
-    if (!Continue) return;
-  }
+  auto frame = std::make_unique<TWalkFrame>();
+  frame->PathLength = Path.size();
+  frame->Level = Level;
+  ReadSubKeyNames(Path, frame->SubKeys);
+  frame->Count = frame->SubKeys.Count();
+  Stack.push_back(std::move(frame));
+  return true;
 }
 
 // The key is opened from the root as the path says, without SubKey; a key that cannot be

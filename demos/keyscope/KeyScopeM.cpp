@@ -6,6 +6,7 @@
 #include <AboutPelton.h>
 
 #include <vcl/Controls.h>
+#include <vcl/Registry.h>
 #include <vcl/SysUtils.h>
 
 #include "KeyScopeGlyphs.h"
@@ -230,6 +231,9 @@ void TfrmKeyScopeMain::CreateControls() {
 // --- Settings -------------------------------------------------------------------------------
 
 void TfrmKeyScopeMain::FormShow(TObject* /*Sender*/) {
+  // A registry that cannot be used is told once; the settings below then keep their defaults.
+  const std::string problem = RegistryProblem();
+  if (!problem.empty()) Application->HandleException(this, Exception(problem));
   Vellum1->GetFormPlace("FORMPLACE", *this);
   cbHKEY->SetItemIndex(Vellum1->GetInteger("HKEY", 1));
   edSubKey->SetText(Vellum1->GetString("SUBKEY", edSubKey->Text()));
@@ -289,6 +293,7 @@ void TfrmKeyScopeMain::Vellum2BeforeGetAll(TObject* /*Sender*/) {
   Tree->Items().BeginUpdate();
   Tree->Items().Clear();
   FValuePaths->Clear();
+  FValueKeyLengths.clear();
 }
 
 void TfrmKeyScopeMain::Vellum2GetAllNewLevel(TObject* /*Sender*/, const std::string& Key, int32_t Level,
@@ -308,6 +313,7 @@ void TfrmKeyScopeMain::Vellum2GetAll(TObject* /*Sender*/, const std::string& Key
   TTreeNode* node = Tree->Items().AddChild(FLevelNodes.at(static_cast<size_t>(Level)),
                                            Format("%s = %s", Ident.c_str(), shown.c_str()));
   FValuePaths->Add(Key + "\\" + Ident);
+  FValueKeyLengths.push_back(Key.size());
   node->SetData(FValuePaths->Count());
 }
 
@@ -318,5 +324,9 @@ void TfrmKeyScopeMain::TreeClick(TObject* Sender) {
   if (!node) return;
   const intptr_t position = node->Data();
   if (position == 0) return;
-  Vellum2->GetStrings(FValuePaths->Strings(static_cast<int>(position - 1)), Memo1->Lines());
+  // Split where the key ended, not at the last backslash: a value name may hold backslashes.
+  const auto index = static_cast<size_t>(position - 1);
+  const std::string& path = FValuePaths->Strings(static_cast<int>(index));
+  const size_t keyLength = FValueKeyLengths.at(index);
+  Vellum2->GetStrings(path.substr(0, keyLength), path.substr(keyLength + 1), Memo1->Lines());
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <vcl/Buttons.h>
 #include <vcl/ComCtrls.h>
@@ -74,6 +75,9 @@ class TfrmKeyScopeMain : public vcl::TForm {
   // Lives as long as the window, so that no handler, whatever happened at show or close, meets
   // a missing or released list.
   std::unique_ptr<vcl::TStringList> FValuePaths;
+  // For each entry of FValuePaths, the length of its key path: the value name follows it after
+  // one backslash.
+  std::vector<size_t> FValueKeyLengths;
 };
 
 // The main window, once the program has made it.

@@ -8,6 +8,7 @@
 
 #include <AboutPelton.h>
 #include <vcl/Classes.h>
+#include <vcl/Registry.h>
 #include <vcl/SysUtils.h>
 
 #include "SequenceLine.h"
@@ -162,6 +163,9 @@ vcl::TShape* TfrmTrafficMain::Lamp(int N) const {
 }
 
 void TfrmTrafficMain::FormShow(vcl::TObject* /*Sender*/) {
+  // A registry that cannot be used is told once; the settings below then keep their defaults.
+  const std::string problem = vcl::RegistryProblem();
+  if (!problem.empty()) vcl::Application->HandleException(this, vcl::Exception(problem));
   // An exception leaves at the failing step; the steps after it keep the design-time state.
   Vellum1->GetFormPlace("FORMPLACE", *this);
   Vellum1->GetStrings("TRAFFIC_LIST", lbTraffic->Items());  // empties the list first

@@ -4,6 +4,7 @@
 #include <vcl/Registry.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -459,6 +460,23 @@ TEST_F(TRegistryTest, NamesOfAKeyThatCannotBeQueriedStayEmpty) {
   list.Add("stale");
   Reg.GetValueNames(list);
   EXPECT_EQ(list.Count(), 0);
+}
+
+// ---- whether the registry can be used ----
+
+TEST_F(TRegistryTest, RegistryProblemIsEmptyUnlessTheStoreCannotBeUsed) {
+  EXPECT_EQ(vcl::RegistryProblem(), "");
+  VELLUM_SKIP_ON_WIN32("a damaged file of the embedded store");
+  RegReconnect();
+  {
+    std::ofstream out(Store.File(), std::ios::binary | std::ios::trunc);
+    out << "settings typed by hand, not a store";
+  }
+  const std::string problem = vcl::RegistryProblem();
+  EXPECT_EQ(problem.rfind("The registry store is damaged or is not a registry store", 0), 0u) << problem;
+  EXPECT_NE(problem.find(Store.File().string()), std::string::npos) << problem;
+  EXPECT_FALSE(Reg.OpenKey(Base, true));  // what every later call meets
+  EXPECT_EQ(vcl::RegistryProblem(), problem);
 }
 
 }  // namespace

@@ -80,10 +80,17 @@ TEST(TStringList, IndexOutsideTheListRaises) {
 
 TEST(TStrings, IndexOfIgnoresCaseAndFindsTheFirst) {
   TStringList list;
-  for (const char* s : {"Alpha", "beta", "BETA", "\xC9t\xE9", ""}) list.Add(s);
+#ifdef _WIN32
+  const char* const ete = "\xC9t\xE9";  // Étè in the code page
+  const char* const ETE = "\xE9T\xC9";
+#else
+  const char* const ete = "\xC3\x89t\xC3\xA9";  // in UTF-8
+  const char* const ETE = "\xC3\xA9T\xC3\x89";
+#endif
+  for (const char* s : {"Alpha", "beta", "BETA", ete, ""}) list.Add(s);
   EXPECT_EQ(list.IndexOf("alpha"), 0);
   EXPECT_EQ(list.IndexOf("Beta"), 1);
-  EXPECT_EQ(list.IndexOf("\xE9T\xC9"), 3);
+  EXPECT_EQ(list.IndexOf(ETE), 3);
   EXPECT_EQ(list.IndexOf(""), 4);
   EXPECT_EQ(list.IndexOf("gamma"), -1);
   EXPECT_EQ(list.IndexOf("alph"), -1);

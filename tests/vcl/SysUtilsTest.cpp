@@ -136,12 +136,30 @@ TEST(CompareText, AsciiAndCodePageLetters) {
       {"B", "a", 1, 1},
       {"ab", "abc", -1, -1},
       {"abc", "ab", 1, 1},
+      {"[", "{", -1, -1},                  // other characters compare exactly
+#ifdef _WIN32
+      // The system's text is Windows-1252.
       {"\xE9t\xE9", "\xC9T\xC9", 0, 1},    // été / ÉTÉ: letters of the code page
       {"\x9A", "\x8A", 0, 1},              // š / Š
       {"\xFF", "\x9F", 0, 1},              // ÿ / Ÿ
       {"\xF7", "\xD7", 1, 1},              // ÷ and × are no letters
       {"\xDF", "SS", 1, 1},                // ß has no upper-case form of one byte
-      {"[", "{", -1, -1},                  // other characters compare exactly
+#else
+      // The system's text is UTF-8.
+      {"\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89", 0, 1},  // été / ÉTÉ
+      {"Gr\xC3\xBC\xC3\x9F" "e", "GR\xC3\x9C\xC3\x9F" "E", 0, 1},  // Grüße / GRÜßE
+      {"\xC3\x9F", "SS", 1, 1},                        // ß has no upper-case form of its own
+      {"\xC4\x9A", "\xC4\x8A", 1, 1},                  // Ě and Ċ are different letters
+      {"\xC4\x9B", "\xC4\x9A", 0, 1},                  // ě / Ě
+      {"\xC5\xBE", "\xC5\xBD", 0, 1},                  // ž / Ž
+      {"\xC3\xBF", "\xC5\xB8", 0, -1},                 // ÿ / Ÿ
+      {"\xC3\xB7", "\xC3\x97", 1, 1},                  // ÷ and × are no letters
+      {"\xD0\xBF\xD1\x80\xD0\xB8", "\xD0\x9F\xD0\xA0\xD0\x98", 0, 1},  // при / ПРИ
+      {"\xCF\x82", "\xCE\xA3", 0, 1},                  // ς / Σ
+      {"\xE9", "\xC9", 1, 1},                          // bytes that are no UTF-8 compare exactly
+      {"\xE9", "\xE9", 0, 0},
+      {"\xC3", "\xC3\xA9", 1, -1},                     // a cut sequence is its bytes, after letters
+#endif
   };
   for (const Comparison& row : rows) {
     SCOPED_TRACE("\"" + row.a + "\" vs \"" + row.b + "\"");

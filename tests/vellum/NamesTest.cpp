@@ -60,6 +60,63 @@ TEST_F(ComponentTest, CompositeNamesResolveToKeyAndValue) {
   }
 }
 
+struct ApartRow {
+  const char* Title;
+  std::string SubKey;
+  std::string Key;
+  std::string Ident;
+  std::string Text;  // GetString's text, with "default" as the default
+  std::vector<std::string> Lines;  // GetStrings' lines
+};
+
+// Values that no composite name reaches, each beside the lookalike that its composite name
+// would find instead.
+TEST_F(ComponentTest, KeyAndNameApartReadTheValueItself) {
+  using namespace vcl::regapi;
+  const std::string long300(300, 'n');
+  Seed("App\\K", "x\\y", REG_SZ, "own, data");
+  Seed("App\\K\\x", "y", REG_SZ, "lookalike");
+  Seed("App\\K", "n\\m", REG_DWORD, Dword(42));
+  Seed("App\\K\\n", "m", REG_DWORD, Dword(7));
+  Seed("App\\K", "dir\\", REG_BINARY, "ab");
+  Seed("App\\K\\dir", "", REG_SZ, "lookalike");
+  Seed("App\\K", long300, REG_SZ, "long name");
+  Seed("App\\K", long300.substr(0, 255), REG_SZ, "lookalike");
+  Seed("App\\K", "", REG_SZ, "default value");
+  Seed("App", "top", REG_SZ, "in SubKey");
+  const ApartRow rows[] = {
+      {"a backslash in the name", "App", "K", "x\\y", "own, data", {"own", "data"}},
+      {"an integer whose name holds a backslash", "App", "K", "n\\m", "42", {"42"}},
+      {"a name ending in a backslash", "App", "K", "dir\\", "<binary L=2>",
+       {"0000 6162                                 *ab*"}},
+      {"a 300-character name, whole", "App", "K", long300, "long name", {"long name"}},
+      {"the empty name: the default value", "App", "K", "", "default value", {"default value"}},
+      {"the empty key: SubKey itself", "App", "", "top", "in SubKey", {"in SubKey"}},
+      {"no SubKey: the key from the root", "", "App\\K", "x\\y", "own, data", {"own", "data"}},
+      {"a missing value", "App", "K", "x\\none", "default", {}},
+      {"a missing key", "App", "Nope", "x\\y", "default", {}},
+  };
+  for (const ApartRow& r : rows) {
+    SCOPED_TRACE(r.Title);
+    V.SetSubKey(r.SubKey);
+    EXPECT_EQ(V.GetString(r.Key, r.Ident, "default"), r.Text);
+    EXPECT_FALSE(V.KeyOpen());
+    vcl::TStringList lines;
+    lines.Add("stale");
+    V.GetStrings(r.Key, r.Ident, lines);
+    EXPECT_FALSE(V.KeyOpen());
+    std::vector<std::string> got;
+    for (int i = 0; i < lines.Count(); ++i) got.push_back(lines.Strings(i));
+    EXPECT_EQ(got, r.Lines);
+  }
+  // The composite names keep their rule: the text after the last backslash is the value name.
+  V.SetSubKey("App");
+  EXPECT_EQ(V.GetString("K\\x\\y", "default"), "lookalike");
+  EXPECT_EQ(V.GetInteger("K\\n\\m", 0), 7);
+  EXPECT_EQ(V.GetString("K\\" + long300, "default"), "lookalike");
+  EXPECT_FALSE(KeyExists("App\\Nope"));
+}
+
 TEST_F(ComponentTest, AValueNameKeepsItsSpellingAndOnlyOneValueIsWritten) {
   V.SetSubKey("S");
   V.SetString("A\\B\\Name", "x");

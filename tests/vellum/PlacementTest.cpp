@@ -1,4 +1,5 @@
 // Window placement values.
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -78,12 +79,25 @@ struct IgnoredRow {
   std::string Data;
 };
 
+vcl::TWindowPlacement WithRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  vcl::TWindowPlacement p;
+  p.showCmd = vcl::SW_SHOWNORMAL;
+  p.rcNormalPosition = {left, top, right, bottom};
+  return p;
+}
+
 TEST_F(ComponentTest, GetFormPlaceIgnoresAnythingButAWholeRecord) {
   vcl::TWindowPlacement zeroLength;
   zeroLength.length = 0;
   vcl::TWindowPlacement wrongLength;
   wrongLength.length = 40;
   const IgnoredRow rows[] = {
+      {"an all-zero rectangle", true, RecordBytes(WithRect(0, 0, 0, 0))},
+      {"no width: right equal to left", true, RecordBytes(WithRect(100, 100, 100, 400))},
+      {"inverted: right left of left", true, RecordBytes(WithRect(500, 100, 100, 400))},
+      {"no height: bottom equal to top", true, RecordBytes(WithRect(100, 300, 600, 300))},
+      {"inverted: bottom above top", true, RecordBytes(WithRect(100, 400, 600, 100))},
+      {"inverted both ways, far off", true, RecordBytes(WithRect(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN))},
       {"missing", false, ""},
       {"empty binary", true, ""},
       {"44 bytes whose first word is 0", true, RecordBytes(zeroLength)},
@@ -103,6 +117,19 @@ TEST_F(ComponentTest, GetFormPlaceIgnoresAnythingButAWholeRecord) {
     EXPECT_EQ(form.Applied, 0);
     EXPECT_EQ(RecordBytes(form.Current), before);
     EXPECT_FALSE(V.KeyOpen());
+  }
+}
+
+TEST_F(ComponentTest, GetFormPlaceAppliesAnyRectangleWithRoom) {
+  const vcl::TWindowPlacement rows[] = {WithRect(-300, -200, -299, -199), WithRect(10, 20, 11, 21),
+                                        WithRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX)};
+  for (const vcl::TWindowPlacement& p : rows) {
+    SCOPED_TRACE(std::to_string(p.rcNormalPosition.left) + "," + std::to_string(p.rcNormalPosition.top));
+    Seed("App", "FP", REG_BINARY, RecordBytes(p));
+    TTestForm form;
+    V.GetFormPlace("FP", form);
+    EXPECT_EQ(form.Applied, 1);
+    EXPECT_EQ(RecordBytes(form.Current), RecordBytes(p));
   }
 }
 

@@ -8,6 +8,8 @@
 
 #include "CommandLine.h"
 #include "KeyName.h"
+#include "Output.h"
+#include "TerminalText.h"
 #include "ValueFormat.h"
 #include "Vellumreg.h"
 
@@ -182,7 +184,9 @@ class Comparer {
     if (!same) FDifferent = true;
     if (shown == Shown::Nothing || (same ? shown == Shown::Differences : shown == Shown::Matches))
       return;
-    FOut << mark << ' ' << what << ": " << text << "\n";
+    // Names and data may hold any byte: to a terminal, control characters go out escaped.
+    FOut << mark << ' ' << what << ": " << (WritesToTerminal(FOut) ? TerminalSafe(text) : text)
+         << "\n";
   }
 
   bool SubKeys(const Side& side, std::vector<std::string>* names) {

@@ -107,6 +107,24 @@ void ArmTempCleanup(const std::string& path) {
     ::sigaction(kCleanupSignals[i], &action, &gPrevious[i]);
 }
 
+// Holds the cleanup signals back while the temporary file is made and its name armed, so that
+// none comes between the two; one that came meanwhile is delivered when this goes.
+class HoldCleanupSignals {
+ public:
+  HoldCleanupSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int sig : kCleanupSignals) sigaddset(&set, sig);
+    ::sigprocmask(SIG_BLOCK, &set, &FPrevious);
+  }
+  ~HoldCleanupSignals() { ::sigprocmask(SIG_SETMASK, &FPrevious, nullptr); }
+  HoldCleanupSignals(const HoldCleanupSignals&) = delete;
+  HoldCleanupSignals& operator=(const HoldCleanupSignals&) = delete;
+
+ private:
+  sigset_t FPrevious;
+};
+
 void DisarmTempCleanup() {
   if (!gTempArmed) return;
   for (size_t i = 0; i < std::size(kCleanupSignals); ++i)
@@ -116,6 +134,9 @@ void DisarmTempCleanup() {
 #else
 void ArmTempCleanup(const std::string&) {}
 void DisarmTempCleanup() {}
+struct HoldCleanupSignals {
+  HoldCleanupSignals() {}
+};
 #endif
 
 }  // namespace
@@ -309,6 +330,7 @@ bool AtomicFile::Open(const std::string& target, std::string* error) {
   struct stat old {};
   const bool replacing = ::stat(target.c_str(), &old) == 0 && (old.st_mode & S_IFMT) == S_IFREG;
   std::random_device random;
+  HoldCleanupSignals hold;
   for (int attempt = 0; attempt < 100; ++attempt) {
     FTemp = target + ".tmp-" + std::to_string(random() % 1000000000u);
     // A replacement starts private and takes the old file's mode below; a new file gets what

@@ -69,8 +69,7 @@ int Import(const Args& args, std::ostream& out, std::ostream& err) {
   CommandLine line;
   int status = 0;
   if (!StartVerb("import", args, {}, 1, 1, &line, out, err, &status)) return status;
-  const std::string& path = line.positional[0] == "-" ? std::string("standard input")
-                                                       : line.positional[0];
+  const std::string path = line.positional[0] == "-" ? "standard input" : line.positional[0];
   std::string bytes, error;
   if (!ReadFileBytes(line.positional[0], &bytes, &error))
     return Fail(err, path, error + " (nothing imported)");

@@ -31,7 +31,8 @@ bool IsTty(int fd) { return ::isatty(fd) != 0; }
 
 }  // namespace
 
-FdOutBuf::FdOutBuf(int fd) : FFd(fd), FTerminal(IsTty(fd)) {
+FdOutBuf::FdOutBuf(int fd, bool escapeControls)
+    : FFd(fd), FTerminal(IsTty(fd)), FEscape(escapeControls && FTerminal) {
   setp(FBuffer, FBuffer + sizeof FBuffer);
 }
 
@@ -39,6 +40,26 @@ FdOutBuf::~FdOutBuf() { Drain(); }
 
 bool FdOutBuf::WriteAll(const char* s, size_t n) {
   if (FError) return false;  // one failure is enough: what follows would be lost anyway
+  if (FEscape) {
+    std::string shown;
+    shown.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+      const auto byte = static_cast<unsigned char>(s[i]);
+      if ((byte < 0x20 && byte != '\n' && byte != '\t') || byte == 0x7F) {
+        static const char kHex[] = "0123456789abcdef";
+        shown += "\\x";
+        shown += kHex[byte >> 4];
+        shown += kHex[byte & 0xF];
+      } else {
+        shown += static_cast<char>(byte);
+      }
+    }
+    return WriteRaw(shown.data(), shown.size());
+  }
+  return WriteRaw(s, n);
+}
+
+bool FdOutBuf::WriteRaw(const char* s, size_t n) {
   while (n > 0) {
     const long written = WriteFd(FFd, s, n);
     if (written < 0 && errno == EINTR) continue;
@@ -104,7 +125,7 @@ int Main(int argc, char** argv) {
   ::_setmode(0, _O_BINARY);
   ::_setmode(1, _O_BINARY);
 #endif
-  FdOutBuf outBuf(1), errBuf(2);
+  FdOutBuf outBuf(1), errBuf(2, /*escapeControls=*/true);
   std::ostream out(&outBuf), err(&errBuf);
   int status = 1;
   try {

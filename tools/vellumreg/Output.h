@@ -12,7 +12,9 @@ namespace vellumreg {
 
 class FdOutBuf : public std::streambuf {
  public:
-  explicit FdOutBuf(int fd);
+  // With `escapeControls`, a terminal gets every control character but the line break and the
+  // tab as \xNN: error lines name keys and values, which may hold any byte.
+  explicit FdOutBuf(int fd, bool escapeControls = false);
   ~FdOutBuf() override;
   FdOutBuf(const FdOutBuf&) = delete;
   FdOutBuf& operator=(const FdOutBuf&) = delete;
@@ -28,10 +30,12 @@ class FdOutBuf : public std::streambuf {
 
  private:
   bool WriteAll(const char* s, size_t n);
+  bool WriteRaw(const char* s, size_t n);
   bool Drain();
 
   int FFd;
   bool FTerminal;
+  bool FEscape;
   int FError = 0;
   char FBuffer[65536];
 };

@@ -201,4 +201,14 @@ void TRegistry::GetValueNames(TStrings& Strings) {
     Strings.Add(name);
 }
 
+std::string RegistryProblem() {
+  const LONG code = RegOpenStore();
+  if (code == ERROR_SUCCESS) return std::string();
+  std::string text = RegErrorText(code);
+  // A sentence of its own: RegErrorText's texts begin in lower case to follow a name.
+  if (!text.empty() && text.front() >= 'a' && text.front() <= 'z')
+    text.front() = static_cast<char>(text.front() - 'a' + 'A');
+  return text;
+}
+
 }  // namespace vcl

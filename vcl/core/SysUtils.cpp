@@ -31,6 +31,8 @@ int HexDigit(char c) {
 
 // Windows-1252 letters folded to upper case: the ASCII letters, and every accented lower-case
 // letter that has an upper-case partner in the code page (ß has none and stays as it is).
+#ifdef _WIN32
+// Windows-1252's letters.
 unsigned char AnsiUpper(unsigned char c) {
   if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
   switch (c) {
@@ -43,6 +45,7 @@ unsigned char AnsiUpper(unsigned char c) {
   if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 32);
   return c;
 }
+#endif
 
 unsigned char AsciiUpper(unsigned char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
@@ -120,7 +123,11 @@ std::string Format(const char* format, ...) {
 // Letters compare equal to their other case; the order is that of the upper-case bytes. The
 // code page is assumed to be Windows-1252, the single-byte page the system's text is in.
 int AnsiCompareText(const std::string& S1, const std::string& S2) {
+#ifdef _WIN32
   return CompareFolded(S1, S2, AnsiUpper);
+#else
+  return Utf8CompareText(S1, S2);
+#endif
 }
 
 int CompareText(const std::string& S1, const std::string& S2) {

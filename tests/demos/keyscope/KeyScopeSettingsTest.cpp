@@ -72,6 +72,47 @@ TEST_F(KeyScopeTest, FirstStartOnAnEmptyStoreShowsTheDesignAndWritesNothing) {
             (std::vector<std::string>{"FORMPLACE", "HKEY", "SUBKEY", "LEVELS"}));
 }
 
+// A stored rectangle with no room would give a window that can be neither seen nor closed: it is
+// ignored, the window opens where the design puts it, and the next close stores that.
+TEST_F(KeyScopeTest, StoredPlacementWithoutRoomIsIgnored) {
+  const struct {
+    const char* title;
+    TRect rect;
+  } rows[] = {
+      {"all zero", {0, 0, 0, 0}},
+      {"no width", {200, 100, 200, 400}},
+      {"inverted width", {700, 100, 200, 400}},
+      {"no height", {200, 300, 700, 300}},
+      {"inverted height", {200, 400, 700, 100}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.title);
+    Stop();
+    TWindowPlacement stored;
+    stored.showCmd = SW_SHOWNORMAL;
+    stored.rcNormalPosition = row.rect;
+    std::vector<uint8_t> bytes(sizeof stored);
+    std::memcpy(bytes.data(), &stored, sizeof stored);
+    WriteBinary(Root::CurrentUser, kSettingsKey, "FORMPLACE", bytes);
+    TfrmKeyScopeMain& f = Start();
+    EXPECT_TRUE(f.Widget()->isVisible());
+    EXPECT_EQ(f.Left(), 388);
+    EXPECT_EQ(f.Top(), 39);
+    EXPECT_EQ(f.Width(), 560);
+    EXPECT_EQ(f.Height(), 500);
+    Close();
+    EXPECT_FALSE(f.Widget()->isVisible());
+    const auto place = Setting("FORMPLACE");
+    ASSERT_TRUE(place && place->data.size() == sizeof(TWindowPlacement));
+    TWindowPlacement saved;
+    std::memcpy(&saved, place->data.data(), sizeof saved);
+    EXPECT_EQ(saved.rcNormalPosition.left, 388);
+    EXPECT_EQ(saved.rcNormalPosition.right, 388 + 560);
+    EXPECT_EQ(saved.rcNormalPosition.top, 39);
+    EXPECT_EQ(saved.rcNormalPosition.bottom, 39 + 500);
+  }
+}
+
 TEST_F(KeyScopeTest, RestartRestoresEverySetting) {
   TfrmKeyScopeMain& f = Form();
   f.SetBounds(120, 90, 610, 430);

@@ -270,6 +270,35 @@ TEST_F(KeyScopeTest, EmptySubkeyStartsAtTheRoot) {
   EXPECT_EQ(MemoLines(), (std::vector<std::string>{"top value"}));
 }
 
+// A registry value name may hold backslashes, and be longer than the 255 characters that a
+// composite name keeps; each such value sits beside the lookalike that its composite name would
+// find instead.
+TEST_F(KeyScopeTest, EveryValueNodeShowsAndOpensItsOwnValue) {
+  const std::string long300(300, 'n');
+  struct Row {
+    const char* title;
+    std::string start, key, name, data;
+    std::string lookalikeKey, lookalikeName;
+  } rows[] = {
+      {"a backslash in the name", "Odd", "Odd", "x\\y", "own data", "Odd\\x", "y"},
+      {"a name ending in a backslash", "Odd", "Odd", "dir\\", "own data", "Odd\\dir", ""},
+      {"a 300-character name", "Long", "Long", long300, "own data", "Long", long300.substr(0, 255)},
+      {"a backslash in a name at the root", "", "", "a\\b", "own data", "a", "b"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.title);
+    WriteSz(Root::CurrentUser, row.lookalikeKey, row.lookalikeName, "lookalike");
+    WriteSz(Root::CurrentUser, row.key, row.name, row.data);
+    Display(row.start, "0");
+    vcl::TTreeNode* node = FindText(row.name + " = own data");
+    ASSERT_NE(node, nullptr) << "no node shows the value's own data";
+    Form().Tree->SetSelected(nullptr);
+    ClickNode(node);
+    EXPECT_EQ(MemoLines(), (std::vector<std::string>{"own data"}));
+    DeleteValue(Root::CurrentUser, row.key, row.name);
+  }
+}
+
 TEST_F(KeyScopeTest, MissingStartKeyGivesTheSingleTopNode) {
   Display("No\\Such\\Key", "9");
   EXPECT_EQ(TreeLines(), (std::vector<std::string>{"0|No\\Such\\Key|0"}));

@@ -8,6 +8,7 @@
 #include <SequenceLine.h>
 #include <TrafficGlyph.h>
 #include <vcl/Buttons.h>
+#include <vcl/Placement.h>
 
 #include "TrafficFixture.h"
 
@@ -195,6 +196,42 @@ TEST_F(StartupTest, ClosingSavesEverySetting) {
   EXPECT_TRUE(Form->pnlTraffic->Visible());
   EXPECT_EQ(Form->btnDisplay->Caption(), "Hide Traffic &List");
   EXPECT_FALSE(Form->Timer1->Enabled());
+}
+
+// A stored rectangle with no room would give a window that can be neither seen nor closed: it is
+// ignored, the window opens where the design puts it, and the next close stores that.
+TEST_F(StartupTest, StoredPlacementWithoutRoomIsIgnored) {
+  const struct {
+    const char* title;
+    TRect rect;
+  } rows[] = {
+      {"all zero", {0, 0, 0, 0}},
+      {"no width", {200, 100, 200, 400}},
+      {"inverted width", {700, 100, 200, 400}},
+      {"no height", {200, 300, 700, 300}},
+      {"inverted height", {200, 400, 700, 100}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.title);
+    TWindowPlacement stored;
+    stored.showCmd = SW_SHOWNORMAL;
+    stored.rcNormalPosition = row.rect;
+    Settings().SetBinary("FORMPLACE", &stored, sizeof stored);
+    Start();
+    EXPECT_TRUE(Form->Visible());
+    EXPECT_EQ(Form->Left(), 433);
+    EXPECT_EQ(Form->Top(), 252);
+    EXPECT_EQ(Form->Width(), 536);
+    EXPECT_EQ(Form->Height(), 327);
+    ASSERT_TRUE(Finish());
+    TWindowPlacement saved;
+    ASSERT_EQ(Settings().GetBinary("FORMPLACE", &saved, sizeof saved), 44);
+    EXPECT_EQ(saved.rcNormalPosition.left, 433);
+    EXPECT_EQ(saved.rcNormalPosition.right, 433 + 536);
+    EXPECT_EQ(saved.rcNormalPosition.top, 252);
+    EXPECT_EQ(saved.rcNormalPosition.bottom, 252 + 327);
+  }
+  EXPECT_TRUE(Errors.empty());
 }
 
 TEST_F(StartupTest, StoredListIndexOutsideTheLinesSelectsNothing) {

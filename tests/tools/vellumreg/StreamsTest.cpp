@@ -20,7 +20,7 @@ namespace {
 
 const auto CU = regapi::Root::CurrentUser;
 
-size_t Lines(const std::string& text) {
+[[maybe_unused]] size_t Lines(const std::string& text) {
   return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
@@ -85,7 +85,7 @@ TEST(TerminalTextTest, ControlCharactersAreEscaped) {
 
 #ifndef _WIN32
 // The program's standard output is a pseudo-terminal (raw, so the bytes come as written).
-std::string ThroughTerminal(const std::vector<std::string>& words) {
+std::string ThroughTerminal(const std::vector<std::string>& words, int expectedStatus = 0) {
   struct termios raw {};
   cfmakeraw(&raw);
   int master = -1;
@@ -111,7 +111,7 @@ std::string ThroughTerminal(const std::vector<std::string>& words) {
   ::close(master);
   int status = 0;
   ::waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == expectedStatus) << out;
   return out;
 }
 #endif
@@ -135,6 +135,20 @@ TEST_F(StreamsTest, ControlCharactersReachATerminalEscapedAndAPipeAsTheyAre) {
   EXPECT_EQ(ThroughTerminal({"query", "HKCU\\Software\\Esc"}),
             "\nHKEY_CURRENT_USER\\Software\\Esc\n    m    REG_MULTI_SZ    a\\x1bc\\0b\n\n"
             "HKEY_CURRENT_USER\\Software\\Esc\\k\\x1b]0;owned\\x07\n");
+
+  // compare's lines, and an error line on standard error, which names the value.
+  const std::string compared = ThroughTerminal({"compare", "HKCU\\Software\\Esc\\k\x1b]0;owned\x07",
+                                                "HKCU\\Software\\Esc", "-od"}, 2);
+  EXPECT_EQ(compared.find('\x1b'), std::string::npos) << compared;
+  EXPECT_NE(compared.find("< Value: HKEY_CURRENT_USER\\Software\\Esc\\k\\x1b]0;owned\\x07  v\\x1b[2J  REG_SZ  "
+                          "\\x1b[31mred\\x9b\n"),
+            std::string::npos)
+      << compared;
+  const std::string refused =
+      ThroughTerminal({"add", "HKCU\\Software\\Esc\\k\x1b]0;owned\x07", "-v", "v\x1b[2J", "-d", "x"}, 1);
+  EXPECT_EQ(refused.find('\x1b'), std::string::npos) << refused;
+  EXPECT_NE(refused.find("k\\x1b]0;owned\\x07"), std::string::npos) << refused;
+  EXPECT_NE(refused.find("v\\x1b[2J"), std::string::npos) << refused;
 
   const ToolRun piped = Run(ProgramCommand({"query", "HKCU\\Software\\Esc", "-s"}) + " | cat");
   EXPECT_EQ(piped.status, 0) << piped.err;
@@ -202,7 +216,6 @@ TEST_F(StreamsTest, InputsThatAreNotFilesOrTooLargeAreRefusedAtOnce) {
   };
   const Row rows[] = {
       {"/dev/zero", "not a regular file (a device); give - to read standard input"},
-      {fifo, "not a regular file (a FIFO); give - to read standard input"},  // no writer: no wait
       {Dir.Path().string(), "not a regular file (a folder)"},
       {sparse("huge.reg", uint64_t{3} << 30), "the file is 3221225472 bytes, more than 1 GiB"},
       {sparse("over.reg", vellumreg::kMaxInputSize + 1), "the file is 1073741825 bytes, more than 1 GiB"},
@@ -217,6 +230,14 @@ TEST_F(StreamsTest, InputsThatAreNotFilesOrTooLargeAreRefusedAtOnce) {
     EXPECT_NE(run.err.find("(nothing imported)\n"), std::string::npos) << run.err;
   }
   EXPECT_EQ(QueryAllRoots(), before);
+
+  // A FIFO that no program writes is refused at once instead of waiting for a writer.
+  regapi::RegReconnect();
+  const ToolRun run = Run("timeout 10 " + ProgramCommand({"import", fifo}));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "vellumreg: " + fifo +
+                         ": not a regular file (a FIFO); give - to read standard input (nothing "
+                         "imported)\n");
 #endif
 }
 

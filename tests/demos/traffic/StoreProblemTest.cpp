@@ -1,0 +1,109 @@
+// Traffic on a registry store that it cannot use: the store's error is told once, in the class
+// library's error box titled by the program, and the window goes on with its first-start state,
+// leaving the file as it found it.
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include <QMessageBox>
+
+#include <vcl/RegApi.h>
+#include <vcl/StdCtrls.h>
+
+#include "TrafficFixture.h"
+
+namespace traffic_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+// The store with Traffic's settings in it, its pages overwritten past the file header.
+void DamagePages(const fs::path& path) {
+  std::string bytes = ReadFile(path);
+  ASSERT_GT(bytes.size(), 1000u);
+  for (size_t i = 100; i < bytes.size(); i += 3) bytes[i] = static_cast<char>(0xFF);
+  WriteFile(path, bytes);
+}
+
+void NotAStore(const fs::path& path) { WriteFile(path, "4000 clGray,clGray,clGreen\n"); }
+
+struct BadStoreRow {
+  const char* title;
+  std::function<void(const fs::path&)> make;
+};
+
+using StoreProblemTest = TrafficTest;
+
+TEST_F(StoreProblemTest, AStoreThatCannotBeUsedIsToldOnceAndTheFirstStartStateApplies) {
+  const BadStoreRow rows[] = {
+      {"a damaged store", DamagePages},
+      {"a file that is not a store", NotAStore},
+  };
+  for (const BadStoreRow& row : rows) {
+    SCOPED_TRACE(row.title);
+    // Settings that a usable store would give back, written by a first run.
+    StoreList({"700 clRed", "300 clGreen"});
+    Settings().SetInteger("BTN_DISPLAY", 1);
+    Start();
+    Form->SetBounds(100, 120, 600, 350);
+    ASSERT_TRUE(Finish());
+    vcl::regapi::RegReconnect();  // the connection's close folds everything into the file
+    for (const char* side : {"-wal", "-shm"}) fs::remove(Store.File().string() + side);
+    row.make(Store.File());
+    const std::string bytes = ReadFile(Store.File());
+
+    std::string title, text;
+    vcl::QueueModalAnswer([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      ASSERT_NE(box, nullptr) << "the modal window is no message box";
+      title = box->windowTitle().toStdString();
+      text = box->text().toStdString();
+      box->accept();
+    });
+    Create();
+    App->SetOnException(nullptr);  // the class library's own box, as in the program
+    Form->Show();
+    EXPECT_EQ(vcl::QueuedModalAnswers(), 0) << "no box was shown";
+    EXPECT_NE(text.find("The registry store is damaged or is not a registry store"), std::string::npos) << text;
+    EXPECT_NE(text.find(Store.File().string()), std::string::npos) << text;
+    EXPECT_EQ(title, App->Title());
+    EXPECT_EQ(App->ExceptionCount(), 1);
+    // The first start's state, and a window that works.
+    EXPECT_TRUE(Form->Visible());
+    EXPECT_EQ(Form->Left(), 433);
+    EXPECT_EQ(Form->Width(), 536);
+    EXPECT_TRUE(ListLines().empty());
+    EXPECT_FALSE(Form->pnlTraffic->Visible());
+    Form->btnDisplay->Click();
+    EXPECT_TRUE(Form->pnlTraffic->Visible());
+    // Closing tells nothing more and writes nothing.
+    const vcl::TApplication* app = App.get();
+    Form->Close();
+    EXPECT_FALSE(Form->Visible());
+    EXPECT_EQ(app->ExceptionCount(), 1);
+    vcl::FreeComponent(Form);
+    Form = nullptr;
+    App.reset();
+    EXPECT_TRUE(ReadFile(Store.File()) == bytes) << "the file was changed";
+
+    // A fresh store for the next row.
+    fs::remove(Store.File());
+    vcl::regapi::RegReconnect();
+  }
+  vcl::ClearModalAnswers();
+}
+
+}  // namespace
+}  // namespace traffic_test

@@ -1,0 +1,245 @@
+// Where an export goes: never into the store's own files; through symbolic links; in place into
+// FIFOs, devices and standard output; a replaced file's mode and owner; and no temporary file
+// left behind by SIGINT or SIGTERM.
+#include <filesystem>
+#include <thread>
+
+#include "Fixture.h"
+#include "ProgramRun.h"
+
+#ifndef _WIN32
+#include <csignal>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace vellumreg_test {
+namespace {
+
+namespace fs = std::filesystem;
+const auto CU = regapi::Root::CurrentUser;
+
+[[maybe_unused]] std::vector<std::string> TemporaryFiles(const fs::path& dir) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator(dir))
+    if (entry.path().filename().string().find(".tmp-") != std::string::npos)
+      found.push_back(entry.path().string());
+  return found;
+}
+
+class ExportTargetTest : public VellumregTest {
+ protected:
+  void SetUp() override { SeedFixture(); }
+  std::string Golden() const { return ReadFile(GoldenPath("export_fixture.reg")); }
+};
+
+TEST_F(ExportTargetTest, TheStoresOwnFilesAreRefusedUnderAnyName) {
+  VELLUM_SKIP_ON_WIN32("the registry is no file there");
+#ifndef _WIN32
+  const std::string store = regapi::RegLocation();
+  ASSERT_EQ(store, Store.File().string());
+  ASSERT_EQ(::link(store.c_str(), File("hard-link.db").c_str()), 0);
+  ASSERT_EQ(::symlink(store.c_str(), File("sym-link.db").c_str()), 0);
+  struct Row {
+    std::string target, named;
+  };
+  const Row rows[] = {
+      {store, store},
+      {store + "-wal", store + "-wal"},
+      {store + "-shm", store + "-shm"},
+      {File("hard-link.db"), store},
+      {File("sym-link.db"), store},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.target);
+    ASSERT_TRUE(fs::exists(row.target));
+    const ToolRun run = Tool({"export", "HKCU\\Software\\Fixture", row.target, "-y"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "vellumreg: " + row.target + ": this is the registry store's own file (" +
+                           row.named + "); export to another file (nothing written)\n");
+    EXPECT_TRUE(TemporaryFiles(Store.Dir()).empty());
+    EXPECT_TRUE(TemporaryFiles(Dir.Path()).empty());
+    // Every root is still there, read from the file anew.
+    regapi::RegReconnect();
+    EXPECT_EQ(Stored(CU, "Software\\Fixture", "Number").data, (std::vector<uint8_t>{42, 0, 0, 0}));
+  }
+#endif
+}
+
+TEST_F(ExportTargetTest, TargetsThatAreNotPlainFiles) {
+  VELLUM_SKIP_ON_WIN32("links, FIFOs and devices of the POSIX file system");
+#ifndef _WIN32
+  fs::create_directories(Dir.Path() / "sub");
+  WriteFile(File("real.reg"), "old");
+  ASSERT_EQ(::symlink(File("real.reg").c_str(), File("link.reg").c_str()), 0);
+  ASSERT_EQ(::symlink("../real.reg", File("sub/relative.reg").c_str()), 0);
+  ASSERT_EQ(::symlink("sub/made.reg", File("dangling.reg").c_str()), 0);
+  ASSERT_EQ(::mkfifo(File("fifo").c_str(), 0600), 0);
+
+  // A link is followed: the file it names is replaced, the link stays a link.
+  struct LinkRow {
+    std::string link, file;
+    vellumreg::Args extra;
+  };
+  const LinkRow links[] = {
+      {File("link.reg"), File("real.reg"), {"-y"}},
+      {File("sub/relative.reg"), File("real.reg"), {"-y"}},
+      {File("dangling.reg"), File("sub/made.reg"), {}},
+  };
+  for (const LinkRow& row : links) {
+    SCOPED_TRACE(row.link);
+    WriteFile(File("real.reg"), "old");
+    vellumreg::Args words = {"export", "HKCU\\Software\\Fixture", row.link};
+    words.insert(words.end(), row.extra.begin(), row.extra.end());
+    const ToolRun run = Tool(words);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_symlink(row.link));
+    EXPECT_EQ(ReadFile(row.file), Golden());
+  }
+  // Without -y a link to an existing file is refused like the file.
+  EXPECT_EQ(Tool({"export", "HKCU\\Software\\Fixture", File("link.reg")}).status, 1);
+
+  // A FIFO is written to, not renamed over.
+  std::string fromFifo;
+  std::thread reader([&] { fromFifo = ReadFile(File("fifo")); });
+  ToolRun run = Tool({"export", "HKCU\\Software\\Fixture", File("fifo")});
+  // Should the export not have opened the FIFO, a writer that comes and goes ends the reader.
+  const int unblock = ::open(File("fifo").c_str(), O_WRONLY | O_NONBLOCK);
+  if (unblock >= 0) ::close(unblock);
+  reader.join();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(fromFifo, Golden());
+  EXPECT_TRUE(fs::is_fifo(File("fifo")));
+
+  // A device too, and standard output by its name or by -.
+  run = Tool({"export", "HKCU\\Software\\Fixture", "/dev/null"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  for (const char* name : {"-", "/dev/stdout"}) {
+    SCOPED_TRACE(name);
+    run = Tool({"export", "HKCU\\Software\\Fixture", name});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, Golden());
+  }
+  EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
+
+  run = Tool({"export", "HKCU\\Software\\Fixture", File("sub"), "-y"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "vellumreg: " + File("sub") + ": this is a folder; name a file to export to\n");
+  EXPECT_TRUE(TemporaryFiles(Dir.Path()).empty());
+#endif
+}
+
+TEST_F(ExportTargetTest, NothingIsWrittenInPlaceWhenAValueCannotBeExported) {
+  VELLUM_SKIP_ON_WIN32("8-bit text is the ANSI code page there, in which these bytes convert");
+  Seed(CU, "Software\\Fixture\\Beta", "Latin", regapi::REG_SZ, Bytes("caf\xE9"));
+  const ToolRun run = Tool({"export", "HKCU\\Software\\Fixture", "-", "--unicode"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("(nothing written to standard output)"), std::string::npos) << run.err;
+}
+
+TEST_F(ExportTargetTest, AReplacedFileKeepsItsModeAndOwnerAndANewOneFollowsTheUmask) {
+  VELLUM_SKIP_ON_WIN32("POSIX modes and owners");
+#ifndef _WIN32
+  for (const mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0604}, mode_t{0444}}) {
+    SCOPED_TRACE(mode);
+    const std::string path = File("mode.reg");
+    WriteFile(path, "old");
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    const mode_t mask = ::umask(022);
+    const ToolRun run = Tool({"export", "HKCU\\Software\\Fixture", path, "-y"});
+    ::umask(mask);
+    EXPECT_EQ(run.status, 0) << run.err;
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    EXPECT_EQ(ReadFile(path), Golden());
+  }
+
+  // Another owner (only root may give one) or another of the user's groups carries over.
+  uid_t uid = ::geteuid();
+  gid_t gid = ::getegid();
+  if (uid == 0) {
+    uid = 1, gid = 1;
+  } else {
+    gid_t groups[64];
+    const int n = ::getgroups(64, groups);
+    for (int i = 0; i < n; ++i)
+      if (groups[i] != gid) gid = groups[i];
+  }
+  const std::string owned = File("owned.reg");
+  WriteFile(owned, "old");
+  if (uid != ::geteuid() || gid != ::getegid()) {
+    ASSERT_EQ(::chown(owned.c_str(), uid, gid), 0);
+    EXPECT_EQ(Tool({"export", "HKCU\\Software\\Fixture", owned, "-y"}).status, 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(owned.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, uid);
+    EXPECT_EQ(st.st_gid, gid);
+  }
+
+  for (const mode_t mask : {mode_t{077}, mode_t{022}, mode_t{002}}) {
+    SCOPED_TRACE(mask);
+    const std::string path = File("new-" + std::to_string(mask) + ".reg");
+    const mode_t previous = ::umask(mask);
+    const ToolRun run = Tool({"export", "HKCU\\Software\\Fixture", path});
+    ::umask(previous);
+    EXPECT_EQ(run.status, 0) << run.err;
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask);
+  }
+#endif
+}
+
+TEST_F(ExportTargetTest, AnInterruptedExportRemovesItsTemporaryFile) {
+  VELLUM_SKIP_ON_WIN32("POSIX signals");
+#ifndef _WIN32
+  // Enough data that the export takes a while: the signal comes while it writes.
+  Seed(CU, "Software\\Large", "v", regapi::REG_BINARY, std::vector<uint8_t>(24 << 20, 0xAB));
+  regapi::RegReconnect();
+  for (const int sig : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    const std::string target = File("large.reg");
+    bool caught = false;
+    for (int attempt = 0; attempt < 10 && !caught; ++attempt) {
+      WriteFile(target, "keep me");
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        ::execl(VELLUMREG_EXE, VELLUMREG_EXE, "export", "HKCU\\Software\\Large", target.c_str(),
+                "-y", static_cast<char*>(nullptr));
+        ::_exit(127);
+      }
+      ASSERT_GT(pid, 0);
+      int status = 0;
+      bool signalled = false;
+      while (!signalled) {
+        if (!TemporaryFiles(Dir.Path()).empty()) {
+          ::kill(pid, sig);
+          signalled = true;
+        } else if (::waitpid(pid, &status, WNOHANG) == pid) {
+          break;  // done before its temporary file was seen: try again
+        } else {
+          ::usleep(200);
+        }
+      }
+      if (!signalled) continue;
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      // An export that completed between the look and the signal does not count.
+      if (ReadFile(target) != "keep me") continue;
+      caught = true;
+      // The signal still ends the program, as it would have.
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+    }
+    ASSERT_TRUE(caught) << "the export never ran long enough to be interrupted";
+    EXPECT_TRUE(TemporaryFiles(Dir.Path()).empty());
+    EXPECT_EQ(ReadFile(target), "keep me");
+  }
+#endif
+}
+
+}  // namespace
+}  // namespace vellumreg_test

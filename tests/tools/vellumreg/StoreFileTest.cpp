@@ -1,0 +1,226 @@
+// vellumreg against the embedded store's file itself: trees deeper than any stack, one state of
+// the store while another process imports, and the integrity check of a damaged file. The
+// trees and the damage are made with SQLite directly, as a store made elsewhere could hold them.
+#include <sqlite3.h>
+
+#include <cctype>
+#include <chrono>
+#include <fstream>
+
+#include "ProgramRun.h"
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace vellumreg_test {
+namespace {
+
+const auto CU = regapi::Root::CurrentUser;
+
+// One connection of the test's own to the store file, beside the registry API's.
+class Sql {
+ public:
+  explicit Sql(const std::string& path) {
+    EXPECT_EQ(sqlite3_open_v2(path.c_str(), &FDb, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_busy_timeout(FDb, 10000);
+  }
+  ~Sql() { sqlite3_close(FDb); }
+  void Exec(const std::string& sql) {
+    char* message = nullptr;
+    EXPECT_EQ(sqlite3_exec(FDb, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK)
+        << (message ? message : "") << "\n" << sql;
+    sqlite3_free(message);
+  }
+  int64_t Int(const std::string& sql) {
+    sqlite3_stmt* stmt = nullptr;
+    int64_t value = -1;
+    if (sqlite3_prepare_v2(FDb, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+      value = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    return value;
+  }
+
+ private:
+  sqlite3* FDb = nullptr;
+};
+
+class StoreFileTest : public VellumregTest {
+ protected:
+  ToolRun Run(const std::string& line) { return Shell(Dir.Path().string(), line); }
+
+  // A chain of `levels` keys named "d" below HKCU\<top>, the last with the value Bottom = 1.
+  void Chain(const std::string& top, int levels, int64_t firstId) {
+    SeedKey(CU, top);
+    regapi::RegReconnect();
+    Sql db(Store.File().string());
+    std::string folded = top;
+    for (char& c : folded) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const int64_t parent =
+        db.Int("SELECT id FROM keys WHERE parent = 2 AND folded = CAST('" + folded + "' AS BLOB)");
+    ASSERT_GT(parent, 0);
+    const std::string first = std::to_string(firstId);
+    db.Exec("INSERT INTO keys(id, parent, name, folded)"
+            " WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < " +
+            std::to_string(levels) + ")"
+            " SELECT " + first + " + i, CASE WHEN i = 0 THEN " + std::to_string(parent) +
+            " ELSE " + first + " + i - 1 END, CAST('d' AS BLOB), CAST('D' AS BLOB) FROM n");
+    db.Exec("INSERT INTO vals(key, folded, seq, name, type, data) VALUES (" +
+            std::to_string(firstId + levels - 1) +
+            ", CAST('BOTTOM' AS BLOB), 1, CAST('Bottom' AS BLOB), 4, x'01000000')");
+  }
+};
+
+TEST_F(StoreFileTest, TreesDeeperThanAnyStackAreListedAndExported) {
+  Chain("Deep", 40000, 1000000);
+  Chain("Tall", 5000, 2000000);
+  // A small stack: a walk whose depth followed the tree's would overflow it long before.
+  const std::string small = "ulimit -s 512; ";
+  struct Row {
+    const char* name;
+    std::string line;
+    std::string outEnd;  // what the end of standard output holds
+  };
+  const Row rows[] = {
+      {"query -s -v through 40,000 levels",
+       ProgramCommand({"query", "HKCU\\Deep", "-s", "-v", "Bottom"}),
+       "\\d\\d\n    Bottom    REG_DWORD    0x1\n"},
+      {"query -s of 40,000 levels", ProgramCommand({"query", "HKCU\\Deep", "-s"}) + " | tail -c 60",
+       "\\d\\d\\d\n    Bottom    REG_DWORD    0x1\n"},
+      {"export of 5,000 levels to a file",
+       ProgramCommand({"export", "HKCU\\Tall", File("tall.reg")}) + " && tail -c 40 " +
+           ShellQuote(File("tall.reg")),
+       "\\d\\d]\r\n\"Bottom\"=dword:00000001\r\n\r\n"},
+      {"export of 5,000 levels to standard output",
+       ProgramCommand({"export", "HKCU\\Tall", "-"}) + " | grep -c '^\\['", "5001\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const ToolRun run = Run(small + row.line);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find(row.outEnd), std::string::npos) << run.out;
+  }
+}
+
+TEST_F(StoreFileTest, AddRefusesKeysDeeperThan512Levels) {
+  std::string path = "HKCU\\Levels";
+  for (int i = 1; i < 512; ++i) path += "\\k";
+  ToolRun run = Tool({"add", path});  // 512 levels
+  EXPECT_EQ(run.status, 0) << run.err;
+  run = Tool({"add", path + "\\k", "-v", "x", "-d", "y"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.substr(run.err.find(": the key is")),
+            ": the key is 513 levels deep; the registry holds keys at most 512 levels deep\n");
+  std::string stored = "Levels";
+  for (int i = 1; i < 512; ++i) stored += "\\k";
+  EXPECT_TRUE(KeyExists(CU, stored));
+  EXPECT_FALSE(KeyExists(CU, stored + "\\k"));
+  // What add can make, export writes and import takes back.
+  ASSERT_EQ(Tool({"export", "HKCU\\Levels", File("levels.reg")}).status, 0);
+  ASSERT_EQ(Tool({"delete", "HKCU\\Levels", "-f"}).status, 0);
+  run = Tool({"import", File("levels.reg")});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(KeyExists(CU, stored));
+}
+
+// Counts the keys that show A and B in an export or a listing of HKCU\Software\Mix.
+struct Mix {
+  size_t a = 0, b = 0;
+};
+Mix Count(const std::string& text, const std::string& a, const std::string& b) {
+  Mix mix;
+  for (size_t at = 0; (at = text.find(a, at)) != std::string::npos; ++at) ++mix.a;
+  for (size_t at = 0; (at = text.find(b, at)) != std::string::npos; ++at) ++mix.b;
+  return mix;
+}
+
+TEST_F(StoreFileTest, ExportAndQueryShowOneStateWhileAnotherProcessImports) {
+  constexpr int kKeys = 400;
+  for (const char* letter : {"A", "B"}) {
+    std::string text = "REGEDIT4\r\n\r\n[-HKEY_CURRENT_USER\\Software\\Mix]\r\n";
+    for (int k = 0; k < kKeys; ++k)
+      text += "[HKEY_CURRENT_USER\\Software\\Mix\\K" + std::to_string(k) + "]\r\n\"v\"=\"" +
+              letter + letter + letter + "\"\r\n";
+    WriteFile(File(std::string(letter) + ".reg"), text);
+  }
+  ASSERT_EQ(Tool({"import", File("A.reg")}).status, 0);
+  regapi::RegReconnect();
+
+  // The other process: imports A and B in turn until the stop file appears.
+  const std::string loop = "while [ ! -e " + ShellQuote(File("stop")) + " ]; do " +
+                           ProgramCommand({"import", File("B.reg")}) + " || exit 1; " +
+                           ProgramCommand({"import", File("A.reg")}) + " || exit 1; done";
+  const pid_t writer = ::fork();
+  if (writer == 0) {
+    ::execl("/bin/sh", "sh", "-c", loop.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ASSERT_GT(writer, 0);
+
+  size_t reads = 0, mixed = 0, sawA = 0, sawB = 0;
+  const auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < std::chrono::seconds(20) &&
+         (reads < 60 || !sawA || !sawB)) {
+    const bool exporting = reads % 2 == 0;
+    ToolRun run = exporting ? Tool({"export", "HKCU\\Software\\Mix", File("mix.reg"), "-y"})
+                            : Tool({"query", "HKCU\\Software\\Mix", "-s"});
+    if (exporting) run.out = ReadFile(File("mix.reg"));
+    ++reads;
+    if (run.status != 0) {
+      // Between the delete and the import of one file there is no moment without the key.
+      ADD_FAILURE() << run.err;
+      break;
+    }
+    const Mix mix = exporting ? Count(run.out, "\"v\"=\"AAA\"", "\"v\"=\"BBB\"")
+                              : Count(run.out, "REG_SZ    AAA", "REG_SZ    BBB");
+    if (mix.a + mix.b != kKeys || (mix.a != 0 && mix.b != 0)) ++mixed;
+    if (mix.a == kKeys) ++sawA;
+    if (mix.b == kKeys) ++sawB;
+  }
+  WriteFile(File("stop"), "");
+  int status = 0;
+  ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the importing process failed";
+  EXPECT_EQ(mixed, 0u) << "of " << reads << " reads";
+  EXPECT_GT(sawA, 0u);
+  EXPECT_GT(sawB, 0u);
+}
+
+TEST_F(StoreFileTest, CheckSaysOkOrNamesTheDamage) {
+  Seed(CU, "Software\\CheckMeXyz", "v", regapi::REG_SZ, Bytes("x"));
+  ToolRun run = Tool({"check"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "ok\n");
+  EXPECT_EQ(run.err, "");
+
+  // Damage one entry of the index of key names: the table still has the key, the index a name
+  // that no key has.
+  regapi::RegReconnect();
+  int64_t page = 0, pageSize = 0;
+  {
+    Sql db(Store.File().string());
+    db.Exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    page = db.Int("SELECT rootpage FROM sqlite_master WHERE name = 'keys_by_name'");
+    pageSize = db.Int("PRAGMA page_size");
+  }
+  ASSERT_GT(page, 0);
+  std::string bytes = ReadFile(Store.File().string());
+  const size_t from = static_cast<size_t>((page - 1) * pageSize);
+  const size_t at = bytes.find("CHECKMEXYZ", from);
+  ASSERT_LT(at, from + static_cast<size_t>(pageSize));
+  bytes[at] = 'Q';
+  WriteFile(Store.File().string(), bytes);
+
+  run = Tool({"check"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out, "");
+  EXPECT_EQ(run.out.find("ok\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("keys_by_name"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err.rfind("vellumreg: " + Store.File().string() + ": ", 0), 0u) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+}
+
+}  // namespace
+}  // namespace vellumreg_test
