@@ -125,7 +125,7 @@ TEST_F(ComponentTest, GetFormPlaceAppliesAnyRectangleWithRoom) {
                                         WithRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX)};
   for (const vcl::TWindowPlacement& p : rows) {
     SCOPED_TRACE(std::to_string(p.rcNormalPosition.left) + "," + std::to_string(p.rcNormalPosition.top));
-    Seed("App", "FP", REG_BINARY, RecordBytes(p));
+    ASSERT_TRUE(Seed("App", "FP", REG_BINARY, RecordBytes(p)));
     TTestForm form;
     V.GetFormPlace("FP", form);
     EXPECT_EQ(form.Applied, 1);
