@@ -1,11 +1,15 @@
 // The cost of one component call against the store, beside the same read and write done with a
-// bare prepared SQLite statement on a simple table, in one run.
+// bare prepared SQLite statement on a simple table and with an in-memory hash map of the same
+// data, in one run.
 //
 // The store holds 20,000 keys. TVellum::GetString and SetString each open the key of the
 // value (four levels below the root), query it, read or write it and close the key again; the
 // bare side reads or upserts one row of a name/value table (WAL, synchronous=NORMAL) in a
-// database of the same size. The figures that matter are the ratios printed at the end
-// (targets: at most 1.5 each).
+// database of the same size; the map side finds or assigns one entry of a
+// std::unordered_map<std::string, std::string> keyed by the value's composite name, holding
+// every value of the store. Reads come twice: the same value over and over, and a different
+// key's value each time (random order over all 20,000 keys). The ratios printed at the end are
+// what matters (targets: GetString at most 2x the map, SetString at most 1.5x the bare upsert).
 //
 // What the component's side does per call, for reading the figures: GetString is one key open
 // (the whole four-level path in one statement) and three value queries (the component's type
@@ -21,6 +25,8 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include <vcl/RegApi.h>
 #include <vellum/Tvellum.h>
@@ -36,6 +42,11 @@ constexpr const char* ValueName = "SUBKEY";
 const std::string Text = "Software\\Microsoft\\Windows\\CurrentVersion";
 
 std::filesystem::path g_dir;
+// The same data as the store, in memory: composite name (key path and value name) to data.
+std::unordered_map<std::string, std::string> g_map;
+// The composite names of the 20,000 "Name" values (relative to Software), in a fixed random
+// order, for the reads that hop from key to key.
+std::vector<std::string> g_randomNames;
 sqlite3* g_bare = nullptr;
 sqlite3_stmt* g_bareRead = nullptr;
 sqlite3_stmt* g_bareUpsert = nullptr;
@@ -67,6 +78,9 @@ void BuildStore() {
       SetText(key, "Name", path);
       SetText(key, "Other", Text);
       RegCloseKey(key);
+      g_map[path + "\\Name"] = path;
+      g_map[path + "\\Other"] = Text;
+      g_randomNames.push_back("Fill\\G" + std::to_string(g) + "\\K" + std::to_string(k) + "\\Name");
     }
   }
   HKEY key = nullptr;
@@ -75,6 +89,13 @@ void BuildStore() {
   SetText(key, ValueName, Text);
   RegCloseKey(key);
   Check(RegCommitTransaction() == ERROR_SUCCESS, "committing the fill");
+  g_map[std::string(SubKey) + "\\" + ValueName] = Text;
+  // A fixed shuffle (a linear congruential generator), the same in every run.
+  uint64_t seed = 12345;
+  for (size_t i = g_randomNames.size(); i > 1; --i) {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    std::swap(g_randomNames[i - 1], g_randomNames[(seed >> 33) % i]);
+  }
 }
 
 // The bare side: one table, as many rows as the store has keys, WAL and synchronous=NORMAL.
@@ -104,6 +125,41 @@ void BuildBare() {
 }
 
 const std::string BareName = std::string(SubKey) + "\\" + ValueName;
+
+void BM_MapRead(benchmark::State& state) {
+  std::string value;
+  for (auto _ : state) {
+    const auto it = g_map.find(BareName);
+    value = it == g_map.end() ? std::string() : it->second;
+    benchmark::DoNotOptimize(value.data());
+  }
+  if (value != Text) state.SkipWithError("the map read found no value");
+}
+
+void BM_MapReadRandom(benchmark::State& state) {
+  // The map is keyed from Software down, as the names below are relative to it.
+  std::vector<std::string> names;
+  for (const std::string& name : g_randomNames) names.push_back("Software\\" + name);
+  std::string value;
+  size_t i = 0, found = 0;
+  for (auto _ : state) {
+    const auto it = g_map.find(names[i]);
+    value = it == g_map.end() ? std::string() : it->second;
+    found += !value.empty();
+    benchmark::DoNotOptimize(value.data());
+    if (++i == names.size()) i = 0;
+  }
+  if (found != static_cast<size_t>(state.iterations())) state.SkipWithError("the map missed a value");
+}
+
+void BM_MapWrite(benchmark::State& state) {
+  const std::string values[2] = {Text + "1", Text + "2"};
+  int i = 0;
+  for (auto _ : state) {
+    g_map[BareName] = values[i++ & 1];
+    benchmark::DoNotOptimize(g_map);
+  }
+}
 
 void BareUpsert(const std::string& value) {
   sqlite3_bind_text(g_bareUpsert, 1, BareName.data(), static_cast<int>(BareName.size()), SQLITE_STATIC);
@@ -145,6 +201,38 @@ void BM_GetString(benchmark::State& state) {
   if (value != Text) state.SkipWithError("GetString did not read the value");
 }
 
+void BM_GetStringRandom(benchmark::State& state) {
+  vellum::TVellum v(nullptr);
+  v.SetSubKey("Software");
+  std::string value;
+  size_t i = 0, found = 0;
+  for (auto _ : state) {
+    value = v.GetString(g_randomNames[i], "");
+    found += !value.empty();
+    benchmark::DoNotOptimize(value.data());
+    if (++i == g_randomNames.size()) i = 0;
+  }
+  if (found != static_cast<size_t>(state.iterations())) state.SkipWithError("GetString missed a value");
+}
+
+void BM_BareReadRandom(benchmark::State& state) {
+  std::vector<std::string> names;
+  for (int i = 0; i < Groups * KeysPerGroup; ++i) names.push_back("Fill\\" + std::to_string((i * 7919) % (Groups * KeysPerGroup)));
+  size_t i = 0, found = 0;
+  for (auto _ : state) {
+    sqlite3_bind_text(g_bareRead, 1, names[i].data(), static_cast<int>(names[i].size()), SQLITE_STATIC);
+    if (sqlite3_step(g_bareRead) == SQLITE_ROW) {
+      const std::string value(static_cast<const char*>(sqlite3_column_blob(g_bareRead, 0)),
+                              static_cast<size_t>(sqlite3_column_bytes(g_bareRead, 0)));
+      found += !value.empty();
+      benchmark::DoNotOptimize(value.data());
+    }
+    sqlite3_reset(g_bareRead);
+    if (++i == names.size()) i = 0;
+  }
+  if (found != static_cast<size_t>(state.iterations())) state.SkipWithError("the bare read missed a value");
+}
+
 void BM_SetString(benchmark::State& state) {
   vellum::TVellum v(nullptr);
   v.SetSubKey(SubKey);
@@ -181,8 +269,13 @@ void BM_ApiOpenQueryReadClose(benchmark::State& state) {
 }
 
 // Five runs of each, the median counts: the machine is shared and noisy.
+BENCHMARK(BM_MapRead)->MinTime(0.3)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BareRead)->MinTime(0.3)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_GetString)->MinTime(0.3)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MapReadRandom)->MinTime(0.3)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BareReadRandom)->MinTime(0.3)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_GetStringRandom)->MinTime(0.3)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MapWrite)->MinTime(0.3)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BareUpsert)->MinTime(0.3)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SetString)->MinTime(0.3)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ApiOpenClose)->MinTime(0.3);
@@ -201,12 +294,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 };
 
-void PrintRatio(const RatioReporter& reporter, const char* label, const char* ours, const char* bare) {
+// target 0: a figure for comparison, without a target.
+void PrintRatio(const RatioReporter& reporter, const char* label, const char* ours, const char* other,
+                double target) {
   const auto a = reporter.Times.find(ours);
-  const auto b = reporter.Times.find(bare);
+  const auto b = reporter.Times.find(other);
   if (a == reporter.Times.end() || b == reporter.Times.end() || b->second <= 0) return;
-  std::printf("%s: %.2f (target <= 1.50; medians %.0f ns / %.0f ns)\n", label,
-              a->second / b->second, a->second, b->second);
+  std::printf("%-44s %7.2f", label, a->second / b->second);
+  if (target > 0) std::printf("  (target <= %.2f)", target);
+  std::printf("  medians %.0f ns / %.0f ns\n", a->second, b->second);
 }
 
 }  // namespace
@@ -220,8 +316,15 @@ int main(int argc, char** argv) {
   BuildBare();
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  PrintRatio(reporter, "TVellum GetString / bare SQLite read, time per call", "BM_GetString", "BM_BareRead");
-  PrintRatio(reporter, "TVellum SetString / bare SQLite upsert, time per call", "BM_SetString", "BM_BareUpsert");
+  std::printf("\nTime per call, as ratios:\n");
+  PrintRatio(reporter, "GetString, same value / map", "BM_GetString", "BM_MapRead", 2.0);
+  PrintRatio(reporter, "bare SQLite read, same value / map", "BM_BareRead", "BM_MapRead", 0);
+  PrintRatio(reporter, "GetString / bare SQLite read, same value", "BM_GetString", "BM_BareRead", 0);
+  PrintRatio(reporter, "GetString, random keys / map", "BM_GetStringRandom", "BM_MapReadRandom", 2.0);
+  PrintRatio(reporter, "bare SQLite read, random keys / map", "BM_BareReadRandom", "BM_MapReadRandom", 0);
+  PrintRatio(reporter, "SetString / map", "BM_SetString", "BM_MapWrite", 0);
+  PrintRatio(reporter, "bare SQLite upsert / map", "BM_BareUpsert", "BM_MapWrite", 0);
+  PrintRatio(reporter, "SetString / bare SQLite upsert", "BM_SetString", "BM_BareUpsert", 1.5);
   benchmark::Shutdown();
   sqlite3_finalize(g_bareRead);
   sqlite3_finalize(g_bareUpsert);

@@ -8,6 +8,7 @@
 
 namespace vcl::regapi {
 
+using store::Cache;
 using store::Call;
 using store::Sql;
 using store::SqlResult;
@@ -43,6 +44,27 @@ LONG DenyReadOnly(Store& s, bool keyReadOnly) {
   return ERROR_SUCCESS;
 }
 
+// The walk of the same path spelled the same way as the last one, from the cache.
+bool RecallWalk(Store& s, int64_t start, std::string_view subKey, WalkResult* walk, size_t* parts) {
+  if (!s.CacheLive()) return false;
+  const store::Cache::Path* path = s.TheCache().RecallPath(start, subKey, parts);
+  if (!path) return false;
+  walk->found = path->found;
+  walk->id = path->id;
+  walk->parentId = path->parentId;
+  walk->exists = path->exists;
+  walk->readOnly = path->readOnly;
+  walk->known = true;
+  return true;
+}
+
+void RememberWalk(Store& s, int64_t start, std::string_view subKey, const WalkResult& walk, size_t parts) {
+  if (!walk.known) return;
+  s.TheCache().RememberPath(start, subKey, parts,
+                            {static_cast<uint32_t>(walk.found), walk.exists, walk.readOnly, walk.id,
+                             walk.parentId});
+}
+
 }  // namespace
 
 namespace store {
@@ -59,8 +81,16 @@ SqlResult KeyState(Store& store, int64_t id, bool* exists, bool* readOnly, int64
 
 LONG LiveKey(Store& store, int64_t id, bool* readOnly) {
   bool exists, marked;
-  if (const SqlResult rc = KeyState(store, id, &exists, &marked); rc != SQLITE_OK)
-    return store.FailSqlite(rc, "cannot read the key");
+  const Cache::Key* known = store.CacheLive() ? store.TheCache().FindKey(id) : nullptr;
+  if (known && known->stateKnown) {
+    exists = known->exists;
+    marked = known->readOnly;
+  } else {
+    int64_t parent = 0;
+    if (const SqlResult rc = KeyState(store, id, &exists, &marked, &parent); rc != SQLITE_OK)
+      return store.FailSqlite(rc, "cannot read the key");
+    if (store.CacheMayKeep()) store.TheCache().KeepState(id, exists, marked, parent);
+  }
   if (!exists) return store.Fail(ERROR_KEY_DELETED);
   if (readOnly) *readOnly = marked;
   return ERROR_SUCCESS;
@@ -74,14 +104,11 @@ SqlResult KeyDepth(Store& store, int64_t id, int64_t* depth) {
   return rc.Settled();
 }
 
-SqlResult WalkPath(Store& store, int64_t start, const std::vector<std::string_view>& parts,
-                   WalkResult* result) {
-  *result = WalkResult{};
-  result->id = start;
-  std::vector<std::string>& folded = store.Buffers().foldedParts;
-  if (folded.size() < parts.size()) folded.resize(parts.size());
-  for (size_t i = 0; i < parts.size(); ++i) FoldName(parts[i], &folded[i]);
+namespace {
 
+// The walk itself, in the database.
+SqlResult WalkPathInDb(Store& store, int64_t start, const std::vector<std::string_view>& parts,
+                 const std::vector<std::string>& folded, WalkResult* result) {
   // The whole path in one statement when it is there, as it nearly always is.
   if (sqlite3_stmt* joined = store.PathStmt(parts.size())) {
     Stmt stmt(joined);
@@ -121,6 +148,36 @@ SqlResult WalkPath(Store& store, int64_t start, const std::vector<std::string_vi
   return SqlResult();
 }
 
+}  // namespace
+
+SqlResult WalkPath(Store& store, int64_t start, const std::vector<std::string_view>& parts,
+                   WalkResult* result) {
+  *result = WalkResult{};
+  result->id = start;
+  std::vector<std::string>& folded = store.Buffers().foldedParts;
+  if (folded.size() < parts.size()) folded.resize(parts.size());
+  for (size_t i = 0; i < parts.size(); ++i) FoldName(parts[i], &folded[i]);
+  if (store.CacheLive()) {
+    if (const Cache::Path* hit = store.TheCache().FindPath(start, folded, parts.size())) {
+      result->found = hit->found;
+      result->id = hit->id;
+      result->parentId = hit->parentId;
+      result->exists = hit->exists;
+      result->readOnly = hit->readOnly;
+      result->known = true;
+      return SqlResult();
+    }
+  }
+  const SqlResult rc = WalkPathInDb(store, start, parts, folded, result);
+  if (rc == SQLITE_OK && store.CacheMayKeep()) {
+    result->known = true;
+    store.TheCache().KeepPath(start, folded, parts.size(),
+                              {static_cast<uint32_t>(result->found), result->exists,
+                               result->readOnly, result->id, result->parentId});
+  }
+  return rc;
+}
+
 }  // namespace store
 
 HKEY RootHandle(Root root) {
@@ -146,20 +203,25 @@ LONG RegOpenKey(HKEY parent, std::string_view subKey, Access access, HKEY* resul
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
   const int64_t start = call.Id();
-  auto& parts = s.Buffers().parts;
-  if (const LONG code = store::SplitKeyPath(subKey, &parts); code != ERROR_SUCCESS)
-    return s.Fail(code);
-  // The empty path of a root is the root's own handle, whatever access was asked, as Windows
-  // answers it for a predefined key: it writes as the root does, and closing it is harmless.
-  if (parts.empty() && IsRootHandle(parent)) {
-    *result = parent;
-    return ERROR_SUCCESS;
-  }
   WalkResult walk;
-  if (const SqlResult rc = store::WalkPath(s, start, parts, &walk); rc != SQLITE_OK)
-    return s.FailSqlite(rc, "cannot look the key up");
+  size_t partCount = 0;
+  if (!RecallWalk(s, start, subKey, &walk, &partCount)) {
+    auto& parts = s.Buffers().parts;
+    if (const LONG code = store::SplitKeyPath(subKey, &parts); code != ERROR_SUCCESS)
+      return s.Fail(code);
+    // The empty path of a root is the root's own handle, whatever access was asked, as Windows
+    // answers it for a predefined key: it writes as the root does, and closing it is harmless.
+    if (parts.empty() && IsRootHandle(parent)) {
+      *result = parent;
+      return ERROR_SUCCESS;
+    }
+    if (const SqlResult rc = store::WalkPath(s, start, parts, &walk); rc != SQLITE_OK)
+      return s.FailSqlite(rc, "cannot look the key up");
+    partCount = parts.size();
+    RememberWalk(s, start, subKey, walk, partCount);
+  }
   if (!walk.exists) return s.Fail(ERROR_KEY_DELETED);
-  if (walk.found < parts.size()) return s.Fail(ERROR_FILE_NOT_FOUND);
+  if (walk.found < partCount) return s.Fail(ERROR_FILE_NOT_FOUND);
   // Full access to a read-only key is refused, as Windows refuses KEY_ALL_ACCESS to a key
   // that the user may only read.
   if (access == Access::All) {
@@ -179,14 +241,22 @@ LONG RegCreateKey(HKEY parent, std::string_view subKey, Access access, HKEY* res
   Store& s = call.S();
   int64_t start = call.Id();
   Access parentAccess = call.KeyAccess();
+  // Most calls find the whole path: that needs no write at all.
+  WalkResult walk;
+  size_t partCount = 0;
+  if (RecallWalk(s, start, subKey, &walk, &partCount) && walk.exists && walk.found == partCount) {
+    if (access == Access::All) {
+      if (const LONG code = DenyReadOnly(s, walk.readOnly); code != ERROR_SUCCESS) return code;
+    }
+    *result = s.NewHandle(walk.id, access);
+    return ERROR_SUCCESS;
+  }
   auto& parts = s.Buffers().parts;
   if (const LONG code = store::SplitKeyPath(subKey, &parts); code != ERROR_SUCCESS)
     return s.Fail(code);
-
-  // Most calls find the whole path: that needs no write at all.
-  WalkResult walk;
   if (const SqlResult rc = store::WalkPath(s, start, parts, &walk); rc != SQLITE_OK)
     return s.FailSqlite(rc, "cannot look the key up");
+  RememberWalk(s, start, subKey, walk, parts.size());
   if (!walk.exists) return s.Fail(ERROR_KEY_DELETED);
   bool madeNew = false;
   if (walk.found < parts.size()) {
@@ -214,6 +284,7 @@ LONG RegCreateKey(HKEY parent, std::string_view subKey, Access access, HKEY* res
                       "the key would be more than " + std::to_string(store::MaxKeyDepth) +
                           " levels deep");
       std::string& folded = s.Buffers().folded;
+      s.TheCache().CreatedKeys(walk.id);
       // Every missing level in one transaction: x\y\z appears whole or not at all.
       for (size_t i = walk.found; i < parts.size(); ++i) {
         store::FoldName(parts[i], &folded);
@@ -254,6 +325,12 @@ LONG RegQueryInfoKey(HKEY key, KeyInfo* info) {
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
   const int64_t id = call.Id();
+  if (s.CacheLive()) {
+    if (const Cache::Key* known = s.TheCache().FindKey(id); known && known->infoKnown) {
+      *info = known->info;
+      return ERROR_SUCCESS;
+    }
+  }
   if (const LONG rc = store::LiveKey(s, id); rc != ERROR_SUCCESS) return rc;
   KeyInfo result;
   {
@@ -271,9 +348,54 @@ LONG RegQueryInfoKey(HKEY key, KeyInfo* info) {
     result.maxValueNameLen = static_cast<uint32_t>(stmt.ColumnInt(1));
     result.maxValueLen = static_cast<uint32_t>(stmt.ColumnInt(2));
   }
+  if (s.CacheMayKeep()) s.TheCache().KeepInfo(id, result);
   *info = result;
   return ERROR_SUCCESS;
 }
+
+namespace {
+
+// Not answered from the cache: the enumeration asks the database.
+constexpr LONG NotCached = -1;
+
+// A subkey by index from the key's list in the cache, reading the list into it when the
+// enumeration starts (index 0) and the key has no more subkeys than a list holds.
+LONG CachedSubKey(Store& s, int64_t id, uint32_t index, std::string* name) {
+  const Cache::Key* known = s.CacheLive() ? s.TheCache().FindKey(id) : nullptr;
+  if (!(known && known->subKeysKnown)) {
+    if (index != 0 || !s.CacheOn()) return NotCached;
+    std::vector<Cache::SubKey> names;
+    {
+      Stmt stmt = s.Use(Sql::SubKeyNames);
+      stmt.Int(1, id);
+      stmt.Int(2, static_cast<int64_t>(Cache::MaxListed) + 1);
+      SqlResult rc;
+      while ((rc = stmt.Step()) == SQLITE_ROW)
+        names.push_back({std::string(stmt.ColumnBlob(0)), std::string(stmt.ColumnBlob(1))});
+      if (rc != SQLITE_DONE) return s.FailSqlite(rc, "cannot list the subkeys");
+    }
+    if (names.size() > Cache::MaxListed) return NotCached;
+    // An empty list may also mean a deleted key, which must say so.
+    if (names.empty()) {
+      if (const LONG rc = store::LiveKey(s, id); rc != ERROR_SUCCESS) return rc;
+    }
+    if (!s.CacheMayKeep()) {
+      if (index < names.size()) {
+        name->assign(names[index].name);
+        return ERROR_SUCCESS;
+      }
+      return s.Fail(ERROR_NO_MORE_ITEMS);
+    }
+    s.TheCache().KeepSubKeys(id, std::move(names));
+    known = s.TheCache().FindKey(id);
+  }
+  // The list belongs to a key that existed in the state the cache holds.
+  if (index >= known->subKeys.size()) return s.Fail(ERROR_NO_MORE_ITEMS);
+  name->assign(known->subKeys[index].name);
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
 
 LONG RegEnumKey(HKEY key, uint32_t index, std::string* name) {
   if (!name) return ERROR_INVALID_PARAMETER;
@@ -281,6 +403,7 @@ LONG RegEnumKey(HKEY key, uint32_t index, std::string* name) {
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
   const int64_t id = call.Id();
+  if (const LONG code = CachedSubKey(s, id, index, name); code != NotCached) return code;
   {
     // Sorted by the upper-cased name, as Windows' hives keep subkeys. The next index after the
     // last one asked continues from its name, while the store is unchanged.
@@ -379,6 +502,7 @@ LONG DeleteKeyCall(HKEY key, std::string_view subKey, DeleteMode mode) {
     code = DeleteBelow(s, walk.parentId, walk.id, walk.readOnly, false);
   }
   if (code != ERROR_SUCCESS) return code;
+  s.TheCache().WroteOther();
   return txn.Commit();
 }
 
@@ -405,6 +529,7 @@ LONG RegSetKeyReadOnly(HKEY key, bool readOnly) {
   stmt.Int(2, readOnly ? 1 : 0);
   if (const SqlResult rc = stmt.Step(); rc != SQLITE_DONE)
     return s.FailSqlite(rc, "cannot mark the key");
+  s.TheCache().WroteOther();
   if (sqlite3_changes(s.Db()) == 0) return s.Fail(ERROR_KEY_DELETED);
   return ERROR_SUCCESS;
 }

@@ -14,11 +14,8 @@ namespace vcl::regapi::store {
 // code page, so only the ASCII letters are folded (to upper case, the form Windows' hives sort
 // by) and every other byte compares exactly.
 inline void FoldName(std::string_view spelling, std::string* folded) {
-  folded->resize(spelling.size());
-  for (size_t i = 0; i < spelling.size(); ++i) {
-    const char c = spelling[i];
-    (*folded)[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  }
+  folded->assign(spelling.data(), spelling.size());
+  for (char& c : *folded) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 // Splits a key path into its parts. A leading backslash fails with ERROR_BAD_PATHNAME; a

@@ -77,6 +77,8 @@ const char* const SqlText[] = {
     " (SELECT seq FROM vals WHERE key = ?1 ORDER BY seq LIMIT 1 OFFSET ?2)",
     // EnumValueDataAfter
     "SELECT name, type, seq, data FROM vals WHERE key = ?1 AND seq > ?2 ORDER BY seq LIMIT 1",
+    // SubKeyNames: in the order of enumeration.
+    "SELECT name, folded FROM keys WHERE parent = ?1 ORDER BY folded LIMIT ?2",
     // DataVersion: changes when another connection commits.
     "PRAGMA data_version",
     // Begin: takes the write lock at once, so that a transaction never has to upgrade.

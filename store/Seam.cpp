@@ -5,10 +5,12 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 #include <sqlite3.h>
 
 #include "Store.h"
+#include "WalIndex.h"
 
 namespace vcl::regapi::seam {
 
@@ -17,6 +19,9 @@ namespace {
 std::atomic<Fault> g_fault{Fault::None};
 std::atomic<uint64_t> g_hits{0};
 std::atomic<uint64_t> g_spare{0};  // operations the armed fault still lets through
+std::atomic<uint64_t> g_calls{0};  // reads, writes and locks of the files, armed or not
+
+void Count() { g_calls.fetch_add(1, std::memory_order_relaxed); }
 
 constexpr const char* SeamVfsName = "vellum-seam";
 // Bytes at the start of the database file that Damaged leaves intact: the header, so that the
@@ -30,6 +35,7 @@ struct SeamFile {
   sqlite3_file base;
   sqlite3_file* real;  // the default VFS's file, in the memory right after this struct
   bool mainDb;
+  store::WalWatch watch;  // the main database's WAL index, as the store's cache reads it
 };
 
 size_t RealOffset() { return (sizeof(SeamFile) + 15) & ~size_t{15}; }
@@ -49,6 +55,7 @@ bool Armed(Fault fault) {
 int Close(sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); }
 
 int Read(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
+  Count();
   if (Armed(Fault::IoError)) return SQLITE_IOERR_READ;
   const int rc = Real(f)->pMethods->xRead(Real(f), buffer, amount, offset);
   if (IsMainDb(f) && offset + amount > DamageFrom && Armed(Fault::Damaged)) {
@@ -60,6 +67,7 @@ int Read(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
 }
 
 int Write(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset) {
+  Count();
   if (Armed(Fault::DiskFull)) return SQLITE_FULL;
   if (Armed(Fault::IoError)) return SQLITE_IOERR_WRITE;
   return Real(f)->pMethods->xWrite(Real(f), buffer, amount, offset);
@@ -80,6 +88,7 @@ int FileSize(sqlite3_file* f, sqlite3_int64* size) {
 }
 
 int Lock(sqlite3_file* f, int level) {
+  Count();
   if (level >= SQLITE_LOCK_RESERVED && Armed(Fault::Busy)) return SQLITE_BUSY;
   return Real(f)->pMethods->xLock(Real(f), level);
 }
@@ -100,21 +109,42 @@ int DeviceCharacteristics(sqlite3_file* f) {
   return Real(f)->pMethods->xDeviceCharacteristics(Real(f));
 }
 
+store::WalWatch& WatchOf(sqlite3_file* f) { return reinterpret_cast<SeamFile*>(f)->watch; }
+
 int ShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** out) {
-  return Real(f)->pMethods->xShmMap(Real(f), region, size, extend, out);
+  const int rc = Real(f)->pMethods->xShmMap(Real(f), region, size, extend, out);
+  // The first region holds the header. SQLite keeps a region mapped where it is until it
+  // unmaps them all.
+  if (region == 0 && IsMainDb(f))
+    WatchOf(f).shm = rc == SQLITE_OK && *out ? static_cast<const volatile uint32_t*>(*out) : nullptr;
+  return rc;
 }
 
 int ShmLock(sqlite3_file* f, int offset, int n, int flags) {
+  Count();
   // Slot 0 of the WAL's locks is the write lock.
-  if (offset == 0 && (flags & SQLITE_SHM_LOCK) && (flags & SQLITE_SHM_EXCLUSIVE) &&
-      Armed(Fault::Busy))
-    return SQLITE_BUSY;
-  return Real(f)->pMethods->xShmLock(Real(f), offset, n, flags);
+  const bool writeLock = offset == 0 && (flags & SQLITE_SHM_EXCLUSIVE);
+  if (writeLock && (flags & SQLITE_SHM_LOCK) && Armed(Fault::Busy)) return SQLITE_BUSY;
+  store::WalWatch& watch = WatchOf(f);
+  if (writeLock && (flags & SQLITE_SHM_UNLOCK) && watch.writeLocked) {
+    // Still held: the header is this connection's last word, whatever comes after.
+    watch.atUnlockValid = store::ReadWalHeader(watch.shm, &watch.atUnlock);
+    watch.writeLocked = false;
+  }
+  const int rc = Real(f)->pMethods->xShmLock(Real(f), offset, n, flags);
+  if (writeLock && (flags & SQLITE_SHM_LOCK) && rc == SQLITE_OK) {
+    ++watch.writeLocks;
+    watch.writeLocked = true;
+    watch.atLockValid = store::ReadWalHeader(watch.shm, &watch.atLock);
+  }
+  return rc;
 }
 
 void ShmBarrier(sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); }
 
 int ShmUnmap(sqlite3_file* f, int deleteFlag) {
+  WatchOf(f).shm = nullptr;
+  WatchOf(f).writeLocked = false;
   return Real(f)->pMethods->xShmUnmap(Real(f), deleteFlag);
 }
 
@@ -144,6 +174,7 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int
   seamFile->base.pMethods = nullptr;
   seamFile->real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(file) + RealOffset());
   seamFile->mainDb = (flags & SQLITE_OPEN_MAIN_DB) != 0;
+  new (&seamFile->watch) store::WalWatch();
   const bool forceReadOnly = seamFile->mainDb && (flags & SQLITE_OPEN_READWRITE) &&
                              g_fault.load(std::memory_order_relaxed) == Fault::ReadOnly;
   if (forceReadOnly) {
@@ -178,6 +209,14 @@ void Register() {
 
 }  // namespace
 
+store::WalWatch* Watch(sqlite3* db) {
+  sqlite3_file* file = nullptr;
+  if (!db || sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+      !file || file->pMethods != &SeamMethods)
+    return nullptr;
+  return &WatchOf(file);
+}
+
 const char* VfsName() {
   Register();
   return SeamVfsName;
@@ -200,6 +239,14 @@ void SetFault(Fault fault) { SetFaultAfter(fault, 0); }
 Fault CurrentFault() { return g_fault.load(); }
 
 uint64_t FaultHits() { return g_hits.load(); }
+
+uint64_t FileCalls() { return g_calls.load(); }
+
+void SetCacheLimit(size_t bytes) {
+  store::Store& s = store::Store::Instance();
+  std::lock_guard lock(s.Mutex());
+  s.TheCache().SetLimit(bytes ? bytes : store::Cache::MaxBytes);
+}
 
 void SetBusyTimeout(int milliseconds) {
   store::Store& s = store::Store::Instance();

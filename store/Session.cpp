@@ -19,6 +19,8 @@ LONG RegBeginTransaction() {
   Store& s = call.S();
   if (s.InBatch()) return s.Fail(ERROR_INVALID_PARAMETER, "a batch is already open");
   if (s.ReadOnly()) return s.Fail(ERROR_ACCESS_DENIED, "the store file is read-only");
+  // What a batch writes reaches the cache not at all: it starts again after the batch.
+  s.TheCache().WroteOther();
   if (const SqlResult rc = s.Exec(Sql::Begin); rc != SQLITE_OK)
     return s.FailSqlite(rc, "cannot begin the batch");
   s.SetBatch(true);
@@ -31,6 +33,7 @@ LONG RegCommitTransaction() {
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
   if (!s.InBatch()) return s.Fail(ERROR_INVALID_PARAMETER, "no batch is open");
+  s.TheCache().WroteOther();
   LONG code = s.BatchError();
   // The batch went into the file that the connection has; when that is no longer the store's
   // file (deleted or replaced meanwhile) its writes would be lost with it.
@@ -55,6 +58,7 @@ LONG RegRollbackTransaction() {
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
   if (!s.InBatch()) return s.Fail(ERROR_INVALID_PARAMETER, "no batch is open");
+  s.TheCache().WroteOther();
   SqlResult rc;
   if (!sqlite3_get_autocommit(s.Db())) rc = s.Exec(Sql::Rollback);
   s.SetBatch(false);

@@ -9,13 +9,15 @@
 // the Win32 ones. Each write is one atomic SQLite transaction, so a crash or a failing disk
 // leaves every key and value either as it was or as written, never half of it; several
 // processes share one store through WAL mode and a busy timeout, and a writer that has to wait
-// waits instead of failing. Nothing is cached above SQLite: a handle is a row id and an access
-// mode, and every call asks the database. While handles are open, the reads between opening a
-// key and closing it share one SQLite read transaction (a "read span", at most 2 ms long), so
-// that a component call's open, query and read see one state of the store and pay SQLite's
-// locking once; a span ends before any write and when the last handle closes, so a value that
-// another process wrote is seen by the next component call, and through a handle kept open
-// within 2 ms. An enumeration that asks for the next index continues from the last name
+// waits instead of failing. A handle is a row id and an access mode. A call is answered either
+// by the database or by the store's cache of earlier answers, which gives exactly what the
+// database would give at that moment and takes no lock to do it (the cache and why it is
+// exact: Store.h). When a call reads the database while handles are open, the reads between
+// opening a key and closing it share one SQLite read transaction (a "read span", at most 2 ms
+// long), so that a component call's open, query and read see one state of the store and pay
+// SQLite's locking once; a span ends before any write, when the last handle closes and when a
+// call sees that another connection has committed since it began, so a value that another
+// process wrote is seen by the next call, also through a handle kept open. An enumeration that asks for the next index continues from the last name
 // through the same handle, but only while nothing in the store changed since; otherwise it
 // counts, so an index always means what it means on Windows.
 //
@@ -33,6 +35,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -217,11 +220,15 @@ void Store::Close() {
     sqlite3_finalize(stmt);
     stmt = nullptr;
   }
+  FCache.Detach();
   if (FDb) sqlite3_close_v2(FDb);
   FDb = nullptr;
   FHandles.clear();
   FReadOnly = false;
   FReadSpan = false;
+  FReadPending = false;
+  FWriting = false;
+  FBasisValid = false;
   FKeptValid = false;
   FBatch = false;
   FBatchError = ERROR_SUCCESS;
@@ -324,6 +331,11 @@ LONG Store::Open() {
       FSideFiles[i].inode = st.st_ino;
     }
   }
+  // The cache follows the WAL index of this connection (a read-only file goes without it).
+  if (!FReadOnly) {
+    FCache.Attach(seam::Watch(FDb));
+    FCallLocks = FCache.Watch() ? FCache.Watch()->writeLocks : 0;
+  }
   return ERROR_SUCCESS;
 }
 
@@ -389,6 +401,7 @@ LONG Store::Prepare() {
 
 sqlite3_stmt* Store::PathStmt(size_t depth) {
   if (depth < 2 || depth > MaxJoinDepth || !FDb) return nullptr;
+  if (FReadPending) StartRead();
   if (!FPathStmts[depth]) {
     // The text depends on the depth alone; names are bound: ?1 the start key, ?2.. the parts.
     std::string sql = "SELECT k" + std::to_string(depth) + ".id, k" + std::to_string(depth) +
@@ -413,15 +426,21 @@ SqlResult Store::Exec(Sql which) {
   return stmt.Step().Settled();
 }
 
-LONG Store::BeginRead(bool evenWithoutHandles) {
+LONG Store::BeginRead(bool evenWithoutHandles, bool followFile) {
   if (FBatch || !FDb) return ERROR_SUCCESS;  // a batch's reads are in its write transaction
   if (FReadSpan && FSnapshots > 0) return ERROR_SUCCESS;  // a snapshot's span does not age
   if (FReadSpan) {
     if (std::chrono::steady_clock::now() - FSpanStart <= MaxReadSpan) return ERROR_SUCCESS;
     EndRead();
   }
-  // A new span, or reads on their own: they see the file that is at the path now.
-  if (const LONG code = FollowFile(FileLook::ForRead); code != ERROR_SUCCESS) return code;
+  // A new span, or reads on their own: they see the file that is at the path now (the call's
+  // frame looked already when the span begins at a call's first statement).
+  if (followFile) {
+    if (const LONG code = FollowFile(FileLook::ForRead); code != ERROR_SUCCESS) return code;
+  }
+  // Taken before any statement of what follows reads, so that every answer read from here on
+  // comes from this state of the database or a later one.
+  FBasisValid = FCache.ReadHeader(&FBasis);
   if (!evenWithoutHandles && FHandles.empty()) return ERROR_SUCCESS;  // one statement: autocommit is cheaper
   sqlite3_stmt* hold = FStmts[static_cast<size_t>(Sql::HoldRead)];
   if (sqlite3_step(hold) != SQLITE_ROW) {  // the reads then run on their own
@@ -445,6 +464,8 @@ void Store::KeepValue(int64_t key, std::string_view folded, uint32_t type, std::
 void Store::EndRead() {
   if (FSnapshots > 0) return;
   FKeptValid = false;
+  FReadPending = false;
+  FBasisValid = false;
   if (!FReadSpan) return;
   FReadSpan = false;
   sqlite3_reset(FStmts[static_cast<size_t>(Sql::HoldRead)]);
@@ -459,6 +480,7 @@ LONG Store::BeginSnapshot() {
   // saw it, in the file that is at the path now.
   EndRead();
   if (const LONG code = FollowFile(FileLook::Now); code != ERROR_SUCCESS) return code;
+  FBasisValid = FCache.ReadHeader(&FBasis);  // what the snapshot reads may be kept
   sqlite3_stmt* hold = FStmts[static_cast<size_t>(Sql::HoldRead)];
   if (const int rc = sqlite3_step(hold); rc != SQLITE_ROW) {
     sqlite3_reset(hold);
@@ -477,18 +499,34 @@ LONG Store::EndSnapshot() {
 }
 
 HKEY Store::NewHandle(int64_t id, Access access) {
-  std::unique_ptr<KeyObject> object;
   if (FSpare.empty()) {
-    object = std::make_unique<KeyObject>();
-  } else {
-    object = std::move(FSpare.back());
-    FSpare.pop_back();
-    *object = KeyObject{};
+    auto object = std::make_unique<KeyObject>();
+    object->id = id;
+    object->access = access;
+    KeyObject* raw = object.get();
+    FHandles.emplace(raw, std::move(object));
+    return raw;
   }
-  object->id = id;
-  object->access = access;
-  KeyObject* raw = object.get();
-  FHandles.emplace(raw, std::move(object));
+  HandleMap::node_type node = std::move(FSpare.back());
+  FSpare.pop_back();
+  KeyObject& object = *node.mapped();
+  // As new, keeping the memory of its strings and lists.
+  object.id = id;
+  object.access = access;
+  object.keys.next = 0;
+  object.keys.afterKey.clear();
+  object.keys.afterSeq = 0;
+  object.keys.stamp = {};
+  object.values.next = 0;
+  object.values.afterKey.clear();
+  object.values.afterSeq = 0;
+  object.values.stamp = {};
+  object.valueNames.clear();
+  object.valueNamesStamp = {};
+  object.valueNamesValid = false;
+  KeyObject* raw = &object;
+  node.key() = raw;
+  FHandles.insert(std::move(node));
   return raw;
 }
 
@@ -498,6 +536,7 @@ KeyObject* Store::Object(HKEY key) {
 }
 
 ChangeStamp Store::CurrentStamp() {
+  if (FReadPending) StartRead();
   ChangeStamp stamp;
   stamp.writes = FWrites;
   if (FReadSpan) {
@@ -517,12 +556,37 @@ ChangeStamp Store::CurrentStamp() {
   return stamp;
 }
 
+bool Store::CacheOn() {
+  const WalWatch* watch = FCache.Watch();
+  return watch && watch->shm && !FBatch && !FWriting && watch->writeLocks == FCallLocks &&
+         seam::CurrentFault() == seam::Fault::None;
+}
+
+bool Store::CacheLive() {
+  if (!CacheOn()) return false;
+  if (FCache.Current()) return true;
+  // Something was committed since. A read span begun before that commit would answer the
+  // reads that follow from the older state: it ends, and a new one begins at the next
+  // statement.
+  if (FReadSpan) {
+    WalHeader now;
+    if (!FBasisValid || !FCache.ReadHeader(&now) || !(now == FBasis)) {
+      // Before the call has read anything, its reads begin anew in the state of now. After,
+      // its reads go on without a span, and nothing it read is kept: an answer from the old
+      // state must never be kept as the new one's.
+      EndRead();
+      FReadPending = !FCallHasRead;
+    }
+  }
+  return false;
+}
+
 bool Store::FreeHandle(HKEY key) {
   const auto it = FHandles.find(key);
   if (it == FHandles.end()) return false;
-  // A few objects are kept for the next opens, which nearly every call makes.
-  if (FSpare.size() < MaxSpareObjects) FSpare.push_back(std::move(it->second));
-  FHandles.erase(it);
+  // A few entries are kept for the next opens, which nearly every call makes.
+  HandleMap::node_type node = FHandles.extract(it);
+  if (FSpare.size() < MaxSpareObjects) FSpare.push_back(std::move(node));
   return true;
 }
 
@@ -546,8 +610,12 @@ LONG WriteTxn::Begin() {
   if (const LONG code = FStore.FollowFile(FileLook::Now); code != ERROR_SUCCESS) return code;
   FStore.NoteWrite();
   if (const LONG code = FStore.CheckBatch(); code != ERROR_SUCCESS) return code;
+  FStore.SetWriting(true);
   const SqlResult rc = FStore.Exec(FStore.InBatch() ? Sql::Savepoint : Sql::Begin);
-  if (rc != SQLITE_OK) return FStore.FailSqlite(rc, "cannot begin a write");
+  if (rc != SQLITE_OK) {
+    FStore.SetWriting(false);
+    return FStore.FailSqlite(rc, "cannot begin a write");
+  }
   FActive = true;
   return ERROR_SUCCESS;
 }
@@ -556,10 +624,12 @@ LONG WriteTxn::Commit() {
   const SqlResult rc = FStore.Exec(FStore.InBatch() ? Sql::Release : Sql::Commit);
   if (rc != SQLITE_OK) return FStore.FailSqlite(rc, "cannot commit a write");
   FActive = false;
+  FStore.SetWriting(false);
   return ERROR_SUCCESS;
 }
 
 WriteTxn::~WriteTxn() {
+  FStore.SetWriting(false);
   if (!FActive || !FStore.Db()) return;
   if (sqlite3_get_autocommit(FStore.Db())) return;  // SQLite already undid it
   if (FStore.InBatch()) {

@@ -1,6 +1,55 @@
 // The embedded store's connection: one SQLite database per process, opened on first use, with
-// its prepared statements, its open key handles and the detail of its last failure. Internal to
-// store/; callers use vcl/RegApi.h.
+// its prepared statements, its open key handles, its cache and the detail of its last failure.
+// Internal to store/; callers use vcl/RegApi.h.
+//
+// The cache. A program asks for the same settings over and over, one key opened, one value
+// read and the key closed again per call, and through SQLite each of those calls pays a read
+// transaction (the locks of the WAL index, a statement or three). So the store keeps what this
+// process has read (key paths walked, key states, values, key information and the names under
+// a key, Cache.h) and answers from memory whenever it can tell that the database is still in
+// the state those answers were read in.
+//
+// What tells it is SQLite's WAL-index header (WalIndex.h), in the shared memory that SQLite
+// maps anyway. Every commit of every connection of every process rewrites it, under the write
+// lock and before the commit returns; its two copies differ only while a commit is being
+// written; no two committed states of the database share a header. The cache holds one stamp,
+// the header of the state that everything in it belongs to. Each lookup compares both copies
+// of the live header with the stamp (twelve words of memory, no lock, no system call): equal,
+// the answer held is the database's answer now; different, everything held is dropped and the
+// call asks the database. What the database answers is kept only when the header was the
+// stamp's before the call's read transaction began and still is after the answer came: then
+// the answer belongs to exactly that state. Hence the contract of every call, with the cache
+// or without it:
+//  - a call sees the registry as it is at that moment: an answer from memory is the one that
+//    the database would give when the header was compared;
+//  - a read that starts after another process's write was acknowledged sees it: the header
+//    moved before that commit returned, so the next lookup drops what was held, and a read span
+//    of this process begun before the commit ends at that call rather than after its 2 ms;
+//  - a read never sees a write that was not committed: the header moves only when a commit is
+//    complete, and while this process has a write transaction or a batch open the cache neither
+//    answers nor keeps anything;
+//  - after kill -9 of a writer at any moment, no answer given is one that the store no longer
+//    holds: killed before it rewrote the header, the writer left the header and the committed
+//    state as they were; killed between the two copies, they differ, which counts as a change,
+//    and SQLite's recovery then writes a header that matches no earlier one. Whatever a header
+//    described is in the WAL file already, which a killed process cannot take back.
+// While this connection is open every writer goes through the WAL index: SQLite lets no
+// connection leave WAL mode or take the file for itself while another one has it open.
+//
+// This process's own writes are followed rather than forgotten. The store's VFS notes the
+// header when the connection takes the write lock and again when it lets it go (while it holds
+// the lock nobody else can commit). A call that took the lock once, in the state that the cache
+// holds, and committed what its write path accounted for moves the cache along: the value
+// written or deleted is stored as such, the lists and counts of its key are dropped, and the
+// stamp becomes the header at the unlock. Anything else (keys deleted, a read-only mark, a
+// batch, two writes in one call, a commit that no write path accounted for) drops everything.
+//
+// The cache also steps aside, asking the database as before, while a fault of the test seam
+// is armed and for a store file opened read-only; it never serves a file that the path no
+// longer names (the path is compared with the open file at most once per tick of the coarse
+// clock, a few milliseconds, the one system call a hit may make); everything goes with the
+// connection (reconnecting, another location); and past 48 MiB of answers (about 200,000
+// values with their names) it starts again from nothing.
 #pragma once
 
 #include <array>
@@ -17,6 +66,8 @@
 #include <sys/types.h>
 
 #include <vcl/RegApi.h>
+
+#include "Cache.h"
 
 namespace vcl::regapi {
 
@@ -97,6 +148,7 @@ enum class Sql : uint8_t {
   ValueNames,       // the names, types and creation numbers of a key's values
   EnumValueDataAt,
   EnumValueDataAfter,
+  SubKeyNames,      // the names of a key's subkeys in enumeration order; ?2 caps the rows
   DataVersion,
   Begin,
   HoldRead,
@@ -188,7 +240,10 @@ class Stmt {
 //   - a write begins only after FollowFile found the file at FPath to be the connection's, so
 //     it reaches the file that the path names; a Span begins at most MaxReadSpan after such
 //     a look;
-//   - every handle's id names a key of the connection's file, a root, or GoneKey.
+//   - every handle's id names a key of the connection's file, a root, or GoneKey;
+//   - the cache answers only in Idle or Span (or Snapshot) outside a write transaction, and
+//     only while the WAL-index header is its stamp; it keeps only what a call read after it
+//     took the header as its basis, while the header is still that basis; Close() drops it.
 class Store {
  public:
   static Store& Instance();
@@ -237,7 +292,10 @@ class Store {
   void NoteCall() { ++FCalls; }
   sqlite3* Db() { return FDb; }
 
-  Stmt Use(Sql which) { return Stmt(FStmts[static_cast<size_t>(which)]); }
+  Stmt Use(Sql which) {
+    if (FReadPending) StartRead();
+    return Stmt(FStmts[static_cast<size_t>(which)]);
+  }
   // The statement that looks a path of `depth` parts up in one step (2 to MaxJoinDepth),
   // prepared on first use; null when it cannot be prepared.
   static constexpr size_t MaxJoinDepth = 8;
@@ -250,10 +308,38 @@ class Store {
   static constexpr std::chrono::microseconds MaxReadSpan{2000};
   // Looks at the file first (FollowFile) when a new span begins or when the call reads without
   // one; the result is FollowFile's.
-  LONG BeginRead(bool evenWithoutHandles);
+  LONG BeginRead(bool evenWithoutHandles, bool followFile = true);
   // Ends the span, unless a snapshot holds it.
   void EndRead();
   bool InReadSpan() const { return FReadSpan; }
+  // A read call begins its read span at its first statement, so that a call answered from
+  // the cache takes no lock at all.
+  void PendRead(bool evenWithoutHandles) {
+    FReadPending = true;
+    FPendEvenWithoutHandles = evenWithoutHandles;
+  }
+  void StartRead() {
+    FReadPending = false;
+    FCallHasRead = true;
+    BeginRead(FPendEvenWithoutHandles, false);  // the call's frame has looked at the file
+  }
+
+  // The cache (Cache.h). CacheLive(): whether this call may answer from it now (the store
+  // open, read-write and not in a batch or a write, the file still the one at the path, and
+  // nothing committed since what it holds was read); what it held is dropped when not.
+  // CacheMayKeep(): whether what this call read from the database may be kept, which needs
+  // the database still in the state in which the call's reads began.
+  Cache& TheCache() { return FCache; }
+  bool CacheLive();
+  bool CacheOn();
+  bool CacheMayKeep() { return CacheOn() && FBasisValid && FCache.MayKeep(FBasis); }
+  // Called by every call's frame: what the call wrote is settled with the cache at its end.
+  void BeginCall() {
+    FCallLocks = FCache.Watch() ? FCache.Watch()->writeLocks : 0;
+    FCallHasRead = false;
+  }
+  void EndCall() { FCache.Settle(FCallLocks); }
+  void SetWriting(bool on) { FWriting = on; }
 
   // Snapshots (Snapshot above), for RegBeginSnapshot. Writes are refused meanwhile
   // (CheckNoSnapshot), so nothing ends one early but closing the connection.
@@ -305,6 +391,7 @@ class Store {
   void NoteWrite() {
     ++FWrites;
     FKeptValid = false;
+    FReadPending = false;
   }
   // The row id and access of a handle; false for anything that is not an open handle.
   bool Resolve(HKEY key, int64_t* id, Access* access) const;
@@ -396,13 +483,26 @@ class Store {
   bool FKeptValid = false;
 
   // Handles.
-  std::unordered_map<const KeyObject*, std::unique_ptr<KeyObject>> FHandles;  // the open ones
+  using HandleMap = std::unordered_map<const KeyObject*, std::unique_ptr<KeyObject>>;
+  HandleMap FHandles;       // the open ones
   static constexpr size_t MaxSpareObjects = 16;
-  std::vector<std::unique_ptr<KeyObject>> FSpare;  // closed handles' objects, for reuse
+  // Closed handles' entries with their objects, for reuse: an open and a close then allocate
+  // nothing.
+  std::vector<HandleMap::node_type> FSpare;
 
   LONG FLastCode = ERROR_SUCCESS;  // the last failure, for RegErrorText
   std::string FLastDetail;         // what went wrong in it
   Scratch FScratch;                // the calls' reused buffers
+
+  // The cache (above).
+  Cache FCache;
+  bool FReadPending = false;   // a read call's span begins at its first statement
+  bool FPendEvenWithoutHandles = false;
+  bool FWriting = false;       // inside a write transaction: the cache neither answers nor keeps
+  WalHeader FBasis;            // the database's state when the current reads began
+  bool FBasisValid = false;
+  uint64_t FCallLocks = 0;     // the write locks taken when the current call began
+  bool FCallHasRead = false;   // the current call has begun to read the database
 };
 
 // Maps an SQLite result code to the registry's error code.
@@ -440,6 +540,7 @@ class Call {
  public:
   explicit Call(CallKind kind)
       : FStore(Store::Instance()), FLock(FStore.Mutex()), FReady(FStore.Ensure()) {
+    FStore.BeginCall();
     if (FReady != ERROR_SUCCESS) return;
     FStore.NoteCall();
     if (kind == CallKind::EndBatch) {
@@ -451,7 +552,9 @@ class Call {
       FReady = FStore.FollowFile(FileLook::Now);
       FStore.NoteWrite();
     } else {
-      FReady = FStore.BeginRead(kind == CallKind::Open);
+      FReady = FStore.FollowFile(FileLook::ForRead);
+      if (FReady != ERROR_SUCCESS) return;
+      FStore.PendRead(kind == CallKind::Open);
     }
   }
   Call(CallKind kind, HKEY key, LONG argument = ERROR_SUCCESS) : Call(kind) {
@@ -463,6 +566,7 @@ class Call {
   }
   ~Call() {
     if (!FStore.HasHandles()) FStore.EndRead();
+    FStore.EndCall();
   }
   Call(const Call&) = delete;
   Call& operator=(const Call&) = delete;
@@ -487,6 +591,7 @@ struct WalkResult {
   int64_t parentId = 0;    // the key above `id` on the path (0 when found < 2 and unknown)
   bool exists = true;      // whether `id` exists (false only for a deleted start key)
   bool readOnly = false;   // the read-only mark of `id`
+  bool known = false;      // the answer is the cache's (found there or kept in it)
 };
 // Looks the parts up one by one below `start`.
 SqlResult WalkPath(Store& store, int64_t start, const std::vector<std::string_view>& parts,

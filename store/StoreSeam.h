@@ -4,6 +4,7 @@
 // every call on.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vcl::regapi::seam {
@@ -36,6 +37,13 @@ void SetFaultAfter(Fault fault, uint64_t operations);
 Fault CurrentFault();
 // How many file operations the armed faults have failed (or garbled) so far.
 uint64_t FaultHits();
+// How many reads, writes and locks the store's files have had so far, faults armed or not: a
+// call that leaves it unchanged touched no file and took no lock.
+uint64_t FileCalls();
+
+// The memory that the store's cache may take before it drops everything and starts again
+// (0: the normal limit). For tests of that path with small data.
+void SetCacheLimit(size_t bytes);
 
 // How long a writer waits for the lock before ERROR_BUSY, in milliseconds (10000 unless set).
 // Applies to the open connection and to later ones.

@@ -9,6 +9,7 @@
 
 namespace vcl::regapi {
 
+using store::Cache;
 using store::Call;
 using store::Sql;
 using store::SqlResult;
@@ -85,6 +86,105 @@ SqlResult ReadValueNames(Store& s, KeyObject* object, int64_t id, const ChangeSt
   return SqlResult();
 }
 
+// The value from the cache when it holds it (and its data, when `needData`); null otherwise.
+const Cache::Value* CachedValue(Store& s, int64_t id, std::string_view name, bool needData) {
+  if (!s.CacheLive()) return nullptr;
+  Cache& cache = s.TheCache();
+  const Cache::Value* value = cache.RecallValue(id, name);
+  if (!value) {
+    value = cache.FindValue(id, FoldedName(s, name));
+    if (value) cache.RememberValue(id, name, value);
+  }
+  if (!value || (needData && value->code == ERROR_SUCCESS && !value->hasData)) return nullptr;
+  return value;
+}
+
+// Keeps what a query of the value found: its type and size, and its data when `bytes` is not
+// null.
+void KeepFound(Store& s, int64_t id, const std::string& folded, uint32_t type, uint64_t size,
+               const std::string_view* bytes) {
+  if (!s.CacheMayKeep()) return;
+  Cache::Value value;
+  value.type = type;
+  value.size = static_cast<uint32_t>(size);
+  if (bytes && bytes->size() <= Cache::MaxValueData) {
+    value.hasData = true;
+    value.data.assign(*bytes);
+  }
+  s.TheCache().KeepValue(id, folded, std::move(value));
+}
+
+// After a lookup found nothing: keeps that the live key has no such value.
+LONG MissingKept(Store& s, int64_t id, const std::string& folded) {
+  const LONG code = MissingOrDeleted(s, id, ERROR_FILE_NOT_FOUND);
+  if (code == ERROR_FILE_NOT_FOUND && s.CacheMayKeep()) {
+    Cache::Value value;
+    value.code = ERROR_FILE_NOT_FOUND;
+    s.TheCache().KeepValue(id, folded, std::move(value));
+  }
+  return code;
+}
+
+constexpr LONG NotCached = -1;
+
+// A value by index from the key's list of value names in the cache, reading the list into it
+// when the enumeration starts (index 0); the data, when asked for, from the cached value or
+// read by name.
+LONG CachedValueAt(Store& s, int64_t id, uint32_t index, std::string* name, uint32_t* type,
+                   std::vector<uint8_t>* data) {
+  const Cache::Key* known = s.CacheLive() ? s.TheCache().FindKey(id) : nullptr;
+  if (!(known && known->valuesKnown)) {
+    if (index != 0 || !s.CacheOn()) return NotCached;
+    std::vector<Cache::ValueName> names;
+    {
+      Stmt stmt = s.Use(Sql::ValueNames);
+      stmt.Int(1, id);
+      stmt.Int(2, static_cast<int64_t>(Cache::MaxListed) + 1);
+      SqlResult rc;
+      while ((rc = stmt.Step()) == SQLITE_ROW)
+        names.push_back({std::string(stmt.ColumnBlob(0)), static_cast<uint32_t>(stmt.ColumnInt(1)),
+                         stmt.ColumnInt(2)});
+      if (rc != SQLITE_DONE) return s.FailSqlite(rc, "cannot list the values");
+    }
+    if (names.size() > Cache::MaxListed) return NotCached;
+    if (names.empty()) {
+      if (const LONG rc = store::LiveKey(s, id); rc != ERROR_SUCCESS) return rc;
+    }
+    if (!s.CacheMayKeep()) return NotCached;
+    std::sort(names.begin(), names.end(),
+              [](const Cache::ValueName& a, const Cache::ValueName& b) { return a.seq < b.seq; });
+    s.TheCache().KeepValueNames(id, std::move(names));
+    known = s.TheCache().FindKey(id);
+  }
+  // The list belongs to a key that existed in the state the cache holds.
+  if (index >= known->values.size()) return s.Fail(ERROR_NO_MORE_ITEMS);
+  const Cache::ValueName& entry = known->values[index];
+  if (data) {
+    if (const Cache::Value* value = CachedValue(s, id, entry.name, true)) {
+      if (value->code != ERROR_SUCCESS) return NotCached;
+      data->assign(value->data.begin(), value->data.end());
+    } else {
+      const std::string nameCopy = entry.name;  // keeping below may move the list
+      const std::string& folded = FoldedName(s, nameCopy);
+      Stmt stmt = s.Use(Sql::ValueData);
+      stmt.Int(1, id);
+      stmt.Blob(2, folded);
+      const SqlResult rc = stmt.Step();
+      if (!(rc == SQLITE_ROW)) return rc == SQLITE_DONE ? NotCached : s.FailSqlite(rc, "cannot list the values");
+      const uint32_t found = static_cast<uint32_t>(stmt.ColumnInt(0));
+      const std::string_view bytes = stmt.ColumnBlob(1);
+      data->assign(bytes.begin(), bytes.end());
+      KeepFound(s, id, folded, found, bytes.size(), &bytes);
+      name->assign(nameCopy);
+      if (type) *type = found;
+      return ERROR_SUCCESS;
+    }
+  }
+  name->assign(entry.name);
+  if (type) *type = entry.type;
+  return ERROR_SUCCESS;
+}
+
 }  // namespace
 
 LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, uint8_t* data, uint32_t* size) {
@@ -93,6 +193,19 @@ LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, uint8_t* dat
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
   const int64_t id = call.Id();
+  if (const Cache::Value* cached = CachedValue(s, id, name, data != nullptr)) {
+    if (cached->code != ERROR_SUCCESS) return s.Fail(cached->code);
+    if (type) *type = cached->type;
+    if (data) {
+      if (cached->size > *size) {
+        *size = cached->size;
+        return s.Fail(ERROR_MORE_DATA);
+      }
+      if (cached->size) std::memcpy(data, cached->data.data(), cached->size);
+    }
+    if (size) *size = cached->size;
+    return ERROR_SUCCESS;
+  }
   const std::string& folded = FoldedName(s, name);
   if (const Store::KeptValue* kept = s.Kept(id, folded)) {
     // Found by the size query just before, in this same snapshot.
@@ -118,9 +231,12 @@ LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, uint8_t* dat
     if (rc == SQLITE_ROW) {
       const uint32_t found = static_cast<uint32_t>(stmt.ColumnInt(0));
       if (type) *type = found;
-      if (size) *size = static_cast<uint32_t>(stmt.ColumnInt(1));
-      if (s.InReadSpan() && sqlite3_column_type(stmt.Raw(), 2) == SQLITE_BLOB)
-        s.KeepValue(id, folded, found, stmt.ColumnBlob(2));
+      const int64_t length = stmt.ColumnInt(1);
+      if (size) *size = static_cast<uint32_t>(length);
+      const bool small = sqlite3_column_type(stmt.Raw(), 2) == SQLITE_BLOB;
+      const std::string_view bytes = small ? stmt.ColumnBlob(2) : std::string_view();
+      KeepFound(s, id, folded, found, static_cast<uint64_t>(length), small ? &bytes : nullptr);
+      if (s.InReadSpan() && small) s.KeepValue(id, folded, found, bytes);
       return ERROR_SUCCESS;
     }
     if (rc != SQLITE_DONE) return s.FailSqlite(rc, "cannot read the value");
@@ -130,8 +246,10 @@ LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, uint8_t* dat
     stmt.Blob(2, folded);
     const SqlResult rc = stmt.Step();
     if (rc == SQLITE_ROW) {
-      if (type) *type = static_cast<uint32_t>(stmt.ColumnInt(0));
+      const uint32_t found = static_cast<uint32_t>(stmt.ColumnInt(0));
+      if (type) *type = found;
       const std::string_view bytes = stmt.ColumnBlob(1);
+      KeepFound(s, id, folded, found, bytes.size(), &bytes);
       if (bytes.size() > *size) {
         // Too small a buffer: nothing copied, the size needed reported.
         *size = static_cast<uint32_t>(bytes.size());
@@ -143,7 +261,7 @@ LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, uint8_t* dat
     }
     if (rc != SQLITE_DONE) return s.FailSqlite(rc, "cannot read the value");
   }
-  return MissingOrDeleted(s, id, ERROR_FILE_NOT_FOUND);
+  return MissingKept(s, id, folded);
 }
 
 LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, std::vector<uint8_t>* data) {
@@ -151,6 +269,12 @@ LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, std::vector<
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
   const int64_t id = call.Id();
+  if (const Cache::Value* cached = CachedValue(s, id, name, data != nullptr)) {
+    if (cached->code != ERROR_SUCCESS) return s.Fail(cached->code);
+    if (type) *type = cached->type;
+    if (data) data->assign(cached->data.begin(), cached->data.end());
+    return ERROR_SUCCESS;
+  }
   const std::string& folded = FoldedName(s, name);
   if (const Store::KeptValue* kept = s.Kept(id, folded)) {
     // Found by the size query just before, in this same snapshot.
@@ -164,16 +288,23 @@ LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, std::vector<
     stmt.Blob(2, folded);
     const SqlResult rc = stmt.Step();
     if (rc == SQLITE_ROW) {
-      if (type) *type = static_cast<uint32_t>(stmt.ColumnInt(0));
+      const uint32_t found = static_cast<uint32_t>(stmt.ColumnInt(0));
+      if (type) *type = found;
       if (data) {
         const std::string_view bytes = stmt.ColumnBlob(1);
         data->assign(bytes.begin(), bytes.end());
+        KeepFound(s, id, folded, found, bytes.size(), &bytes);
+      } else {
+        // ValueInfo: the data comes along when it is small.
+        const bool small = sqlite3_column_type(stmt.Raw(), 2) == SQLITE_BLOB;
+        const std::string_view bytes = small ? stmt.ColumnBlob(2) : std::string_view();
+        KeepFound(s, id, folded, found, static_cast<uint64_t>(stmt.ColumnInt(1)), small ? &bytes : nullptr);
       }
       return ERROR_SUCCESS;
     }
     if (rc != SQLITE_DONE) return s.FailSqlite(rc, "cannot read the value");
   }
-  return MissingOrDeleted(s, id, ERROR_FILE_NOT_FOUND);
+  return MissingKept(s, id, folded);
 }
 
 LONG RegSetValue(HKEY key, std::string_view name, uint32_t type, const uint8_t* data, uint32_t size) {
@@ -184,18 +315,20 @@ LONG RegSetValue(HKEY key, std::string_view name, uint32_t type, const uint8_t* 
   const int64_t id = call.Id();
   const Access access = call.KeyAccess();
   if (const LONG code = CheckWritable(s, access); code != ERROR_SUCCESS) return code;
+  const std::string& folded = FoldedName(s, name);
   {
     // One statement, so one atomic transaction of its own (or part of the open batch).
     Stmt stmt = s.Use(Sql::SetValue);
     stmt.Int(1, id);
     stmt.Blob(2, name);  // kept only when the value is new: a replaced value keeps its spelling
-    stmt.Blob(3, FoldedName(s, name));
+    stmt.Blob(3, folded);
     stmt.Int(4, type);   // any 32-bit type number, 0x1234 stays 0x1234
     stmt.Blob(5, data, size);  // the bytes as given: a 5-byte REG_DWORD stays 5 bytes
     if (const SqlResult rc = stmt.Step(); rc != SQLITE_DONE)
       return s.FailSqlite(rc, "cannot write the value");
   }
   if (sqlite3_changes(s.Db()) == 0) return Unchanged(s, id, ERROR_ACCESS_DENIED);
+  s.TheCache().WroteValue(id, folded, type, data, size);
   return ERROR_SUCCESS;
 }
 
@@ -206,6 +339,8 @@ LONG RegEnumValue(HKEY key, uint32_t index, std::string* name, uint32_t* type,
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
   const int64_t id = call.Id();
+  if (const LONG code = CachedValueAt(s, id, index, name, type, data); code != NotCached)
+    return code;
   {
     // In the order of creation. The next index after the last one asked continues from there,
     // while the store is unchanged.
@@ -256,14 +391,16 @@ LONG RegDeleteValue(HKEY key, std::string_view name) {
   const int64_t id = call.Id();
   const Access access = call.KeyAccess();
   if (const LONG code = CheckWritable(s, access); code != ERROR_SUCCESS) return code;
+  const std::string& folded = FoldedName(s, name);
   {
     Stmt stmt = s.Use(Sql::DeleteValue);
     stmt.Int(1, id);
-    stmt.Blob(2, FoldedName(s, name));
+    stmt.Blob(2, folded);
     if (const SqlResult rc = stmt.Step(); rc != SQLITE_DONE)
       return s.FailSqlite(rc, "cannot delete the value");
   }
   if (sqlite3_changes(s.Db()) == 0) return Unchanged(s, id, ERROR_FILE_NOT_FOUND);
+  s.TheCache().DeletedValue(id, folded);
   return ERROR_SUCCESS;
 }
 

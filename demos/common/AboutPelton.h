@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include <vcl/ExtCtrls.h>
-#include <vcl/Forms.h>
-#include <vcl/StdCtrls.h>
+#include <vcl/gui/ExtCtrls.h>
+#include <vcl/gui/Forms.h>
+#include <vcl/gui/StdCtrls.h>
 
 class TfrmAboutPelton : public vcl::TForm {
  public:

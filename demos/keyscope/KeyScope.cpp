@@ -1,5 +1,5 @@
 // KeyScope, the registry viewer: starts the application with its one main window.
-#include <vcl/Forms.h>
+#include <vcl/gui/Forms.h>
 
 #include "KeyScopeM.h"
 

@@ -1,89 +1,82 @@
-// The speed-button pictures of the KeyScope window. Painted without antialiasing: a blended
-// edge pixel would be neither the letter's colour nor the olive that the button leaves out.
+// The speed-button pictures of the KeyScope window. The canvas draws without antialiasing: a
+// blended edge pixel would be neither the letter's colour nor the olive that the button leaves
+// out.
 #include "KeyScopeGlyphs.h"
 
-#include <QFont>
-#include <QPainter>
-#include <QPainterPath>
-#include <QPen>
-
-#include <vcl/Buttons.h>
+#include <vcl/gui/Buttons.h>
 
 namespace keyscope {
 namespace {
 
-const QColor kGrey(128, 128, 128);
-const QColor kShadowWhite(255, 255, 255);
+using vcl::TCanvas;
+using vcl::TColor;
+using vcl::TRect;
 
-QFont GlyphFont(int pixelSize) {
-  QFont font(QStringLiteral("DejaVu Sans"));
-  font.setBold(true);
-  font.setPixelSize(pixelSize);
-  font.setStyleStrategy(QFont::NoAntialias);
-  return font;
-}
+constexpr TColor kGrey = vcl::clGray;
+constexpr TColor kShadowWhite = vcl::clWhite;
 
 // The letter A of the tree-font glyph, as strokes inside a 16 x 16 cell at x0.
-void PaintLetterA(QPainter& p, int x0, int dx, int dy, const QColor& colour) {
-  QPen pen(colour);
-  pen.setWidth(2);
-  pen.setCapStyle(Qt::FlatCap);
-  pen.setJoinStyle(Qt::MiterJoin);
-  p.setPen(pen);
+void PaintLetterA(TCanvas& c, int x0, int dx, int dy, TColor colour) {
+  c.Pen().SetColor(colour);
+  c.Pen().SetWidth(2);
   const int ox = x0 + dx;
-  p.drawLine(QPoint(ox + 2, 13 + dy), QPoint(ox + 7, 2 + dy));
-  p.drawLine(QPoint(ox + 8, 2 + dy), QPoint(ox + 13, 13 + dy));
-  p.drawLine(QPoint(ox + 5, 9 + dy), QPoint(ox + 10, 9 + dy));
+  c.MoveTo(ox + 2, 13 + dy);
+  c.LineTo(ox + 7, 2 + dy);
+  c.MoveTo(ox + 8, 2 + dy);
+  c.LineTo(ox + 13, 13 + dy);
+  c.MoveTo(ox + 5, 9 + dy);
+  c.LineTo(ox + 10, 9 + dy);
 }
 
 // The information sign inside a 20 x 20 cell at x0: a filled disc with a dotted i cut into it.
-void PaintInfoSign(QPainter& p, int x0, const QColor& disc, const QColor& letter) {
-  p.setPen(Qt::NoPen);
-  p.setBrush(disc);
-  p.drawEllipse(QRect(x0 + 1, 1, 17, 17));
-  p.setBrush(letter);
-  p.drawRect(QRect(x0 + 8, 4, 3, 3));    // the dot
-  p.drawRect(QRect(x0 + 8, 8, 3, 7));    // the stem
-  p.drawRect(QRect(x0 + 7, 8, 1, 1));    // the serif at the top left
-  p.drawRect(QRect(x0 + 7, 14, 5, 1));   // the foot
+void PaintInfoSign(TCanvas& c, int x0, TColor disc, TColor letter) {
+  c.Pen().SetStyle(vcl::psClear);
+  c.Brush().SetColor(disc);
+  c.Ellipse(TRect{x0 + 1, 1, x0 + 18, 18});
+  c.Brush().SetColor(letter);
+  c.FillRect(TRect{x0 + 8, 4, x0 + 11, 7});    // the dot
+  c.FillRect(TRect{x0 + 8, 8, x0 + 11, 15});   // the stem
+  c.FillRect(TRect{x0 + 7, 8, x0 + 8, 9});     // the serif at the top left
+  c.FillRect(TRect{x0 + 7, 14, x0 + 12, 15});  // the foot
+}
+
+// One letter of the memo-font glyph, bold, 11 pixels high, centred in Cell.
+void PaintLetter(TCanvas& c, const TRect& cell, const char* letter, TColor colour) {
+  c.Font().SetName("DejaVu Sans");
+  c.Font().SetHeight(-11);
+  c.Font().SetStyle({vcl::fsBold});
+  c.Font().SetColor(colour);
+  c.TextRect(cell, letter, vcl::taCenter);
 }
 
 }  // namespace
 
-QImage TreeFontGlyph() {
-  QImage image = vcl::GlyphCanvas(32, 16);
-  QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing, false);
-  PaintLetterA(p, 0, 0, 0, Qt::black);
+vcl::TBitmap TreeFontGlyph() {
+  vcl::TBitmap image = vcl::GlyphCanvas(32, 16);
+  TCanvas c(image);
+  PaintLetterA(c, 0, 0, 0, vcl::clBlack);
   // The greyed form: a white copy one pixel down and right under a grey letter, as a
   // disabled control draws its picture.
-  PaintLetterA(p, 16, 1, 1, kShadowWhite);
-  PaintLetterA(p, 16, 0, 0, kGrey);
+  PaintLetterA(c, 16, 1, 1, kShadowWhite);
+  PaintLetterA(c, 16, 0, 0, kGrey);
   return image;
 }
 
-QImage MemoFontGlyph() {
-  QImage image = vcl::GlyphCanvas(24, 24);
-  QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing, false);
-  p.setRenderHint(QPainter::TextAntialiasing, false);
-  p.setFont(GlyphFont(11));
+vcl::TBitmap MemoFontGlyph() {
+  vcl::TBitmap image = vcl::GlyphCanvas(24, 24);
+  TCanvas c(image);
   // Stepped from the top left to the bottom right, clear of the bottom row.
-  p.setPen(QColor(255, 0, 0));
-  p.drawText(QRect(0, 0, 10, 11), Qt::AlignCenter, QStringLiteral("A"));
-  p.setPen(QColor(0, 0, 255));
-  p.drawText(QRect(7, 6, 10, 11), Qt::AlignCenter, QStringLiteral("B"));
-  p.setPen(kGrey);
-  p.drawText(QRect(14, 12, 10, 11), Qt::AlignCenter, QStringLiteral("C"));
+  PaintLetter(c, TRect{0, 0, 10, 11}, "A", vcl::clRed);
+  PaintLetter(c, TRect{7, 6, 17, 17}, "B", vcl::clBlue);
+  PaintLetter(c, TRect{14, 12, 24, 23}, "C", kGrey);
   return image;
 }
 
-QImage InfoGlyph() {
-  QImage image = vcl::GlyphCanvas(40, 20);
-  QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing, false);
-  PaintInfoSign(p, 0, QColor(0, 0, 255), Qt::white);
-  PaintInfoSign(p, 20, kGrey, QColor(192, 192, 192));
+vcl::TBitmap InfoGlyph() {
+  vcl::TBitmap image = vcl::GlyphCanvas(40, 20);
+  TCanvas c(image);
+  PaintInfoSign(c, 0, vcl::clBlue, vcl::clWhite);
+  PaintInfoSign(c, 20, kGrey, vcl::clSilver);
   return image;
 }
 

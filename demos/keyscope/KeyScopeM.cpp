@@ -5,7 +5,7 @@
 
 #include <AboutPelton.h>
 
-#include <vcl/Controls.h>
+#include <vcl/gui/Controls.h>
 #include <vcl/Registry.h>
 #include <vcl/SysUtils.h>
 

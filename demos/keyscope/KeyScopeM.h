@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include <vcl/Buttons.h>
-#include <vcl/ComCtrls.h>
-#include <vcl/Dialogs.h>
-#include <vcl/ExtCtrls.h>
-#include <vcl/Forms.h>
-#include <vcl/StdCtrls.h>
+#include <vcl/gui/Buttons.h>
+#include <vcl/gui/ComCtrls.h>
+#include <vcl/gui/Dialogs.h>
+#include <vcl/gui/ExtCtrls.h>
+#include <vcl/gui/Forms.h>
+#include <vcl/gui/StdCtrls.h>
 #include <vellum/Tvellum.h>
 
 class TfrmKeyScopeMain : public vcl::TForm {

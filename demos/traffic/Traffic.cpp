@@ -1,5 +1,5 @@
 // Traffic, the traffic-light demo: starts the application with its one form.
-#include <vcl/Forms.h>
+#include <vcl/gui/Forms.h>
 
 #include "TrafficM.h"
 

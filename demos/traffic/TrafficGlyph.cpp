@@ -3,10 +3,7 @@
 // out.
 #include "TrafficGlyph.h"
 
-
-#include <QColor>
-
-#include <vcl/Buttons.h>
+#include <vcl/gui/Buttons.h>
 
 namespace {
 
@@ -33,13 +30,13 @@ bool InOutline(int x, int y) {
   return false;
 }
 
-void PaintSign(QImage& image, int x0, const QColor& letter, const QColor& outline) {
+void PaintSign(vcl::TBitmap& image, int x0, vcl::TColor letter, vcl::TColor outline) {
   for (int y = 0; y < kCell; ++y) {
     for (int x = 0; x < kCell; ++x) {
       if (InLetter(x, y)) {
-        image.setPixelColor(x0 + x, y, letter);
+        image.SetPixel(x0 + x, y, letter);
       } else if (InOutline(x, y)) {
-        image.setPixelColor(x0 + x, y, outline);
+        image.SetPixel(x0 + x, y, outline);
       }
     }
   }
@@ -47,10 +44,10 @@ void PaintSign(QImage& image, int x0, const QColor& letter, const QColor& outlin
 
 }  // namespace
 
-QImage TrafficInfoGlyph() {
-  QImage image = vcl::GlyphCanvas(2 * kCell, kCell);  // olive, 24 bits a pixel
-  PaintSign(image, 0, QColor(255, 255, 255), QColor(0, 0, 0));
+vcl::TBitmap TrafficInfoGlyph() {
+  vcl::TBitmap image = vcl::GlyphCanvas(2 * kCell, kCell);  // olive, 24 bits a pixel
+  PaintSign(image, 0, vcl::clWhite, vcl::clBlack);
   // Greyed: the letter in light grey, its outline in dark grey.
-  PaintSign(image, kCell, QColor(192, 192, 192), QColor(128, 128, 128));
+  PaintSign(image, kCell, vcl::clSilver, vcl::clGray);
   return image;
 }

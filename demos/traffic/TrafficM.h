@@ -8,10 +8,10 @@
 // (the current step's duration) and btnDisplay's Tag (the list panel: 0 hidden, 1 shown).
 #pragma once
 
-#include <vcl/Buttons.h>
-#include <vcl/ExtCtrls.h>
-#include <vcl/Forms.h>
-#include <vcl/StdCtrls.h>
+#include <vcl/gui/Buttons.h>
+#include <vcl/gui/ExtCtrls.h>
+#include <vcl/gui/Forms.h>
+#include <vcl/gui/StdCtrls.h>
 #include <vellum/Tvellum.h>
 
 class TfrmTrafficMain : public vcl::TForm {

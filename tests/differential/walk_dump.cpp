@@ -14,7 +14,7 @@
 #include <iostream>
 #include <string>
 
-#include <tools/vellumreg/Vellumreg.h>
+#include "Vellumreg.h"
 #include <vellum/Tvellum.h>
 
 #include "support/TempStore.h"

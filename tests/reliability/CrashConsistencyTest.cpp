@@ -205,4 +205,76 @@ TEST(CrashConsistency, KilledWriterLosesNoAcknowledgedWriteAndShowsNoHalfWrite) 
   EXPECT_GT(acknowledged, 0u) << "the writer never got a write done before the kill";
 }
 
+// A reader that keeps its connection, and so everything it remembers, across the kills: it
+// reads while the writer writes, and after each kill its answers are exactly what a connection
+// of its own finds in the file, for the values it had read before and for the new ones.
+TEST(CrashConsistency, AReaderThatStaysOpenServesOnlyWhatTheStoreHolds) {
+  VELLUM_SKIP_ON_WIN32("kills a writer process of the embedded store");
+  vellum_test::TempStore store;
+  vellum_test::TempDir imports;
+  const int cycles = EnvInt("RELIABILITY_KILL_CYCLES", 100) / 2;
+  const unsigned seed = static_cast<unsigned>(EnvInt("RELIABILITY_SEED", static_cast<int>(std::random_device{}())));
+  SCOPED_TRACE("RELIABILITY_SEED=" + std::to_string(seed));
+  std::mt19937 random(seed);
+  const std::string shared = CrashSubKey + std::string("\\Shared");
+  uint64_t compared = 0, reads = 0;
+
+  // The values a program would look at: the shared one and the first writes of this cycle
+  // and of the one before.
+  const auto probes = [](uint64_t cycle) {
+    std::vector<std::pair<std::string, std::string>> list;
+    for (uint64_t c = cycle == 0 ? 0 : cycle - 1; c <= cycle; ++c)
+      for (uint64_t i = 0; i < 12; ++i)
+        if (KindOf(i) == OpKind::String || KindOf(i) == OpKind::Strings || KindOf(i) == OpKind::FontAndColor)
+          list.emplace_back(CycleKeyPath(c, i), Ident(c, i));
+    return list;
+  };
+
+  for (int cycle = 0; cycle < cycles; ++cycle) {
+    SCOPED_TRACE("cycle " + std::to_string(cycle));
+    const auto list = probes(static_cast<uint64_t>(cycle));
+    Child writer(WRITER_PROGRAM, {"crash", std::to_string(cycle), imports.Path().string()});
+    std::string line;
+    ASSERT_TRUE(writer.ReadLine(&line)) << "the writer did not start";
+    ASSERT_EQ(line, "ready");
+    const auto killAt = std::chrono::steady_clock::now() +
+                        std::chrono::microseconds(static_cast<int>(random() % 60000));
+    // Read while the writer writes: no value is ever seen in part.
+    do {
+      ReadRaw(shared, "Last");
+      for (uint64_t i = 0; i < 12; ++i)
+        if (KindOf(i) != OpKind::Overwrite && KindOf(i) != OpKind::Import) {
+          ASSERT_NE(Inspect(static_cast<uint64_t>(cycle), i), State::Wrong) << "write " << i << " seen in part";
+          ++reads;
+        }
+    } while (std::chrono::steady_clock::now() < killAt);
+    writer.Kill(SIGKILL);
+    writer.ReadRest();
+    writer.Wait();
+
+    // Twice: the first read after the kill may go to the database, the second may be answered
+    // from memory; both must be the file's.
+    for (int pass = 0; pass < 2; ++pass) {
+      const std::optional<RawValue> mine = ReadRaw(shared, "Last");
+      const std::optional<RawValue> file = ReadDirect(store.File().string(), shared, "Last");
+      ASSERT_EQ(mine.has_value(), file.has_value());
+      if (mine) EXPECT_EQ(mine->Text(), file->Text()) << "the shared value";
+      for (const auto& [key, name] : list) {
+        const std::optional<RawValue> a = ReadRaw(key, name);
+        const std::optional<RawValue> b = ReadDirect(store.File().string(), key, name);
+        ASSERT_EQ(a.has_value(), b.has_value()) << key << " " << name;
+        if (a) {
+          EXPECT_EQ(a->type, b->type);
+          EXPECT_TRUE(a->data == b->data) << key << " " << name;
+        }
+        ++compared;
+      }
+    }
+  }
+  std::printf("kill cycles with a reader kept open: %d, reads during the writes: %llu, answers compared "
+              "with the file after the kills: %llu\n",
+              cycles, static_cast<unsigned long long>(reads), static_cast<unsigned long long>(compared));
+  EXPECT_GT(compared, 0u);
+}
+
 }  // namespace

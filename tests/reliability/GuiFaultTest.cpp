@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include <vcl/Controls.h>
-#include <vcl/Forms.h>
 #include <vellum/Tvellum.h>
+
+#include "QtImpl.h"
 
 #include "StoreSeam.h"
 #include "support/TempStore.h"

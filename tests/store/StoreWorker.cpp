@@ -2,6 +2,8 @@
 //   store_worker create PATH      creates the key PATH below HKEY_CURRENT_USER
 //   store_worker setvalue PATH NAME   writes the string value NAME = NAME into that key
 //   store_worker deletevalue PATH NAME   deletes the value NAME of that key
+//   store_worker setdata PATH NAME DATA   writes the string value NAME = DATA into that key
+//   store_worker deletetree PATH   deletes the key PATH with everything below it
 //   store_worker serve            keeps its connection open and, for each line PATH read from
 //                                 standard input, creates that key and answers with a line
 //                                 holding the error code (0 for success)
@@ -48,6 +50,16 @@ int main(int argc, char** argv) {
     if (code == ERROR_SUCCESS) code = Set(key, argv[3], argv[3]);
     RegCloseKey(key);
     return code == ERROR_SUCCESS ? 0 : 1;
+  }
+  if (argc == 5 && std::string(argv[1]) == "setdata") {
+    HKEY key = nullptr;
+    LONG code = RegCreateKey(RootHandle(Root::CurrentUser), argv[2], Access::All, &key);
+    if (code == ERROR_SUCCESS) code = Set(key, argv[3], argv[4]);
+    RegCloseKey(key);
+    return code == ERROR_SUCCESS ? 0 : 1;
+  }
+  if (argc == 3 && std::string(argv[1]) == "deletetree") {
+    return RegDeleteTree(RootHandle(Root::CurrentUser), argv[2]) == ERROR_SUCCESS ? 0 : 1;
   }
   if (argc == 4 && std::string(argv[1]) == "deletevalue") {
     HKEY key = nullptr;

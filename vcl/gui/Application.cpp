@@ -1,103 +1,12 @@
-// The application object: the Qt application underneath, the message loop, the one dispatch
-// of event handlers and the standard error box.
-#include <vcl/Forms.h>
+// The parts of the application object that need no window system: the one dispatch of event
+// handlers and the choice between OnException and the standard error box.
+#include <vcl/gui/Forms.h>
 
 #include <cstdio>
-#include <deque>
-#include <filesystem>
-
-#include <QApplication>
-#include <QEventLoop>
-#include <QFileInfo>
-#include <QMessageBox>
-#include <QScreen>
-#include <QStyleFactory>
-#include <QTimer>
-
-// Leak reports that a sanitizer build of a GUI program must not count: fontconfig, under Qt,
-// keeps its caches for the life of the process. LeakSanitizer asks for this list itself; in
-// other builds nothing calls the function.
-extern "C" const char* __lsan_default_suppressions();
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 namespace vcl {
 
 TApplication* Application = nullptr;
-
-namespace {
-
-// The process's Qt application: made by the first TApplication and kept until the process
-// ends, so that tests can make one TApplication after another.
-QApplication* EnsureQtApplication(int* argc, char** argv) {
-  if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return existing;
-  static int s_argc = 1;
-  static std::string s_name;
-  static char* s_argv[2] = {nullptr, nullptr};
-  if (!argc || *argc < 1 || !argv) {
-    std::error_code error;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    s_name = error ? std::string("vcl") : exe.string();
-    s_argv[0] = s_name.data();
-    argc = &s_argc;
-    argv = s_argv;
-  }
-  // Reachable for the whole run through this static; never freed, as Qt's own globals may
-  // still refer to it while the process ends.
-  static QApplication* s_application = new QApplication(*argc, argv);
-  // The message loop ends with the main form, not with the last window.
-  s_application->setQuitOnLastWindowClosed(false);
-  // The forms are laid out in fixed pixels; one style everywhere keeps their controls' own
-  // margins the same on every desktop.
-  if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(style);
-  return s_application;
-}
-
-std::deque<TModalAnswer>& ModalAnswers() {
-  static std::deque<TModalAnswer> answers;
-  return answers;
-}
-
-int g_modalCount = 0;
-
-struct TFallback {
-  TModalAnswer Answer;
-  int DelayMs = 5000;
-};
-TFallback& Fallback() {
-  static TFallback fallback;
-  return fallback;
-}
-
-}  // namespace
-
-void QueueModalAnswer(TModalAnswer Answer) { ModalAnswers().push_back(std::move(Answer)); }
-int QueuedModalAnswers() { return static_cast<int>(ModalAnswers().size()); }
-void ClearModalAnswers() { ModalAnswers().clear(); }
-int ModalCount() { return g_modalCount; }
-
-void SetModalFallback(TModalAnswer Answer, int DelayMs) {
-  Fallback() = {std::move(Answer), DelayMs};
-}
-
-void StartModal(QWidget* Modal) {
-  ++g_modalCount;
-  if (!Modal) return;
-  if (ModalAnswers().empty()) {
-    if (!Fallback().Answer) return;
-    QPointer<QWidget> target(Modal);
-    QTimer::singleShot(Fallback().DelayMs, Modal, [target, answer = Fallback().Answer] {
-      if (target && target->isVisible()) answer(target.data());
-    });
-    return;
-  }
-  TModalAnswer answer = std::move(ModalAnswers().front());
-  ModalAnswers().pop_front();
-  QPointer<QWidget> target(Modal);
-  // Runs inside the window's own modal loop, once it is up.
-  QTimer::singleShot(0, Modal, [target, answer = std::move(answer)] {
-    if (target) answer(target.data());
-  });
-}
 
 bool Dispatch(TObject* Sender, const std::function<void()>& Handler) {
   auto report = [Sender](const std::exception& error) {
@@ -118,50 +27,9 @@ bool Dispatch(TObject* Sender, const std::function<void()>& Handler) {
   return false;
 }
 
-TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
-  EnsureQtApplication(&argc, argv);
-  Application = this;
-  SetApplicationOwner(this);
-}
-
-TApplication::TApplication() : TComponent(nullptr) {
-  EnsureQtApplication(nullptr, nullptr);
-  Application = this;
-  SetApplicationOwner(this);
-}
-
-TApplication::~TApplication() {
-  // The forms go while the application object is still there to report their last events.
-  DestroyComponents();
-  Screen->SetCursor(crDefault);
-  if (Application == this) Application = nullptr;
-  if (ApplicationOwner() == this) SetApplicationOwner(nullptr);
-}
-
 void TApplication::SetMainForm(TForm* Form) { FMainForm = Form; }
 
-void TApplication::Run() {
-  if (!FMainForm) return;
-  FTerminated = false;
-  FRunLoop = std::make_unique<QEventLoop>();
-  FMainForm->Show();
-  if (!FTerminated) FRunLoop->exec();
-  FRunLoop.reset();
-}
-
-void TApplication::Terminate() {
-  FTerminated = true;
-  if (FRunLoop) FRunLoop->exit(0);
-}
-
 void TApplication::MainFormClosed() { Terminate(); }
-
-void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
-
-std::string TApplication::Title() const {
-  if (!FTitle.empty()) return FTitle;
-  return FromQString(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
-}
 
 void TApplication::HandleException(TObject* Sender, const std::exception& E) {
   if (FOnException) {
@@ -175,60 +43,6 @@ void TApplication::HandleException(TObject* Sender, const std::exception& E) {
     return;
   }
   ShowException(E);
-}
-
-void TApplication::ShowException(const std::exception& E) {
-  std::string message = E.what();
-  // The class library ends a sentence that has no full stop of its own.
-  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
-  ++FExceptionCount;
-  FLastException = {Title(), message};
-  QMessageBox box(QMessageBox::Critical, ToQString(FLastException.Title), ToQString(message),
-                  QMessageBox::Ok);
-  box.setObjectName(QStringLiteral("vclExceptionBox"));
-  StartModal(&box);
-  box.exec();
-}
-
-// ---- TScreen ----
-
-namespace {
-TScreen g_screen;
-
-Qt::CursorShape ShapeOf(TCursor Cursor) {
-  switch (Cursor) {
-    case crHourGlass: return Qt::WaitCursor;
-    case crIBeam: return Qt::IBeamCursor;
-    default: return Qt::ArrowCursor;
-  }
-}
-}  // namespace
-
-TScreen* Screen = &g_screen;
-
-void TScreen::SetCursor(TCursor Value) {
-  if (Value == FCursor) return;
-  const bool haveGui = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
-  if (haveGui) {
-    if (Value == crDefault) {
-      while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
-    } else if (FCursor == crDefault) {
-      QApplication::setOverrideCursor(QCursor(ShapeOf(Value)));
-    } else {
-      QApplication::changeOverrideCursor(QCursor(ShapeOf(Value)));
-    }
-  }
-  FCursor = Value;
-}
-
-int32_t TScreen::Width() const {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen ? screen->geometry().width() : 0;
-}
-
-int32_t TScreen::Height() const {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen ? screen->geometry().height() : 0;
 }
 
 }  // namespace vcl

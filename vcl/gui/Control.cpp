@@ -1,65 +1,12 @@
-// TControl: a component shown as a Qt widget, with the class library's font, colour, hint and
-// place semantics on top.
-#include <vcl/Controls.h>
-#include <vcl/Forms.h>
+// The members of TControl and TWinControl that need no window system: the place setters, hints,
+// alignment, the Tab order, the parent's font, the colour, the click and the list of children.
+// The rest is the window system's.
+#include <vcl/gui/Controls.h>
+#include <vcl/gui/Forms.h>
 
-#include <QPalette>
-#include <QVariant>
+#include <algorithm>
 
 namespace vcl {
-namespace {
-
-const char* const kControlProperty = "vclControl";
-
-}  // namespace
-
-TControl* FindControl(const QWidget* Widget) {
-  if (!Widget) return nullptr;
-  const QVariant value = Widget->property(kControlProperty);
-  if (!value.isValid()) return nullptr;
-  return reinterpret_cast<TControl*>(value.value<quintptr>());
-}
-
-TControl::TControl(TComponent* AOwner, QWidget* AWidget)
-    : TComponent(AOwner), FWidget(AWidget), FFont(std::make_unique<TFont>()) {
-  FNaturalFocus = AWidget->focusPolicy();
-  AWidget->setProperty(kControlProperty, QVariant::fromValue(reinterpret_cast<quintptr>(this)));
-  FFont->SetOnChange([this] { FontChanged(); });
-}
-
-TControl::~TControl() {
-  if (FParent) FParent->RemoveControl(this);
-  if (QWidget* widget = FWidget.data()) {
-    // Nothing of this control may be reached from the widget's last signals.
-    widget->blockSignals(true);
-    for (QObject* child : widget->findChildren<QObject*>()) child->blockSignals(true);
-    widget->setProperty(kControlProperty, QVariant());
-    std::unique_ptr<QWidget> owned(widget);  // the control's own widget goes with it
-  }
-}
-
-void TControl::SetName(const std::string& Value) {
-  TComponent::SetName(Value);
-  if (FWidget) FWidget->setObjectName(ToQString(Value));
-}
-
-void TControl::SetParent(TWinControl* AParent) {
-  if (FParent == AParent) return;
-  if (FParent) FParent->RemoveControl(this);
-  FParent = AParent;
-  QWidget* widget = FWidget.data();
-  if (!widget) return;
-  const QRect bounds = widget->geometry();
-  widget->setParent(AParent ? AParent->Widget() : nullptr);
-  widget->setGeometry(bounds);
-  if (AParent) {
-    AParent->InsertControl(this);
-    if (FParentFont) ParentFontChanged();
-    ApplyHint();
-    widget->setVisible(FVisible);
-    if (FAlign != alNone) AParent->Realign();
-  }
-}
 
 TForm* TControl::ParentForm() const {
   const TControl* control = this;
@@ -67,40 +14,15 @@ TForm* TControl::ParentForm() const {
   return const_cast<TForm*>(dynamic_cast<const TForm*>(control));
 }
 
-QRect TControl::BoundsRect() const {
-  return FWidget ? FWidget->geometry() : QRect();
-}
-
-int32_t TControl::Left() const { return BoundsRect().x(); }
-int32_t TControl::Top() const { return BoundsRect().y(); }
-int32_t TControl::Width() const { return BoundsRect().width(); }
-int32_t TControl::Height() const { return BoundsRect().height(); }
 void TControl::SetLeft(int32_t Value) { SetBounds(Value, Top(), Width(), Height()); }
 void TControl::SetTop(int32_t Value) { SetBounds(Left(), Value, Width(), Height()); }
 void TControl::SetWidth(int32_t Value) { SetBounds(Left(), Top(), Value, Height()); }
 void TControl::SetHeight(int32_t Value) { SetBounds(Left(), Top(), Width(), Value); }
 
-void TControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
-  if (!FWidget) return;
-  FWidget->setGeometry(ALeft, ATop, std::max(AWidth, 0), std::max(AHeight, 0));
-  if (FAlign != alNone && FParent) FParent->Realign();
-  // A hidden widget gets its resize event only when shown; its aligned children follow now.
-  if (auto* self = dynamic_cast<TWinControl*>(this)) self->Realign();
-}
-
-int32_t TControl::ClientWidth() const { return FWidget ? FWidget->width() : 0; }
-int32_t TControl::ClientHeight() const { return FWidget ? FWidget->height() : 0; }
-
-void TControl::SetVisible(bool Value) {
-  FVisible = Value;
-  if (FWidget && (FParent || !Value)) FWidget->setVisible(Value);
-  if (FAlign != alNone && FParent) FParent->Realign();
-}
-
-void TControl::SetEnabled(bool Value) {
-  FEnabled = Value;
-  if (FWidget) FWidget->setEnabled(Value);
-}
+int32_t TControl::Left() const { return BoundsRect().left; }
+int32_t TControl::Top() const { return BoundsRect().top; }
+int32_t TControl::Width() const { const TRect r = BoundsRect(); return r.right - r.left; }
+int32_t TControl::Height() const { const TRect r = BoundsRect(); return r.bottom - r.top; }
 
 void TControl::SetHint(const std::string& Value) {
   FHint = Value;
@@ -125,11 +47,6 @@ void TControl::SetParentShowHint(bool Value) {
   if (auto* self = dynamic_cast<TWinControl*>(this)) self->PropagateShowHint();
 }
 
-void TControl::ApplyHint() {
-  if (!FWidget) return;
-  FWidget->setToolTip(ShowHint() ? ToQString(FHint) : QString());
-}
-
 void TControl::SetAlign(TAlign Value) {
   if (FAlign == Value) return;
   FAlign = Value;
@@ -139,16 +56,6 @@ void TControl::SetAlign(TAlign Value) {
 void TControl::SetTabOrder(int32_t Value) {
   FTabOrder = Value;
   if (FParent) FParent->UpdateTabOrder();
-}
-
-void TControl::SetTabStop(bool Value) {
-  FTabStop = Value;
-  if (!FWidget) return;
-  if (Value) {
-    FWidget->setFocusPolicy(FNaturalFocus == Qt::NoFocus ? Qt::StrongFocus : FNaturalFocus);
-  } else {
-    FWidget->setFocusPolicy((FNaturalFocus & Qt::ClickFocus) ? Qt::ClickFocus : Qt::NoFocus);
-  }
 }
 
 void TControl::SetParentFont(bool Value) {
@@ -161,7 +68,7 @@ void TControl::ParentFontChanged() {
   FCopyingParentFont = true;
   FFont->Assign(FParent->Font());
   FCopyingParentFont = false;
-  // Assign fires OnChange only when something differs; the widget takes the font regardless.
+  // Assign fires OnChange only when something differs; the screen takes the font regardless.
   ApplyFont();
 }
 
@@ -171,39 +78,52 @@ void TControl::FontChanged() {
   if (auto* self = dynamic_cast<TWinControl*>(this)) self->PropagateFont();
 }
 
-void TControl::ApplyFont() {
-  if (!FWidget) return;
-  FWidget->setFont(FontToQFont(*FFont));
-  QPalette palette = FWidget->palette();
-  const QColor text = ColorToQColor(FFont->Color());
-  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
-    palette.setColor(QPalette::Active, role, text);
-    palette.setColor(QPalette::Inactive, role, text);
-  }
-  FWidget->setPalette(palette);
-}
-
 void TControl::SetColor(TColor Value) {
   FColor = Value;
   ApplyColor();
 }
 
-void TControl::ApplyColor() {
-  if (!FWidget) return;
-  QPalette palette = FWidget->palette();
-  palette.setColor(ColorRole(), ColorToQColor(FColor));
-  FWidget->setPalette(palette);
-  FWidget->setAutoFillBackground(FColor != clNone);
-}
-
 void TControl::Click() { FireClick(); }
 
-void TControl::Invalidate() {
-  if (FWidget) FWidget->update();
+// ---- TWinControl ----
+
+void TWinControl::InsertControl(TControl* AControl) {
+  FControls.push_back(AControl);
+  if (AControl->FTabOrder < 0) {
+    int32_t next = 0;
+    for (TControl* child : FControls) {
+      if (child != AControl) next = std::max(next, child->FTabOrder + 1);
+    }
+    AControl->FTabOrder = next;
+  }
 }
 
-void TControl::Repaint() {
-  if (FWidget) FWidget->repaint();
+void TWinControl::RemoveControl(TControl* AControl) {
+  FControls.erase(std::remove(FControls.begin(), FControls.end(), AControl), FControls.end());
+  if (AControl->FAlign != alNone) Realign();
+}
+
+void TWinControl::PropagateFont() {
+  for (TControl* child : FControls) child->ParentFontChanged();
+}
+
+void TWinControl::PropagateShowHint() {
+  for (TControl* child : FControls) {
+    if (!child->FParentShowHint) continue;
+    child->ApplyHint();
+    if (auto* holder = dynamic_cast<TWinControl*>(child)) holder->PropagateShowHint();
+  }
+}
+
+void TWinControl::CollectTabChain(std::vector<TControl*>& Chain) const {
+  std::vector<TControl*> ordered(FControls);
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](const TControl* a, const TControl* b) { return a->FTabOrder < b->FTabOrder; });
+  for (TControl* child : ordered) {
+    if (!child->Impl()) continue;
+    if (child->FTabStop) Chain.push_back(child);
+    if (auto* holder = dynamic_cast<TWinControl*>(child)) holder->CollectTabChain(Chain);
+  }
 }
 
 }  // namespace vcl

@@ -1,14 +1,12 @@
-// TUpDown: two arrow buttons that step a position and write it into the associated edit. Like
-// the Windows control with a buddy, a step starts from the number the edit shows, so a number
-// the user typed is stepped from.
-#include <vcl/ComCtrls.h>
-#include <vcl/StdCtrls.h>
+// TUpDown's stepping, which needs no window system: two arrows that step a position and write it
+// into the associated edit. Like the Windows control with a buddy, a step starts from the number
+// the edit shows, so a number the user typed is stepped from.
+#include <vcl/gui/ComCtrls.h>
+#include <vcl/gui/StdCtrls.h>
 
-#include <QEvent>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QToolButton>
-#include <QVBoxLayout>
+#include <algorithm>
+
+#include <vcl/SysUtils.h>
 
 namespace vcl {
 namespace {
@@ -23,64 +21,7 @@ std::string WithThousands(int32_t Value) {
   return Value < 0 ? "-" + out : out;
 }
 
-// The Up and Down keys in the associated edit step as the arrows do.
-class TArrowKeys : public QObject {
- public:
-  explicit TArrowKeys(TUpDown& AOwner) : QObject(nullptr), FOwner(AOwner) {}
-  bool eventFilter(QObject*, QEvent* Event) override {
-    if (Event->type() != QEvent::KeyPress) return false;
-    const int key = static_cast<QKeyEvent*>(Event)->key();
-    if (key == Qt::Key_Up || key == Qt::Key_Down) {
-      Dispatch(&FOwner, [&] { FOwner.Step(key == Qt::Key_Up ? 1 : -1); });
-      return true;
-    }
-    return false;
-  }
-
- private:
-  TUpDown& FOwner;
-};
-
 }  // namespace
-
-TUpDown::TUpDown(TComponent* AOwner)
-    : TWinControl(AOwner, new QWidget),  // owned by the control
-      FUp(new QToolButton(Widget())),    // children of the widget
-      FDown(new QToolButton(Widget())) {
-  auto* layout = new QVBoxLayout(Widget());  // owned by the widget
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  for (QToolButton* button : {FUp, FDown}) {
-    button->setArrowType(button == FUp ? Qt::UpArrow : Qt::DownArrow);
-    button->setAutoRepeat(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    button->setMinimumSize(1, 1);
-    layout->addWidget(button);
-    const int direction = button == FUp ? 1 : -1;
-    QObject::connect(button, &QToolButton::clicked, button, [this, direction] {
-      Dispatch(this, [&] { Step(direction); });
-    });
-  }
-}
-
-TUpDown::~TUpDown() {
-  // The key filter refers to this control; the edit may outlive it.
-  std::unique_ptr<QObject> keys(FArrowKeys.data());
-}
-
-void TUpDown::SetAssociate(TEdit* Value) {
-  if (FAssociate == Value) return;
-  std::unique_ptr<QObject> previous(FArrowKeys.data());
-  FArrowKeys = nullptr;
-  FAssociate = Value;
-  if (FAssociate && FAssociate->EditWidget()) {
-    auto* keys = new TArrowKeys(*this);
-    keys->setParent(FAssociate->EditWidget());  // owned by the edit's widget
-    FAssociate->EditWidget()->installEventFilter(keys);
-    FArrowKeys = keys;
-  }
-}
 
 void TUpDown::SetMin(int32_t Value) {
   FMin = Value;

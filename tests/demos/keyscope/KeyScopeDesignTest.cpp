@@ -5,9 +5,8 @@
 #include <string>
 #include <vector>
 
-#include <QImage>
 
-#include <vcl/Buttons.h>
+#include <vcl/gui/Buttons.h>
 
 #include "KeyScopeFixture.h"
 #include "KeyScopeGlyphs.h"
@@ -170,65 +169,61 @@ TEST_F(KeyScopeTest, ComponentsAreOwnedByTheFormInTheirDeclaredOrder) {
 }
 
 // The colours that occur in an image, apart from the background.
-std::vector<QRgb> Colours(const QImage& image, int x0, int width) {
-  std::vector<QRgb> seen;
-  for (int y = 0; y < image.height(); ++y)
+std::vector<TColor> Colours(const TBitmap& image, int x0, int width) {
+  std::vector<TColor> seen;
+  for (int y = 0; y < image.Height(); ++y)
     for (int x = x0; x < x0 + width; ++x) {
-      const QRgb c = image.pixel(x, y) & 0xFFFFFF;
-      if (c != 0x808000 && std::find(seen.begin(), seen.end(), c) == seen.end()) seen.push_back(c);
+      const TColor c = image.Pixel(x, y);
+      if (c != clOlive && std::find(seen.begin(), seen.end(), c) == seen.end()) seen.push_back(c);
     }
   return seen;
 }
 
-bool Has(const std::vector<QRgb>& colours, QRgb c) {
+bool Has(const std::vector<TColor>& colours, TColor c) {
   return std::find(colours.begin(), colours.end(), c) != colours.end();
 }
 
-// Painting letters needs Qt's application (its fonts), not the window.
+// Drawing letters needs the window system (its fonts), not the window.
 class KeyScopeGlyphs : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    FApplication = std::make_unique<TApplication>();
-  }
+  void SetUp() override { FApplication = std::make_unique<TApplication>(); }
   std::unique_ptr<TApplication> FApplication;
 };
 
 TEST_F(KeyScopeGlyphs, AreTwentyFourBitStripsOnOliveWithOliveBottomRow) {
   struct Row {
     const char* name;
-    QImage image;
+    TBitmap image;
     int size, count;
   } rows[] = {{"tree font", keyscope::TreeFontGlyph(), 16, 2},
               {"memo font", keyscope::MemoFontGlyph(), 24, 1},
               {"about", keyscope::InfoGlyph(), 20, 2}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(row.image.format(), QImage::Format_RGB888);
-    EXPECT_EQ(row.image.width(), row.size * row.count);
-    EXPECT_EQ(row.image.height(), row.size);
+    EXPECT_EQ(row.image.Width(), row.size * row.count);
+    EXPECT_EQ(row.image.Height(), row.size);
     // The bottom-left pixel gives the transparent colour, and it must be the background.
-    EXPECT_EQ(row.image.pixel(0, row.size - 1) & 0xFFFFFF, 0x808000u);
+    EXPECT_EQ(GlyphTransparentColor(row.image), clOlive);
     for (int i = 0; i < row.count; ++i) EXPECT_FALSE(Colours(row.image, i * row.size, row.size).empty());
   }
 }
 
 TEST_F(KeyScopeGlyphs, ShowTheirLettersInTheirColours) {
-  const QImage tree = keyscope::TreeFontGlyph();
-  EXPECT_TRUE(Has(Colours(tree, 0, 16), 0x000000));
+  const TBitmap tree = keyscope::TreeFontGlyph();
+  EXPECT_TRUE(Has(Colours(tree, 0, 16), clBlack));
   const auto greyed = Colours(tree, 16, 16);
-  EXPECT_FALSE(Has(greyed, 0x000000));
-  EXPECT_TRUE(Has(greyed, 0x808080));
+  EXPECT_FALSE(Has(greyed, clBlack));
+  EXPECT_TRUE(Has(greyed, clGray));
 
   const auto memo = Colours(keyscope::MemoFontGlyph(), 0, 24);
-  EXPECT_TRUE(Has(memo, 0xFF0000));
-  EXPECT_TRUE(Has(memo, 0x0000FF));
-  EXPECT_TRUE(Has(memo, 0x808080));
+  EXPECT_TRUE(Has(memo, clRed));
+  EXPECT_TRUE(Has(memo, clBlue));
+  EXPECT_TRUE(Has(memo, clGray));
 
-  const QImage info = keyscope::InfoGlyph();
-  EXPECT_TRUE(Has(Colours(info, 0, 20), 0x0000FF));
-  EXPECT_TRUE(Has(Colours(info, 0, 20), 0xFFFFFF));
-  EXPECT_FALSE(Has(Colours(info, 20, 20), 0x0000FF));
+  const TBitmap info = keyscope::InfoGlyph();
+  EXPECT_TRUE(Has(Colours(info, 0, 20), clBlue));
+  EXPECT_TRUE(Has(Colours(info, 0, 20), clWhite));
+  EXPECT_FALSE(Has(Colours(info, 20, 20), clBlue));
 }
 
 TEST_F(KeyScopeTest, SpeedButtonsCarryTheGlyphs) {

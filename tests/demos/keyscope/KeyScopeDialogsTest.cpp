@@ -3,12 +3,6 @@
 #include <string>
 #include <vector>
 
-#include <QApplication>
-#include <QColor>
-#include <QFont>
-#include <QPointer>
-#include <QTest>
-
 #include <AboutPelton.h>
 
 #include "KeyScopeFixture.h"
@@ -22,14 +16,17 @@ std::optional<StoredValue> Setting(const std::string& name) {
   return ReadValue(Root::CurrentUser, kSettingsKey, name);
 }
 
-void SetDialogFont(QWidget* dialog) {
-  QFont font(QStringLiteral("Liberation Mono"));
-  font.setPixelSize(21);
-  font.setItalic(true);
-  dialog->setProperty("currentFont", font);
+using namespace vcl::testing;
+
+void SetDialogFont(TModalWindow& dialog) {
+  TFont font;
+  font.SetName("Courier New");
+  font.SetHeight(-21);
+  font.SetStyle({fsItalic});
+  dialog.SelectFont(font);
 }
 
-void SetDialogColour(QWidget* dialog) { dialog->setProperty("currentColor", QColor(0x80, 0, 0x80)); }
+void SetDialogColour(TModalWindow& dialog) { dialog.SelectColor(0x00800080); }
 
 TEST_F(KeyScopeTest, TreeFontButtonStoresAConfirmedFontAtOnce) {
   for (bool confirm : {false, true}) {
@@ -38,7 +35,7 @@ TEST_F(KeyScopeTest, TreeFontButtonStoresAConfirmedFontAtOnce) {
     designed.Assign(Form().Tree->Font());
     const int modals = ModalCount();
     Answer(confirm, SetDialogFont);
-    QTest::mouseClick(Form().btnTreeFont->ButtonWidget(), Qt::LeftButton);
+    Click(*Form().btnTreeFont);
     EXPECT_EQ(ModalCount(), modals + 1);
     // The dialog opened on the tree's font.
     EXPECT_TRUE(Form().dlgFont->Font().SameAttributes(confirm ? Form().Tree->Font() : designed));
@@ -84,7 +81,7 @@ TEST_F(KeyScopeTest, MemoFontButtonAsksColourThenFont) {
     const int modals = ModalCount();
     Answer(row.colour, SetDialogColour);
     Answer(row.font, SetDialogFont);
-    QTest::mouseClick(Form().btnMemoFont->ButtonWidget(), Qt::LeftButton);
+    Click(*Form().btnMemoFont);
     EXPECT_EQ(ModalCount(), modals + (row.colour ? 2 : 1));
     EXPECT_EQ(QueuedModalAnswers(), row.colour ? 0 : 1);
     ClearModalAnswers();
@@ -108,13 +105,13 @@ TEST_F(KeyScopeTest, MemoFontButtonAsksColourThenFont) {
     EXPECT_TRUE(Form().Memo1->Font().SameAttributes(shownFont));
   }
   // The colour dialog opens on the memo's colour.
-  std::vector<QRgb> opened;
-  vcl::QueueModalAnswer([&](QWidget* dialog) {
-    opened.push_back(dialog->property("currentColor").value<QColor>().rgb() & 0xFFFFFF);
-    qobject_cast<QDialog*>(dialog)->reject();
+  std::vector<TColor> opened;
+  QueueModalAnswer([&](TModalWindow& dialog) {
+    opened.push_back(dialog.SelectedColor());
+    dialog.Reject();
   });
-  QTest::mouseClick(Form().btnMemoFont->ButtonWidget(), Qt::LeftButton);
-  EXPECT_EQ(opened, (std::vector<QRgb>{0x800080u}));
+  Click(*Form().btnMemoFont);
+  EXPECT_EQ(opened, (std::vector<TColor>{0x00800080}));
 }
 
 int AboutBoxes() {
@@ -129,26 +126,22 @@ TEST_F(KeyScopeTest, AboutButtonShowsANewModalBoxEachTimeAndFreesIt) {
   for (int click = 1; click <= 2; ++click) {
     SCOPED_TRACE("click " + std::to_string(click));
     std::string caption;
-    bool modal = false, blocksMain = false;
+    bool modal = false, isAboutBox = false;
     int boxesWhileShown = 0;
-    QPointer<QWidget> shown;
-    QWidget* main = Form().Widget();
-    vcl::QueueModalAnswer([&](QWidget* box) {
-      caption = vcl::FromQString(box->windowTitle());
-      modal = QApplication::activeModalWidget() == box;
-      blocksMain = QApplication::activeModalWidget() != nullptr && QApplication::activeModalWidget() != main;
+    QueueModalAnswer([&](TModalWindow& box) {
+      caption = box.Caption();
+      modal = box.BlocksOtherWindows();
+      isAboutBox = dynamic_cast<TfrmAboutPelton*>(box.Form()) != nullptr;
       boxesWhileShown = AboutBoxes();
-      shown = box;
-      box->close();
+      box.Reject();
     });
-    QTest::mouseClick(Form().SpeedButton1->ButtonWidget(), Qt::LeftButton);
+    Click(*Form().SpeedButton1);
     EXPECT_EQ(caption, "About KeyScope");
     EXPECT_TRUE(modal);
-    EXPECT_TRUE(blocksMain);
+    EXPECT_TRUE(isAboutBox);
     EXPECT_EQ(boxesWhileShown, 1);
     // Freed as soon as it closed.
     EXPECT_EQ(AboutBoxes(), 0);
-    EXPECT_TRUE(shown.isNull());
   }
 }
 
@@ -163,7 +156,7 @@ TEST_F(KeyScopeTest, ExceptionFromAHandlerIsShownAndTheProgramGoesOn) {
   EXPECT_EQ(Application->LastException().Message, "'abc' is not a valid integer value.");
   EXPECT_EQ(TreeLines(), tree);
   EXPECT_EQ(Screen->Cursor(), crDefault);
-  EXPECT_TRUE(Form().Widget()->isVisible());
+  EXPECT_TRUE(Showing(Form()));
   // The next press works as usual.
   Display("Probe", "0");
   EXPECT_EQ(TreeLines(), tree);

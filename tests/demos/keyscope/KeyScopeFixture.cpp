@@ -3,27 +3,21 @@
 #include <algorithm>
 #include <functional>
 
-#include <QDialog>
-#include <QMessageBox>
-#include <QTest>
-#include <QTreeWidget>
-#include <QTreeWidgetItem>
-
-#include <vcl/StdCtrls.h>
+#include <vcl/gui/StdCtrls.h>
 
 namespace keyscope_test {
 
+using namespace vcl::testing;
+
 void KeyScopeTest::SetUp() {
-  // The platform is chosen once, when the first application object makes Qt's application.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  vcl::ClearModalAnswers();
+  ClearModalAnswers();
   Start();
 }
 
 void KeyScopeTest::TearDown() {
   Stop();
-  EXPECT_EQ(vcl::QueuedModalAnswers(), 0) << "a modal window the test expected never opened";
-  vcl::ClearModalAnswers();
+  EXPECT_EQ(QueuedModalAnswers(), 0) << "a modal window the test expected never opened";
+  ClearModalAnswers();
 }
 
 TfrmKeyScopeMain& KeyScopeTest::Start() {
@@ -47,53 +41,43 @@ void KeyScopeTest::Stop() {
   FApplication.reset();
 }
 
-void KeyScopeTest::Answer(bool accept, std::function<void(QWidget*)> Prepare) {
-  vcl::QueueModalAnswer([accept, Prepare](QWidget* Modal) {
+void KeyScopeTest::Answer(bool accept, std::function<void(TModalWindow&)> Prepare) {
+  QueueModalAnswer([accept, Prepare](TModalWindow& Modal) {
     if (Prepare) Prepare(Modal);
-    auto* dialog = qobject_cast<QDialog*>(Modal);
-    ASSERT_NE(dialog, nullptr) << "the modal window is no dialog";
+    EXPECT_NE(Modal.Kind(), TModalKind::Form) << "the modal window is no dialog";
     if (accept)
-      dialog->accept();
+      Modal.Accept();
     else
-      dialog->reject();
+      Modal.Reject();
   });
 }
 
 void KeyScopeTest::AnswerErrorBox(std::string* Text) {
-  vcl::QueueModalAnswer([Text](QWidget* Modal) {
-    auto* box = qobject_cast<QMessageBox*>(Modal);
-    ASSERT_NE(box, nullptr) << "the modal window is no message box";
-    *Text = vcl::FromQString(box->text());
-    box->accept();
+  QueueModalAnswer([Text](TModalWindow& Modal) {
+    EXPECT_EQ(Modal.Kind(), TModalKind::MessageBox) << "the modal window is no message box";
+    *Text = Modal.Text();
+    Modal.Accept();
   });
 }
 
 void KeyScopeTest::Display(const std::string& SubKey, const std::string& Levels) {
   FForm->edSubKey->SetText(SubKey);
   FForm->edLevels->SetText(Levels);
-  QTest::mouseClick(FForm->btnDisplay->ButtonWidget(), Qt::LeftButton);
+  Click(*FForm->btnDisplay);
   vcl::Application->ProcessMessages();
 }
 
 void KeyScopeTest::ClickNode(vcl::TTreeNode* Node) {
   ASSERT_NE(Node, nullptr);
-  for (vcl::TTreeNode* up = Node->Parent(); up; up = up->Parent()) up->SetExpanded(true);
-  QTreeWidget* tree = FForm->Tree->TreeWidget();
-  tree->scrollToItem(Node->Item());
-  vcl::Application->ProcessMessages();
-  const QRect rect = tree->visualItemRect(Node->Item());
-  ASSERT_TRUE(rect.isValid()) << "the node's row is not on screen";
-  // Near the start of the row, which stays inside the view however deep the node sits.
-  const QPoint at(std::min(rect.left() + 6, tree->viewport()->width() - 2), rect.center().y());
-  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+  vcl::testing::ClickNode(*FForm->Tree, *Node);
   vcl::Application->ProcessMessages();
 }
 
 void KeyScopeTest::ClickBelowRows() {
-  QTreeWidget* tree = FForm->Tree->TreeWidget();
-  const QPoint below(tree->viewport()->width() / 2, tree->viewport()->height() - 3);
-  ASSERT_EQ(tree->itemAt(below), nullptr) << "the tree is too full to click below its rows";
-  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, below);
+  vcl::TTreeView& tree = *FForm->Tree;
+  const int x = tree.ClientWidth() / 2, y = tree.ClientHeight() - 8;
+  ASSERT_EQ(NodeAt(tree, x, y), nullptr) << "the tree is too full to click below its rows";
+  ClickAt(tree, x, y);
   vcl::Application->ProcessMessages();
 }
 
@@ -115,9 +99,10 @@ std::vector<std::string> KeyScopeTest::MemoLines() {
 }
 
 vcl::TTreeNode* KeyScopeTest::TopNode(int Index) {
-  QTreeWidget* tree = FForm->Tree->TreeWidget();
-  if (Index < 0 || Index >= tree->topLevelItemCount()) return nullptr;
-  return FForm->Tree->Items().NodeOf(tree->topLevelItem(Index));
+  if (Index < 0) return nullptr;
+  vcl::TTreeNode* node = FForm->Tree->Items().GetFirstNode();
+  for (int i = 0; node && i < Index; ++i) node = node->GetNextSibling();
+  return node;
 }
 
 vcl::TTreeNode* KeyScopeTest::FindPath(const std::vector<int>& Indexes) {

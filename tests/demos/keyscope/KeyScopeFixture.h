@@ -1,5 +1,5 @@
-// The KeyScope main window under test: a real TApplication and the real form, shown on Qt's
-// offscreen platform, in a store of the test's own. Starting again after a close is a new
+// The KeyScope main window under test: a real TApplication and the real form, driven through the
+// class library and its test-support interface alone, in a store of the test's own. Starting again after a close is a new
 // application object and a new form over the same store, as a second run of the program is.
 #pragma once
 
@@ -9,14 +9,9 @@
 
 #include <gtest/gtest.h>
 
-// The Qt widgets under the controls, through which the tests act as the user.
-#include <QComboBox>
-#include <QDialog>
-#include <QPushButton>
-#include <QToolButton>
-
-#include <vcl/ComCtrls.h>
-#include <vcl/Forms.h>
+#include <vcl/gui/ComCtrls.h>
+#include <vcl/gui/Forms.h>
+#include <vcl/gui/Testing.h>
 
 #include "KeyScopeM.h"
 #include "RegSeed.h"
@@ -48,7 +43,7 @@ class KeyScopeTest : public vellum_test::StoreTest {
 
   // Queues an answer for the next modal window that accepts a dialog or message box (after
   // Prepare has run on it) or rejects it.
-  static void Answer(bool accept, std::function<void(QWidget*)> Prepare = {});
+  static void Answer(bool accept, std::function<void(vcl::testing::TModalWindow&)> Prepare = {});
   // Queues an answer for the next exception box, which keeps its text in *Text.
   static void AnswerErrorBox(std::string* Text);
 

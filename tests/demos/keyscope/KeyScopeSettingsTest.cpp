@@ -3,11 +3,11 @@
 #include <optional>
 #include <string>
 
-#include <QComboBox>
-#include <QTest>
 
 #include <vcl/Placement.h>
 #include <vcl/RegApi.h>
+
+#include <vcl/gui/Testing.h>
 
 #include "KeyScopeFixture.h"
 
@@ -16,6 +16,14 @@ namespace {
 
 using namespace vcl;
 using vcl::regapi::REG_BINARY;
+
+// The user picks a font in the font dialog: a name the forms use and a height in pixels.
+void PickFont(vcl::testing::TModalWindow& Dialog, const char* Name, int32_t Pixels) {
+  TFont font;
+  font.SetName(Name);
+  font.SetHeight(-Pixels);
+  Dialog.SelectFont(font);
+}
 using vcl::regapi::REG_DWORD;
 using vcl::regapi::REG_SZ;
 
@@ -95,13 +103,13 @@ TEST_F(KeyScopeTest, StoredPlacementWithoutRoomIsIgnored) {
     std::memcpy(bytes.data(), &stored, sizeof stored);
     WriteBinary(Root::CurrentUser, kSettingsKey, "FORMPLACE", bytes);
     TfrmKeyScopeMain& f = Start();
-    EXPECT_TRUE(f.Widget()->isVisible());
+    EXPECT_TRUE(vcl::testing::Showing(f));
     EXPECT_EQ(f.Left(), 388);
     EXPECT_EQ(f.Top(), 39);
     EXPECT_EQ(f.Width(), 560);
     EXPECT_EQ(f.Height(), 500);
     Close();
-    EXPECT_FALSE(f.Widget()->isVisible());
+    EXPECT_FALSE(vcl::testing::Showing(f));
     const auto place = Setting("FORMPLACE");
     ASSERT_TRUE(place && place->data.size() == sizeof(TWindowPlacement));
     TWindowPlacement saved;
@@ -117,15 +125,14 @@ TEST_F(KeyScopeTest, RestartRestoresEverySetting) {
   TfrmKeyScopeMain& f = Form();
   f.SetBounds(120, 90, 610, 430);
   // The user picks HKEY_USERS from the list.
-  f.cbHKEY->ComboWidget()->setCurrentIndex(3);
-  Q_EMIT f.cbHKEY->ComboWidget()->activated(3);
+  vcl::testing::SelectItem(*f.cbHKEY, 3);
   f.edSubKey->SetText("Software\\Other");
   f.edLevels->SetText("x");
-  Answer(true, [](QWidget* dialog) { dialog->setProperty("currentFont", QFont("Liberation Mono", 15)); });
-  QTest::mouseClick(f.btnTreeFont->ButtonWidget(), Qt::LeftButton);
-  Answer(true, [](QWidget* dialog) { dialog->setProperty("currentColor", QColor(0, 128, 0)); });
-  Answer(true, [](QWidget* dialog) { dialog->setProperty("currentFont", QFont("Liberation Serif", 18)); });
-  QTest::mouseClick(f.btnMemoFont->ButtonWidget(), Qt::LeftButton);
+  Answer(true, [](vcl::testing::TModalWindow& dialog) { PickFont(dialog, "Courier New", 20); });
+  vcl::testing::Click(*f.btnTreeFont);
+  Answer(true, [](vcl::testing::TModalWindow& dialog) { dialog.SelectColor(clGreen); });
+  Answer(true, [](vcl::testing::TModalWindow& dialog) { PickFont(dialog, "Times New Roman", 24); });
+  vcl::testing::Click(*f.btnMemoFont);
   TFont treeFont, memoFont;
   treeFont.Assign(f.Tree->Font());
   memoFont.Assign(f.Memo1->Font());
@@ -220,9 +227,7 @@ TEST_F(KeyScopeTest, StoredTextsAreShownAsStored) {
 TEST_F(KeyScopeTest, PickingARootChangesTheBrowsingRootAtOnce) {
   WriteSz(Root::LocalMachine, "Probe", "Where", "local machine");
   WriteSz(Root::CurrentUser, "Probe", "Where", "current user");
-  QComboBox* combo = Form().cbHKEY->ComboWidget();
-  combo->setCurrentIndex(2);
-  Q_EMIT combo->activated(2);
+  vcl::testing::SelectItem(*Form().cbHKEY, 2);
   EXPECT_EQ(Form().Vellum2->RootKey(), vellum::RKEY_LOCAL_MACHINE);
   EXPECT_EQ(Form().Vellum1->RootKey(), vellum::RKEY_CURRENT_USER);
   Display("Probe", "0");
@@ -253,7 +258,7 @@ TEST_F(KeyScopeTest, UnreadableSettingStopsTheShowButTheWindowWorks) {
   // The show stopped at the root: later settings keep their design values.
   EXPECT_EQ(Form().edSubKey->Text(), "software\\pelton\\tvellum");
   EXPECT_EQ(Form().Vellum2->RootKey(), vellum::RKEY_CURRENT_USER);
-  EXPECT_TRUE(Form().Widget()->isVisible());
+  EXPECT_TRUE(vcl::testing::Showing(Form()));
   // The path list exists all the same: a walk and a click work.
   Display("Probe", "0");
   ClickNode(FindText("Where = current user"));

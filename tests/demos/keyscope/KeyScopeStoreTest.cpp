@@ -9,6 +9,8 @@
 
 #include <vcl/RegApi.h>
 
+#include <vcl/gui/Testing.h>
+
 #include "KeyScopeFixture.h"
 
 namespace keyscope_test {
@@ -67,7 +69,7 @@ TEST_F(KeyScopeTest, AStoreThatCannotBeUsedIsToldOnceAndTheDesignApplies) {
     EXPECT_EQ(vcl::Application->LastException().Title, vcl::Application->Title());
     EXPECT_EQ(vcl::Application->LastException().Message, shown);
     // The design's settings, and a window that works.
-    EXPECT_TRUE(f.Widget()->isVisible());
+    EXPECT_TRUE(vcl::testing::Showing(f));
     EXPECT_EQ(f.Left(), 388);
     EXPECT_EQ(f.Width(), 560);
     EXPECT_EQ(f.edSubKey->Text(), "software\\pelton\\tvellum");
@@ -77,7 +79,7 @@ TEST_F(KeyScopeTest, AStoreThatCannotBeUsedIsToldOnceAndTheDesignApplies) {
     EXPECT_EQ(TreeLines(), (std::vector<std::string>{"0|software\\pelton\\tvellum|0"}));
     // Closing tells nothing more and writes nothing.
     Close();
-    EXPECT_FALSE(f.Widget()->isVisible());
+    EXPECT_FALSE(vcl::testing::Showing(f));
     EXPECT_EQ(vcl::Application->ExceptionCount(), 1);
     EXPECT_TRUE(ReadFile(Store.File()) == bytes) << "the file was changed";
 

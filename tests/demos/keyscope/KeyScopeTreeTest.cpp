@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include <QTest>
 
 #include <vcl/Placement.h>
 
@@ -313,8 +312,7 @@ TEST_F(KeyScopeTest, ClickReadsTheValueAsStoredNowUnderTheCurrentRoot) {
   ClickNode(node);
   EXPECT_EQ(MemoLines(), (std::vector<std::string>{"second"}));
   // Another root without a new walk: the same path under the new root.
-  Form().cbHKEY->ComboWidget()->setCurrentIndex(3);
-  Q_EMIT Form().cbHKEY->ComboWidget()->activated(3);
+  vcl::testing::SelectItem(*Form().cbHKEY, 3);
   Form().Tree->SetSelected(nullptr);
   ClickNode(node);
   EXPECT_EQ(MemoLines(), (std::vector<std::string>{"under users"}));

@@ -2,9 +2,6 @@
 #include <string>
 #include <vector>
 
-#include <QLineEdit>
-#include <QListWidget>
-
 #include <SequenceLine.h>
 
 #include "TrafficFixture.h"
@@ -133,9 +130,10 @@ namespace {
 TEST_F(ListEditTest, TypedTextIsStoredAsUtf8) {
   Start();
   Form->lbTraffic->Items().Clear();
-  Form->edTraffic->EditWidget()->setText(QString::fromUtf8(u8"1000 clRed  Gr\u00FC\u00DFe \u20AC"));
-  Form->btnAdd->Click();
   const std::string line = "1000 clRed  Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC";
+  Form->edTraffic->SetText("");
+  vcl::testing::TypeText(*Form->edTraffic, line);  // the user types the letters
+  Form->btnAdd->Click();
   EXPECT_EQ(ListLines(), Lines{line});
   ASSERT_TRUE(Finish());
   vcl::TStringList stored;
@@ -144,7 +142,7 @@ TEST_F(ListEditTest, TypedTextIsStoredAsUtf8) {
   EXPECT_EQ(stored.Strings(0), line);
   Start();
   EXPECT_EQ(ListLines(), Lines{line});
-  EXPECT_EQ(Form->lbTraffic->ListWidget()->item(0)->text(), QString::fromUtf8(u8"1000 clRed  Gr\u00FC\u00DFe \u20AC"));
+  EXPECT_EQ(vcl::testing::ShownText(*Form->edTraffic), line) << "the applied line shows again";
 }
 
 }  // namespace

@@ -1,8 +1,4 @@
 // Running the sequence: Start and Stop, the ticks, and a sequence that survives a restart.
-#include <QMessageBox>
-#include <QTimer>
-#include <QWidget>
-
 #include <string>
 #include <vector>
 
@@ -12,6 +8,7 @@ namespace traffic_test {
 namespace {
 
 using namespace vcl;
+using namespace vcl::testing;
 
 // Long intervals: no real tick can come while a test runs a modal loop.
 const Lines kSequence = {"60000 clRed,clGray,clGray", "70000 clGray,clYellow,clGray",
@@ -177,12 +174,11 @@ TEST_F(RunTest, ErrorInATickIsShownAndTheSequenceGoesOn) {
   Form->Timer1->Tick();  // line 1
 
   std::string title, text;
-  QueueModalAnswer([&](QWidget* modal) {
-    auto* box = qobject_cast<QMessageBox*>(modal);
-    ASSERT_NE(box, nullptr);
-    title = box->windowTitle().toStdString();
-    text = box->text().toStdString();
-    box->accept();
+  QueueModalAnswer([&](TModalWindow& box) {
+    ASSERT_EQ(box.Kind(), TModalKind::MessageBox);
+    title = box.Caption();
+    text = box.Text();
+    box.Accept();
   });
   Form->Timer1->Tick();  // line 2 fails
   EXPECT_EQ(QueuedModalAnswers(), 0) << "no message box came";
@@ -208,7 +204,7 @@ TEST_F(RunTest, SequenceGoesOnWhileTheAboutBoxIsOpen) {
   ClickLine(0);
   Form->btnStart->Click();
   const int before = Form->Timer1->TickCount();
-  QueueModalAnswer([](QWidget* box) { QTimer::singleShot(400, box, [box] { box->close(); }); });
+  QueueModalAnswer([](TModalWindow& box) { box.RejectLater(400); });
   Form->SpeedButton1->Click();
   EXPECT_EQ(QueuedModalAnswers(), 0);
   // About 20 ticks fit into 400 ms; a loaded machine may fit fewer, but never none.

@@ -2,13 +2,10 @@
 #include <string>
 #include <vector>
 
-#include <QImage>
-#include <QWidget>
-
 #include <SequenceLine.h>
 #include <TrafficGlyph.h>
-#include <vcl/Buttons.h>
 #include <vcl/Placement.h>
+#include <vcl/gui/Buttons.h>
 
 #include "TrafficFixture.h"
 
@@ -100,15 +97,14 @@ TEST_F(StartupTest, ControlsStandWhereTheDesignPutsThem) {
 }
 
 TEST_F(StartupTest, AboutGlyphIsAWhiteSignOutlinedBlackOnOlive) {
-  const QImage glyph = TrafficInfoGlyph();
-  EXPECT_EQ(glyph.width(), 40);
-  EXPECT_EQ(glyph.height(), 20);
-  EXPECT_EQ(glyph.format(), QImage::Format_RGB888);
-  EXPECT_EQ(GlyphTransparentColor(glyph), QColor(128, 128, 0));
-  const QColor olive(128, 128, 0), white(255, 255, 255), black(0, 0, 0);
-  auto at = [&](int x, int y) { return glyph.pixelColor(x, y); };
+  const TBitmap glyph = TrafficInfoGlyph();
+  EXPECT_EQ(glyph.Width(), 40);
+  EXPECT_EQ(glyph.Height(), 20);
+  EXPECT_EQ(GlyphTransparentColor(glyph), clOlive);
+  const TColor olive = clOlive, white = clWhite, black = clBlack;
+  auto at = [&](int x, int y) { return glyph.Pixel(x, y); };
   // Is a pixel of the normal image next to (one of the eight neighbours) a pixel of Colour?
-  auto touches = [&](int x, int y, const QColor& colour) {
+  auto touches = [&](int x, int y, TColor colour) {
     for (int dy = -1; dy <= 1; ++dy)
       for (int dx = -1; dx <= 1; ++dx) {
         const int nx = x + dx, ny = y + dy;
@@ -120,7 +116,7 @@ TEST_F(StartupTest, AboutGlyphIsAWhiteSignOutlinedBlackOnOlive) {
   for (int y = 0; y < 20; ++y) {
     for (int x = 0; x < 20; ++x) {
       SCOPED_TRACE("pixel " + std::to_string(x) + "," + std::to_string(y));
-      const QColor c = at(x, y);
+      const TColor c = at(x, y);
       EXPECT_TRUE(c == olive || c == white || c == black);
       if (c == white) {
         ++whites;
@@ -348,14 +344,14 @@ TEST_F(StartupTest, AboutBoxShowsModallyWithItsCaptionAndIsFreed) {
     SCOPED_TRACE("click " + std::to_string(click + 1));
     std::string caption;
     bool modal = false;
-    QueueModalAnswer([&](QWidget* box) {
-      caption = box->windowTitle().toStdString();
-      modal = box->isModal();
-      box->close();
+    vcl::testing::QueueModalAnswer([&](vcl::testing::TModalWindow& box) {
+      caption = box.Caption();
+      modal = box.BlocksOtherWindows();
+      box.Reject();
     });
     const int before = App->ComponentCount();
     Form->SpeedButton1->Click();
-    EXPECT_EQ(QueuedModalAnswers(), 0);
+    EXPECT_EQ(vcl::testing::QueuedModalAnswers(), 0);
     EXPECT_EQ(caption, "About Traffic (TVellum demo)");
     EXPECT_TRUE(modal);
     EXPECT_EQ(App->ComponentCount(), before) << "the box was not freed";

@@ -7,10 +7,9 @@
 #include <iterator>
 #include <string>
 
-#include <QMessageBox>
-
 #include <vcl/RegApi.h>
-#include <vcl/StdCtrls.h>
+#include <vcl/gui/StdCtrls.h>
+#include <vcl/gui/Testing.h>
 
 #include "TrafficFixture.h"
 
@@ -65,17 +64,16 @@ TEST_F(StoreProblemTest, AStoreThatCannotBeUsedIsToldOnceAndTheFirstStartStateAp
     const std::string bytes = ReadFile(Store.File());
 
     std::string title, text;
-    vcl::QueueModalAnswer([&](QWidget* modal) {
-      auto* box = qobject_cast<QMessageBox*>(modal);
-      ASSERT_NE(box, nullptr) << "the modal window is no message box";
-      title = box->windowTitle().toStdString();
-      text = box->text().toStdString();
-      box->accept();
+    vcl::testing::QueueModalAnswer([&](vcl::testing::TModalWindow& box) {
+      ASSERT_EQ(box.Kind(), vcl::testing::TModalKind::MessageBox) << "the modal window is no message box";
+      title = box.Caption();
+      text = box.Text();
+      box.Accept();
     });
     Create();
     App->SetOnException(nullptr);  // the class library's own box, as in the program
     Form->Show();
-    EXPECT_EQ(vcl::QueuedModalAnswers(), 0) << "no box was shown";
+    EXPECT_EQ(vcl::testing::QueuedModalAnswers(), 0) << "no box was shown";
     EXPECT_NE(text.find("The registry store is damaged or is not a registry store"), std::string::npos) << text;
     EXPECT_NE(text.find(Store.File().string()), std::string::npos) << text;
     EXPECT_EQ(title, App->Title());
@@ -102,7 +100,7 @@ TEST_F(StoreProblemTest, AStoreThatCannotBeUsedIsToldOnceAndTheFirstStartStateAp
     fs::remove(Store.File());
     vcl::regapi::RegReconnect();
   }
-  vcl::ClearModalAnswers();
+  vcl::testing::ClearModalAnswers();
 }
 
 }  // namespace

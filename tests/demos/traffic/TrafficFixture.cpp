@@ -3,15 +3,13 @@
 #include <cstdlib>
 
 #include <vcl/Classes.h>
-#include <vcl/StdCtrls.h>
-
-#include <QListWidget>
+#include <vcl/gui/StdCtrls.h>
+#include <vcl/gui/Testing.h>
 
 namespace traffic_test {
 
 void TrafficTest::SetUp() {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  vcl::ClearModalAnswers();
+  vcl::testing::ClearModalAnswers();
 }
 
 void TrafficTest::TearDown() {
@@ -21,7 +19,7 @@ void TrafficTest::TearDown() {
   }
   App.reset();
   FSettings.reset();
-  vcl::ClearModalAnswers();
+  vcl::testing::ClearModalAnswers();
 }
 
 TfrmTrafficMain& TrafficTest::Create() {
@@ -84,9 +82,8 @@ void TrafficTest::SetLamps(vcl::TColor Colour) {
 }
 
 void TrafficTest::ClickLine(int Index) {
-  // Through the widget, as the user's choice of a row: the list box raises its click.
-  ASSERT_NE(Form->lbTraffic->ItemIndex(), Index) << "choosing the selected row changes nothing";
-  Form->lbTraffic->ListWidget()->setCurrentRow(Index);
+  // A click on the row, as the user chooses it: the list box raises its click.
+  vcl::testing::SelectItem(*Form->lbTraffic, Index);
 }
 
 std::string ColourName(vcl::TColor Colour) {

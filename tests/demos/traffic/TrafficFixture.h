@@ -1,4 +1,5 @@
-// Drives the real Traffic form on Qt's offscreen platform, each test on a store of its own.
+// Drives the real Traffic form through the class library and its test-support interface, each
+// test on a store of its own.
 //
 // Nothing runs the message loop between the steps of a test, so the timer never ticks on its
 // own: a test steps the sequence with Timer1->Tick(), which runs the tick handler exactly as a
@@ -13,7 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <TrafficM.h>
-#include <vcl/Forms.h>
+#include <vcl/gui/Forms.h>
+#include <vcl/gui/Testing.h>
 #include <vcl/Graphics.h>
 #include <vellum/Tvellum.h>
 

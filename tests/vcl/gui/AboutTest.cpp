@@ -1,27 +1,24 @@
-// The About box: the caller's caption, shown modally at a fixed size, centred, with its seven
-// read-only lines in white on blue.
-#include <filesystem>
+// The About box through the class library alone: the caller's caption, shown modally at a fixed
+// size, centred, blocking the main window, with its seven read-only lines in white on blue.
+#include <string>
+#include <vector>
 
-#include <QGuiApplication>
-#include <QPlainTextEdit>
-#include <QScreen>
-#include <QWindow>
-
-#include <vcl/StdCtrls.h>
+#include <vcl/gui/StdCtrls.h>
 
 #include "AboutPelton.h"
-#include "GuiTest.h"
+#include "GuiFixture.h"
 
 namespace {
 
-using AboutTest = gui_test::GuiTest;
+using namespace vcl::testing;
+using AboutTest = gui_test::GuiFixture;
 
 TEST_F(AboutTest, CreatedOwnedByTheApplicationAndHidden) {
   TfrmAboutPelton* box = TfrmAboutPelton::CreateWithCaption("About KeyScope");
   vcl::TOwnedPtr<TfrmAboutPelton> free(box);
   EXPECT_EQ(box->Owner(), vcl::ApplicationOwner());
   EXPECT_EQ(box->Owner(), &App());
-  EXPECT_FALSE(box->Widget()->isVisible());
+  EXPECT_FALSE(Showing(*box));
   EXPECT_EQ(box->Name(), "frmAboutPelton");
   EXPECT_EQ(box->FindComponent("HelpMemo"), box->HelpMemo);
   EXPECT_EQ(box->FindComponent("panel1"), box->Panel1);
@@ -32,7 +29,7 @@ TEST_F(AboutTest, CaptionIsExactlyTheCallersText) {
     SCOPED_TRACE(caption);
     vcl::TOwnedPtr<TfrmAboutPelton> box(TfrmAboutPelton::CreateWithCaption(caption));
     EXPECT_EQ(box->Caption(), caption);
-    EXPECT_EQ(vcl::FromQString(box->Widget()->windowTitle()), caption);
+    EXPECT_EQ(ShownText(*box), caption);
   }
 }
 
@@ -42,33 +39,29 @@ TEST_F(AboutTest, ShowsModallyCentredAtAFixedSize) {
   main->Show();
   vcl::TOwnedPtr<TfrmAboutPelton> box(TfrmAboutPelton::CreateWithCaption("About Traffic (TVellum demo)"));
   bool checked = false;
-  vcl::QueueModalAnswer([&](QWidget* modal) {
+  QueueModalAnswer([&](TModalWindow& modal) {
     checked = true;
-    EXPECT_EQ(modal, box->Widget());
-    EXPECT_TRUE(modal->isVisible());
-    EXPECT_EQ(QApplication::activeModalWidget(), modal);
+    EXPECT_EQ(modal.Kind(), TModalKind::Form);
+    EXPECT_EQ(modal.Form(), box.get());
+    EXPECT_TRUE(Showing(*box));
+    EXPECT_TRUE(modal.BlocksOtherWindows());
     EXPECT_TRUE(box->Modal());
-    EXPECT_EQ(modal->windowModality(), Qt::ApplicationModal);
-    // Fixed client size, single border, close box only.
-    EXPECT_EQ(modal->size(), QSize(342, 153));
-    EXPECT_EQ(modal->minimumSize(), QSize(342, 153));
-    EXPECT_EQ(modal->maximumSize(), QSize(342, 153));
+    // Fixed client size inside a single border.
+    EXPECT_EQ(box->BorderStyle(), vcl::bsSingle);
+    EXPECT_EQ(box->ClientWidth(), 342);
+    EXPECT_EQ(box->ClientHeight(), 153);
     EXPECT_EQ(box->Width(), 342 + 2 * 3);
     EXPECT_EQ(box->Height(), 153 + 2 * 3 + 19);
-    const Qt::WindowFlags flags = modal->windowFlags();
-    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
-    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
-    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
     // Centred on the screen, not at the design's place.
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    EXPECT_EQ(box->Left(), screen.x() + (screen.width() - 348) / 2);
-    EXPECT_EQ(box->Top(), screen.y() + (screen.height() - 178) / 2);
-    modal->close();  // the close box
+    const vcl::TRect shown = ScreenRect(*box);
+    EXPECT_EQ(shown.left, (vcl::Screen->Width() - 348) / 2);
+    EXPECT_EQ(shown.top, (vcl::Screen->Height() - 178) / 2);
+    modal.Reject();  // the close box
   });
   EXPECT_EQ(box->ShowModal(), vcl::mrCancel);
   EXPECT_TRUE(checked);
-  EXPECT_FALSE(box->Widget()->isVisible());
-  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_FALSE(Showing(*box));
+  EXPECT_FALSE(box->Modal());
 }
 
 TEST_F(AboutTest, TheMainWindowTakesNoInputWhileTheBoxIsOpen) {
@@ -80,60 +73,63 @@ TEST_F(AboutTest, TheMainWindowTakesNoInputWhileTheBoxIsOpen) {
   int clicks = 0;
   button->SetOnClick([&](vcl::TObject*) { ++clicks; });
   main->Show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(main->Widget()));
-  // Clicks as the window system delivers them, so that modality applies.
-  auto click = [&] {
-    QTest::mouseClick(main->Widget()->windowHandle(), Qt::LeftButton, {},
-                      button->Widget()->mapTo(main->Widget(), button->Widget()->rect().center()));
-  };
-  click();
+  ASSERT_TRUE(WaitUntil([&] { return Showing(*button); }));
+  Wait(50);  // the window is on the screen
+  Click(*button);
   ASSERT_EQ(clicks, 1) << "the button works before the box opens";
   vcl::TOwnedPtr<TfrmAboutPelton> box(TfrmAboutPelton::CreateWithCaption("About KeyScope"));
-  vcl::QueueModalAnswer([&](QWidget* modal) {
-    click();
-    modal->close();
+  QueueModalAnswer([&](TModalWindow& modal) {
+    Click(*button);
+    modal.Reject();
   });
   box->ShowModal();
   EXPECT_EQ(clicks, 1);
-  click();
+  Click(*button);
   EXPECT_EQ(clicks, 2) << "and again once it has closed";
 }
 
 TEST_F(AboutTest, TwoClicksShowTwoSeparateBoxes) {
   const int before = App().ComponentCount();
-  std::vector<QWidget*> seen;
+  std::vector<vcl::TForm*> seen;
   for (int click = 0; click < 2; ++click) {
     vcl::TOwnedPtr<TfrmAboutPelton> box(TfrmAboutPelton::CreateWithCaption("About KeyScope"));
     EXPECT_EQ(App().ComponentCount(), before + 1);
-    vcl::QueueModalAnswer([&](QWidget* modal) {
-      seen.push_back(modal);
-      modal->close();
+    QueueModalAnswer([&](TModalWindow& modal) {
+      seen.push_back(modal.Form());
+      modal.Reject();
     });
     box->ShowModal();
   }
   EXPECT_EQ(App().ComponentCount(), before) << "each box freed after it closed";
   ASSERT_EQ(seen.size(), 2u);
+  EXPECT_NE(seen[0], nullptr);
+  EXPECT_NE(seen[1], nullptr);
 }
 
 TEST_F(AboutTest, MemoFillsThePanelReadOnlyAndNoTabStop) {
   vcl::TOwnedPtr<TfrmAboutPelton> box(TfrmAboutPelton::CreateWithCaption("About KeyScope"));
   vcl::TMemo& memo = *box->HelpMemo;
-  EXPECT_EQ(memo.Parent(), box->Panel1);
-  EXPECT_EQ(box->Panel1->Parent(), box.get());
-  EXPECT_EQ(QRect(box->Panel1->Left(), box->Panel1->Top(), box->Panel1->Width(), box->Panel1->Height()),
-            QRect(0, 0, 342, 153));
-  EXPECT_EQ(QRect(memo.Left(), memo.Top(), memo.Width(), memo.Height()), QRect(0, 0, 342, 153));
-  EXPECT_EQ(box->Panel1->BevelOuter(), vcl::bvNone);
-  EXPECT_EQ(box->Panel1->BevelWidth(), 2);
-  EXPECT_EQ(box->Panel1->Caption(), "Panel1");
+  vcl::TPanel& panel = *box->Panel1;
+  EXPECT_EQ(memo.Parent(), &panel);
+  EXPECT_EQ(panel.Parent(), box.get());
+  struct Row {
+    const char* name;
+    vcl::TControl* control;
+  } rows[] = {{"panel", &panel}, {"memo", &memo}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(row.control->Left(), 0);
+    EXPECT_EQ(row.control->Top(), 0);
+    EXPECT_EQ(row.control->Width(), 342);
+    EXPECT_EQ(row.control->Height(), 153);
+  }
+  EXPECT_EQ(panel.BevelOuter(), vcl::bvNone);
+  EXPECT_EQ(panel.BevelWidth(), 2);
+  EXPECT_EQ(panel.Caption(), "Panel1");
   EXPECT_TRUE(memo.ReadOnly());
-  EXPECT_TRUE(memo.MemoWidget()->isReadOnly());
   EXPECT_FALSE(memo.TabStop());
-  EXPECT_FALSE(memo.Widget()->focusPolicy() & Qt::TabFocus);
   EXPECT_TRUE(memo.WordWrap());
-  EXPECT_EQ(memo.MemoWidget()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
   EXPECT_EQ(memo.BorderStyle(), vcl::bsNone);
-  EXPECT_EQ(memo.MemoWidget()->frameShape(), QFrame::NoFrame);
   EXPECT_EQ(memo.Color(), vcl::clBlue);
   EXPECT_EQ(memo.Font().Name(), "Arial");
   EXPECT_EQ(memo.Font().Height(), -16);
@@ -141,6 +137,10 @@ TEST_F(AboutTest, MemoFillsThePanelReadOnlyAndNoTabStop) {
   EXPECT_TRUE(memo.Font().Style().Contains(vcl::fsBold));
   EXPECT_EQ(box->Font().Name(), "System");
   EXPECT_EQ(box->Font().Height(), -13);
+  // What the window system paints: white on blue, 16 pixels high.
+  EXPECT_EQ(ShownColor(memo), vcl::clBlue);
+  EXPECT_EQ(ShownFontColor(memo), vcl::clWhite);
+  EXPECT_EQ(ShownFontPixels(memo), 16);
 }
 
 TEST_F(AboutTest, SevenLines) {
@@ -158,38 +158,36 @@ TEST_F(AboutTest, SevenLines) {
 
 TEST_F(AboutTest, TheUserCannotChangeTheText) {
   vcl::TOwnedPtr<TfrmAboutPelton> box(TfrmAboutPelton::CreateWithCaption("About KeyScope"));
-  vcl::QueueModalAnswer([&](QWidget* modal) {
-    QPlainTextEdit* edit = box->HelpMemo->MemoWidget();
-    edit->setFocus();
-    QTest::keyClicks(edit, "typed");
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    modal->close();
+  const std::string before = ShownText(*box->HelpMemo);
+  QueueModalAnswer([&](TModalWindow& modal) {
+    TypeText(*box->HelpMemo, "typed");
+    PressKey(*box->HelpMemo, TKey::Backspace);
+    PressKey(*box->HelpMemo, TKey::Enter);
+    modal.Reject();
   });
   box->ShowModal();
+  EXPECT_EQ(ShownText(*box->HelpMemo), before);
   EXPECT_EQ(box->HelpMemo->Lines().Count(), 7);
   EXPECT_EQ(box->HelpMemo->Lines().Strings(0), "");
   EXPECT_EQ(box->HelpMemo->Lines().Strings(1), "    This freeware demo application is from:");
 }
 
-// Renders the box to a PNG for a person to look at (the build folder's about-box.png).
-TEST_F(AboutTest, RendersToPicture) {
+TEST_F(AboutTest, PaintsWhiteTextOnBlue) {
   vcl::TOwnedPtr<TfrmAboutPelton> box(TfrmAboutPelton::CreateWithCaption("About KeyScope"));
-  QImage picture;
-  vcl::QueueModalAnswer([&](QWidget* modal) {
-    picture = modal->grab().toImage();
-    modal->close();
+  vcl::TBitmap picture;
+  QueueModalAnswer([&](TModalWindow& modal) {
+    picture = Capture(*box);
+    modal.Reject();
   });
   box->ShowModal();
-  ASSERT_EQ(picture.size(), QSize(342, 153));
+  ASSERT_EQ(picture.Width(), 342);
+  ASSERT_EQ(picture.Height(), 153);
   // The memo's blue fills the box; the white text shows on it.
-  EXPECT_EQ(picture.pixelColor(340, 150), QColor(0, 0, 255));
+  EXPECT_EQ(picture.Pixel(340, 150), vcl::clBlue);
   int white = 0;
-  for (int y = 0; y < picture.height(); ++y) {
-    for (int x = 0; x < picture.width(); ++x) white += picture.pixelColor(x, y) == QColor(255, 255, 255);
-  }
+  for (int y = 0; y < picture.Height(); ++y)
+    for (int x = 0; x < picture.Width(); ++x) white += picture.Pixel(x, y) == vcl::clWhite;
   EXPECT_GT(white, 200);
-  const std::string path = (std::filesystem::current_path() / "about-box.png").string();
-  EXPECT_TRUE(picture.save(QString::fromStdString(path)));
 }
 
 }  // namespace

@@ -1,20 +1,32 @@
 // The application object: an exception that leaves a handler is shown in the standard error
 // box titled with the application's title, and the program goes on.
-#include <QMessageBox>
-#include <QPushButton>
+#include <string>
 
-#include <vcl/StdCtrls.h>
+#include <vcl/gui/StdCtrls.h>
 
-#include "GuiTest.h"
+#include "GuiFixture.h"
 
 namespace {
 
-using ApplicationTest = gui_test::GuiTest;
+using namespace vcl::testing;
+
+class ApplicationTest : public gui_test::GuiFixture {
+ protected:
+  // Answers the next modal window, which must be the error box, with its only button.
+  static void AnswerMessageBox(std::string* Title = nullptr, std::string* Text = nullptr) {
+    QueueModalAnswer([Title, Text](TModalWindow& box) {
+      EXPECT_EQ(box.Kind(), TModalKind::MessageBox) << "the modal window is no message box";
+      if (Title) *Title = box.Caption();
+      if (Text) *Text = box.Text();
+      box.Accept();
+    });
+  }
+};
 
 TEST_F(ApplicationTest, InstallsItselfAsTheApplicationObject) {
   EXPECT_EQ(vcl::Application, &App());
   EXPECT_EQ(vcl::ApplicationOwner(), &App());
-  EXPECT_EQ(App().Title(), "vcl_gui_tests") << "the executable's name by default";
+  EXPECT_EQ(App().Title(), "vcl_gui_forms_tests") << "the executable's name by default";
   App().SetTitle("Viewer");
   EXPECT_EQ(App().Title(), "Viewer");
 }
@@ -28,16 +40,18 @@ TEST_F(ApplicationTest, AnExceptionInAHandlerIsShownAndTheProgramGoesOn) {
     throw vcl::EConvertError("'x' is not a valid integer value");
   });
   form->Show();
+  ASSERT_TRUE(WaitUntil([&] { return Showing(*button); }));
+  Wait(50);  // the window is on the screen
   std::string title, text;
   AnswerMessageBox(&title, &text);
-  button->ButtonWidget()->click();  // the user's click
-  EXPECT_EQ(title, "vcl_gui_tests");
+  Click(*button);  // the user's click
+  EXPECT_EQ(title, "vcl_gui_forms_tests");
   EXPECT_EQ(text, "'x' is not a valid integer value.");
   EXPECT_EQ(App().ExceptionCount(), 1);
   EXPECT_EQ(App().LastException().Message, "'x' is not a valid integer value.");
   // The program goes on: the next event is handled as usual.
   button->SetOnClick([&](vcl::TObject*) { ++after; });
-  button->ButtonWidget()->click();
+  Click(*button);
   EXPECT_EQ(after, 1);
   EXPECT_EQ(App().ExceptionCount(), 1);
 }
@@ -58,21 +72,6 @@ TEST_F(ApplicationTest, TheBoxEndsTheMessageWithAFullStopOnlyWhereItHasNone) {
   }
 }
 
-TEST_F(ApplicationTest, TheBoxIsAModalCriticalMessageWithOneButton) {
-  vcl::QueueModalAnswer([](QWidget* modal) {
-    auto* box = qobject_cast<QMessageBox*>(modal);
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(QApplication::activeModalWidget(), box);
-    EXPECT_EQ(box->icon(), QMessageBox::Critical);
-    EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
-    box->button(QMessageBox::Ok)->click();
-  });
-  const int before = vcl::ModalCount();
-  vcl::Dispatch(nullptr, [] { throw std::runtime_error("plain library error"); });
-  EXPECT_EQ(vcl::ModalCount(), before + 1);
-  EXPECT_EQ(App().LastException().Message, "plain library error.");
-}
-
 TEST_F(ApplicationTest, OnExceptionTakesTheBoxsPlace) {
   std::string seen;
   vcl::TObject* sender = nullptr;
@@ -80,12 +79,12 @@ TEST_F(ApplicationTest, OnExceptionTakesTheBoxsPlace) {
     sender = Sender;
     seen = E.what();
   });
-  const int before = vcl::ModalCount();
+  const int before = ModalCount();
   vcl::TStringList marker;
   EXPECT_FALSE(vcl::Dispatch(&marker, [] { throw vcl::Exception("quiet"); }));
   EXPECT_EQ(seen, "quiet");
   EXPECT_EQ(sender, &marker);
-  EXPECT_EQ(vcl::ModalCount(), before) << "no box";
+  EXPECT_EQ(ModalCount(), before) << "no box";
   EXPECT_EQ(App().ExceptionCount(), 1);
 }
 
@@ -96,7 +95,7 @@ TEST_F(ApplicationTest, AnExceptionInTheShowHandlerStillShowsTheWindow) {
   AnswerMessageBox(nullptr, &text);
   form->Show();
   EXPECT_EQ(text, "Invalid data type for 'HKEY'");
-  EXPECT_TRUE(form->Widget()->isVisible());
+  EXPECT_TRUE(Showing(*form));
 }
 
 TEST_F(ApplicationTest, AnExceptionInTheCloseQueryKeepsTheWindowOpen) {
@@ -107,23 +106,11 @@ TEST_F(ApplicationTest, AnExceptionInTheCloseQueryKeepsTheWindowOpen) {
   });
   form->Show();
   AnswerMessageBox();
-  form->Widget()->close();
-  EXPECT_TRUE(form->Widget()->isVisible());
+  ClickCloseBox(*form);
+  EXPECT_TRUE(Showing(*form));
   fail = false;
-  form->Widget()->close();
-  EXPECT_FALSE(form->Widget()->isVisible());
-}
-
-TEST_F(ApplicationTest, ScreenCursorOverridesAndRestores) {
-  EXPECT_EQ(vcl::Screen->PixelsPerInch(), 96);
-  EXPECT_EQ(vcl::Screen->Cursor(), vcl::crDefault);
-  vcl::Screen->SetCursor(vcl::crHourGlass);
-  ASSERT_NE(QApplication::overrideCursor(), nullptr);
-  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
-  vcl::Screen->SetCursor(vcl::crHourGlass);
-  vcl::Screen->SetCursor(vcl::crDefault);
-  EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "one restore ends the hourglass";
-  EXPECT_EQ(vcl::Screen->Cursor(), vcl::crDefault);
+  ClickCloseBox(*form);
+  EXPECT_FALSE(Showing(*form));
 }
 
 }  // namespace

@@ -1,18 +1,17 @@
 // The editable drop-down: the item index set from code fires nothing, the user's pick or
 // edit fires OnChange, and changing the items leaves text and index alone.
-#include <QComboBox>
-#include <QLineEdit>
+#include <vcl/gui/StdCtrls.h>
 
-#include <vcl/StdCtrls.h>
-
-#include "GuiTest.h"
+#include "GuiFixture.h"
 
 namespace {
 
-class ComboBoxTest : public gui_test::GuiTest {
+using namespace vcl::testing;
+
+class ComboBoxTest : public gui_test::GuiFixture {
  protected:
   void SetUp() override {
-    GuiTest::SetUp();
+    GuiFixture::SetUp();
     form = new vcl::TForm(&App());  // owned by the application
     form->SetBounds(10, 10, 400, 200);
     combo = new vcl::TComboBox(form);  // owned by the form
@@ -45,7 +44,6 @@ TEST_F(ComboBoxTest, AddingItemsSelectsNothing) {
   EXPECT_EQ(fresh->Text(), "typed");
   EXPECT_EQ(fresh->Items().Count(), 2);
   EXPECT_EQ(fresh->Style(), vcl::csDropDown);
-  EXPECT_TRUE(fresh->ComboWidget()->isEditable());
 }
 
 TEST_F(ComboBoxTest, ItemIndexFromCodeFiresNoChange) {
@@ -66,28 +64,25 @@ TEST_F(ComboBoxTest, ItemIndexFromCodeFiresNoChange) {
 
 TEST_F(ComboBoxTest, TheUsersPickFiresChange) {
   combo->SetItemIndex(1);
-  combo->ComboWidget()->setFocus();
-  QTest::keyClick(combo->ComboWidget(), Qt::Key_Down);
+  PressKey(*combo, TKey::Down);
   EXPECT_EQ(changes, 1);
   EXPECT_EQ(indexAtChange, 2);
   EXPECT_EQ(combo->Text(), "HKEY_LOCAL_MACHINE");
   // Picking from the open list.
-  combo->ComboWidget()->showPopup();
-  QTest::qWait(20);
-  emit combo->ComboWidget()->activated(4);
+  SelectItem(*combo, 4);
   EXPECT_EQ(changes, 2);
+  EXPECT_EQ(indexAtChange, 4);
+  EXPECT_EQ(combo->Text(), "HKEY_CURRENT_CONFIG");
 }
 
 TEST_F(ComboBoxTest, EditingTheTextFiresChangeAndSelectsNoItem) {
   combo->SetItemIndex(1);
-  QLineEdit* edit = combo->ComboWidget()->lineEdit();
-  edit->setFocus();
-  edit->selectAll();
-  QTest::keyClicks(edit, "HKEY_USERS");
+  combo->SetText("");  // from code: no change
+  TypeText(*combo, "HKEY_USERS");
   EXPECT_EQ(changes, 10) << "one change a character";
   EXPECT_EQ(combo->Text(), "HKEY_USERS");
   EXPECT_EQ(indexAtChange, -1) << "an edited text selects no item, even one of the same text";
-  QTest::keyClick(edit, Qt::Key_Backspace);
+  PressKey(*combo, TKey::Backspace);
   EXPECT_EQ(combo->Text(), "HKEY_USER");
   EXPECT_EQ(combo->ItemIndex(), -1);
   EXPECT_EQ(changes, 11);

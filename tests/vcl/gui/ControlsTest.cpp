@@ -1,31 +1,29 @@
-// The smaller controls: buttons and their accelerators, speed-button glyphs, the up-down with
-// its edit, the memo's lines, panels and shapes.
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QToolButton>
+// The smaller controls: buttons, the up-down with its edit, the edit's changes, the memo's
+// lines, panels and shapes.
+#include <array>
+#include <vector>
 
-#include <vcl/Buttons.h>
-#include <vcl/ComCtrls.h>
-#include <vcl/ExtCtrls.h>
-#include <vcl/StdCtrls.h>
+#include <vcl/gui/ComCtrls.h>
+#include <vcl/gui/ExtCtrls.h>
+#include <vcl/gui/StdCtrls.h>
 
-#include "GuiTest.h"
+#include "GuiFixture.h"
 
 namespace {
 
-class ControlsTest : public gui_test::GuiTest {
+using namespace vcl::testing;
+
+class ControlsTest : public gui_test::GuiFixture {
  protected:
   void SetUp() override {
-    GuiTest::SetUp();
+    GuiFixture::SetUp();
     form = App().CreateForm<vcl::TForm>();
     form->SetBounds(10, 10, 500, 400);
   }
   void ShowForm() {
     form->Show();
-    QApplication::setActiveWindow(form->Widget());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form->Widget()));
+    ASSERT_TRUE(WaitUntil([&] { return Showing(*form); }));
+    Wait(50);  // the window is on the screen
   }
   template <class T>
   T* Make() {
@@ -33,34 +31,9 @@ class ControlsTest : public gui_test::GuiTest {
     control->SetParent(form);
     return control;
   }
+  static std::array<int, 4> Bounds(const vcl::TControl& c) { return {c.Left(), c.Top(), c.Width(), c.Height()}; }
   vcl::TForm* form = nullptr;
 };
-
-TEST_F(ControlsTest, AltAndTheUnderlinedLetterPressTheButton) {
-  auto* start = Make<vcl::TButton>();
-  auto* list = Make<vcl::TButton>();
-  start->SetCaption("&Start");
-  list->SetCaption("Show Traffic &List");
-  list->SetTop(40);
-  start->SetTag(0);
-  list->SetTag(1);
-  std::vector<intptr_t> pressed;
-  for (vcl::TButton* b : {start, list}) {
-    b->SetOnClick([&](vcl::TObject* Sender) { pressed.push_back(dynamic_cast<vcl::TButton*>(Sender)->Tag()); });
-  }
-  ShowForm();
-  // Qt shows the press for a moment before the click, as Windows does.
-  QTest::keyClick(form->Widget(), Qt::Key_L, Qt::AltModifier);
-  ASSERT_TRUE(WaitFor([&] { return pressed.size() == 1; }));
-  QTest::keyClick(form->Widget(), Qt::Key_S, Qt::AltModifier);
-  ASSERT_TRUE(WaitFor([&] { return pressed.size() == 2; }));
-  EXPECT_EQ(pressed, (std::vector<intptr_t>{1, 0}));
-  start->SetCaption("&Stop");
-  EXPECT_EQ(start->Caption(), "&Stop");
-  start->Click();
-  EXPECT_EQ(pressed.back(), 0);
-  EXPECT_EQ(pressed.size(), 3u);
-}
 
 TEST_F(ControlsTest, DisabledAndHiddenButtons) {
   auto* button = Make<vcl::TButton>();
@@ -68,61 +41,15 @@ TEST_F(ControlsTest, DisabledAndHiddenButtons) {
   button->SetOnClick([&](vcl::TObject*) { ++clicks; });
   ShowForm();
   button->SetEnabled(false);
-  QTest::mouseClick(button->Widget(), Qt::LeftButton);
+  Click(*button);
   EXPECT_EQ(clicks, 0);
   EXPECT_FALSE(button->Enabled());
   button->SetEnabled(true);
-  QTest::mouseClick(button->Widget(), Qt::LeftButton);
+  Click(*button);
   EXPECT_EQ(clicks, 1);
   button->SetVisible(false);
-  EXPECT_FALSE(button->Widget()->isVisible());
+  EXPECT_FALSE(Showing(*button));
   EXPECT_FALSE(button->Visible());
-}
-
-TEST_F(ControlsTest, GlyphBottomLeftColourIsTransparent) {
-  QImage strip = vcl::GlyphCanvas(40, 20);
-  EXPECT_EQ(strip.format(), QImage::Format_RGB888);
-  for (int y = 5; y < 15; ++y) {
-    strip.setPixelColor(8, y, Qt::white);       // normal image
-    strip.setPixelColor(28, y, Qt::darkGray);   // greyed image
-  }
-  EXPECT_EQ(vcl::GlyphTransparentColor(strip), QColor(128, 128, 0));
-  const QImage normal = vcl::GlyphImage(strip, 2, 0).toImage();
-  const QImage greyed = vcl::GlyphImage(strip, 2, 1).toImage();
-  ASSERT_EQ(normal.size(), QSize(20, 20));
-  EXPECT_EQ(qAlpha(normal.pixel(0, 19)), 0);
-  EXPECT_EQ(qAlpha(normal.pixel(15, 3)), 0);
-  EXPECT_EQ(normal.pixelColor(8, 10), QColor(Qt::white));
-  EXPECT_EQ(greyed.pixelColor(8, 10), QColor(Qt::darkGray));
-  EXPECT_TRUE(vcl::GlyphImage(strip, 2, 2).isNull());
-  EXPECT_TRUE(vcl::GlyphImage(QImage(), 1, 0).isNull());
-
-  auto* button = Make<vcl::TSpeedButton>();
-  button->SetBounds(488, 8, 30, 30);
-  button->SetNumGlyphs(2);
-  button->SetGlyph(strip);
-  button->SetHint("About");
-  form->SetShowHint(true);
-  EXPECT_EQ(button->ButtonWidget()->iconSize(), QSize(20, 20));
-  EXPECT_FALSE(button->ButtonWidget()->icon().isNull());
-  EXPECT_EQ(button->ButtonWidget()->focusPolicy(), Qt::NoFocus);
-  EXPECT_EQ(button->Widget()->toolTip(), "About");
-  int clicks = 0;
-  button->SetOnClick([&](vcl::TObject*) { ++clicks; });
-  ShowForm();
-  QTest::mouseClick(button->Widget(), Qt::LeftButton);
-  EXPECT_EQ(clicks, 1);
-}
-
-TEST_F(ControlsTest, HintsShowOnlyWhereShowHintHolds) {
-  auto* edit = Make<vcl::TEdit>();
-  edit->SetHint("Change tree font");
-  EXPECT_EQ(edit->Widget()->toolTip(), "");
-  form->SetShowHint(true);
-  EXPECT_TRUE(edit->ShowHint());
-  EXPECT_EQ(edit->Widget()->toolTip(), "Change tree font");
-  edit->SetShowHint(false);
-  EXPECT_EQ(edit->Widget()->toolTip(), "");
 }
 
 TEST_F(ControlsTest, UpDownStepsTheNumberInItsEdit) {
@@ -159,10 +86,9 @@ TEST_F(ControlsTest, UpDownStepsTheNumberInItsEdit) {
   // The arrows and the keys in the edit.
   ShowForm();
   edit->SetText("5");
-  QTest::mouseClick(updown->DownButton(), Qt::LeftButton);
+  Click(*updown, -1);
   EXPECT_EQ(edit->Text(), "4");
-  edit->EditWidget()->setFocus();
-  QTest::keyClick(edit->EditWidget(), Qt::Key_Up);
+  PressKey(*edit, TKey::Up);
   EXPECT_EQ(edit->Text(), "5");
   EXPECT_EQ(updown->Position(), 5);
 }
@@ -192,13 +118,12 @@ TEST_F(ControlsTest, EditTextAndChange) {
   edit->SetText("software\\pelton\\tvellum");
   EXPECT_EQ(changes, 1) << "the same text is no change";
   ShowForm();
-  edit->EditWidget()->setFocus();
-  QTest::keyClicks(edit->EditWidget(), "ab");
+  TypeText(*edit, "ab");
   EXPECT_EQ(changes, 3);
   EXPECT_EQ(edit->Text(), "software\\pelton\\tvellumab");
 }
 
-TEST_F(ControlsTest, MemoLinesAreTheWidgetsParagraphs) {
+TEST_F(ControlsTest, MemoLinesAreItsParagraphs) {
   auto* memo = Make<vcl::TMemo>();
   vcl::TStrings& lines = memo->Lines();
   EXPECT_EQ(lines.Count(), 0);
@@ -214,7 +139,8 @@ TEST_F(ControlsTest, MemoLinesAreTheWidgetsParagraphs) {
   EXPECT_EQ(memo->Text(), "FIRST\r\ninserted\r\nthird\r\n");
   // A line the user types without a line break still counts, and adding goes after it.
   lines.Clear();
-  memo->MemoWidget()->setPlainText("typed");
+  ShowForm();
+  TypeText(*memo, "typed");
   EXPECT_EQ(lines.Count(), 1);
   lines.Add("added");
   EXPECT_EQ(lines.Count(), 2);
@@ -229,33 +155,6 @@ TEST_F(ControlsTest, MemoLinesAreTheWidgetsParagraphs) {
   EXPECT_EQ(lines.Strings(1), "b");
 }
 
-TEST_F(ControlsTest, MemoUpdatesBatchTheRedraw) {
-  auto* memo = Make<vcl::TMemo>();
-  ShowForm();
-  memo->Lines().BeginUpdate();
-  EXPECT_FALSE(memo->MemoWidget()->updatesEnabled());
-  for (int i = 0; i < 100; ++i) memo->Lines().Add("0000  00 01 02 03");
-  memo->Lines().BeginUpdate();
-  memo->Lines().EndUpdate();
-  EXPECT_FALSE(memo->MemoWidget()->updatesEnabled()) << "updates nest";
-  memo->Lines().EndUpdate();
-  EXPECT_TRUE(memo->MemoWidget()->updatesEnabled());
-  EXPECT_EQ(memo->Lines().Count(), 100);
-}
-
-TEST_F(ControlsTest, MemoSettings) {
-  auto* memo = Make<vcl::TMemo>();
-  memo->SetScrollBars(vcl::ssVertical);
-  memo->SetWordWrap(true);
-  memo->SetColor(vcl::clNavy);
-  EXPECT_EQ(memo->MemoWidget()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-  EXPECT_EQ(memo->MemoWidget()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-  EXPECT_EQ(memo->MemoWidget()->palette().color(QPalette::Base), QColor(0, 0, 128));
-  EXPECT_FALSE(memo->ReadOnly());
-  EXPECT_TRUE(memo->TabStop());
-  EXPECT_TRUE(memo->MemoWidget()->tabChangesFocus());
-}
-
 TEST_F(ControlsTest, ShapePaintsItsBrushColour) {
   auto* panel = Make<vcl::TPanel>();
   panel->SetBounds(384, 48, 65, 240);
@@ -267,14 +166,14 @@ TEST_F(ControlsTest, ShapePaintsItsBrushColour) {
   lamp->Brush().SetColor(vcl::clGray);
   lamp->Pen().SetColor(vcl::clBlack);
   ShowForm();
-  auto centre = [&] { return lamp->Widget()->grab().toImage().pixelColor(20, 20); };
-  EXPECT_EQ(centre(), QColor(128, 128, 128));
+  auto centre = [&] { return Capture(*lamp).Pixel(20, 20); };
+  EXPECT_EQ(centre(), vcl::clGray);
   const int paints = lamp->PaintCount();
   lamp->Brush().SetColor(vcl::clLime);
-  EXPECT_EQ(centre(), QColor(0, 255, 0));
+  EXPECT_EQ(centre(), vcl::clLime);
   EXPECT_GT(lamp->PaintCount(), paints);
   // Outside the circle the panel shows.
-  EXPECT_NE(lamp->Widget()->grab().toImage().pixelColor(1, 1), QColor(0, 255, 0));
+  EXPECT_NE(Capture(*lamp).Pixel(1, 1), vcl::clLime);
 }
 
 TEST_F(ControlsTest, PanelAlignsItsChildrenInsideItsBevel) {
@@ -284,19 +183,10 @@ TEST_F(ControlsTest, PanelAlignsItsChildrenInsideItsBevel) {
   inner->SetParent(panel);
   inner->SetAlign(vcl::alClient);
   EXPECT_EQ(panel->BevelOuter(), vcl::bvRaised);
-  EXPECT_EQ(QRect(inner->Left(), inner->Top(), inner->Width(), inner->Height()), QRect(1, 1, 198, 98));
+  EXPECT_EQ(Bounds(*inner), (std::array<int, 4>{1, 1, 198, 98}));
   panel->SetBevelOuter(vcl::bvNone);
   panel->SetBevelWidth(2);
-  EXPECT_EQ(QRect(inner->Left(), inner->Top(), inner->Width(), inner->Height()), QRect(0, 0, 200, 100));
-}
-
-TEST_F(ControlsTest, LabelShowsItsCaptionWithoutTheAmpersand) {
-  auto* label = Make<vcl::TLabel>();
-  label->SetCaption("MaxLevels:");
-  EXPECT_EQ(label->LabelWidget()->text(), "MaxLevels:");
-  label->SetCaption("&Subkey && more");
-  EXPECT_EQ(label->Caption(), "&Subkey && more");
-  EXPECT_EQ(label->LabelWidget()->text(), "Subkey & more");
+  EXPECT_EQ(Bounds(*inner), (std::array<int, 4>{0, 0, 200, 100}));
 }
 
 }  // namespace

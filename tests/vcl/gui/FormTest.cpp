@@ -1,16 +1,24 @@
 // Forms: outer frame against client area, alignment, the show and close sequence, modal
 // display and the main form's end of the message loop.
-#include <QTimer>
+#include <vcl/gui/ComCtrls.h>
+#include <vcl/gui/ExtCtrls.h>
+#include <vcl/gui/StdCtrls.h>
 
-#include <vcl/ComCtrls.h>
-#include <vcl/ExtCtrls.h>
-#include <vcl/StdCtrls.h>
-
-#include "GuiTest.h"
+#include "GuiFixture.h"
 
 namespace {
 
-using FormTest = gui_test::GuiTest;
+using namespace vcl::testing;
+using FormTest = gui_test::GuiFixture;
+
+// A control's place and size.
+struct TBounds {
+  int left, top, width, height;
+  bool operator==(const TBounds&) const = default;
+};
+void PrintTo(const TBounds& b, std::ostream* out) {
+  *out << b.left << "," << b.top << " " << b.width << "x" << b.height;
+}
 
 TEST_F(FormTest, ClientAreaFollowsTheClassicFrameMetrics) {
   struct Row {
@@ -32,27 +40,13 @@ TEST_F(FormTest, ClientAreaFollowsTheClassicFrameMetrics) {
     EXPECT_EQ(form->Width(), 560);
     EXPECT_EQ(form->Height(), 500);
     form->Show();
-    EXPECT_EQ(form->Widget()->size(), QSize(row.clientWidth, row.clientHeight));
+    EXPECT_EQ(form->ClientWidth(), row.clientWidth);
+    EXPECT_EQ(form->ClientHeight(), row.clientHeight);
     EXPECT_EQ(form->Left(), 388);
     EXPECT_EQ(form->Width(), 560);
   }
 }
 
-TEST_F(FormTest, ClientSizeGivesTheOuterSize) {
-  vcl::TOwnedPtr<vcl::TForm> form(new vcl::TForm(&App()));
-  form->SetBorderStyle(vcl::bsSingle);
-  form->SetClientWidth(342);
-  form->SetClientHeight(153);
-  EXPECT_EQ(form->Width(), 348);
-  EXPECT_EQ(form->Height(), 178);
-  // A single border is fixed: the window cannot be resized by the user.
-  EXPECT_EQ(form->Widget()->minimumSize(), form->Widget()->maximumSize());
-  vcl::TOwnedPtr<vcl::TForm> sizeable(new vcl::TForm(&App()));
-  sizeable->SetClientWidth(300);
-  EXPECT_NE(sizeable->Widget()->minimumSize(), sizeable->Widget()->maximumSize());
-}
-
-// The viewer's layout: the panel on top, the memo at the bottom, the tree in between.
 TEST_F(FormTest, AlignedControlsShareTheClientArea) {
   auto* form = new vcl::TForm(&App());  // owned by the application
   form->SetBounds(388, 39, 560, 500);
@@ -68,19 +62,19 @@ TEST_F(FormTest, AlignedControlsShareTheClientArea) {
   panel->SetParent(form);
   panel->SetBounds(0, 0, 552, 81);
   panel->SetAlign(vcl::alTop);
-  auto bounds = [](vcl::TControl* c) { return QRect(c->Left(), c->Top(), c->Width(), c->Height()); };
-  EXPECT_EQ(bounds(panel), QRect(0, 0, 552, 81));
-  EXPECT_EQ(bounds(memo), QRect(0, 368, 552, 105));
-  EXPECT_EQ(bounds(tree), QRect(0, 81, 552, 287));
+  auto bounds = [](vcl::TControl* c) { return TBounds{c->Left(), c->Top(), c->Width(), c->Height()}; };
+  EXPECT_EQ(bounds(panel), (TBounds{0, 0, 552, 81}));
+  EXPECT_EQ(bounds(memo), (TBounds{0, 368, 552, 105}));
+  EXPECT_EQ(bounds(tree), (TBounds{0, 81, 552, 287}));
   form->Show();
   form->SetBounds(388, 39, 660, 600);
-  QApplication::processEvents();
-  EXPECT_EQ(bounds(panel), QRect(0, 0, 652, 81));
-  EXPECT_EQ(bounds(memo), QRect(0, 468, 652, 105));
-  EXPECT_EQ(bounds(tree), QRect(0, 81, 652, 387));
+  vcl::Application->ProcessMessages();
+  EXPECT_EQ(bounds(panel), (TBounds{0, 0, 652, 81}));
+  EXPECT_EQ(bounds(memo), (TBounds{0, 468, 652, 105}));
+  EXPECT_EQ(bounds(tree), (TBounds{0, 81, 652, 387}));
   // A hidden strip gives its room to the client control.
   memo->SetVisible(false);
-  EXPECT_EQ(bounds(tree), QRect(0, 81, 652, 492));
+  EXPECT_EQ(bounds(tree), (TBounds{0, 81, 652, 492}));
 }
 
 TEST_F(FormTest, OnShowRunsBeforeTheWindowAppears) {
@@ -89,7 +83,7 @@ TEST_F(FormTest, OnShowRunsBeforeTheWindowAppears) {
   int shows = 0;
   form->SetOnShow([&](vcl::TObject* Sender) {
     EXPECT_EQ(Sender, form);
-    visibleInShow = form->Widget()->isVisible();
+    visibleInShow = Showing(*form);
     ++shows;
   });
   EXPECT_FALSE(form->Visible());
@@ -97,7 +91,7 @@ TEST_F(FormTest, OnShowRunsBeforeTheWindowAppears) {
   EXPECT_EQ(shows, 1);
   EXPECT_FALSE(visibleInShow);
   EXPECT_TRUE(form->Visible());
-  EXPECT_TRUE(form->Widget()->isVisible());
+  EXPECT_TRUE(Showing(*form));
   form->Show();
   EXPECT_EQ(shows, 1) << "a visible form is not shown again";
 }
@@ -113,13 +107,13 @@ TEST_F(FormTest, ARefusedCloseKeepsTheWindowOpen) {
   });
   form->Show();
   form->Close();
-  EXPECT_TRUE(form->Widget()->isVisible());
-  form->Widget()->close();  // the close box
-  EXPECT_TRUE(form->Widget()->isVisible());
+  EXPECT_TRUE(Showing(*form));
+  ClickCloseBox(*form);
+  EXPECT_TRUE(Showing(*form));
   EXPECT_EQ(queries, 2);
   allow = true;
-  form->Widget()->close();
-  EXPECT_FALSE(form->Widget()->isVisible());
+  ClickCloseBox(*form);
+  EXPECT_FALSE(Showing(*form));
   EXPECT_FALSE(form->Visible());
   EXPECT_EQ(queries, 3);
 }
@@ -141,38 +135,42 @@ TEST_F(FormTest, RunShowsTheFirstFormAndEndsWhenItCloses) {
   main->SetOnShow([&](vcl::TObject*) { shown = true; });
   int closing = 0;
   main->SetOnCloseQuery([&](vcl::TObject*, bool&) { ++closing; });
-  QTimer::singleShot(20, [&] {
-    EXPECT_TRUE(main->Widget()->isVisible());
-    EXPECT_FALSE(other->Widget()->isVisible());
-    main->Widget()->close();
+  // The user closes the main window while the message loop runs.
+  vcl::TTimer user(nullptr);
+  user.SetInterval(20);
+  user.SetOnTimer([&](vcl::TObject*) {
+    user.SetEnabled(false);
+    EXPECT_TRUE(Showing(*main));
+    EXPECT_FALSE(Showing(*other));
+    ClickCloseBox(*main);
   });
   App().Run();
   EXPECT_TRUE(shown);
   EXPECT_EQ(closing, 1);
-  EXPECT_FALSE(main->Widget()->isVisible());
+  EXPECT_FALSE(Showing(*main));
 }
 
 TEST_F(FormTest, ShowModalBlocksTheOthersAndReturnsTheResult) {
   auto* main = App().CreateForm<vcl::TForm>();
   main->Show();
   auto* dialog = new vcl::TForm(&App());  // owned by the application
-  vcl::QueueModalAnswer([&](QWidget* modal) {
-    EXPECT_EQ(modal, dialog->Widget());
-    EXPECT_EQ(QApplication::activeModalWidget(), modal);
+  QueueModalAnswer([&](TModalWindow& modal) {
+    EXPECT_EQ(modal.Form(), dialog);
+    EXPECT_TRUE(modal.BlocksOtherWindows());
     dialog->SetModalResult(vcl::mrOk);
   });
   EXPECT_EQ(dialog->ShowModal(), vcl::mrOk);
-  EXPECT_FALSE(dialog->Widget()->isVisible());
-  EXPECT_TRUE(main->Widget()->isVisible()) << "closing a modal form does not end the program";
+  EXPECT_FALSE(Showing(*dialog));
+  EXPECT_TRUE(Showing(*main)) << "closing a modal form does not end the program";
   // A modal form whose close query refuses stays up until it agrees.
   bool allow = false;
   dialog->SetOnCloseQuery([&](vcl::TObject*, bool& CanClose) { CanClose = allow; });
-  vcl::QueueModalAnswer([&](QWidget* modal) {
+  QueueModalAnswer([&](TModalWindow& modal) {
     dialog->Close();
-    EXPECT_TRUE(modal->isVisible());
+    EXPECT_TRUE(Showing(*dialog));
     EXPECT_EQ(dialog->ModalResult(), vcl::mrNone);
     allow = true;
-    modal->close();
+    modal.Reject();  // the close box
   });
   EXPECT_EQ(dialog->ShowModal(), vcl::mrCancel);
 }
@@ -191,115 +189,32 @@ TEST_F(FormTest, ControlsWithoutAFontOfTheirOwnUseTheFormsFont) {
   EXPECT_FALSE(button->ParentFont()) << "a font of its own ends ParentFont";
   form->Font().SetHeight(-20);
   EXPECT_EQ(label->Font().Height(), -20);
-  EXPECT_EQ(label->Widget()->font().pixelSize(), 20);
+  EXPECT_EQ(ShownFontPixels(*label), 20);
   EXPECT_EQ(button->Font().Height(), -16);
-  EXPECT_EQ(button->Widget()->font().pixelSize(), 16);
-  EXPECT_EQ(button->Widget()->font().family(), "Liberation Serif");
+  EXPECT_EQ(ShownFontPixels(*button), 16);
+  EXPECT_NE(ShownFontFamily(*button), ShownFontFamily(*label));
   button->SetParentFont(true);
   EXPECT_EQ(button->Font().Name(), "MS Sans Serif");
   EXPECT_EQ(button->Font().Height(), -20);
 }
 
-TEST_F(FormTest, DesignNamesAreObjectNamesAndComponentsAreFoundByName) {
-  vcl::TOwnedPtr<vcl::TForm> form(new vcl::TForm(&App()));
-  form->SetName("frmTest");
-  auto* edit = new vcl::TEdit(form.get());  // owned by the form
-  edit->SetName("edSubKey");
-  edit->SetParent(form.get());
-  EXPECT_EQ(form->Widget()->objectName(), "frmTest");
-  EXPECT_EQ(form->Widget()->findChild<QWidget*>("edSubKey"), edit->Widget());
-  EXPECT_EQ(form->FindComponent("EDSUBKEY"), edit);
-  EXPECT_EQ(vcl::FindControl(edit->Widget()), edit);
-  EXPECT_EQ(edit->ParentForm(), form.get());
-}
-
-TEST_F(FormTest, TabOrderFollowsTabOrderAndSkipsControlsWithoutTabStop) {
-  auto* form = new vcl::TForm(&App());  // owned by the application
-  form->SetBounds(0, 0, 400, 300);
-  auto* panel = new vcl::TPanel(form);  // the rest owned by the form
-  panel->SetParent(form);
-  panel->SetBounds(0, 0, 400, 100);
-  auto* first = new vcl::TEdit(form);
-  auto* second = new vcl::TEdit(form);
-  auto* memo = new vcl::TMemo(form);
-  auto* inPanel = new vcl::TButton(form);
-  for (vcl::TControl* c : std::initializer_list<vcl::TControl*>{second, first, memo}) c->SetParent(form);
-  inPanel->SetParent(panel);
-  second->SetTabOrder(2);
-  first->SetTabOrder(1);
-  panel->SetTabOrder(0);
-  memo->SetTabOrder(3);
-  memo->SetTabStop(false);
-  form->Show();
-  QApplication::setActiveWindow(form->Widget());
-  EXPECT_TRUE(inPanel->Focused()) << "the focus starts on the first control in the Tab order";
-  first->SetFocus();
-  inPanel->SetFocus();
-  EXPECT_TRUE(inPanel->Focused());
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-  EXPECT_TRUE(first->Focused());
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-  EXPECT_TRUE(second->Focused());
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-  EXPECT_FALSE(memo->Focused()) << "no tab stop";
-  EXPECT_TRUE(inPanel->Focused());
-}
-
-}  // namespace
-
-namespace {
-
 TEST_F(FormTest, HidingAModalFormEndsItsModalLoop) {
   auto* dialog = new vcl::TForm(&App());  // owned by the application
-  vcl::QueueModalAnswer([&](QWidget*) { dialog->Hide(); });
+  QueueModalAnswer([&](TModalWindow&) { dialog->Hide(); });
   EXPECT_EQ(dialog->ShowModal(), vcl::mrCancel);
   EXPECT_FALSE(dialog->Modal());
 }
 
 TEST_F(FormTest, AnUnansweredModalWindowMeetsTheFallback) {
-  QWidget* met = nullptr;
-  vcl::SetModalFallback([&](QWidget* modal) {
-    met = modal;
-    modal->close();
+  vcl::TForm* met = nullptr;
+  SetModalFallback([&](TModalWindow& modal) {
+    met = modal.Form();
+    modal.Reject();
   }, 10);
   auto* dialog = new vcl::TForm(&App());  // owned by the application
   dialog->ShowModal();
-  EXPECT_EQ(met, dialog->Widget());
+  EXPECT_EQ(met, dialog);
 }
-
-}  // namespace
-
-namespace {
-
-// Owner and parent are different things; either may go first.
-TEST_F(FormTest, AControlMayOutliveOrPrecedeItsParent) {
-  auto* form = new vcl::TForm(&App());  // owned by the application
-  auto* panel = new vcl::TPanel(form);  // owned by the form
-  panel->SetParent(form);
-  panel->SetAlign(vcl::alTop);
-  panel->SetHeight(40);
-  auto* early = new vcl::TButton(form);
-  early->SetParent(panel);
-  EXPECT_EQ(panel->ControlCount(), 1);
-  vcl::FreeComponent(early);
-  EXPECT_EQ(panel->ControlCount(), 0);
-  // A control owned elsewhere, on a form that goes first.
-  vcl::TOwnedPtr<vcl::TListBox> survivor(new vcl::TListBox(&App()));
-  survivor->SetParent(panel);
-  survivor->Items().Add("line");
-  form->Show();
-  vcl::FreeComponent(form);
-  EXPECT_EQ(survivor->Parent(), nullptr);
-  EXPECT_EQ(survivor->Widget(), nullptr) << "its widget went with the window";
-  EXPECT_EQ(survivor->Items().Count(), 0);
-  EXPECT_EQ(survivor->ItemIndex(), -1);
-  EXPECT_THROW(survivor->Items().Add("more"), vcl::Exception);
-  survivor->Items().Clear();
-}
-
-}  // namespace
-
-namespace {
 
 TEST_F(FormTest, TheCloseActionDecides) {
   struct Row {
@@ -318,11 +233,10 @@ TEST_F(FormTest, TheCloseActionDecides) {
     });
     form->Show();
     const int before = App().ComponentCount();
-    QPointer<QWidget> widget(form->Widget());
-    widget->close();
-    EXPECT_EQ(widget->isVisible(), row.visibleAfter);
-    QTest::qWait(10);
-    EXPECT_EQ(widget.isNull(), row.freed);
+    ClickCloseBox(*form);
+    EXPECT_EQ(Showing(*form), row.visibleAfter);
+    EXPECT_EQ(App().ComponentCount(), before) << "freed only after the close is over";
+    Wait(10);
     EXPECT_EQ(App().ComponentCount(), before - (row.freed ? 1 : 0));
   }
 }

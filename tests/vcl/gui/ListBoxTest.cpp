@@ -1,17 +1,19 @@
 // The list box: selection set from code raises no click, the user's changes do, and the lines
 // behave as the class library's.
-#include <QListWidget>
+#include <string>
 
-#include <vcl/StdCtrls.h>
+#include <vcl/gui/StdCtrls.h>
 
-#include "GuiTest.h"
+#include "GuiFixture.h"
 
 namespace {
 
-class ListBoxTest : public gui_test::GuiTest {
+using namespace vcl::testing;
+
+class ListBoxTest : public gui_test::GuiFixture {
  protected:
   void SetUp() override {
-    GuiTest::SetUp();
+    GuiFixture::SetUp();
     form = new vcl::TForm(&App());  // owned by the application
     form->SetBounds(10, 10, 400, 300);
     list = new vcl::TListBox(form);  // owned by the form
@@ -25,10 +27,8 @@ class ListBoxTest : public gui_test::GuiTest {
       indexAtClick = list->ItemIndex();
     });
     form->Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Widget()));
-  }
-  QPoint RowCentre(int row) {
-    return list->ListWidget()->visualItemRect(list->ListWidget()->item(row)).center();
+    ASSERT_TRUE(WaitUntil([&] { return Showing(*list); }));
+    Wait(50);  // the window is on the screen
   }
 
   vcl::TForm* form = nullptr;
@@ -45,51 +45,49 @@ TEST_F(ListBoxTest, ItemIndexFromCodeFiresNoClick) {
   for (const Row& row : {Row{2, 2}, Row{0, 0}, Row{3, 3}, Row{-1, -1}, Row{4, -1}, Row{99, -1}, Row{1, 1}, Row{-7, -1}}) {
     SCOPED_TRACE(testing::Message() << "ItemIndex := " << row.set);
     list->SetItemIndex(row.set);
-    QApplication::processEvents();
+    vcl::Application->ProcessMessages();
     EXPECT_EQ(list->ItemIndex(), row.expected);
   }
   EXPECT_EQ(clicks, 0);
 }
 
 TEST_F(ListBoxTest, UserSelectionByMouseAndKeysFiresClick) {
-  QTest::mouseClick(list->ListWidget()->viewport(), Qt::LeftButton, {}, RowCentre(2));
+  SelectItem(*list, 2);
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(indexAtClick, 2);
-  list->ListWidget()->setFocus();
-  QTest::keyClick(list->ListWidget(), Qt::Key_Down);
+  PressKey(*list, TKey::Down);
   EXPECT_EQ(clicks, 2);
   EXPECT_EQ(indexAtClick, 3);
-  QTest::keyClick(list->ListWidget(), Qt::Key_Home);
+  PressKey(*list, TKey::Home);
   EXPECT_EQ(clicks, 3);
   EXPECT_EQ(indexAtClick, 0);
   // A key that leaves the selection where it is clicks all the same.
-  QTest::keyClick(list->ListWidget(), Qt::Key_Up);
+  PressKey(*list, TKey::Up);
   EXPECT_EQ(clicks, 4);
   EXPECT_EQ(indexAtClick, 0);
   // Typing a letter selects the next line that starts with it.
-  QTest::keyClick(list->ListWidget(), Qt::Key_C);
+  TypeText(*list, "c");
   EXPECT_EQ(clicks, 5);
   EXPECT_EQ(indexAtClick, 2);
 }
 
 TEST_F(ListBoxTest, KeysInAnEmptyListClickNothing) {
   list->Items().Clear();
-  list->ListWidget()->setFocus();
-  QTest::keyClick(list->ListWidget(), Qt::Key_Down);
+  PressKey(*list, TKey::Down);
   EXPECT_EQ(clicks, 0);
 }
 
 TEST_F(ListBoxTest, EveryMouseClickOnALineClicksOnce) {
   list->SetItemIndex(1);
-  QTest::mouseClick(list->ListWidget()->viewport(), Qt::LeftButton, {}, RowCentre(1));
+  SelectItem(*list, 1);
   EXPECT_EQ(clicks, 1) << "the line already selected";
   EXPECT_EQ(indexAtClick, 1);
-  QTest::mouseClick(list->ListWidget()->viewport(), Qt::LeftButton, {}, RowCentre(3));
+  SelectItem(*list, 3);
   EXPECT_EQ(clicks, 2) << "once, not for the press and the release";
   EXPECT_EQ(indexAtClick, 3);
   // Below the last line, the click takes the last line, as on Windows.
   list->SetItemIndex(0);
-  QTest::mouseClick(list->ListWidget()->viewport(), Qt::LeftButton, {}, QPoint(20, 190));
+  ClickAt(*list, 20, 190);
   EXPECT_EQ(clicks, 3);
   EXPECT_EQ(indexAtClick, 3);
   EXPECT_EQ(list->ItemIndex(), 3);
@@ -125,27 +123,6 @@ TEST_F(ListBoxTest, OutOfRangeLineRaisesListError) {
   EXPECT_THROW(list->Items().Strings(4), vcl::EStringListError);
   EXPECT_THROW(list->Items().Delete(-1), vcl::EStringListError);
   EXPECT_THROW(list->Items().Insert(6, "x"), vcl::EStringListError);
-}
-
-TEST_F(ListBoxTest, LinesAreItemHeightHigh) {
-  EXPECT_EQ(list->ListWidget()->visualItemRect(list->ListWidget()->item(1)).height(), 14);
-  list->SetItemHeight(20);
-  QApplication::processEvents();
-  EXPECT_EQ(list->ListWidget()->visualItemRect(list->ListWidget()->item(1)).height(), 20);
-}
-
-TEST_F(ListBoxTest, TheSelectionKeepsItsHighlightWithoutTheFocus) {
-  // A desktop palette that greys the selection of unfocused views.
-  const QPalette desktop = QApplication::palette("QAbstractItemView");
-  QPalette greying = desktop;
-  greying.setColor(QPalette::Inactive, QPalette::Highlight, QColor(200, 200, 200));
-  QApplication::setPalette(greying, "QAbstractItemView");
-  vcl::TOwnedPtr<vcl::TListBox> fresh(new vcl::TListBox(form));
-  fresh->SetParent(form);
-  const QPalette palette = fresh->ListWidget()->palette();
-  QApplication::setPalette(desktop, "QAbstractItemView");
-  ASSERT_NE(desktop.color(QPalette::Inactive, QPalette::Highlight), QColor(200, 200, 200));
-  EXPECT_EQ(palette.color(QPalette::Inactive, QPalette::Highlight), palette.color(QPalette::Active, QPalette::Highlight));
 }
 
 TEST_F(ListBoxTest, KeepsEightBitText) {

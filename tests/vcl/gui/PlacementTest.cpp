@@ -1,18 +1,23 @@
 // A form's window placement from and to the real window: the record read back is the record
 // set, the show state travels with it, and a frame off every screen is brought back on.
-#include <QGuiApplication>
-#include <QScreen>
-
 #include <vcl/Placement.h>
 
-#include "GuiTest.h"
+#include "GuiFixture.h"
 
 namespace {
 
-class PlacementTest : public gui_test::GuiTest {
+using vcl::testing::Showing;
+using vcl::testing::WaitUntil;
+
+// A frame as left, top, width, height, for comparing.
+struct TFrame {
+  int left, top, width, height;
+};
+
+class PlacementTest : public gui_test::GuiFixture {
  protected:
   void SetUp() override {
-    GuiTest::SetUp();
+    GuiFixture::SetUp();
     form = App().CreateForm<vcl::TForm>();
     form->SetBounds(388, 39, 560, 500);
   }
@@ -24,7 +29,14 @@ class PlacementTest : public gui_test::GuiTest {
     p.rcNormalPosition = {left, top, right, bottom};
     return p;
   }
-  static QRect Area() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+  // The screen: right and bottom the last pixel's column and row.
+  struct TArea {
+    int left, top, right, bottom;
+    bool Contains(const TFrame& f) const {
+      return f.left >= left && f.top >= top && f.left + f.width - 1 <= right && f.top + f.height - 1 <= bottom;
+    }
+  };
+  static TArea Area() { return {0, 0, vcl::Screen->Width() - 1, vcl::Screen->Height() - 1}; }
 
   vcl::TForm* form = nullptr;
 };
@@ -52,9 +64,9 @@ TEST_F(PlacementTest, RoundTripOfNormalFrames) {
     const char* name;
     int left, top, right, bottom;
   };
-  const QRect area = Area();
+  const TArea area = Area();
   for (const Row& row : {Row{"inside", 10, 20, 310, 420}, Row{"small", 100, 100, 160, 140},
-                         Row{"partly off the right", area.right() - 50, 30, area.right() + 350, 330},
+                         Row{"partly off the right", area.right - 50, 30, area.right + 350, 330},
                          Row{"partly above", 40, -100, 440, 200}}) {
     SCOPED_TRACE(row.name);
     ASSERT_TRUE(form->SetWindowPlacement(Record(vcl::SW_SHOWNORMAL, row.left, row.top, row.right, row.bottom)));
@@ -78,7 +90,7 @@ TEST_F(PlacementTest, MaximisedStateTravelsWithTheNormalFrame) {
   // Set on the hidden form, as a program's show handler does: the window opens maximised.
   ASSERT_TRUE(form->SetWindowPlacement(Record(vcl::SW_SHOWMAXIMIZED, 50, 60, 450, 360)));
   form->Show();
-  ASSERT_TRUE(WaitFor([&] { return form->Widget()->isMaximized(); }));
+  ASSERT_TRUE(WaitUntil([&] { return form->WindowState() == vcl::wsMaximized; }));
   EXPECT_EQ(form->WindowState(), vcl::wsMaximized);
   vcl::TWindowPlacement back;
   ASSERT_TRUE(form->GetWindowPlacement(back));
@@ -89,7 +101,7 @@ TEST_F(PlacementTest, MaximisedStateTravelsWithTheNormalFrame) {
   EXPECT_EQ(back.rcNormalPosition.bottom, 360);
   // Back to normal on the shown window: the normal frame returns.
   ASSERT_TRUE(form->SetWindowPlacement(Record(vcl::SW_SHOWNORMAL, 70, 80, 370, 280)));
-  ASSERT_TRUE(WaitFor([&] { return !form->Widget()->isMaximized(); }));
+  ASSERT_TRUE(WaitUntil([&] { return form->WindowState() != vcl::wsMaximized; }));
   ASSERT_TRUE(form->GetWindowPlacement(back));
   EXPECT_EQ(back.showCmd, vcl::SW_SHOWNORMAL);
   EXPECT_EQ(back.rcNormalPosition.left, 70);
@@ -99,7 +111,7 @@ TEST_F(PlacementTest, MaximisedStateTravelsWithTheNormalFrame) {
 TEST_F(PlacementTest, MinimisedStateIsReported) {
   form->Show();
   ASSERT_TRUE(form->SetWindowPlacement(Record(vcl::SW_SHOWMINIMIZED, 30, 40, 330, 240)));
-  ASSERT_TRUE(WaitFor([&] { return form->Widget()->isMinimized(); }));
+  ASSERT_TRUE(WaitUntil([&] { return form->WindowState() == vcl::wsMinimized; }));
   vcl::TWindowPlacement back;
   ASSERT_TRUE(form->GetWindowPlacement(back));
   EXPECT_EQ(back.showCmd, vcl::SW_SHOWMINIMIZED);
@@ -108,29 +120,30 @@ TEST_F(PlacementTest, MinimisedStateIsReported) {
 }
 
 TEST_F(PlacementTest, AFrameOffEveryScreenIsMovedOntoOne) {
-  const QRect area = Area();
+  const TArea area = Area();
   struct Row {
     const char* name;
     int left, top;
   };
-  for (const Row& row : {Row{"far right", area.right() + 5000, 100}, Row{"far left and up", -9000, -7000},
-                         Row{"below", 100, area.bottom() + 2000}}) {
+  for (const Row& row : {Row{"far right", area.right + 5000, 100}, Row{"far left and up", -9000, -7000},
+                         Row{"below", 100, area.bottom + 2000}}) {
     SCOPED_TRACE(row.name);
     ASSERT_TRUE(form->SetWindowPlacement(Record(vcl::SW_SHOWNORMAL, row.left, row.top, row.left + 300, row.top + 200)));
     vcl::TWindowPlacement back;
     ASSERT_TRUE(form->GetWindowPlacement(back));
-    const QRect frame(back.rcNormalPosition.left, back.rcNormalPosition.top,
-                      back.rcNormalPosition.right - back.rcNormalPosition.left,
-                      back.rcNormalPosition.bottom - back.rcNormalPosition.top);
-    EXPECT_EQ(frame.size(), QSize(300, 200)) << "the size is kept";
-    EXPECT_TRUE(area.contains(frame)) << "the whole frame is on the screen";
+    const TFrame frame{back.rcNormalPosition.left, back.rcNormalPosition.top,
+                       back.rcNormalPosition.right - back.rcNormalPosition.left,
+                       back.rcNormalPosition.bottom - back.rcNormalPosition.top};
+    EXPECT_EQ(frame.width, 300) << "the size is kept";
+    EXPECT_EQ(frame.height, 200) << "the size is kept";
+    EXPECT_TRUE(area.Contains(frame)) << "the whole frame is on the screen";
   }
 }
 
 TEST_F(PlacementTest, AStoredHideCommandDoesNotHideTheWindow) {
   form->Show();
   ASSERT_TRUE(form->SetWindowPlacement(Record(vcl::SW_HIDE, 30, 40, 330, 240)));
-  EXPECT_TRUE(form->Widget()->isVisible());
+  EXPECT_TRUE(Showing(*form));
   EXPECT_EQ(form->Left(), 30);
 }
 

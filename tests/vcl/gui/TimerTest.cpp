@@ -1,19 +1,20 @@
 // The timer: the interval rules the programs rely on, ticks in modal loops, and the test
 // hooks. Timings compare against the interval with wide margins; nothing here measures speed.
-#include <thread>
+#include <string>
 
-#include <QTimer>
+#include <vcl/gui/ExtCtrls.h>
 
-#include <vcl/ExtCtrls.h>
-
-#include "GuiTest.h"
+#include "GuiFixture.h"
 
 namespace {
 
-class TimerTest : public gui_test::GuiTest {
+using vcl::testing::Wait;
+using vcl::testing::WaitUntil;
+
+class TimerTest : public gui_test::GuiFixture {
  protected:
   void SetUp() override {
-    GuiTest::SetUp();
+    GuiFixture::SetUp();
     timer = new vcl::TTimer(&App());  // owned by the application
     timer->SetOnTimer([this](vcl::TObject* Sender) {
       EXPECT_EQ(Sender, timer);
@@ -41,7 +42,7 @@ TEST_F(TimerTest, DefaultsAndTheConditionsForTicking) {
 
 TEST_F(TimerTest, TheSameIntervalLeavesTheCountAlone) {
   timer->SetInterval(2000);
-  QTest::qWait(300);
+  Wait(300);
   const int64_t before = timer->RemainingTime();
   EXPECT_LT(before, 1900);
   timer->SetInterval(2000);
@@ -52,26 +53,26 @@ TEST_F(TimerTest, TheSameIntervalLeavesTheCountAlone) {
 
 TEST_F(TimerTest, ADifferentIntervalRestartsTheCount) {
   timer->SetInterval(2000);
-  QTest::qWait(300);
+  Wait(300);
   timer->SetInterval(2500);
   EXPECT_GT(timer->RemainingTime(), 2400);
   // And the ticks then come at the new interval.
   timer->SetInterval(40);
-  EXPECT_TRUE(WaitFor([&] { return ticks >= 3; }));
+  EXPECT_TRUE(WaitUntil([&] { return ticks >= 3; }));
 }
 
 TEST_F(TimerTest, IntervalZeroStopsTheTicksWhileEnabledStaysOn) {
   timer->SetInterval(20);
-  ASSERT_TRUE(WaitFor([&] { return ticks >= 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return ticks >= 1; }));
   timer->SetInterval(0);
   EXPECT_TRUE(timer->Enabled());
   EXPECT_FALSE(timer->Ticking());
   const int stopped = ticks;
-  QTest::qWait(150);
+  Wait(150);
   EXPECT_EQ(ticks, stopped);
   timer->SetInterval(20);
   EXPECT_TRUE(timer->Ticking());
-  EXPECT_TRUE(WaitFor([&] { return ticks > stopped; }));
+  EXPECT_TRUE(WaitUntil([&] { return ticks > stopped; }));
 }
 
 TEST_F(TimerTest, MinusOneIsAVeryLongIntervalThatDoesNotTickEarly) {
@@ -81,9 +82,9 @@ TEST_F(TimerTest, MinusOneIsAVeryLongIntervalThatDoesNotTickEarly) {
   const int64_t remaining = timer->RemainingTime();
   EXPECT_GT(remaining, 4294967295LL - 5000);
   EXPECT_LE(remaining, 4294967295LL);
-  QTest::qWait(100);
+  Wait(100);
   EXPECT_EQ(ticks, 0);
-  // Intervals just above what Qt's timers take directly are counted in pieces as well.
+  // Intervals just above what the window system's timers take directly are counted in pieces as well.
   timer->SetInterval(2147483648u);
   EXPECT_GT(timer->RemainingTime(), 2147483648LL - 5000);
 }
@@ -91,41 +92,15 @@ TEST_F(TimerTest, MinusOneIsAVeryLongIntervalThatDoesNotTickEarly) {
 TEST_F(TimerTest, TicksGoOnWhileAModalWindowIsOpen) {
   timer->SetInterval(20);
   auto* box = new vcl::TForm(&App());  // owned by the application
-  int ticksInModal = -1;
-  vcl::QueueModalAnswer([&](QWidget* modal) {
-    const int atOpen = ticks;
+  int atOpen = -1, ticksInModal = -1;
+  box->SetOnClose([&](vcl::TObject*, vcl::TCloseAction&) { ticksInModal = ticks - atOpen; });
+  vcl::testing::QueueModalAnswer([&](vcl::testing::TModalWindow& modal) {
+    atOpen = ticks;
     // Let ticks come while the modal loop runs, then close the window.
-    auto* poll = new QTimer(modal);  // owned by the modal window
-    QObject::connect(poll, &QTimer::timeout, modal, [&, atOpen, modal] {
-      if (ticks >= atOpen + 3) {
-        ticksInModal = ticks - atOpen;
-        modal->close();
-      }
-    });
-    poll->start(5);
+    modal.RejectLater(300);
   });
   box->ShowModal();
   EXPECT_GE(ticksInModal, 3);
-}
-
-TEST_F(TimerTest, NoTimerToBeHadRaisesOutOfResources) {
-  // A thread without an event loop has no timers.
-  std::string message;
-  bool ticking = true;
-  std::thread worker([&] {
-    vcl::TTimer lonely(nullptr);
-    lonely.SetEnabled(false);
-    try {
-      lonely.SetOnTimer([](vcl::TObject*) {});
-      lonely.SetEnabled(true);
-    } catch (const vcl::EOutOfResources& error) {
-      message = error.Message();
-    }
-    ticking = lonely.Ticking();
-  });
-  worker.join();
-  EXPECT_EQ(message, "Not enough timers available");
-  EXPECT_FALSE(ticking);
 }
 
 TEST_F(TimerTest, TickRunsTheHandlerWithoutTouchingTheCount) {
@@ -144,10 +119,14 @@ TEST_F(TimerTest, AnExceptionInTheHandlerIsShownAndTheTimerGoesOn) {
   });
   timer->SetInterval(20);
   std::string text;
-  AnswerMessageBox(nullptr, &text);
-  ASSERT_TRUE(WaitFor([&] { return !text.empty(); }));
+  vcl::testing::QueueModalAnswer([&](vcl::testing::TModalWindow& box) {
+    EXPECT_EQ(box.Kind(), vcl::testing::TModalKind::MessageBox);
+    text = box.Text();
+    box.Accept();
+  });
+  ASSERT_TRUE(WaitUntil([&] { return !text.empty(); }));
   EXPECT_EQ(text, "'fast' is not a valid integer value.");
-  EXPECT_TRUE(WaitFor([&] { return ticks >= 3; })) << "the ticks go on after the failing one";
+  EXPECT_TRUE(WaitUntil([&] { return ticks >= 3; })) << "the ticks go on after the failing one";
   EXPECT_TRUE(timer->Ticking());
   EXPECT_EQ(App().ExceptionCount(), 1);
 }

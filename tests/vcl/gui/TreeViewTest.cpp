@@ -1,17 +1,19 @@
 // The tree view: nested updates redraw once, nodes are added last and collapsed with their
 // data, and a click raises OnClick after it has moved the selection.
-#include <QTreeWidget>
+#include <string>
 
-#include <vcl/ComCtrls.h>
+#include <vcl/gui/ComCtrls.h>
 
-#include "GuiTest.h"
+#include "GuiFixture.h"
 
 namespace {
 
-class TreeViewTest : public gui_test::GuiTest {
+using namespace vcl::testing;
+
+class TreeViewTest : public gui_test::GuiFixture {
  protected:
   void SetUp() override {
-    GuiTest::SetUp();
+    GuiFixture::SetUp();
     form = new vcl::TForm(&App());  // owned by the application
     form->SetBounds(10, 10, 400, 400);
     tree = new vcl::TTreeView(form);  // owned by the form
@@ -20,11 +22,16 @@ class TreeViewTest : public gui_test::GuiTest {
     tree->SetReadOnly(true);
     tree->SetHideSelection(false);
     form->Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Widget()));
+    ASSERT_TRUE(WaitUntil([&] { return Showing(*tree); }));
   }
   // Lets every pending paint happen.
   static void Settle() {
-    for (int i = 0; i < 5; ++i) QTest::qWait(5);
+    for (int i = 0; i < 5; ++i) Wait(5);
+  }
+  int TopLevelCount() const {
+    int count = 0;
+    for (vcl::TTreeNode* node = tree->Items().GetFirstNode(); node; node = node->GetNextSibling()) ++count;
+    return count;
   }
 
   vcl::TForm* form = nullptr;
@@ -42,7 +49,7 @@ TEST_F(TreeViewTest, NestedUpdatesRedrawOnceAtTheEnd) {
   vcl::TTreeNode* top = nodes.AddChild(nullptr, "software\\pelton\\tvellum");
   for (int i = 0; i < 50; ++i) nodes.AddChild(top, "value " + std::to_string(i));
   top->SetExpanded(true);
-  tree->Widget()->update();
+  tree->Invalidate();
   Settle();
   nodes.EndUpdate();
   Settle();
@@ -80,14 +87,14 @@ TEST_F(TreeViewTest, NodesAreAddedLastAndCollapsedWithTheirData) {
   EXPECT_EQ(v2->Level(), 2);
   EXPECT_EQ(second->Index(), 1);
   for (vcl::TTreeNode* n : {a, b, v1, v2, second}) EXPECT_FALSE(n->Expanded());
-  EXPECT_EQ(tree->TreeWidget()->topLevelItemCount(), 2);
+  EXPECT_EQ(TopLevelCount(), 2);
   nodes.Delete(b);
   EXPECT_EQ(nodes.Count(), 2);
   EXPECT_EQ(a->Count(), 0);
   nodes.Clear();
   EXPECT_EQ(nodes.Count(), 0);
   EXPECT_EQ(nodes.GetFirstNode(), nullptr);
-  EXPECT_EQ(tree->TreeWidget()->topLevelItemCount(), 0);
+  EXPECT_EQ(TopLevelCount(), 0);
 }
 
 TEST_F(TreeViewTest, SelectionFromCodeAndByTheUsersClick) {
@@ -107,76 +114,16 @@ TEST_F(TreeViewTest, SelectionFromCodeAndByTheUsersClick) {
   tree->SetSelected(a);
   EXPECT_EQ(tree->Selected(), a);
   EXPECT_EQ(clicks, 0) << "selection from code raises no click";
-  const QRect rect = tree->TreeWidget()->visualItemRect(b->Item());
-  QTest::mouseClick(tree->TreeWidget()->viewport(), Qt::LeftButton, {}, rect.center());
+  ClickNode(*tree, *b);
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(dataAtClick, 7) << "the click has already moved the selection";
   EXPECT_EQ(tree->Selected(), b);
   // A click on the empty area below the nodes is a click too; the selection stays.
-  QTest::mouseClick(tree->TreeWidget()->viewport(), Qt::LeftButton, {}, QPoint(50, 300));
+  ASSERT_EQ(NodeAt(*tree, 50, 300), nullptr);
+  ClickAt(*tree, 50, 300);
   EXPECT_EQ(clicks, 2);
   nodes.Clear();
   EXPECT_EQ(tree->Selected(), nullptr);
-}
-
-TEST_F(TreeViewTest, ReadOnlyMeansNoInPlaceEditing) {
-  vcl::TTreeNode* a = tree->Items().AddChild(nullptr, "A");
-  EXPECT_EQ(tree->TreeWidget()->editTriggers(), QAbstractItemView::NoEditTriggers);
-  tree->SetSelected(a);
-  tree->TreeWidget()->setFocus();
-  QTest::keyClick(tree->TreeWidget(), Qt::Key_F2);
-  QTest::keyClicks(QApplication::focusWidget(), "changed");
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-  EXPECT_EQ(a->Text(), "A");
-  tree->SetReadOnly(false);
-  EXPECT_NE(tree->TreeWidget()->editTriggers(), QAbstractItemView::NoEditTriggers);
-}
-
-TEST_F(TreeViewTest, DisplaySettings) {
-  tree->SetIndent(19);
-  EXPECT_EQ(tree->Indent(), 19);
-  EXPECT_EQ(tree->TreeWidget()->indentation(), 19);
-  EXPECT_TRUE(tree->TreeWidget()->rootIsDecorated());
-  tree->SetShowRoot(false);
-  EXPECT_FALSE(tree->TreeWidget()->rootIsDecorated());
-}
-
-// ShowLines draws the dotted lines between the nodes, in the branch area left of the texts.
-TEST_F(TreeViewTest, ShowLinesDrawsTheConnectingLines) {
-  vcl::TTreeNodes& nodes = tree->Items();
-  vcl::TTreeNode* a = nodes.AddChild(nullptr, "A");
-  for (int i = 0; i < 6; ++i) nodes.AddChild(a, "child");
-  nodes.AddChild(nullptr, "B");
-  a->Expand(false);
-  auto greyInBranches = [&] {
-    const QImage picture = tree->TreeWidget()->viewport()->grab().toImage();
-    int grey = 0;
-    for (int y = 0; y < picture.height(); ++y) {
-      for (int x = 0; x < 2 * tree->Indent(); ++x) grey += picture.pixelColor(x, y) == QColor(128, 128, 128);
-    }
-    return grey;
-  };
-  EXPECT_GT(greyInBranches(), 20);
-  tree->SetShowLines(false);
-  EXPECT_LT(greyInBranches(), 5);
-}
-
-// HideSelection false: the selection keeps its colour without the focus, also where the
-// desktop greys it; true: it does not show without the focus.
-TEST_F(TreeViewTest, HideSelection) {
-  const QPalette desktop = QApplication::palette("QAbstractItemView");
-  QPalette greying = desktop;
-  greying.setColor(QPalette::Inactive, QPalette::Highlight, QColor(200, 200, 200));
-  QApplication::setPalette(greying, "QAbstractItemView");
-  vcl::TOwnedPtr<vcl::TTreeView> fresh(new vcl::TTreeView(form));
-  fresh->SetParent(form);
-  QApplication::setPalette(desktop, "QAbstractItemView");
-  EXPECT_TRUE(fresh->HideSelection());
-  QPalette palette = fresh->TreeWidget()->palette();
-  EXPECT_EQ(palette.color(QPalette::Inactive, QPalette::Highlight), palette.color(QPalette::Inactive, QPalette::Base));
-  fresh->SetHideSelection(false);
-  palette = fresh->TreeWidget()->palette();
-  EXPECT_EQ(palette.color(QPalette::Inactive, QPalette::Highlight), palette.color(QPalette::Active, QPalette::Highlight));
 }
 
 }  // namespace

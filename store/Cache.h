@@ -1,0 +1,196 @@
+// What the store remembers of the registry between calls: resolved key paths, values, key
+// states, key information and the names under a key, exactly as the database gave them, all
+// valid for one state of the database only. Internal to store/; Store.h tells the whole story.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <vcl/RegApi.h>
+
+#include "WalIndex.h"
+
+namespace vcl::regapi::store {
+
+class Cache {
+ public:
+  // Past this much memory, everything held is dropped and the cache fills again from nothing
+  // (tests set a smaller limit through the seam).
+  static constexpr size_t MaxBytes = size_t{48} << 20;
+  void SetLimit(size_t bytes) { FLimit = bytes; }
+  // A value's data is kept up to this size; larger values keep their type and size only.
+  static constexpr size_t MaxValueData = size_t{64} << 10;
+  // The names under a key are kept as a list up to this many.
+  static constexpr size_t MaxListed = 4096;
+
+  // Where a key path led: as the walk down the path found it.
+  struct Path {
+    uint32_t found = 0;
+    bool exists = true;
+    bool readOnly = false;
+    int64_t id = 0;
+    int64_t parentId = 0;
+  };
+  // A value of a live key: its type and size, and its data when `hasData`; or, with code
+  // ERROR_FILE_NOT_FOUND, the knowledge that the key has no such value.
+  struct Value {
+    LONG code = ERROR_SUCCESS;
+    uint32_t type = 0;
+    uint32_t size = 0;
+    bool hasData = false;
+    std::string data;
+  };
+  struct SubKey {
+    std::string name;
+    std::string folded;
+  };
+  struct ValueName {
+    std::string name;
+    uint32_t type = 0;
+    int64_t seq = 0;
+  };
+  // What is known of one key, by row id. A list is there only for a key that exists.
+  struct Key {
+    bool stateKnown = false;
+    bool exists = false;
+    bool readOnly = false;
+    int64_t parent = 0;
+    bool infoKnown = false;
+    KeyInfo info;
+    bool subKeysKnown = false;
+    std::vector<SubKey> subKeys;      // sorted by folded name, as the store enumerates them
+    bool valuesKnown = false;
+    std::vector<ValueName> values;    // in the order of creation
+  };
+
+  // Follows the WAL index of a newly opened connection; everything held before is dropped.
+  void Attach(WalWatch* watch);
+  void Detach();
+  WalWatch* Watch() const { return FWatch; }
+  bool ReadHeader(WalHeader* header) const { return FWatch && ReadWalHeader(FWatch->shm, header); }
+
+  // Whether what is held is still the database as it is now: true when the header is the one
+  // everything was read at. Otherwise everything is dropped.
+  bool Current();
+  // Whether answers read from the database in a state that began at `basis` may be kept:
+  // true when the database is still at `basis` now. What is held for another state is
+  // dropped first.
+  bool MayKeep(const WalHeader& basis);
+
+  // Lookups; null when nothing is held. Call only after Current() said true.
+  const Path* FindPath(int64_t start, const std::vector<std::string>& folded, size_t parts);
+  const Value* FindValue(int64_t key, std::string_view folded);
+  const Key* FindKey(int64_t id) const;
+
+  // The last path walked and the last value found, by the caller's own spelling, so that the
+  // same question asked again (a component call opens one key and queries one value twice)
+  // needs no splitting, folding or hashing. Null unless asked in the same generation of what
+  // is held (every drop and every followed write starts a new one); call only after Current().
+  const Path* RecallPath(int64_t start, std::string_view spelling, size_t* parts) const {
+    return FLastPath.generation == FGeneration && FLastPath.start == start && FLastPath.spelling == spelling
+               ? (*parts = FLastPath.parts, &FLastPath.path)
+               : nullptr;
+  }
+  void RememberPath(int64_t start, std::string_view spelling, size_t parts, const Path& path) {
+    FLastPath = {FGeneration, start, std::string(spelling), parts, path};
+  }
+  const Value* RecallValue(int64_t key, std::string_view spelling) const {
+    return FLastValue.value && FLastValue.generation == FGeneration && FLastValue.key == key &&
+                   FLastValue.spelling == spelling
+               ? FLastValue.value
+               : nullptr;
+  }
+  void RememberValue(int64_t key, std::string_view spelling, const Value* value) {
+    FLastValue.value = value;
+    FLastValue.generation = FGeneration;
+    FLastValue.key = key;
+    FLastValue.spelling.assign(spelling);
+  }
+
+  // Keeping; call only after MayKeep() said true.
+  void KeepPath(int64_t start, const std::vector<std::string>& folded, size_t parts, const Path& path);
+  void KeepValue(int64_t key, std::string_view folded, Value value);
+  void KeepState(int64_t id, bool exists, bool readOnly, int64_t parent);
+  void KeepInfo(int64_t id, const KeyInfo& info);
+  void KeepSubKeys(int64_t id, std::vector<SubKey> names);
+  void KeepValueNames(int64_t id, std::vector<ValueName> names);
+
+  // What this process's write in the current call changed, once its statement succeeded;
+  // applied by Settle() only if the write committed and nothing else committed around it.
+  void WroteValue(int64_t key, std::string_view folded, uint32_t type, const uint8_t* data, uint32_t size);
+  void DeletedValue(int64_t key, std::string_view folded);
+  void CreatedKeys(int64_t parent);
+  // A write whose effects are not followed one by one: everything is dropped at Settle().
+  void WroteOther() { FOther = true; }
+
+  // At the end of every call: `locksBefore` is the count of write locks the connection had
+  // taken when the call began. A cache past its limit is dropped here, when no caller holds an
+  // entry of it.
+  void Settle(uint64_t locksBefore);
+
+  void Clear();
+
+ private:
+  struct Effect {
+    enum Kind : uint8_t { Set, Deleted, Keys } kind;
+    int64_t key;
+    std::string folded;
+    uint32_t type;
+    bool hasData;
+    uint32_t size;
+    std::string data;
+  };
+  void Apply(const Effect& effect);
+  void ForgetLists(int64_t id);
+  Key& KeyEntry(int64_t id);
+  void Grew(size_t bytes);
+  void DropIfFull();
+  const std::string& PathProbe(int64_t start, const std::vector<std::string>& folded, size_t parts);
+  // Values by key id and folded name; a name of up to 15 bytes needs no memory of its own.
+  struct ValueKey {
+    int64_t key = 0;
+    std::string folded;
+    bool operator==(const ValueKey&) const = default;
+  };
+  struct ValueKeyHash {
+    size_t operator()(const ValueKey& k) const {
+      return std::hash<std::string_view>()(k.folded) ^ (static_cast<size_t>(k.key) * 0x9E3779B97F4A7C15u);
+    }
+  };
+  const ValueKey& ValueProbe(int64_t key, std::string_view folded);
+
+  WalWatch* FWatch = nullptr;
+  uint64_t FGeneration = 1;
+  struct LastPath {
+    uint64_t generation = 0;
+    int64_t start = 0;
+    std::string spelling;
+    size_t parts = 0;
+    Path path;
+  } FLastPath;
+  struct LastValue {
+    const Value* value = nullptr;
+    uint64_t generation = 0;
+    int64_t key = 0;
+    std::string spelling;
+  } FLastValue;
+  WalHeader FStamp;  // the state of the database that everything held belongs to
+  bool FHasStamp = false;
+  bool FEmpty = true;
+  bool FFull = false;  // past the limit: dropped when the call ends (Settle)
+  size_t FLimit = MaxBytes;
+  size_t FBytes = 0;
+  std::unordered_map<std::string, Path> FPaths;
+  std::unordered_map<ValueKey, Value, ValueKeyHash> FValues;
+  std::unordered_map<int64_t, Key> FKeys;
+  std::vector<Effect> FEffects;
+  bool FOther = false;
+  std::string FProbe;
+  ValueKey FValueProbe;
+};
+
+}  // namespace vcl::regapi::store

@@ -1,0 +1,2 @@
+#include <vcl/Classes.h>
+#include <QString>

@@ -1,0 +1,1 @@
+#include <vcl/gui/motif/MotifImpl.h>

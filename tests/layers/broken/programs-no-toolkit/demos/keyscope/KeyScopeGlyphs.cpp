@@ -1,0 +1,2 @@
+#include "KeyScopeGlyphs.h"
+  #  include <QPainter>

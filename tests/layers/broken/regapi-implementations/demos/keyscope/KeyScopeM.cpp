@@ -1,0 +1,2 @@
+#include "KeyScopeM.h"
+#include "Store.h"

@@ -1,0 +1,2 @@
+#include "Store.h"
+#include <vellum/Tvellum.h>

@@ -1,0 +1,297 @@
+// What the store remembers between calls: an answer given again touches no file, and a change
+// made by this process, by another process through the registry API or by any program through
+// plain SQLite is seen by the very next call, also through a handle kept open.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "RegTestUtil.h"
+#include "StoreSeam.h"
+#include "support/TempStore.h"
+
+extern char** environ;
+
+using namespace store_test;
+
+namespace {
+
+// Runs a program (looked up in PATH when `searchPath`) and waits for it: when it returns, the
+// change it made is acknowledged.
+int Run(std::vector<std::string> args, bool searchPath) {
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = searchPath ? posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ)
+                                 : posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+  if (spawned != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int Worker(std::vector<std::string> args) {
+  args.insert(args.begin(), STORE_WORKER);
+  return Run(std::move(args), false);
+}
+
+// The sqlite3 shell on the store file, as any program with SQLite could write to it.
+int Shell(const vellum_test::TempStore& store, const std::string& sql) {
+  return Run({"sqlite3", "-bail", "-cmd", ".timeout 5000", store.File().string(), sql}, true);
+}
+
+std::string Read(HKEY key, const std::string& name) {
+  std::string data;
+  const LONG code = GetBytes(key, name, &data);
+  return code == ERROR_SUCCESS ? data : "#" + std::to_string(code);
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ",") + name;
+  return text;
+}
+
+// Everything a program could ask about key K: its values v and w read anew and through a
+// handle kept open since before the change, its value and subkey names, its counts, and
+// whether K\Sub opens. Each answer is either data or "#" and the error code.
+std::string Observe(HKEY kept) {
+  std::string seen;
+  Key k;
+  const LONG opened = Open(CurrentUser(), "Shared\\K", &k, Access::Read);
+  if (opened != ERROR_SUCCESS) {
+    seen += "K #" + std::to_string(opened);
+  } else {
+    seen += "v=" + Read(k.get(), "v") + " w=" + Read(k.get(), "w");
+    seen += " values=" + Joined(ValueNames(k.get())) + " subkeys=" + Joined(SubKeyNames(k.get()));
+    KeyInfo info;
+    if (RegQueryInfoKey(k.get(), &info) == ERROR_SUCCESS)
+      seen += " counts=" + std::to_string(info.values) + "/" + std::to_string(info.subKeys);
+  }
+  Key sub;
+  seen += " sub=" + std::to_string(Open(CurrentUser(), "Shared\\K\\Sub", &sub, Access::Read));
+  seen += " kept:v=" + Read(kept, "v");
+  return seen;
+}
+
+constexpr const char* Before = "v=old w=#2 values=v subkeys= counts=1/0 sub=2 kept:v=old";
+
+class CacheTest : public vellum_test::StoreTest {
+ protected:
+  // Key K with one value, read once so that the cache holds every answer, and a handle to K
+  // kept open.
+  Key Prepare() {
+    Key k = MustCreate(CurrentUser(), "Shared\\K");
+    EXPECT_EQ(SetBytes(k.get(), "v", REG_SZ, "old"), ERROR_SUCCESS);
+    k.Reset();
+    Key kept;
+    EXPECT_EQ(Open(CurrentUser(), "Shared\\K", &kept, Access::Read), ERROR_SUCCESS);
+    EXPECT_EQ(Observe(kept.get()), Before);
+    // Opened again from the cache, the handle holds no read transaction of the reads above,
+    // which would keep a checkpoint from starting the log over.
+    kept.Reset();
+    EXPECT_EQ(Open(CurrentUser(), "Shared\\K", &kept, Access::Read), ERROR_SUCCESS);
+    return kept;
+  }
+};
+
+TEST_F(CacheTest, AnswersGivenAgainTouchNoFileUntilSomethingChanges) {
+  Key kept = Prepare();
+  const uint64_t calls = vcl::regapi::seam::FileCalls();
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(Observe(kept.get()), Before);
+  EXPECT_EQ(vcl::regapi::seam::FileCalls(), calls) << "a call answered again went to the files";
+
+  // This process's own write is followed: reading it back needs no file either.
+  {
+    Key k = MustCreate(CurrentUser(), "Shared\\K");
+    ASSERT_EQ(SetBytes(k.get(), "v", REG_SZ, "mine"), ERROR_SUCCESS);
+  }
+  const uint64_t afterWrite = vcl::regapi::seam::FileCalls();
+  Key k;
+  ASSERT_EQ(Open(CurrentUser(), "Shared\\K", &k, Access::Read), ERROR_SUCCESS);
+  EXPECT_EQ(Read(k.get(), "v"), "mine");
+  EXPECT_EQ(vcl::regapi::seam::FileCalls(), afterWrite) << "the own write was not followed";
+
+  // Another process's write sends the next call to the database.
+  ASSERT_EQ(Worker({"setdata", "Shared\\K", "v", "theirs"}), 0);
+  EXPECT_EQ(Read(k.get(), "v"), "theirs");
+  EXPECT_GT(vcl::regapi::seam::FileCalls(), afterWrite);
+}
+
+struct Change {
+  const char* what;
+  std::vector<std::string> args;  // store_worker's, or the SQL for the sqlite3 shell
+  const char* after;
+};
+
+TEST_F(CacheTest, AnotherProcesssWriteIsSeenByTheVeryNextCall) {
+  const Change changes[] = {
+      {"overwrite", {"setdata", "Shared\\K", "v", "new"},
+       "v=new w=#2 values=v subkeys= counts=1/0 sub=2 kept:v=new"},
+      {"new value", {"setdata", "Shared\\K", "w", "fresh"},
+       "v=old w=fresh values=v,w subkeys= counts=2/0 sub=2 kept:v=old"},
+      {"deleted value", {"deletevalue", "Shared\\K", "v"},
+       "v=#2 w=#2 values= subkeys= counts=0/0 sub=2 kept:v=#2"},
+      {"new key", {"create", "Shared\\K\\Sub"},
+       "v=old w=#2 values=v subkeys=Sub counts=1/1 sub=0 kept:v=old"},
+      {"deleted tree", {"deletetree", "Shared"}, "K #2 sub=2 kept:v=#1018"},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    vellum_test::TempStore store;
+    Key kept = Prepare();
+    ASSERT_EQ(Worker(change.args), 0);
+    EXPECT_EQ(Observe(kept.get()), change.after);
+  }
+}
+
+TEST_F(CacheTest, PlainSqliteWritesAreSeenByTheVeryNextCall) {
+  // The store's tables as SQLite sees them: names are blobs, folded to upper case for lookup.
+  const std::string k = "(SELECT id FROM keys WHERE folded = CAST('K' AS BLOB))";
+  const Change changes[] = {
+      {"overwrite", {"UPDATE vals SET data = CAST('new' AS BLOB) WHERE key = " + k + " AND folded = CAST('V' AS BLOB)"},
+       "v=new w=#2 values=v subkeys= counts=1/0 sub=2 kept:v=new"},
+      {"new value",
+       {"INSERT INTO vals(key, folded, seq, name, type, data) SELECT id, CAST('W' AS BLOB), 2,"
+        " CAST('w' AS BLOB), 1, CAST('fresh' AS BLOB) FROM keys WHERE folded = CAST('K' AS BLOB)"},
+       "v=old w=fresh values=v,w subkeys= counts=2/0 sub=2 kept:v=old"},
+      {"deleted value", {"DELETE FROM vals WHERE key = " + k},
+       "v=#2 w=#2 values= subkeys= counts=0/0 sub=2 kept:v=#2"},
+      {"new key",
+       {"INSERT INTO keys(parent, name, folded) SELECT id, CAST('Sub' AS BLOB), CAST('SUB' AS BLOB)"
+        " FROM keys WHERE folded = CAST('K' AS BLOB)"},
+       "v=old w=#2 values=v subkeys=Sub counts=1/1 sub=0 kept:v=old"},
+      // The log folded into the file and started over: the WAL index's header starts anew.
+      {"checkpoint, then overwrite",
+       {"PRAGMA wal_checkpoint(TRUNCATE); UPDATE vals SET data = CAST('new' AS BLOB) WHERE key = " + k},
+       "v=new w=#2 values=v subkeys= counts=1/0 sub=2 kept:v=new"},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    vellum_test::TempStore store;
+    Key kept = Prepare();
+    ASSERT_EQ(Shell(store, change.args[0]), 0) << "the sqlite3 shell failed (is it installed?)";
+    EXPECT_EQ(Observe(kept.get()), change.after);
+  }
+}
+
+TEST_F(CacheTest, OwnWritesAreSeenByTheNextCall) {
+  struct OwnChange {
+    const char* what;
+    LONG (*write)();
+    const char* after;
+  };
+  const OwnChange changes[] = {
+      {"overwrite", [] {
+         Key k = MustCreate(CurrentUser(), "Shared\\K");
+         return SetBytes(k.get(), "v", REG_SZ, "new");
+       }, "v=new w=#2 values=v subkeys= counts=1/0 sub=2 kept:v=new"},
+      {"new value", [] {
+         Key k = MustCreate(CurrentUser(), "Shared\\K");
+         return SetBytes(k.get(), "w", REG_SZ, "fresh");
+       }, "v=old w=fresh values=v,w subkeys= counts=2/0 sub=2 kept:v=old"},
+      {"deleted value", [] {
+         Key k = MustCreate(CurrentUser(), "Shared\\K");
+         return RegDeleteValue(k.get(), "v");
+       }, "v=#2 w=#2 values= subkeys= counts=0/0 sub=2 kept:v=#2"},
+      {"new key", [] {
+         Key k = MustCreate(CurrentUser(), "Shared\\K\\Sub");
+         return k ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+       }, "v=old w=#2 values=v subkeys=Sub counts=1/1 sub=0 kept:v=old"},
+      {"deleted tree", [] { return RegDeleteTree(CurrentUser(), "Shared"); },
+       "K #2 sub=2 kept:v=#1018"},
+      {"a batch", [] {
+         LONG code = RegBeginTransaction();
+         Key k = MustCreate(CurrentUser(), "Shared\\K\\Sub");
+         if (code == ERROR_SUCCESS) code = SetBytes(k.get(), "x", REG_SZ, "in batch");
+         k.Reset();
+         Key parent = MustCreate(CurrentUser(), "Shared\\K");
+         if (code == ERROR_SUCCESS) code = SetBytes(parent.get(), "v", REG_SZ, "batched");
+         return code == ERROR_SUCCESS ? RegCommitTransaction() : code;
+       }, "v=batched w=#2 values=v subkeys=Sub counts=1/1 sub=0 kept:v=batched"},
+      {"a batch rolled back", [] {
+         LONG code = RegBeginTransaction();
+         Key parent = MustCreate(CurrentUser(), "Shared\\K");
+         if (code == ERROR_SUCCESS) code = SetBytes(parent.get(), "v", REG_SZ, "undone");
+         return code == ERROR_SUCCESS ? RegRollbackTransaction() : code;
+       }, Before},
+  };
+  for (const OwnChange& change : changes) {
+    SCOPED_TRACE(change.what);
+    vellum_test::TempStore store;
+    Key kept = Prepare();
+    ASSERT_EQ(change.write(), ERROR_SUCCESS);
+    EXPECT_EQ(Observe(kept.get()), change.after);
+  }
+}
+
+// A cache that fills past its limit drops everything and fills again, also in the middle of
+// reading a list or a value into it: every answer stays right.
+TEST_F(CacheTest, ACacheThatOverflowsStartsAgainAndStaysRight) {
+  vcl::regapi::seam::SetCacheLimit(4096);
+  std::vector<std::string> expectedKeys;
+  for (int k = 0; k < 12; ++k) {
+    const std::string name = "K" + std::to_string(k);
+    expectedKeys.push_back(name);
+    Key key = MustCreate(CurrentUser(), "Many\\" + name);
+    for (int v = 0; v < 30; ++v)
+      ASSERT_EQ(SetBytes(key.get(), "value number " + std::to_string(v), REG_SZ,
+                         std::string(100 + v, static_cast<char>('a' + k))),
+                ERROR_SUCCESS);
+  }
+  std::sort(expectedKeys.begin(), expectedKeys.end());
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    Key many;
+    ASSERT_EQ(Open(CurrentUser(), "Many", &many, Access::Read), ERROR_SUCCESS);
+    EXPECT_EQ(SubKeyNames(many.get()), expectedKeys);
+    for (int k = 0; k < 12; ++k) {
+      Key key;
+      ASSERT_EQ(Open(many.get(), "K" + std::to_string(k), &key, Access::Read), ERROR_SUCCESS);
+      const std::vector<std::string> names = ValueNames(key.get());
+      ASSERT_EQ(names.size(), 30u);
+      for (int v = 0; v < 30; ++v) {
+        EXPECT_EQ(names[v], "value number " + std::to_string(v));
+        std::string name, data;
+        uint32_t type = 0;
+        std::vector<uint8_t> bytes;
+        ASSERT_EQ(RegEnumValue(key.get(), static_cast<uint32_t>(v), &name, &type, &bytes), ERROR_SUCCESS);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), std::string(100 + v, static_cast<char>('a' + k)));
+        EXPECT_EQ(Read(key.get(), names[v]), std::string(100 + v, static_cast<char>('a' + k)));
+      }
+    }
+  }
+  vcl::regapi::seam::SetCacheLimit(0);
+}
+
+// A writer killed while it rewrote the WAL index's header (its second copy written, the first
+// not yet) leaves a first copy that still reads as the old state: it must not be taken for it.
+TEST_F(CacheTest, AHeaderHalfRewrittenByAKilledWriterIsNotTakenForTheOldState) {
+  Key kept = Prepare();
+  const std::string shm = Store.File().string() + "-shm";
+  char before[48];
+  {
+    const int fd = open(shm.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pread(fd, before, sizeof before, 0), static_cast<ssize_t>(sizeof before));
+    close(fd);
+  }
+  ASSERT_EQ(Worker({"setdata", "Shared\\K", "v", "new"}), 0);
+  {
+    // The first copy back as it was: what a writer killed between the two copies leaves.
+    const int fd = open(shm.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, before, sizeof before, 0), static_cast<ssize_t>(sizeof before));
+    close(fd);
+  }
+  EXPECT_EQ(Observe(kept.get()), "v=new w=#2 values=v subkeys= counts=1/0 sub=2 kept:v=new");
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+// The speed button: a picture button that takes no focus, and the glyph helpers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <vcl/gui/Controls.h>
+#include <vcl/gui/Canvas.h>
+
+namespace vcl {
+
+// The colour a glyph leaves out: the colour of its bottom-left pixel (clNone for an empty one).
+TColor GlyphTransparentColor(const TBitmap& Glyph);
+// A glyph bitmap of the given size filled with olive (clOlive, RGB 128, 128, 0), the
+// background the programs paint their glyphs on.
+TBitmap GlyphCanvas(int Width, int Height);
+
+class TSpeedButton : public TControl {
+ public:
+  explicit TSpeedButton(TComponent* AOwner);
+  const std::string& Caption() const { return FCaption; }
+  void SetCaption(const std::string& Value);
+  // The picture: NumGlyphs images side by side, normal first, then disabled (when there is a
+  // second one; otherwise the window system greys the normal image). Its bottom-left pixel's
+  // colour is drawn transparent.
+  const TBitmap& Glyph() const { return FGlyph; }
+  void SetGlyph(const TBitmap& Value);
+  int32_t NumGlyphs() const { return FNumGlyphs; }
+  void SetNumGlyphs(int32_t Value);
+  bool Flat() const { return FFlat; }
+  void SetFlat(bool Value);
+  // OnClick (TControl) fires on a click; Click() does the same from code.
+
+ protected:
+  const char* ClassName() const override { return "TSpeedButton"; }
+
+ private:
+  void ApplyGlyph();
+  std::string FCaption;
+  TBitmap FGlyph;
+  int32_t FNumGlyphs = 1;
+  bool FFlat = false;
+};
+
+}  // namespace vcl

@@ -1,0 +1,173 @@
+// The Qt implementation of the GUI half: what its sources share, and the Qt side of the
+// controls for the tests of this implementation (tests/vcl/gui/qt/). Nothing outside
+// vcl/gui/qt/ and such tests includes this header.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPalette>
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QTreeWidgetItem>
+#include <QVariant>
+#include <QWidget>
+
+#include <vcl/gui/Buttons.h>
+#include <vcl/gui/Canvas.h>
+#include <vcl/gui/ComCtrls.h>
+#include <vcl/gui/Controls.h>
+#include <vcl/gui/Dialogs.h>
+#include <vcl/gui/ExtCtrls.h>
+#include <vcl/gui/Forms.h>
+#include <vcl/gui/StdCtrls.h>
+#include <vcl/gui/Testing.h>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+class QTreeWidget;
+
+namespace vcl {
+
+// A control's widget. The widget is the control's; when a parent's widget goes first, Qt frees
+// the child widgets and the control notices (QPointer), so nothing is freed twice.
+class TControl::TImpl {
+ public:
+  explicit TImpl(QWidget* AWidget) : Widget(AWidget), NaturalFocus(AWidget->focusPolicy()) {}
+  QPointer<QWidget> Widget;
+  // The focus the widget takes by itself, which TabStop widens or narrows.
+  Qt::FocusPolicy NaturalFocus;
+  // The palette role that the control's Color paints: Window for panels and buttons, Base for
+  // the edit-like controls.
+  QPalette::ColorRole ColorRole = QPalette::Window;
+  // A container's watcher that lays out its aligned children when its size changes.
+  std::unique_ptr<QObject> AlignWatcher;
+};
+
+// A tree node's item in the tree widget.
+class TTreeNode::TImpl : public QTreeWidgetItem {
+ public:
+  using QTreeWidgetItem::QTreeWidgetItem;
+};
+
+// A timer's QTimer.
+class TTimer::TImpl : public QTimer {};
+
+// Makes a control's implementation object over a new widget.
+inline std::unique_ptr<TControl::TImpl> MakeImpl(QWidget* Widget, QPalette::ColorRole Role = QPalette::Window) {
+  auto impl = std::make_unique<TControl::TImpl>(Widget);
+  impl->ColorRole = Role;
+  return impl;
+}
+
+// Rectangles: TRect's right and bottom edges lie outside, QRect's inside.
+inline QRect ToQRect(const TRect& R) { return QRect(R.left, R.top, R.right - R.left, R.bottom - R.top); }
+inline TRect FromQRect(const QRect& R) { return {R.x(), R.y(), R.x() + R.width(), R.y() + R.height()}; }
+
+// ---- the widgets under the controls ----
+
+inline QWidget* WidgetOf(const TControl* Control) {
+  return Control && Control->Impl() ? Control->Impl()->Widget.data() : nullptr;
+}
+inline QWidget* WidgetOf(const TControl& Control) { return WidgetOf(&Control); }
+QLabel* LabelWidget(const TLabel* Label);
+QPushButton* ButtonWidget(const TButton* Button);
+QToolButton* ButtonWidget(const TSpeedButton* Button);
+QLineEdit* EditWidget(const TEdit* Edit);
+QComboBox* ComboWidget(const TComboBox* Combo);
+QPlainTextEdit* MemoWidget(const TMemo* Memo);
+QListWidget* ListWidget(const TListBox* List);
+QTreeWidget* TreeWidget(const TTreeView* Tree);
+QToolButton* UpButton(const TUpDown* UpDown);
+QToolButton* DownButton(const TUpDown* UpDown);
+// The same for a control held by a smart pointer.
+template <class T, class D>
+QWidget* WidgetOf(const std::unique_ptr<T, D>& Control) { return WidgetOf(Control.get()); }
+#define VCL_QT_WIDGET_OF_POINTER(Name) \
+  template <class T, class D>          \
+  auto Name(const std::unique_ptr<T, D>& Control) { return Name(Control.get()); }
+VCL_QT_WIDGET_OF_POINTER(LabelWidget)
+VCL_QT_WIDGET_OF_POINTER(ButtonWidget)
+VCL_QT_WIDGET_OF_POINTER(EditWidget)
+VCL_QT_WIDGET_OF_POINTER(ComboWidget)
+VCL_QT_WIDGET_OF_POINTER(MemoWidget)
+VCL_QT_WIDGET_OF_POINTER(ListWidget)
+VCL_QT_WIDGET_OF_POINTER(TreeWidget)
+VCL_QT_WIDGET_OF_POINTER(UpButton)
+VCL_QT_WIDGET_OF_POINTER(DownButton)
+#undef VCL_QT_WIDGET_OF_POINTER
+inline QTreeWidgetItem* ItemOf(const TTreeNode* Node) { return Node ? Node->Impl() : nullptr; }
+// The node of a tree item of Nodes' tree, null for none.
+TTreeNode* NodeOf(const TTreeNodes& Nodes, const QTreeWidgetItem* Item);
+
+// The control that shows as Widget, null for a widget of no control.
+TControl* FindControl(const QWidget* Widget);
+
+// ---- 8-bit text, colours, fonts and pictures in Qt terms ----
+
+// The system's 8-bit text to and from Qt's text: UTF-8 on Linux, where bytes that are not valid
+// UTF-8 show as U+FFFD; Windows-1252 on Windows, where characters the code page lacks become '?'.
+QString ToQString(const std::string& S);
+std::string FromQString(const QString& S);
+// What a control keeps beside a text it shows, to give back the very bytes it was given while
+// the shown text stays unchanged: the bytes when S does not survive ToQString and back, else
+// an empty QVariant. FromQString(Shown, Raw) gives those bytes while Shown is still what they
+// show, else Shown in the system's text.
+QVariant RawTextOf(const std::string& S);
+std::string FromQString(const QString& Shown, const QVariant& Raw);
+// Where the controls keep those bytes: an item's data role, a widget's dynamic property.
+constexpr int RawTextRole = Qt::UserRole + 0x100;
+constexpr const char* RawTextProperty = "vclRawText";
+
+// A TColor as Qt paints it: plain colours as they are, the system colours as the current
+// palette's matching role (or the classic Windows default where Qt has none), clNone as a fully
+// transparent colour.
+QColor ColorToQColor(TColor Color);
+// A QColor as a plain TColor (0x00BBGGRR).
+TColor QColorToColor(const QColor& Color);
+// The installed family that draws a font name the forms use: Liberation Sans for "MS Sans
+// Serif", "Arial" and "System", Liberation Serif for "Times New Roman", Liberation Mono for
+// "Courier New"; any other name is handed to the font matcher as it is.
+QString FontFamilyFor(const std::string& Name);
+// The QFont that draws Font: that family, pixel size |Height| (a negative height is the
+// character height), the four styles, fixed pitch when asked for.
+QFont FontToQFont(const TFont& Font);
+
+// A bitmap as a 24-bit QImage, and back. ImageOf shares the bitmap's pixels: painting on it
+// paints the bitmap, for as long as the bitmap is neither resized nor freed.
+QImage ImageOf(TBitmap& Bitmap);
+QImage ToQImage(const TBitmap& Bitmap);
+TBitmap FromQImage(const QImage& Image);
+// Image Index (0-based) of a glyph strip of NumGlyphs equal images side by side, with the
+// transparent colour made transparent. A null pixmap when there is no such image.
+QPixmap GlyphImage(const TBitmap& Glyph, int NumGlyphs, int Index);
+
+// ---- modal windows ----
+
+// Used by every modal window of the library: counts it and schedules the oldest queued answer,
+// if any, to run on it once its modal loop runs.
+void StartModal(QWidget* Modal, testing::TModalKind Kind);
+// The widget of a modal window an answer gets.
+QWidget* WidgetOf(const testing::TModalWindow& Window);
+
+// For the tests of this implementation: answers and a fallback that get the modal window's
+// widget (a QDialog, the QMessageBox of the error box, or a form's widget).
+using TWidgetAnswer = std::function<void(QWidget* Modal)>;
+void QueueModalAnswer(TWidgetAnswer Answer);
+void SetModalFallback(TWidgetAnswer Fallback, int DelayMs = 5000);
+using testing::ClearModalAnswers;
+using testing::ModalCount;
+using testing::QueuedModalAnswers;
+
+}  // namespace vcl
