@@ -1,4 +1,5 @@
 // The window's settings: read at show, written at close, and the root that follows cbHKEY.
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -76,8 +77,10 @@ TEST_F(KeyScopeTest, FirstStartOnAnEmptyStoreShowsTheDesignAndWritesNothing) {
   EXPECT_EQ(SzOf(*Setting("LEVELS")), "9");
   EXPECT_FALSE(Setting("TREE_FONT"));
   EXPECT_FALSE(Setting("MEMO_FAC"));
-  EXPECT_EQ(ValueNames(Root::CurrentUser, kSettingsKey),
-            (std::vector<std::string>{"FORMPLACE", "HKEY", "SUBKEY", "LEVELS"}));
+  // Which values, not their order: each registry lists values in an order of its own.
+  std::vector<std::string> names = ValueNames(Root::CurrentUser, kSettingsKey);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"FORMPLACE", "HKEY", "LEVELS", "SUBKEY"}));
 }
 
 // A stored rectangle with no room would give a window that can be neither seen nor closed: it is

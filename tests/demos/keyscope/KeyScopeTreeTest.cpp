@@ -141,7 +141,10 @@ TEST_F(KeyScopeTest, ClickOnAKeyNodeOrWithNoSelectionLeavesTheMemo) {
   Form().Memo1->Lines().Add("kept");
   ASSERT_EQ(Form().Tree->Selected(), nullptr);
   ClickBelowRows();
-  EXPECT_EQ(Form().Tree->Selected(), nullptr);
+  // No row under the click. (The Win32 tree view selects its first row when it takes the focus
+  // with none selected; that row is a key.)
+  TTreeNode* selected = Form().Tree->Selected();
+  EXPECT_TRUE(selected == nullptr || selected == TopNode());
   EXPECT_EQ(MemoLines(), (std::vector<std::string>{"kept"}));
   ClickNode(FindPath({0, 0}));
   EXPECT_EQ(Form().Tree->Selected(), FindPath({0, 0}));
@@ -171,14 +174,32 @@ TEST_F(KeyScopeTest, ValueTextsLongerThanThirtyFiveCharactersShowTheirLength) {
   Display("Long", "0");
   ASSERT_NE(TopNode(), nullptr);
   ASSERT_EQ(TopNode()->Count(), 6);
-  for (int i = 0; i < 4; ++i) {
-    SCOPED_TRACE(rows[i].name);
-    EXPECT_EQ(TopNode()->Item(i)->Text(), rows[i].shown);
+  // UTF-8 on Linux; on Windows 8-bit text is the ANSI code page, a byte a character.
+#ifdef _WIN32
+  const std::string shown35 = "\xC3\xBC" "35 = <String L=70>";
+  const std::string shown36 = "\xC3\xBC" "36 = <String L=72>";
+#else
+  const std::string shown35 = "\xC3\xBC" "35 = " + umlauts35;
+  const std::string shown36 = "\xC3\xBC" "36 = <String L=36>";
+#endif
+  // Each registry lists the values in an order of its own: a node is found by its value's name.
+  auto nodeOf = [&](const std::string& name) -> TTreeNode* {
+    for (int i = 0; i < TopNode()->Count(); ++i)
+      if (TopNode()->Item(i)->Text().rfind(name + " = ", 0) == 0) return TopNode()->Item(i);
+    return nullptr;
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    TTreeNode* node = nodeOf(row.name == std::string("empty") ? "Empty" : row.name);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->Text(), row.shown);
   }
-  EXPECT_EQ(TopNode()->Item(4)->Text(), "\xC3\xBC" "35 = " + umlauts35) << "35 characters in 70 bytes";
-  EXPECT_EQ(TopNode()->Item(5)->Text(), "\xC3\xBC" "36 = <String L=36>") << "36 characters in 72 bytes";
+  ASSERT_NE(nodeOf("\xC3\xBC" "35"), nullptr);
+  EXPECT_EQ(nodeOf("\xC3\xBC" "35")->Text(), shown35) << "35 characters in 70 bytes";
+  ASSERT_NE(nodeOf("\xC3\xBC" "36"), nullptr);
+  EXPECT_EQ(nodeOf("\xC3\xBC" "36")->Text(), shown36) << "36 characters in 72 bytes";
   // The 36 characters are all there for the memo.
-  ClickNode(TopNode()->Item(2));
+  ClickNode(nodeOf("36"));
   EXPECT_EQ(MemoLines(), (std::vector<std::string>{std::string(36, 'y')}));
 }
 

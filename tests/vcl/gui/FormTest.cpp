@@ -191,7 +191,9 @@ TEST_F(FormTest, ControlsWithoutAFontOfTheirOwnUseTheFormsFont) {
   EXPECT_EQ(label->Font().Height(), -20);
   EXPECT_EQ(ShownFontPixels(*label), 20);
   EXPECT_EQ(button->Font().Height(), -16);
-  EXPECT_EQ(ShownFontPixels(*button), 16);
+  // To the pixel that the rasterizer rounds to: Wine rounds a TrueType font's ascent and
+  // descent each on its own, and may give the character height one pixel short.
+  EXPECT_NEAR(ShownFontPixels(*button), 16, 1);
   EXPECT_NE(ShownFontFamily(*button), ShownFontFamily(*label));
   button->SetParentFont(true);
   EXPECT_EQ(button->Font().Name(), "MS Sans Serif");

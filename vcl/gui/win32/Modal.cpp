@@ -1,0 +1,224 @@
+// Modal windows on Win32 as a test answers them: the queue of answers that every modal window
+// of the library takes from once it is up, and the window (a form, the message box, the font or
+// colour dialog) as the answer sees it. The dialogs are played through their own controls.
+#include "Win32Gui.h"
+
+#include <deque>
+
+namespace vcl {
+namespace {
+
+// The controls of the common dialogs, as their templates number them.
+constexpr int kFaceCombo = 0x470;   // cmb1
+constexpr int kStyleCombo = 0x471;  // cmb2
+constexpr int kSizeCombo = 0x472;   // cmb3
+constexpr int kStrikeOutBox = 0x410;  // chx1
+constexpr int kUnderlineBox = 0x411;  // chx2
+constexpr int kRedEdit = 706, kGreenEdit = 707, kBlueEdit = 708;
+
+std::deque<testing::TModalAnswer>& ModalAnswers() {
+  static std::deque<testing::TModalAnswer> answers;
+  return answers;
+}
+
+int g_modalCount = 0;
+
+struct TFallback {
+  testing::TModalAnswer Answer;
+  int DelayMs = 5000;
+};
+TFallback& Fallback() {
+  static TFallback fallback;
+  return fallback;
+}
+
+std::string TextOf(HWND Window) {
+  char text[4096] = {};
+  GetWindowTextA(Window, text, sizeof text);
+  return text;
+}
+
+void Command(HWND Dialog, int Id, int Code = BN_CLICKED) {
+  SendMessageA(Dialog, WM_COMMAND, MAKEWPARAM(Id, Code), reinterpret_cast<LPARAM>(GetDlgItem(Dialog, Id)));
+}
+
+void Choose(HWND Dialog, int Combo, const std::string& Item) {
+  HWND combo = GetDlgItem(Dialog, Combo);
+  const auto index = SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(Item.c_str()));
+  if (index == CB_ERR) return;
+  SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  Command(Dialog, Combo, CBN_SELCHANGE);
+}
+
+std::string ResolvedFaceOf(const TFont& Font);
+
+class TWinModalWindow final : public testing::TModalWindow {
+ public:
+  TWinModalWindow(HWND AWindow, testing::TModalKind AKind, TForm* AForm) : FWindow(AWindow), FKind(AKind), FForm(AForm) {}
+
+  testing::TModalKind Kind() const override { return FKind; }
+  std::string Caption() const override { return TextOf(FWindow); }
+  std::string Text() const override {
+    if (FKind != testing::TModalKind::MessageBox) return {};
+    // The box's text is its one static control with text (the icon is another).
+    std::string found;
+    EnumChildWindows(
+        FWindow,
+        [](HWND Child, LPARAM Found) -> BOOL {
+          char cls[16] = {};
+          GetClassNameA(Child, cls, sizeof cls);
+          if (lstrcmpiA(cls, "Static") == 0) {
+            const std::string text = TextOf(Child);
+            if (text.size() > reinterpret_cast<std::string*>(Found)->size()) *reinterpret_cast<std::string*>(Found) = text;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+  }
+  TForm* Form() const override { return FForm; }
+  bool BlocksOtherWindows() const override {
+    if (!IsWindow(FWindow) || !IsWindowVisible(FWindow) || !IsWindowEnabled(FWindow)) return false;
+    struct TCheck {
+      HWND Modal;
+      bool Blocks = true;
+    } check{FWindow};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND Other, LPARAM Check) -> BOOL {
+          auto* c = reinterpret_cast<TCheck*>(Check);
+          if (Other != c->Modal && IsWindowVisible(Other) && IsWindowEnabled(Other) && !GetParent(Other) &&
+              FindControl(Other)) {
+            c->Blocks = false;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&check));
+    return check.Blocks;
+  }
+  void GetSelectedFont(TFont& Font) const override {
+    if (FKind != testing::TModalKind::FontDialog) return;
+    Font.SetName(TextOf(GetDlgItem(FWindow, kFaceCombo)));
+    const int points = static_cast<int>(GetDlgItemInt(FWindow, kSizeCombo, nullptr, FALSE));
+    if (points > 0) Font.SetHeight(-MulDiv(points, ScreenPixelsPerInch, 72));
+    const std::string style = TextOf(GetDlgItem(FWindow, kStyleCombo));
+    TFontStyles styles;
+    if (style.find("Bold") != std::string::npos) styles.Include(fsBold);
+    if (style.find("Italic") != std::string::npos || style.find("Oblique") != std::string::npos) styles.Include(fsItalic);
+    if (IsDlgButtonChecked(FWindow, kUnderlineBox) == BST_CHECKED) styles.Include(fsUnderline);
+    if (IsDlgButtonChecked(FWindow, kStrikeOutBox) == BST_CHECKED) styles.Include(fsStrikeOut);
+    Font.SetStyle(styles);
+  }
+  void SelectFont(const TFont& Font) override {
+    if (FKind != testing::TModalKind::FontDialog) return;
+    // The user picks the face Windows draws the name with, a style and a size.
+    Choose(FWindow, kFaceCombo, ResolvedFaceOf(Font));
+    const TFontStyles style = Font.Style();
+    HWND styles = GetDlgItem(FWindow, kStyleCombo);
+    const int wanted = (style.Contains(fsBold) ? 2 : 0) + (style.Contains(fsItalic) ? 1 : 0);
+    if (SendMessageA(styles, CB_GETCOUNT, 0, 0) > wanted) {
+      SendMessageA(styles, CB_SETCURSEL, static_cast<WPARAM>(wanted), 0);
+      Command(FWindow, kStyleCombo, CBN_SELCHANGE);
+    }
+    const int points = MulDiv(std::abs(Font.Height()), 72, ScreenPixelsPerInch);
+    HWND size = GetDlgItem(FWindow, kSizeCombo);
+    const std::string text = IntToStr(points);
+    const auto index = SendMessageA(size, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str()));
+    if (index != CB_ERR) {
+      SendMessageA(size, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+      Command(FWindow, kSizeCombo, CBN_SELCHANGE);
+    } else {
+      SetWindowTextA(size, text.c_str());
+      Command(FWindow, kSizeCombo, CBN_EDITCHANGE);
+    }
+    CheckDlgButton(FWindow, kUnderlineBox, style.Contains(fsUnderline) ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(FWindow, kStrikeOutBox, style.Contains(fsStrikeOut) ? BST_CHECKED : BST_UNCHECKED);
+  }
+  TColor SelectedColor() const override {
+    if (FKind != testing::TModalKind::ColorDialog) return clNone;
+    const UINT r = GetDlgItemInt(FWindow, kRedEdit, nullptr, FALSE);
+    const UINT g = GetDlgItemInt(FWindow, kGreenEdit, nullptr, FALSE);
+    const UINT b = GetDlgItemInt(FWindow, kBlueEdit, nullptr, FALSE);
+    return static_cast<TColor>(RGB(r, g, b));
+  }
+  void SelectColor(TColor Color) override {
+    if (FKind != testing::TModalKind::ColorDialog) return;
+    const COLORREF rgb = ToColorRef(Color);
+    // What the user types into the dialog's red, green and blue fields.
+    SetDlgItemInt(FWindow, kRedEdit, GetRValue(rgb), FALSE);
+    SetDlgItemInt(FWindow, kGreenEdit, GetGValue(rgb), FALSE);
+    SetDlgItemInt(FWindow, kBlueEdit, GetBValue(rgb), FALSE);
+  }
+  void Accept() override {
+    if (!IsWindow(FWindow)) return;
+    if (FForm) {
+      FForm->SetModalResult(mrOk);
+    } else {
+      PostMessageA(FWindow, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(FWindow, IDOK)));
+    }
+  }
+  void Reject() override { RejectWindow(FWindow, FForm != nullptr); }
+  void RejectLater(int DelayMs) override {
+    HWND window = FWindow;
+    const bool form = FForm != nullptr;
+    RunLater(DelayMs, [window, form] { RejectWindow(window, form); });
+  }
+
+  static void RejectWindow(HWND Window, bool Form) {
+    if (!IsWindow(Window)) return;
+    if (Form) {
+      // The close box, through the form's close sequence.
+      SendMessageA(Window, WM_CLOSE, 0, 0);
+    } else {
+      PostMessageA(Window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(Window, IDCANCEL)));
+    }
+  }
+
+ private:
+  HWND FWindow;
+  testing::TModalKind FKind;
+  TForm* FForm;
+};
+
+}  // namespace
+
+std::string ResolvedFace(const TFont& Font);
+
+namespace {
+std::string ResolvedFaceOf(const TFont& Font) { return ResolvedFace(Font); }
+}  // namespace
+
+namespace testing {
+
+void QueueModalAnswer(TModalAnswer Answer) { ModalAnswers().push_back(std::move(Answer)); }
+int QueuedModalAnswers() { return static_cast<int>(ModalAnswers().size()); }
+void ClearModalAnswers() { ModalAnswers().clear(); }
+int ModalCount() { return g_modalCount; }
+
+void SetModalFallback(TModalAnswer Answer, int DelayMs) { Fallback() = {std::move(Answer), DelayMs}; }
+
+}  // namespace testing
+
+void StartModal(HWND Modal, testing::TModalKind Kind, TForm* Form) {
+  ++g_modalCount;
+  if (!Modal) return;
+  if (ModalAnswers().empty()) {
+    if (!Fallback().Answer) return;
+    RunLater(Fallback().DelayMs, [Modal, Kind, Form, answer = Fallback().Answer] {
+      if (!IsWindow(Modal) || !IsWindowVisible(Modal)) return;
+      TWinModalWindow window(Modal, Kind, Form);
+      answer(window);
+    });
+    return;
+  }
+  testing::TModalAnswer answer = std::move(ModalAnswers().front());
+  ModalAnswers().pop_front();
+  // Runs inside the window's own modal loop, once it is up.
+  RunLater(0, [Modal, Kind, Form, answer = std::move(answer)] {
+    if (!IsWindow(Modal)) return;
+    TWinModalWindow window(Modal, Kind, Form);
+    answer(window);
+  });
+}
+
+}  // namespace vcl

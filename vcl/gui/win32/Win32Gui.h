@@ -1,0 +1,132 @@
+// The Win32 implementation of the GUI half: what its sources share. Every control is a window
+// (HWND): the standard control classes of user32 and comctl32 where Windows has one, a window
+// class of our own (painted with GDI) where it has none. Nothing outside vcl/gui/win32/
+// includes this header.
+//
+// The class library's headers come first: vcl/Placement.h declares SW_SHOWNORMAL and its
+// siblings, which <windows.h> then turns into macros of the same values.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <vcl/gui/Buttons.h>
+#include <vcl/gui/Canvas.h>
+#include <vcl/gui/ComCtrls.h>
+#include <vcl/gui/Controls.h>
+#include <vcl/gui/Dialogs.h>
+#include <vcl/gui/ExtCtrls.h>
+#include <vcl/gui/Forms.h>
+#include <vcl/gui/StdCtrls.h>
+#include <vcl/gui/Testing.h>
+#include <vcl/SysUtils.h>
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <commctrl.h>
+#include <commdlg.h>
+
+// The ANSI-or-wide alias of a name the class library uses itself (TModalKind::MessageBox); the
+// ...A entry point is always called by its full name.
+#undef MessageBox
+
+namespace vcl {
+
+// A control's window. The window is the control's: it is destroyed with the control, unless a
+// parent window went first and took it along (WM_NCDESTROY then clears Handle).
+class TControl::TImpl {
+ public:
+  HWND Handle = nullptr;
+  TControl* Control = nullptr;
+  // The window procedure of the window's class, for the subclassed standard controls.
+  WNDPROC ClassProc = nullptr;
+  // The font the window draws with, made from the control's TFont; owned.
+  HFONT Font = nullptr;
+  // The brush of the control's background colour, handed out on WM_CTLCOLOR...; owned.
+  HBRUSH Background = nullptr;
+  COLORREF BackgroundColor = 0;
+  COLORREF TextColor = 0;
+  // Whether the background is the control's own colour (edit-like controls and panels) or the
+  // parent's (labels).
+  bool Transparent = false;
+  // Set while the library changes the window itself, so that its notifications are not taken
+  // for the user's.
+  bool Quiet = false;
+  // The height the program asked for, where the window system sizes the control by its font
+  // (a combo box), to be given again after a change of font.
+  int32_t AskedHeight = 0;
+  // What the window has painted with last: its background and text colours, as the window
+  // system asked for them (WM_CTLCOLOR... or WM_PAINT).
+  COLORREF PaintedBackground = CLR_INVALID;
+  COLORREF PaintedText = CLR_INVALID;
+  // A handler of the control's own messages, before the class's window procedure. Returns
+  // true when it handled the message (Result then holds the answer).
+  std::function<bool(UINT Message, WPARAM W, LPARAM L, LRESULT& Result)> OnMessage;
+  // WM_COMMAND and WM_NOTIFY that the control's window sent to its parent, passed back here.
+  std::function<bool(UINT Code, LPARAM L, LRESULT& Result)> OnParentNotify;
+
+  ~TImpl();
+};
+
+// Makes a control's window of a standard or own class, parked until the control gets a parent.
+std::unique_ptr<TControl::TImpl> MakeImpl(const char* ClassName, DWORD Style, DWORD ExStyle = 0);
+// Makes the window of a standard control anew with other styles (the ones Windows takes only
+// at creation), in the same place, Z order, parent and font; the contents are the caller's.
+void Recreate(TControl::TImpl& Impl, const char* ClassName, DWORD Style, DWORD ExStyle = 0);
+// The same for a window class of our own; its window procedure handles painting via OnMessage.
+std::unique_ptr<TControl::TImpl> MakeOwnImpl(DWORD Style = 0, DWORD ExStyle = 0);
+
+inline HWND HandleOf(const TControl* Control) {
+  return Control && Control->Impl() ? Control->Impl()->Handle : nullptr;
+}
+inline HWND HandleOf(const TControl& Control) { return HandleOf(&Control); }
+// The control whose window Handle is, null for a window of no control.
+TControl* FindControl(HWND Handle);
+
+// The window class of our own windows (forms, panels, shapes, speed buttons): messages go to
+// the control's OnMessage, WM_COMMAND and WM_NOTIFY to the child that sent them, WM_CTLCOLOR...
+// answered with the child's colours.
+extern const char* const kOwnWindowClass;
+void RegisterWindowClasses();
+LRESULT CALLBACK OwnWindowProc(HWND Window, UINT Message, WPARAM W, LPARAM L);
+
+// The hidden window that holds the windows of controls without a parent, and the message-only
+// window of timers and of work posted to the message loop.
+HWND ParkingWindow();
+HWND MessageWindow();
+// Runs Work from the message loop (modal loops included) after DelayMs.
+void RunLater(int DelayMs, std::function<void()> Work);
+// A WM_TIMER of the message window: the tick of the TTimer whose timer has that id.
+void TimerTick(UINT_PTR Id);
+
+// ---- colours, fonts and pictures in GDI terms ----
+
+COLORREF ToColorRef(TColor Color);
+// The installed face Windows draws for a font name the forms use; TFont keeps the name.
+HFONT MakeFont(const TFont& Font, bool NoAntialias = false);
+// A TBitmap as a 24-bit top-down DIB section, and the DIB's pixels back.
+HBITMAP MakeDib(const TBitmap& Bitmap, HDC Dc, void** Bits);
+void CopyDibToBitmap(const void* Bits, TBitmap& Bitmap);
+// Draws image Index of a glyph strip at X, Y of Dc, the transparent colour left out; greyed
+// when Disabled and the strip has no disabled image.
+void DrawGlyph(HDC Dc, const TBitmap& Glyph, int NumGlyphs, int Index, int X, int Y, bool Greyed);
+// A capture of the window's pixels as they are on the screen now (client area).
+TBitmap CaptureWindow(HWND Window);
+
+// ---- modal windows ----
+
+// Used by every modal window of the library: counts it and schedules the oldest queued answer,
+// if any, to run on it once its modal loop runs.
+void StartModal(HWND Modal, testing::TModalKind Kind, TForm* Form = nullptr);
+// Runs the message loop until Done() holds; used by modal forms.
+void ModalLoop(const std::function<bool()>& Done);
+// Handles one waiting message, false when there was none. The dialog keys (Tab, Enter, Escape)
+// go to the form they were pressed in.
+bool PumpOne(bool Wait);
+
+}  // namespace vcl
