@@ -157,7 +157,8 @@ TEST_F(PlacementTest, AnEmptyOrInvertedNormalFrameIsRefusedAndChangesNothing) {
     if (shown) form->Show();
     for (const Row& row : rows) {
       SCOPED_TRACE(std::string(shown ? "shown, " : "hidden, ") + row.name);
-      EXPECT_FALSE(form->SetWindowPlacement(Record(row.showCmd, row.left, row.top, row.right, row.bottom)));
+      const auto placement = Record(row.showCmd, row.left, row.top, row.right, row.bottom);
+      EXPECT_FALSE(form->SetWindowPlacement(placement));
       EXPECT_EQ(form->Left(), 388);
       EXPECT_EQ(form->Top(), 39);
       EXPECT_EQ(form->Width(), 560);

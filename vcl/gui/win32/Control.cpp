@@ -96,7 +96,9 @@ void TControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AH
   if (!window) return;
   int height = std::max(AHeight, 0);
   // A drop-down combo box's window is as high as its open list.
-  if (auto* combo = dynamic_cast<TComboBox*>(this)) height += kComboDropDownItems * combo->ItemHeight() + 2;
+  if (auto* combo = dynamic_cast<TComboBox*>(this)) {
+    height += kComboDropDownItems * combo->ItemHeight() + 2;
+  }
   SetWindowPos(window, nullptr, ALeft, ATop, std::max(AWidth, 0), height, SWP_NOZORDER | SWP_NOACTIVATE);
   if (dynamic_cast<TComboBox*>(this) && AHeight > 0) {
     FImpl->AskedHeight = AHeight;

@@ -35,7 +35,9 @@ void TWinControl::Realign() {
   auto place = [](TControl* child, int x, int y, int w, int h) {
     if (HWND window = HandleOf(child)) {
       int height = std::max(h, 0);
-      if (auto* combo = dynamic_cast<TComboBox*>(child)) height += kComboDropDownItems * combo->ItemHeight() + 2;
+      if (auto* combo = dynamic_cast<TComboBox*>(child)) {
+        height += kComboDropDownItems * combo->ItemHeight() + 2;
+      }
       SetWindowPos(window, nullptr, x, y, std::max(w, 0), height, SWP_NOZORDER | SWP_NOACTIVATE);
     }
     if (auto* holder = dynamic_cast<TWinControl*>(child)) holder->Realign();
