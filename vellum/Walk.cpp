@@ -89,13 +89,23 @@ bool TVellum::VisitKey(const std::string& Path, const std::string& ShownName, in
     vcl::TStringList names;
     ReadValueNames(Path, names);
     const int count = names.Count();
+    // The composite names share one text: the key path and a backslash, then each name.
+    std::string composite = Path;
+    composite += '\\';
+    const size_t identAt = composite.size();
     for (int i = 0; i < count; ++i) {
       const std::string ident = names.Strings(i);
       // A name with a backslash, or longer than a composite name keeps, would address another
       // value (or none) as a composite name: such a value is read by key and name apart.
       const bool addressable = ident.find('\\') == std::string::npos && ident.size() <= MaxIdentLength;
-      const std::string text = addressable ? GetString(Path + "\\" + ident, std::string())
-                                           : GetString(Path, ident, std::string());
+      std::string text;
+      if (addressable) {
+        composite.resize(identAt);
+        composite += ident;
+        text = GetString(composite, std::string());
+      } else {
+        text = GetString(Path, ident, std::string());
+      }
       if (TGetAllEvent handler = FOnGetAll) handler(this, Path, Level + 1, ident, text, Continue);
       if (!Continue) return false;
     }

@@ -72,10 +72,10 @@ void TRegistry::SetRootKey(HKEY Value) {
 }
 
 bool TRegistry::OpenKey(const std::string& Key, bool CanCreate) {
-  std::string path = Key;
+  std::string_view path = Key;
   bool relative = true;
   if (!path.empty() && path.front() == '\\') {
-    path.erase(0, 1);  // one leading backslash: the path starts at the root
+    path.remove_prefix(1);  // one leading backslash: the path starts at the root
     relative = false;
   }
   const bool fromCurrent = relative && FCurrentKey != nullptr;
@@ -86,14 +86,18 @@ bool TRegistry::OpenKey(const std::string& Key, bool CanCreate) {
                           : RegOpenKey(parent, path, Access::All, &opened);
   if (result != ERROR_SUCCESS) return false;
 
-  std::string newPath;
-  if (fromCurrent && !FCurrentPath.empty())
-    newPath = path.empty() ? FCurrentPath : FCurrentPath + "\\" + path;
-  else
-    newPath = path;
-  CloseKey();
+  // The old key is closed only now that the new one is open; the path text is rewritten in
+  // place, so that opening key after key reuses its room.
+  if (FCurrentKey) RegCloseKey(FCurrentKey);
   FCurrentKey = opened;
-  FCurrentPath = std::move(newPath);
+  if (fromCurrent && !FCurrentPath.empty()) {
+    if (!path.empty()) {
+      FCurrentPath += '\\';
+      FCurrentPath += path;
+    }
+  } else {
+    FCurrentPath.assign(path);
+  }
   return true;
 }
 
@@ -110,6 +114,15 @@ TRegDataInfo TRegistry::GetDataInfo(const std::string& ValueName) {
   uint32_t size = 0;
   if (QueryValue(FCurrentKey, ValueName, &type, nullptr, &size) != ERROR_SUCCESS) return {};
   return {DataTypeOf(type), static_cast<int32_t>(size)};
+}
+
+TRegDataInfo TRegistry::ReadValue(const std::string& Name) {
+  FValueType = REG_NONE;
+  if (!FCurrentKey || RegQueryValue(FCurrentKey, Name, &FValueType, &FValueData) != ERROR_SUCCESS) {
+    FValueData.clear();
+    return {};
+  }
+  return {DataTypeOf(FValueType), static_cast<int32_t>(FValueData.size())};
 }
 
 std::string TRegistry::ReadString(const std::string& Name) {
@@ -200,6 +213,8 @@ void TRegistry::GetValueNames(TStrings& Strings) {
   for (uint32_t index = 0; RegEnumValue(FCurrentKey, index, &name) == ERROR_SUCCESS; ++index)
     Strings.Add(name);
 }
+
+void TRegistry::RaiseGetDataError(const std::string& Name) { GetDataError(Name); }
 
 std::string RegistryProblem() {
   const LONG code = RegOpenStore();
