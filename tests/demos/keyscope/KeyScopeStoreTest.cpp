@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "support/Platform.h"
 #include <vcl/RegApi.h>
 
 #include <vcl/gui/Testing.h>
@@ -44,6 +45,7 @@ struct BadStoreRow {
 };
 
 TEST_F(KeyScopeTest, AStoreThatCannotBeUsedIsToldOnceAndTheDesignApplies) {
+  VELLUM_SKIP_ON_WIN32("damages the embedded store's file");
   const BadStoreRow rows[] = {
       {"a damaged store", DamagePages},
       {"a file that is not a store", NotAStore},

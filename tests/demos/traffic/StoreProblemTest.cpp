@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "support/Platform.h"
 #include <vcl/RegApi.h>
 #include <vcl/gui/StdCtrls.h>
 #include <vcl/gui/Testing.h>
@@ -46,6 +47,7 @@ struct BadStoreRow {
 using StoreProblemTest = TrafficTest;
 
 TEST_F(StoreProblemTest, AStoreThatCannotBeUsedIsToldOnceAndTheFirstStartStateApplies) {
+  VELLUM_SKIP_ON_WIN32("damages the embedded store's file");
   const BadStoreRow rows[] = {
       {"a damaged store", DamagePages},
       {"a file that is not a store", NotAStore},
