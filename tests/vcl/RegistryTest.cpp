@@ -115,6 +115,12 @@ TEST_F(TRegistryTest, PathsAreRelativeToTheOpenKeyUnlessTheyStartWithABackslash)
 
   ASSERT_TRUE(Reg.OpenKey("Sub", true));  // relative also when creating
   EXPECT_EQ(Reg.ReadString("where"), "below");
+  EXPECT_EQ(Reg.CurrentPath(), Full("Sub"));
+
+  ASSERT_TRUE(Reg.OpenKey("", false));  // the empty relative path: the open key again
+  EXPECT_EQ(Reg.CurrentPath(), Full("Sub"));
+  EXPECT_FALSE(Reg.OpenKey("Missing", false));
+  EXPECT_EQ(Reg.CurrentPath(), Full("Sub"));
 }
 
 TEST_F(TRegistryTest, AFailedOpenChangesNothingAndRaisesNothing) {
@@ -215,12 +221,21 @@ TEST_F(TRegistryTest, GetDataInfoClassifiesEveryType) {
     const vcl::TRegDataInfo info = Reg.GetDataInfo(row.name);
     EXPECT_EQ(info.RegData, row.kind);
     EXPECT_EQ(info.DataSize, static_cast<int32_t>(row.data.size()));
+    // The one-query read classifies alike and brings the bytes and the type number with it.
+    const vcl::TRegDataInfo read = Reg.ReadValue(row.name);
+    EXPECT_EQ(read.RegData, row.kind);
+    EXPECT_EQ(read.DataSize, static_cast<int32_t>(row.data.size()));
+    EXPECT_EQ(Reg.ValueData(), row.data);
+    EXPECT_EQ(Reg.ValueType(), row.type);
   }
   const vcl::TRegDataInfo missing = Reg.GetDataInfo("missing");
   EXPECT_EQ(missing.RegData, vcl::rdUnknown);
   EXPECT_EQ(missing.DataSize, -1);
+  EXPECT_EQ(Reg.ReadValue("missing").DataSize, -1);
+  EXPECT_TRUE(Reg.ValueData().empty());  // nothing left of the value read before
   Reg.CloseKey();
   EXPECT_EQ(Reg.GetDataInfo("sz").DataSize, -1);  // no key open
+  EXPECT_EQ(Reg.ReadValue("sz").DataSize, -1);
 }
 
 // ---- reads ----
