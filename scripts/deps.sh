@@ -9,6 +9,8 @@ vellum_packages_test=(libgtest-dev libgmock-dev libbenchmark-dev sqlite3 clang-1
 # The Windows build and its run under Wine on a virtual display: fonts-wine for Wine's own fonts
 # (the caption buttons), fonts-liberation for the fonts the forms name.
 vellum_packages_windows=(g++-mingw-w64-x86-64 wine64 fonts-wine fonts-liberation googletest xvfb xdotool imagemagick)
+# scripts/check-format: the formatter that .clang-format is written for.
+vellum_packages_format=(clang-format-14)
 
 vellum_ensure_packages() {
   local missing=() pkg

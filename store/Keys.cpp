@@ -18,18 +18,18 @@ using store::WalkResult;
 
 namespace {
 
+// The roots' names are shared with the Win32 implementation (vcl/regapi/RegNames.cpp).
 struct RootEntry {
   Root root;
   int32_t win32;  // the Win32 value of the predefined handle, so both builds share the sentinels
-  const char* name;
 };
 
 constexpr RootEntry Roots[RootCount] = {
-    {Root::ClassesRoot, static_cast<int32_t>(0x80000000u), "HKEY_CLASSES_ROOT"},
-    {Root::CurrentUser, static_cast<int32_t>(0x80000001u), "HKEY_CURRENT_USER"},
-    {Root::LocalMachine, static_cast<int32_t>(0x80000002u), "HKEY_LOCAL_MACHINE"},
-    {Root::Users, static_cast<int32_t>(0x80000003u), "HKEY_USERS"},
-    {Root::CurrentConfig, static_cast<int32_t>(0x80000005u), "HKEY_CURRENT_CONFIG"},
+    {Root::ClassesRoot, static_cast<int32_t>(0x80000000u)},
+    {Root::CurrentUser, static_cast<int32_t>(0x80000001u)},
+    {Root::LocalMachine, static_cast<int32_t>(0x80000002u)},
+    {Root::Users, static_cast<int32_t>(0x80000003u)},
+    {Root::CurrentConfig, static_cast<int32_t>(0x80000005u)},
 };
 
 HKEY Sentinel(int32_t win32) {
@@ -194,12 +194,6 @@ bool IsRootHandle(HKEY key, Root* root) {
     }
   }
   return false;
-}
-
-const char* RootName(Root root) {
-  for (const RootEntry& entry : Roots)
-    if (entry.root == root) return entry.name;
-  return "";
 }
 
 LONG RegOpenKey(HKEY parent, std::string_view subKey, Access access, HKEY* result) {

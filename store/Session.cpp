@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Store.h"
+#include <vcl/regapi/RegNames.h>
 
 namespace vcl::regapi {
 
@@ -178,25 +179,14 @@ std::string RegLocation() {
 
 namespace {
 
+// The store's own texts for the codes about its file; the rest are shared (vcl/regapi/RegNames.cpp).
 const char* KnownText(LONG code) {
   switch (code) {
-    case ERROR_SUCCESS: return "the operation succeeded";
-    case ERROR_FILE_NOT_FOUND: return "the key or value does not exist";
-    case ERROR_ACCESS_DENIED: return "access is denied";
-    case ERROR_INVALID_HANDLE: return "the key handle is not valid";
-    case ERROR_NOT_ENOUGH_MEMORY: return "not enough memory";
-    case ERROR_NOT_SUPPORTED: return "the operation is not supported";
-    case ERROR_INVALID_PARAMETER: return "a name is too long or a parameter is not valid";
-    case ERROR_DISK_FULL: return "the disk is full";
-    case ERROR_BAD_PATHNAME: return "the key path is not valid";
     case ERROR_BUSY: return "the registry store is busy: another process kept it locked";
-    case ERROR_MORE_DATA: return "the buffer is too small for the data";
-    case ERROR_NO_MORE_ITEMS: return "no more items";
     case ERROR_BADDB: return "the registry store is damaged or is not a registry store";
     case ERROR_CANTOPEN: return "the registry store cannot be opened";
     case ERROR_REGISTRY_IO_FAILED: return "reading or writing the registry store failed";
-    case ERROR_KEY_DELETED: return "the key has been deleted";
-    default: return nullptr;
+    default: return BaseErrorText(code);
   }
 }
 

@@ -75,6 +75,8 @@ HKEY RootHandle(Root root);
 bool IsRootHandle(HKEY key, Root* root = nullptr);
 // "HKEY_CURRENT_USER" and so on.
 const char* RootName(Root root);
+// "HKCU" and so on.
+const char* RootShortName(Root root);
 
 // Opens an existing key. An empty path opens a new handle to `parent` itself. A path starting
 // with a backslash fails with ERROR_BAD_PATHNAME; a trailing backslash is ignored and a doubled
@@ -187,5 +189,48 @@ std::string RegLocation();
 // person reads. When the store reported more detail for the last failure (a damaged file, an
 // I/O error), that detail follows.
 std::string RegErrorText(LONG code);
+
+
+// A key handle that closes itself when it goes out of scope. Moves, never copies:
+//   UniqueKey key;
+//   if (RegOpenKey(parent, path, Access::Read, key.out()) == ERROR_SUCCESS) use(key.get());
+class UniqueKey {
+ public:
+  UniqueKey() = default;
+  explicit UniqueKey(HKEY key) : FKey(key) {}
+  ~UniqueKey() { Reset(); }
+  UniqueKey(const UniqueKey&) = delete;
+  UniqueKey& operator=(const UniqueKey&) = delete;
+  UniqueKey(UniqueKey&& other) noexcept : FKey(other.Release()) {}
+  UniqueKey& operator=(UniqueKey&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      FKey = other.Release();
+    }
+    return *this;
+  }
+
+  HKEY get() const { return FKey; }
+  explicit operator bool() const { return FKey != nullptr; }
+  // Closes the handle held so far and hands out the place for a new one, for the calls that
+  // return a handle through an HKEY*.
+  HKEY* out() {
+    Reset();
+    return &FKey;
+  }
+  void Reset() {
+    if (FKey) RegCloseKey(FKey);
+    FKey = nullptr;
+  }
+  // Gives the handle up without closing it.
+  HKEY Release() {
+    HKEY key = FKey;
+    FKey = nullptr;
+    return key;
+  }
+
+ private:
+  HKEY FKey = nullptr;
+};
 
 }  // namespace vcl::regapi

@@ -15,21 +15,6 @@ namespace {
 
 using namespace vcl::regapi;
 
-class Handle {
- public:
-  Handle() = default;
-  ~Handle() {
-    if (FKey) RegCloseKey(FKey);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HKEY* Out() { return &FKey; }
-  HKEY get() const { return FKey; }
-
- private:
-  HKEY FKey = nullptr;
-};
-
 class RegApiEdge : public StoreTest {
  protected:
   HKEY User() const { return RootHandle(Root::CurrentUser); }
@@ -48,37 +33,37 @@ class RegApiEdge : public StoreTest {
 };
 
 TEST_F(RegApiEdge, HandlesBelowADeletedTreeAreDeletedToo) {
-  Handle child;
-  ASSERT_EQ(RegCreateKey(User(), "Top\\Mid\\Leaf", Access::All, child.Out()), ERROR_SUCCESS);
+  UniqueKey child;
+  ASSERT_EQ(RegCreateKey(User(), "Top\\Mid\\Leaf", Access::All, child.out()), ERROR_SUCCESS);
   ASSERT_EQ(Put(child.get(), "v", "x"), ERROR_SUCCESS);
   ASSERT_EQ(RegDeleteTree(User(), "Top"), ERROR_SUCCESS);
   std::vector<uint8_t> data;
   EXPECT_EQ(RegQueryValue(child.get(), "v", nullptr, &data), ERROR_KEY_DELETED);
   EXPECT_EQ(Put(child.get(), "v", "y"), ERROR_KEY_DELETED);
-  Handle again;
-  EXPECT_EQ(RegCreateKey(child.get(), "below", Access::All, again.Out()), ERROR_KEY_DELETED);
+  UniqueKey again;
+  EXPECT_EQ(RegCreateKey(child.get(), "below", Access::All, again.out()), ERROR_KEY_DELETED);
   // A new key of the same name is another key: the old handle stays dead.
-  Handle fresh;
-  ASSERT_EQ(RegCreateKey(User(), "Top\\Mid\\Leaf", Access::All, fresh.Out()), ERROR_SUCCESS);
+  UniqueKey fresh;
+  ASSERT_EQ(RegCreateKey(User(), "Top\\Mid\\Leaf", Access::All, fresh.out()), ERROR_SUCCESS);
   EXPECT_EQ(RegQueryValue(child.get(), "v", nullptr, &data), ERROR_KEY_DELETED);
   EXPECT_EQ(RegQueryValue(fresh.get(), "v", nullptr, &data), ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(RegApiEdge, DeletingAKeyWithValuesButNoSubkeys) {
-  Handle key;
-  ASSERT_EQ(RegCreateKey(User(), "Full", Access::All, key.Out()), ERROR_SUCCESS);
+  UniqueKey key;
+  ASSERT_EQ(RegCreateKey(User(), "Full", Access::All, key.out()), ERROR_SUCCESS);
   ASSERT_EQ(Put(key.get(), "a", "1"), ERROR_SUCCESS);
   ASSERT_EQ(Put(key.get(), "", "default"), ERROR_SUCCESS);
   EXPECT_EQ(RegDeleteKey(User(), "full"), ERROR_SUCCESS);
-  Handle gone;
-  EXPECT_EQ(RegOpenKey(User(), "Full", Access::Read, gone.Out()), ERROR_FILE_NOT_FOUND);
+  UniqueKey gone;
+  EXPECT_EQ(RegOpenKey(User(), "Full", Access::Read, gone.out()), ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(RegApiEdge, DeletePathsFollowTheSameRules) {
-  Handle key;
-  ASSERT_EQ(RegCreateKey(User(), "D\\a\\b", Access::All, key.Out()), ERROR_SUCCESS);
-  Handle d;
-  ASSERT_EQ(RegOpenKey(User(), "D", Access::All, d.Out()), ERROR_SUCCESS);
+  UniqueKey key;
+  ASSERT_EQ(RegCreateKey(User(), "D\\a\\b", Access::All, key.out()), ERROR_SUCCESS);
+  UniqueKey d;
+  ASSERT_EQ(RegOpenKey(User(), "D", Access::All, d.out()), ERROR_SUCCESS);
   EXPECT_EQ(RegDeleteKey(d.get(), "A\\B\\"), ERROR_SUCCESS);  // trailing backslash ignored
   EXPECT_EQ(SubKeys(d.get()), std::vector<std::string>{"a"});
   EXPECT_EQ(RegDeleteKey(d.get(), "\\a"), ERROR_BAD_PATHNAME);
@@ -89,11 +74,11 @@ TEST_F(RegApiEdge, DeletePathsFollowTheSameRules) {
 }
 
 TEST_F(RegApiEdge, EnumerationAfterDeletingFromTheFront) {
-  Handle key;
-  ASSERT_EQ(RegCreateKey(User(), "E", Access::All, key.Out()), ERROR_SUCCESS);
+  UniqueKey key;
+  ASSERT_EQ(RegCreateKey(User(), "E", Access::All, key.out()), ERROR_SUCCESS);
   for (const char* name : {"k1", "k2", "k3"}) {
-    Handle sub;
-    ASSERT_EQ(RegCreateKey(key.get(), name, Access::All, sub.Out()), ERROR_SUCCESS);
+    UniqueKey sub;
+    ASSERT_EQ(RegCreateKey(key.get(), name, Access::All, sub.out()), ERROR_SUCCESS);
   }
   for (const char* name : {"v1", "v2", "v3"}) ASSERT_EQ(Put(key.get(), name, "x"), ERROR_SUCCESS);
   // Deleting index 0 again and again empties the key: indices are positions, not names.
@@ -135,8 +120,8 @@ TEST_F(RegApiEdge, ValuesAtARootAndTheDefaultValue) {
 }
 
 TEST_F(RegApiEdge, EmptyValuesReadWithAndWithoutABuffer) {
-  Handle key;
-  ASSERT_EQ(RegCreateKey(User(), "Empty", Access::All, key.Out()), ERROR_SUCCESS);
+  UniqueKey key;
+  ASSERT_EQ(RegCreateKey(User(), "Empty", Access::All, key.out()), ERROR_SUCCESS);
   for (uint32_t type : {REG_SZ, REG_BINARY, REG_DWORD, REG_NONE}) {
     SCOPED_TRACE(type);
     ASSERT_EQ(RegSetValue(key.get(), "e", type, nullptr, 0), ERROR_SUCCESS);
@@ -159,8 +144,8 @@ TEST_F(RegApiEdge, EmptyValuesReadWithAndWithoutABuffer) {
 }
 
 TEST_F(RegApiEdge, ValueNamesMayHoldAnyByteButZero) {
-  Handle key;
-  ASSERT_EQ(RegCreateKey(User(), "Odd", Access::All, key.Out()), ERROR_SUCCESS);
+  UniqueKey key;
+  ASSERT_EQ(RegCreateKey(User(), "Odd", Access::All, key.out()), ERROR_SUCCESS);
   const std::vector<std::string> names = {"a\\b", "with space", "%PATH%", "\x01\x7f", "\xe9t\xe9"};
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
@@ -173,17 +158,17 @@ TEST_F(RegApiEdge, ValueNamesMayHoldAnyByteButZero) {
   ASSERT_EQ(RegQueryInfoKey(key.get(), &info), ERROR_SUCCESS);
   EXPECT_EQ(info.values, names.size());
   // A key named like a value name with a backslash is a path of two keys.
-  Handle sub;
-  ASSERT_EQ(RegCreateKey(key.get(), "a\\b", Access::All, sub.Out()), ERROR_SUCCESS);
+  UniqueKey sub;
+  ASSERT_EQ(RegCreateKey(key.get(), "a\\b", Access::All, sub.out()), ERROR_SUCCESS);
   EXPECT_EQ(SubKeys(key.get()), std::vector<std::string>{"a"});
 }
 
 TEST_F(RegApiEdge, ReadAccessHandlesStillRead) {
-  Handle writer;
-  ASSERT_EQ(RegCreateKey(User(), "R", Access::All, writer.Out()), ERROR_SUCCESS);
+  UniqueKey writer;
+  ASSERT_EQ(RegCreateKey(User(), "R", Access::All, writer.out()), ERROR_SUCCESS);
   ASSERT_EQ(Put(writer.get(), "v", "x"), ERROR_SUCCESS);
-  Handle reader;
-  ASSERT_EQ(RegOpenKey(User(), "R", Access::Read, reader.Out()), ERROR_SUCCESS);
+  UniqueKey reader;
+  ASSERT_EQ(RegOpenKey(User(), "R", Access::Read, reader.out()), ERROR_SUCCESS);
   std::vector<uint8_t> data;
   EXPECT_EQ(RegQueryValue(reader.get(), "v", nullptr, &data), ERROR_SUCCESS);
   std::string name;
@@ -197,20 +182,20 @@ TEST_F(RegApiEdge, LongPathsWork) {
   std::string path;
   for (char c : {'a', 'b', 'c', 'd', 'e'}) path += std::string(200, c) + "\\";
   path += "end";
-  Handle key;
+  UniqueKey key;
   bool created = false;
-  ASSERT_EQ(RegCreateKey(User(), path, Access::All, key.Out(), &created), ERROR_SUCCESS);
+  ASSERT_EQ(RegCreateKey(User(), path, Access::All, key.out(), &created), ERROR_SUCCESS);
   EXPECT_TRUE(created);
   ASSERT_EQ(Put(key.get(), "v", "deep"), ERROR_SUCCESS);
-  Handle again;
-  ASSERT_EQ(RegCreateKey(User(), path + "\\", Access::All, again.Out(), &created), ERROR_SUCCESS);
+  UniqueKey again;
+  ASSERT_EQ(RegCreateKey(User(), path + "\\", Access::All, again.out(), &created), ERROR_SUCCESS);
   EXPECT_FALSE(created);
-  Handle opened;
-  ASSERT_EQ(RegOpenKey(User(), path, Access::Read, opened.Out()), ERROR_SUCCESS);
+  UniqueKey opened;
+  ASSERT_EQ(RegOpenKey(User(), path, Access::Read, opened.out()), ERROR_SUCCESS);
   std::vector<uint8_t> data;
   EXPECT_EQ(RegQueryValue(opened.get(), "v", nullptr, &data), ERROR_SUCCESS);
-  Handle missing;
-  EXPECT_EQ(RegOpenKey(User(), path + "\\nothing", Access::Read, missing.Out()),
+  UniqueKey missing;
+  EXPECT_EQ(RegOpenKey(User(), path + "\\nothing", Access::Read, missing.out()),
             ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(RegDeleteKey(User(), path + "\\nothing"), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(RegDeleteKey(User(), path.substr(0, path.size() - 4)), ERROR_ACCESS_DENIED);
@@ -218,30 +203,30 @@ TEST_F(RegApiEdge, LongPathsWork) {
   EXPECT_EQ(RegQueryValue(key.get(), "v", nullptr, &data), ERROR_KEY_DELETED);
   const std::string third = path.substr(0, 3 * 201 - 1);
   EXPECT_EQ(RegDeleteTree(User(), third), ERROR_SUCCESS);
-  Handle gone;
-  EXPECT_EQ(RegOpenKey(User(), third, Access::Read, gone.Out()), ERROR_FILE_NOT_FOUND);
-  Handle kept;
-  EXPECT_EQ(RegOpenKey(User(), path.substr(0, 2 * 201 - 1), Access::Read, kept.Out()),
+  UniqueKey gone;
+  EXPECT_EQ(RegOpenKey(User(), third, Access::Read, gone.out()), ERROR_FILE_NOT_FOUND);
+  UniqueKey kept;
+  EXPECT_EQ(RegOpenKey(User(), path.substr(0, 2 * 201 - 1), Access::Read, kept.out()),
             ERROR_SUCCESS);
 }
 
 // A path that starts with a backslash is refused before the key of the handle is looked at.
 TEST_F(RegApiEdge, ALeadingSeparatorIsRefusedFirst) {
-  Handle key;
-  ASSERT_EQ(RegCreateKey(User(), "Doomed", Access::All, key.Out()), ERROR_SUCCESS);
+  UniqueKey key;
+  ASSERT_EQ(RegCreateKey(User(), "Doomed", Access::All, key.out()), ERROR_SUCCESS);
   ASSERT_EQ(RegDeleteKey(User(), "Doomed"), ERROR_SUCCESS);
-  Handle sub;
-  EXPECT_EQ(RegOpenKey(key.get(), "\\x", Access::Read, sub.Out()), ERROR_BAD_PATHNAME);
-  EXPECT_EQ(RegCreateKey(key.get(), "\\x", Access::All, sub.Out()), ERROR_BAD_PATHNAME);
+  UniqueKey sub;
+  EXPECT_EQ(RegOpenKey(key.get(), "\\x", Access::Read, sub.out()), ERROR_BAD_PATHNAME);
+  EXPECT_EQ(RegCreateKey(key.get(), "\\x", Access::All, sub.out()), ERROR_BAD_PATHNAME);
   EXPECT_EQ(RegDeleteKey(key.get(), "\\x"), ERROR_BAD_PATHNAME);
-  EXPECT_EQ(RegCreateKey(key.get(), "x", Access::All, sub.Out()), ERROR_KEY_DELETED);
-  EXPECT_EQ(RegCreateKey(User(), "\\" + std::string(300, 'p'), Access::All, sub.Out()),
+  EXPECT_EQ(RegCreateKey(key.get(), "x", Access::All, sub.out()), ERROR_KEY_DELETED);
+  EXPECT_EQ(RegCreateKey(User(), "\\" + std::string(300, 'p'), Access::All, sub.out()),
             ERROR_BAD_PATHNAME);
   // A handle that is not open at all is refused before the path is.
   HKEY closed = nullptr;
   ASSERT_EQ(RegCreateKey(User(), "Closed", Access::All, &closed), ERROR_SUCCESS);
   ASSERT_EQ(RegCloseKey(closed), ERROR_SUCCESS);
-  EXPECT_EQ(RegOpenKey(closed, "\\x", Access::Read, sub.Out()), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(RegOpenKey(closed, "\\x", Access::Read, sub.out()), ERROR_INVALID_HANDLE);
   EXPECT_EQ(RegDeleteTree(closed, "\\x"), ERROR_INVALID_HANDLE);
 }
 

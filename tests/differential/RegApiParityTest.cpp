@@ -19,29 +19,13 @@ using namespace vcl::regapi;
 
 std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
 
-// A key handle closed at the end of the scope.
-class Key {
- public:
-  Key() = default;
-  ~Key() {
-    if (FKey) RegCloseKey(FKey);
-  }
-  Key(const Key&) = delete;
-  Key& operator=(const Key&) = delete;
-  HKEY* Out() { return &FKey; }
-  HKEY get() const { return FKey; }
-
- private:
-  HKEY FKey = nullptr;
-};
-
 class RegApiParity : public StoreTest {
  protected:
   HKEY User() const { return RootHandle(Root::CurrentUser); }
 
   // Creates `path` below the current user's root, or fails the test.
-  void Create(std::string_view path, Key& key) {
-    ASSERT_EQ(RegCreateKey(User(), path, Access::All, key.Out()), ERROR_SUCCESS) << path;
+  void Create(std::string_view path, UniqueKey& key) {
+    ASSERT_EQ(RegCreateKey(User(), path, Access::All, key.out()), ERROR_SUCCESS) << path;
   }
 
   void Set(HKEY key, std::string_view name, uint32_t type, const std::vector<uint8_t>& data) {
@@ -69,13 +53,13 @@ TEST_F(RegApiParity, RootsAreFixedAndNamed) {
     EXPECT_STREQ(RootName(row.root), row.name);
     EXPECT_EQ(RegCloseKey(handle), ERROR_SUCCESS);  // closing a root does nothing
     // The root still works after that.
-    Key key;
-    EXPECT_EQ(RegCreateKey(handle, "ParityRoot", Access::All, key.Out()), ERROR_SUCCESS);
+    UniqueKey key;
+    EXPECT_EQ(RegCreateKey(handle, "ParityRoot", Access::All, key.out()), ERROR_SUCCESS);
   }
 }
 
 TEST_F(RegApiParity, DataComesBackVerbatim) {
-  Key key;
+  UniqueKey key;
   Create("Data", key);
   const struct {
     const char* name;
@@ -113,7 +97,7 @@ TEST_F(RegApiParity, DataComesBackVerbatim) {
 
 // A string passed from a std::string has a zero byte after its data; it is not stored.
 TEST_F(RegApiParity, ByteAfterTheDataIsNotStored) {
-  Key key;
+  UniqueKey key;
   Create("Data", key);
   const std::string text = "settings";
   ASSERT_EQ(RegSetValue(key.get(), "s", REG_SZ, reinterpret_cast<const uint8_t*>(text.c_str()),
@@ -128,7 +112,7 @@ TEST_F(RegApiParity, ByteAfterTheDataIsNotStored) {
 // convert to UTF-16 and back through the ANSI code page; in the single-byte code pages every
 // byte has a character of its own.)
 TEST_F(RegApiParity, EveryByteOfAStringSurvives) {
-  Key key;
+  UniqueKey key;
   Create("Data", key);
   std::vector<uint8_t> all;
   for (int b = 0; b < 256; ++b) all.push_back(static_cast<uint8_t>(b));
@@ -142,7 +126,7 @@ TEST_F(RegApiParity, EveryByteOfAStringSurvives) {
 }
 
 TEST_F(RegApiParity, LargeValues) {
-  Key key;
+  UniqueKey key;
   Create("Large", key);
   std::vector<uint8_t> big(64u << 20);
   for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 7 + (i >> 12));
@@ -159,7 +143,7 @@ TEST_F(RegApiParity, LargeValues) {
 }
 
 TEST_F(RegApiParity, SmallBufferReportsTheSizeNeeded) {
-  Key key;
+  UniqueKey key;
   Create("Data", key);
   Set(key.get(), "b", REG_BINARY, {1, 2, 3, 4, 5, 6});
   Set(key.get(), "s", REG_SZ, Bytes("sixsix"));
@@ -173,13 +157,13 @@ TEST_F(RegApiParity, SmallBufferReportsTheSizeNeeded) {
 }
 
 TEST_F(RegApiParity, NamesIgnoreCaseAndKeepTheirFirstSpelling) {
-  Key key;
+  UniqueKey key;
   Create("Abc", key);
   Set(key.get(), "Val", REG_SZ, Bytes("one"));
   Set(key.get(), "VAL", REG_SZ, Bytes("two"));
 
-  Key again;
-  ASSERT_EQ(RegOpenKey(User(), "aBC", Access::All, again.Out()), ERROR_SUCCESS);
+  UniqueKey again;
+  ASSERT_EQ(RegOpenKey(User(), "aBC", Access::All, again.out()), ERROR_SUCCESS);
   std::vector<uint8_t> data;
   ASSERT_EQ(RegQueryValue(again.get(), "vAl", nullptr, &data), ERROR_SUCCESS);
   EXPECT_EQ(data, Bytes("two"));
@@ -193,7 +177,7 @@ TEST_F(RegApiParity, NamesIgnoreCaseAndKeepTheirFirstSpelling) {
 }
 
 TEST_F(RegApiParity, KeyPaths) {
-  Key base;
+  UniqueKey base;
   Create("Paths", base);
   const struct {
     const char* path;
@@ -210,31 +194,31 @@ TEST_F(RegApiParity, KeyPaths) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.path);
-    Key key;
-    EXPECT_EQ(RegCreateKey(base.get(), row.path, Access::All, key.Out()), row.create);
+    UniqueKey key;
+    EXPECT_EQ(RegCreateKey(base.get(), row.path, Access::All, key.out()), row.create);
     if (row.created) {
-      Key check;
-      EXPECT_EQ(RegOpenKey(base.get(), row.created, Access::Read, check.Out()), ERROR_SUCCESS);
+      UniqueKey check;
+      EXPECT_EQ(RegOpenKey(base.get(), row.created, Access::Read, check.out()), ERROR_SUCCESS);
     }
   }
   // ".." stayed a name: "k" has the subkey "..", which has "d".
-  Key dots;
-  EXPECT_EQ(RegOpenKey(base.get(), "k\\..", Access::Read, dots.Out()), ERROR_SUCCESS);
-  Key missing;
-  EXPECT_EQ(RegOpenKey(base.get(), "d", Access::Read, missing.Out()), ERROR_FILE_NOT_FOUND);
-  EXPECT_EQ(RegOpenKey(base.get(), "\\trail", Access::Read, missing.Out()), ERROR_BAD_PATHNAME);
+  UniqueKey dots;
+  EXPECT_EQ(RegOpenKey(base.get(), "k\\..", Access::Read, dots.out()), ERROR_SUCCESS);
+  UniqueKey missing;
+  EXPECT_EQ(RegOpenKey(base.get(), "d", Access::Read, missing.out()), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegOpenKey(base.get(), "\\trail", Access::Read, missing.out()), ERROR_BAD_PATHNAME);
 }
 
 TEST_F(RegApiParity, EmptyPathOpensTheKeyItself) {
-  Key key;
+  UniqueKey key;
   Create("Self", key);
   Set(key.get(), "v", REG_DWORD, {7, 0, 0, 0});
-  Key same;
-  ASSERT_EQ(RegOpenKey(key.get(), "", Access::All, same.Out()), ERROR_SUCCESS);
+  UniqueKey same;
+  ASSERT_EQ(RegOpenKey(key.get(), "", Access::All, same.out()), ERROR_SUCCESS);
   std::vector<uint8_t> data;
   EXPECT_EQ(RegQueryValue(same.get(), "v", nullptr, &data), ERROR_SUCCESS);
-  Key root;
-  ASSERT_EQ(RegOpenKey(User(), "", Access::All, root.Out()), ERROR_SUCCESS);
+  UniqueKey root;
+  ASSERT_EQ(RegOpenKey(User(), "", Access::All, root.out()), ERROR_SUCCESS);
   std::string name;
   ASSERT_EQ(RegEnumKey(root.get(), 0, &name), ERROR_SUCCESS);
   EXPECT_EQ(name, "Self");
@@ -242,34 +226,34 @@ TEST_F(RegApiParity, EmptyPathOpensTheKeyItself) {
 
 TEST_F(RegApiParity, CreateTellsWhetherTheKeyIsNew) {
   bool created = false;
-  Key first;
-  ASSERT_EQ(RegCreateKey(User(), "New\\Deep", Access::All, first.Out(), &created), ERROR_SUCCESS);
+  UniqueKey first;
+  ASSERT_EQ(RegCreateKey(User(), "New\\Deep", Access::All, first.out(), &created), ERROR_SUCCESS);
   EXPECT_TRUE(created);
-  Key second;
-  ASSERT_EQ(RegCreateKey(User(), "new\\deep", Access::All, second.Out(), &created),
+  UniqueKey second;
+  ASSERT_EQ(RegCreateKey(User(), "new\\deep", Access::All, second.out(), &created),
             ERROR_SUCCESS);
   EXPECT_FALSE(created);
   // The empty path opens the key itself, which is not new.
   created = true;
-  Key self;
-  ASSERT_EQ(RegCreateKey(second.get(), "", Access::All, self.Out(), &created), ERROR_SUCCESS);
+  UniqueKey self;
+  ASSERT_EQ(RegCreateKey(second.get(), "", Access::All, self.out(), &created), ERROR_SUCCESS);
   EXPECT_FALSE(created);
   created = true;
-  Key root;
-  ASSERT_EQ(RegCreateKey(User(), "", Access::All, root.Out(), &created), ERROR_SUCCESS);
+  UniqueKey root;
+  ASSERT_EQ(RegCreateKey(User(), "", Access::All, root.out(), &created), ERROR_SUCCESS);
   EXPECT_FALSE(created);
 }
 
 TEST_F(RegApiParity, NameLengthLimits) {
-  Key key;
+  UniqueKey key;
   Create("Limits", key);
   const std::string keyPart(MaxKeyNameLength, 'k');
-  Key ok;
-  EXPECT_EQ(RegCreateKey(key.get(), keyPart, Access::All, ok.Out()), ERROR_SUCCESS);
-  Key tooLong;
-  EXPECT_EQ(RegCreateKey(key.get(), keyPart + "k", Access::All, tooLong.Out()),
+  UniqueKey ok;
+  EXPECT_EQ(RegCreateKey(key.get(), keyPart, Access::All, ok.out()), ERROR_SUCCESS);
+  UniqueKey tooLong;
+  EXPECT_EQ(RegCreateKey(key.get(), keyPart + "k", Access::All, tooLong.out()),
             ERROR_INVALID_PARAMETER);
-  EXPECT_EQ(RegCreateKey(key.get(), "short\\" + keyPart + "k", Access::All, tooLong.Out()),
+  EXPECT_EQ(RegCreateKey(key.get(), "short\\" + keyPart + "k", Access::All, tooLong.out()),
             ERROR_INVALID_PARAMETER);
 
   const std::string valueName(MaxValueNameLength, 'v');
@@ -293,10 +277,10 @@ TEST_F(RegApiParity, NameLengthLimits) {
 }
 
 TEST_F(RegApiParity, Deleting) {
-  Key key;
+  UniqueKey key;
   Create("Del\\Child\\Leaf", key);
-  Key del;
-  ASSERT_EQ(RegOpenKey(User(), "Del", Access::All, del.Out()), ERROR_SUCCESS);
+  UniqueKey del;
+  ASSERT_EQ(RegOpenKey(User(), "Del", Access::All, del.out()), ERROR_SUCCESS);
   Set(del.get(), "v", REG_SZ, Bytes("x"));
 
   EXPECT_EQ(RegDeleteKey(del.get(), "Child"), ERROR_ACCESS_DENIED);  // has a subkey
@@ -312,33 +296,33 @@ TEST_F(RegApiParity, Deleting) {
 
   Create("Del\\Child\\Leaf2\\Deeper", key);
   EXPECT_EQ(RegDeleteTree(del.get(), "child"), ERROR_SUCCESS);
-  Key gone;
-  EXPECT_EQ(RegOpenKey(User(), "Del\\Child", Access::Read, gone.Out()), ERROR_FILE_NOT_FOUND);
+  UniqueKey gone;
+  EXPECT_EQ(RegOpenKey(User(), "Del\\Child", Access::Read, gone.out()), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(RegDeleteTree(del.get(), "child"), ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(RegApiParity, DeleteTreeOfTheEmptyPathEmptiesTheKey) {
-  Key key;
+  UniqueKey key;
   Create("Tree\\A\\B", key);
-  Key tree;
-  ASSERT_EQ(RegOpenKey(User(), "Tree", Access::All, tree.Out()), ERROR_SUCCESS);
+  UniqueKey tree;
+  ASSERT_EQ(RegOpenKey(User(), "Tree", Access::All, tree.out()), ERROR_SUCCESS);
   Set(tree.get(), "v", REG_SZ, Bytes("x"));
   ASSERT_EQ(RegDeleteTree(tree.get(), ""), ERROR_SUCCESS);
   KeyInfo info;
   ASSERT_EQ(RegQueryInfoKey(tree.get(), &info), ERROR_SUCCESS);
   EXPECT_EQ(info.subKeys, 0u);
   EXPECT_EQ(info.values, 0u);
-  Key still;
-  EXPECT_EQ(RegOpenKey(User(), "Tree", Access::Read, still.Out()), ERROR_SUCCESS);
+  UniqueKey still;
+  EXPECT_EQ(RegOpenKey(User(), "Tree", Access::Read, still.out()), ERROR_SUCCESS);
 }
 
 TEST_F(RegApiParity, QueryInfoCountsAndBoundsNames) {
-  Key key;
+  UniqueKey key;
   Create("Info\\ShortName", key);
-  Key info;
-  ASSERT_EQ(RegOpenKey(User(), "Info", Access::All, info.Out()), ERROR_SUCCESS);
-  Key other;
-  ASSERT_EQ(RegCreateKey(info.get(), "A_Longer_Name", Access::All, other.Out()), ERROR_SUCCESS);
+  UniqueKey info;
+  ASSERT_EQ(RegOpenKey(User(), "Info", Access::All, info.out()), ERROR_SUCCESS);
+  UniqueKey other;
+  ASSERT_EQ(RegCreateKey(info.get(), "A_Longer_Name", Access::All, other.out()), ERROR_SUCCESS);
   Set(info.get(), "", REG_SZ, Bytes("default"));
   Set(info.get(), "seven77", REG_BINARY, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
   KeyInfo result;
@@ -352,7 +336,7 @@ TEST_F(RegApiParity, QueryInfoCountsAndBoundsNames) {
 }
 
 TEST_F(RegApiParity, EnumerationGivesNamesTypesAndData) {
-  Key key;
+  UniqueKey key;
   Create("Enum", key);
   // Names already in the same order under both implementations' orders.
   Set(key.get(), "", REG_SZ, Bytes("default"));
@@ -377,7 +361,7 @@ TEST_F(RegApiParity, EnumerationGivesNamesTypesAndData) {
 }
 
 TEST_F(RegApiParity, StoreOnlyCallsAndLocation) {
-  Key key;
+  UniqueKey key;
   Create("Ro", key);
   bool readOnly = true;
   if (OnWin32Registry) {
@@ -406,8 +390,8 @@ TEST(RegApiIsolation, EachTempStoreIsFreshAndNested) {
     {
       // Closed before the inner store starts: on the embedded store that reconnects, and open
       // handles end there.
-      Key key;
-      ASSERT_EQ(RegCreateKey(RootHandle(Root::LocalMachine), "Outer", Access::All, key.Out()),
+      UniqueKey key;
+      ASSERT_EQ(RegCreateKey(RootHandle(Root::LocalMachine), "Outer", Access::All, key.out()),
                 ERROR_SUCCESS);
       ASSERT_EQ(RegSetValue(key.get(), "v", REG_BINARY, data.data(), 1), ERROR_SUCCESS);
     }
@@ -420,22 +404,22 @@ TEST(RegApiIsolation, EachTempStoreIsFreshAndNested) {
         EXPECT_EQ(info.subKeys, 0u);
         EXPECT_EQ(info.values, 0u);
       }
-      Key innerKey;
+      UniqueKey innerKey;
       ASSERT_EQ(RegCreateKey(RootHandle(Root::LocalMachine), "Inner", Access::All,
-                             innerKey.Out()),
+                             innerKey.out()),
                 ERROR_SUCCESS);
     }
     // The outer store is back, as it was.
-    Key back;
-    EXPECT_EQ(RegOpenKey(RootHandle(Root::LocalMachine), "Outer", Access::Read, back.Out()),
+    UniqueKey back;
+    EXPECT_EQ(RegOpenKey(RootHandle(Root::LocalMachine), "Outer", Access::Read, back.out()),
               ERROR_SUCCESS);
-    Key gone;
-    EXPECT_EQ(RegOpenKey(RootHandle(Root::LocalMachine), "Inner", Access::Read, gone.Out()),
+    UniqueKey gone;
+    EXPECT_EQ(RegOpenKey(RootHandle(Root::LocalMachine), "Inner", Access::Read, gone.out()),
               ERROR_FILE_NOT_FOUND);
   }
   TempStore after;
-  Key gone;
-  EXPECT_EQ(RegOpenKey(RootHandle(Root::LocalMachine), "Outer", Access::Read, gone.Out()),
+  UniqueKey gone;
+  EXPECT_EQ(RegOpenKey(RootHandle(Root::LocalMachine), "Outer", Access::Read, gone.out()),
             ERROR_FILE_NOT_FOUND);
 }
 

@@ -258,7 +258,9 @@ TEST(CrashConsistency, AReaderThatStaysOpenServesOnlyWhatTheStoreHolds) {
       const std::optional<RawValue> mine = ReadRaw(shared, "Last");
       const std::optional<RawValue> file = ReadDirect(store.File().string(), shared, "Last");
       ASSERT_EQ(mine.has_value(), file.has_value());
-      if (mine) EXPECT_EQ(mine->Text(), file->Text()) << "the shared value";
+      if (mine) {
+        EXPECT_EQ(mine->Text(), file->Text()) << "the shared value";
+      }
       for (const auto& [key, name] : list) {
         const std::optional<RawValue> a = ReadRaw(key, name);
         const std::optional<RawValue> b = ReadDirect(store.File().string(), key, name);

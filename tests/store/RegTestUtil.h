@@ -1,5 +1,5 @@
-// Small helpers for the store's tests: handles that close themselves, and values written and
-// read as byte strings.
+// Small helpers for the store's tests: keys created or failing at the caller's line, and values
+// written and read as byte strings.
 #pragma once
 
 #include <string>
@@ -14,53 +14,19 @@ namespace store_test {
 
 using namespace vcl::regapi;
 
-// A key handle closed when it goes out of scope.
-class Key {
- public:
-  Key() = default;
-  explicit Key(HKEY key) : FKey(key) {}
-  ~Key() { Reset(); }
-  Key(const Key&) = delete;
-  Key& operator=(const Key&) = delete;
-  Key(Key&& other) noexcept : FKey(other.FKey) { other.FKey = nullptr; }
-  Key& operator=(Key&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      FKey = other.FKey;
-      other.FKey = nullptr;
-    }
-    return *this;
-  }
-  void Reset() {
-    if (FKey) RegCloseKey(FKey);
-    FKey = nullptr;
-  }
-  HKEY get() const { return FKey; }
-  // Forgets the handle without closing it (for a test that closed it itself).
-  HKEY Release() {
-    HKEY key = FKey;
-    FKey = nullptr;
-    return key;
-  }
-  HKEY* out() {
-    Reset();
-    return &FKey;
-  }
-  explicit operator bool() const { return FKey != nullptr; }
-
- private:
-  HKEY FKey = nullptr;
-};
+using Key = UniqueKey;
 
 inline HKEY CurrentUser() { return RootHandle(Root::CurrentUser); }
 
-// Creates (or opens) a key with full access; fails the test when that is refused.
-inline Key MustCreate(HKEY parent, std::string_view path) {
+// Creates (or opens) a key with full access; fails the test when that is refused, at the line of
+// the MustCreate(parent, path) that asked for it.
+inline Key MustCreateAt(const char* file, int line, HKEY parent, std::string_view path) {
   Key key;
   const LONG code = RegCreateKey(parent, path, Access::All, key.out());
-  EXPECT_EQ(code, ERROR_SUCCESS) << "creating " << path;
+  if (code != ERROR_SUCCESS) ADD_FAILURE_AT(file, line) << "creating " << path << ": error " << code;
   return key;
 }
+#define MustCreate(parent, path) ::store_test::MustCreateAt(__FILE__, __LINE__, (parent), (path))
 
 inline LONG Open(HKEY parent, std::string_view path, Key* key, Access access = Access::All) {
   return RegOpenKey(parent, path, access, key->out());

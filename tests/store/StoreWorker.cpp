@@ -21,11 +21,11 @@ using namespace vcl::regapi;
 
 namespace {
 
-int g_failures = 0;
+int Failures = 0;
 
 void Check(LONG code, const char* what, const std::string& name) {
   if (code == ERROR_SUCCESS) return;
-  ++g_failures;
+  ++Failures;
   std::fprintf(stderr, "worker: %s %s failed: %d %s\n", what, name.c_str(), static_cast<int>(code),
                RegErrorText(code).c_str());
 }
@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
       code = RegQueryValue(own, name, &type, &back);
       Check(code, "query", path + "\\" + name);
       if (code == ERROR_SUCCESS && std::string(back.begin(), back.end()) != data) {
-        ++g_failures;
+        ++Failures;
         std::fprintf(stderr, "worker: %s read back wrong data\n", name.c_str());
       }
       RegCloseKey(own);
@@ -117,5 +117,5 @@ int main(int argc, char** argv) {
       RegCloseKey(common);
     }
   }
-  return g_failures == 0 ? 0 : 1;
+  return Failures == 0 ? 0 : 1;
 }

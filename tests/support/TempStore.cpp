@@ -7,12 +7,6 @@
 
 #ifdef _WIN32
 // After vcl/RegApi.h, whose constants <windows.h> would otherwise turn into macros first.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 #include <vector>
 #endif

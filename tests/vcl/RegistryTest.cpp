@@ -30,11 +30,17 @@ Bytes B(const std::string& s) { return Bytes(s.begin(), s.end()); }
 class TRegistryTest : public vellum_test::StoreTest {
  protected:
   // Writes a value under Base\path of the current user, through the registry API.
-  static void Seed(const std::string& path, const std::string& name, uint32_t type, const Bytes& data) {
+  // The caller asserts the result, so that a failure names the caller's line.
+  [[nodiscard]] static ::testing::AssertionResult Seed(const std::string& path, const std::string& name,
+                                                       uint32_t type, const Bytes& data) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKey(HKCU(), Full(path), Access::All, &key), ERROR_SUCCESS);
-    EXPECT_EQ(RegSetValue(key, name, type, data.data(), static_cast<uint32_t>(data.size())), ERROR_SUCCESS);
+    const LONG created = RegCreateKey(HKCU(), Full(path), Access::All, &key);
+    if (created != ERROR_SUCCESS) return ::testing::AssertionFailure() << "creating " << path << ": error " << created;
+    const LONG written = RegSetValue(key, name, type, data.data(), static_cast<uint32_t>(data.size()));
     RegCloseKey(key);
+    if (written != ERROR_SUCCESS)
+      return ::testing::AssertionFailure() << "writing " << path << ", value \"" << name << "\": error " << written;
+    return ::testing::AssertionSuccess();
   }
 
   // Reads a value back through the registry API: false when it does not exist.
@@ -102,8 +108,8 @@ TEST_F(TRegistryTest, OpenKeyCreatesOnlyWhenAllowed) {
 }
 
 TEST_F(TRegistryTest, PathsAreRelativeToTheOpenKeyUnlessTheyStartWithABackslash) {
-  Seed("Sub", "where", REG_SZ, B("below"));
-  Seed("", "where", REG_SZ, B("base"));
+  ASSERT_TRUE(Seed("Sub", "where", REG_SZ, B("below")));
+  ASSERT_TRUE(Seed("", "where", REG_SZ, B("base")));
   Open();
   ASSERT_TRUE(Reg.OpenKey("Sub", false));  // from the open key
   EXPECT_EQ(Reg.ReadString("where"), "below");
@@ -124,7 +130,7 @@ TEST_F(TRegistryTest, PathsAreRelativeToTheOpenKeyUnlessTheyStartWithABackslash)
 }
 
 TEST_F(TRegistryTest, AFailedOpenChangesNothingAndRaisesNothing) {
-  Seed("", "v", REG_SZ, B("kept"));
+  ASSERT_TRUE(Seed("", "v", REG_SZ, B("kept")));
   Open();
   HKEY before = Reg.CurrentKey();
   EXPECT_FALSE(Reg.OpenKey("Missing", false));
@@ -156,7 +162,7 @@ TEST_F(TRegistryTest, TheEmptyPathOpensTheRoot) {
 
 TEST_F(TRegistryTest, AKeyThatMayNotBeWrittenCountsAsMissing) {
   VELLUM_SKIP_ON_WIN32("read-only keys are a feature of the embedded store");
-  Seed("Locked", "v", REG_SZ, B("x"));
+  ASSERT_TRUE(Seed("Locked", "v", REG_SZ, B("x")));
   HKEY key = nullptr;
   ASSERT_EQ(RegOpenKey(HKCU(), Full("Locked"), Access::Read, &key), ERROR_SUCCESS);
   ASSERT_EQ(RegSetKeyReadOnly(key, true), ERROR_SUCCESS);
@@ -214,7 +220,7 @@ TEST_F(TRegistryTest, GetDataInfoClassifiesEveryType) {
       {"qword", REG_QWORD, {1, 0, 0, 0, 0, 0, 0, 0}, vcl::rdUnknown},
       {"odd type", 0x1234, {7}, vcl::rdUnknown},
   };
-  for (const Row& row : rows) Seed("", row.name, row.type, row.data);
+  for (const Row& row : rows) ASSERT_TRUE(Seed("", row.name, row.type, row.data));
   Open();
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -261,7 +267,7 @@ TEST_F(TRegistryTest, ReadString) {
       {"multi", REG_MULTI_SZ, B(std::string("a\0\0", 3)), "Invalid data type for 'multi'", true},
       {"empty binary", REG_BINARY, {}, "", false},  // no data: no read, no type check
   };
-  for (const Row& row : rows) Seed("", row.name, row.type, row.data);
+  for (const Row& row : rows) ASSERT_TRUE(Seed("", row.name, row.type, row.data));
   Open();
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -272,7 +278,7 @@ TEST_F(TRegistryTest, ReadString) {
   }
   EXPECT_EQ(Reg.ReadString("missing"), "");
   const std::string long_text(100000, 'q');
-  Seed("", "long", REG_SZ, B(long_text));
+  ASSERT_TRUE(Seed("", "long", REG_SZ, B(long_text)));
   EXPECT_EQ(Reg.ReadString("long"), long_text);
 }
 
@@ -301,7 +307,7 @@ TEST_F(TRegistryTest, ReadInteger) {
       {"big endian", REG_DWORD_BIG_ENDIAN, {0, 0, 0, 1}, 0, "Invalid data type for 'big endian'"},
       {"empty string", REG_SZ, {}, 0, "Invalid data type for 'empty string'"},
   };
-  for (const Row& row : rows) Seed("", row.name, row.type, row.data);
+  for (const Row& row : rows) ASSERT_TRUE(Seed("", row.name, row.type, row.data));
   Open();
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -314,10 +320,10 @@ TEST_F(TRegistryTest, ReadInteger) {
 }
 
 TEST_F(TRegistryTest, ReadBinaryData) {
-  Seed("", "bin", REG_BINARY, {1, 2, 3});
-  Seed("", "empty", REG_BINARY, {});
-  Seed("", "text", REG_SZ, B("abc"));
-  Seed("", "dword", REG_DWORD, {1, 0, 0, 0});
+  ASSERT_TRUE(Seed("", "bin", REG_BINARY, {1, 2, 3}));
+  ASSERT_TRUE(Seed("", "empty", REG_BINARY, {}));
+  ASSERT_TRUE(Seed("", "text", REG_SZ, B("abc")));
+  ASSERT_TRUE(Seed("", "dword", REG_DWORD, {1, 0, 0, 0}));
   Open();
   struct Row {
     const char* name;
@@ -424,10 +430,10 @@ TEST_F(TRegistryTest, WritesThatCannotBeMadeRaiseWithTheValueName) {
 TEST_F(TRegistryTest, KeyAndValueNamesInIndexOrder) {
   // The default value first, then names in ascending order, and subkey names of letters only:
   // both the store's order and Wine's agree on these.
-  Seed("", "", REG_SZ, B("default"));
-  Seed("", "alpha", REG_SZ, B("1"));
-  Seed("", "Beta", REG_DWORD, {1, 0, 0, 0});
-  Seed("", "gamma", REG_BINARY, {});
+  ASSERT_TRUE(Seed("", "", REG_SZ, B("default")));
+  ASSERT_TRUE(Seed("", "alpha", REG_SZ, B("1")));
+  ASSERT_TRUE(Seed("", "Beta", REG_DWORD, {1, 0, 0, 0}));
+  ASSERT_TRUE(Seed("", "gamma", REG_BINARY, {}));
   for (const char* sub : {"Charlie", "alpha", "Bravo"}) {
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKey(HKCU(), Full(sub), Access::All, &key), ERROR_SUCCESS);
@@ -460,7 +466,7 @@ TEST_F(TRegistryTest, NamesOfAKeyThatCannotBeQueriedStayEmpty) {
   Reg.GetValueNames(list);
   EXPECT_EQ(list.Count(), 0);
 
-  Seed("Gone", "v", REG_SZ, B("x"));
+  ASSERT_TRUE(Seed("Gone", "v", REG_SZ, B("x")));
   Open("Gone");
   HKEY base = nullptr;
   ASSERT_EQ(RegOpenKey(HKCU(), Full(""), Access::All, &base), ERROR_SUCCESS);

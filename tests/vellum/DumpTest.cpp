@@ -14,7 +14,7 @@ using vellum::TVellum;
 class Dump : public ComponentTest {
  protected:
   Lines DumpOf(const std::string& data, vellum::TStringsRevision revision = vellum::srCurrent) {
-    Seed("App", "B", REG_BINARY, data);
+    EXPECT_TRUE(Seed("App", "B", REG_BINARY, data));
     V.SetStringsRevision(revision);
     vcl::TStringList list;
     V.GetStrings("B", list);

@@ -18,16 +18,16 @@ TEST_F(ComponentTest, GetFontOfNothingGivesTheDefaultItself) {
   def.SetName("Default");
   EXPECT_EQ(&V.GetFont("Missing\\F", def), &def);
   EXPECT_EQ(&V.GetFont("F", def), &def);
-  Seed("App", "Empty", REG_BINARY, "");
+  ASSERT_TRUE(Seed("App", "Empty", REG_BINARY, ""));
   EXPECT_EQ(&V.GetFont("Empty", def), &def);
-  Seed("App", "EmptyText", REG_SZ, "");  // empty, whatever its type
+  ASSERT_TRUE(Seed("App", "EmptyText", REG_SZ, ""));  // empty, whatever its type
   EXPECT_EQ(&V.GetFont("EmptyText", def), &def);
   EXPECT_EQ(def.Name(), "Default");
   EXPECT_FALSE(V.KeyOpen());
 }
 
 TEST_F(ComponentTest, GetFontOfAStringValueRaises) {
-  Seed("App", "S", REG_SZ, "TPF0");
+  ASSERT_TRUE(Seed("App", "S", REG_SZ, "TPF0"));
   vcl::TFont def;
   EXPECT_EQ(MessageOf([&] { V.GetFont("S", def); }), "Invalid data type for 'S'");
   EXPECT_THROW(V.GetFont("S", def), vcl::ERegistryException);
@@ -87,7 +87,7 @@ TEST_F(ComponentTest, GetFontAndColorOfNothingLeavesTheControl) {
   control.Font().SetName("Mine");
   control.SetColor(vcl::clLime);
   V.GetFontAndColor("Missing", control);
-  Seed("App", "Empty", REG_BINARY, "");
+  ASSERT_TRUE(Seed("App", "Empty", REG_BINARY, ""));
   V.GetFontAndColor("Empty", control);
   EXPECT_EQ(control.Font().Name(), "Mine");
   EXPECT_EQ(control.Color(), vcl::clLime);
@@ -96,12 +96,12 @@ TEST_F(ComponentTest, GetFontAndColorOfNothingLeavesTheControl) {
 TEST_F(ComponentTest, AMalformedValueLeavesTheControlUnchanged) {
   TControl control;
   control.SetColor(vcl::clLime);
-  Seed("App", "Bad", REG_BINARY, HolderValue(Record("Color", Ident("clRed")) + Record("Oops", Int8(1))));
+  ASSERT_TRUE(Seed("App", "Bad", REG_BINARY, HolderValue(Record("Color", Ident("clRed")) + Record("Oops", Int8(1)))));
   EXPECT_EQ(MessageOf([&] { V.GetFontAndColor("Bad", control); }),
             "Error reading TCompReg.Oops: Property does not exist");
   EXPECT_EQ(control.Color(), vcl::clLime);
   EXPECT_EQ(V.Holder().Color(), vcl::clRed);  // applied before the failure
-  Seed("App", "Str", REG_SZ, "x");
+  ASSERT_TRUE(Seed("App", "Str", REG_SZ, "x"));
   EXPECT_EQ(MessageOf([&] { V.GetFontAndColor("Str", control); }), "Invalid data type for 'Str'");
   EXPECT_FALSE(V.KeyOpen());
 }

@@ -15,7 +15,7 @@ class HolderRead : public ComponentTest {
   vcl::TFont Def;
   // Stores Value as the binary value "H" and loads it through GetFont.
   vcl::TFont& Load(const std::string& value) {
-    Seed("App", "H", REG_BINARY, value);
+    EXPECT_TRUE(Seed("App", "H", REG_BINARY, value));
     return V.GetFont("H", Def);
   }
   std::string LoadError(const std::string& value) {
@@ -103,7 +103,7 @@ TEST_F(HolderRead, AcceptedForms) {
     SCOPED_TRACE(r.Title);
     TProbe v;
     v.SetSubKey("App");
-    Seed("App", "H", REG_BINARY, r.Value);
+    ASSERT_TRUE(Seed("App", "H", REG_BINARY, r.Value));
     vcl::TFont def;
     vcl::TFont* got = nullptr;
     ASSERT_NO_THROW(got = &v.GetFont("H", def));
@@ -242,7 +242,7 @@ TEST_F(HolderRead, RecordsBeforeAFailureStayApplied) {
 }
 
 TEST_F(HolderRead, ErrorsAreReadErrors) {
-  Seed("App", "H", REG_BINARY, "XXXX");
+  ASSERT_TRUE(Seed("App", "H", REG_BINARY, "XXXX"));
   EXPECT_THROW(V.GetFont("H", Def), vcl::EReadError);
 }
 

@@ -74,16 +74,16 @@ struct ApartRow {
 TEST_F(ComponentTest, KeyAndNameApartReadTheValueItself) {
   using namespace vcl::regapi;
   const std::string long300(300, 'n');
-  Seed("App\\K", "x\\y", REG_SZ, "own, data");
-  Seed("App\\K\\x", "y", REG_SZ, "lookalike");
-  Seed("App\\K", "n\\m", REG_DWORD, Dword(42));
-  Seed("App\\K\\n", "m", REG_DWORD, Dword(7));
-  Seed("App\\K", "dir\\", REG_BINARY, "ab");
-  Seed("App\\K\\dir", "", REG_SZ, "lookalike");
-  Seed("App\\K", long300, REG_SZ, "long name");
-  Seed("App\\K", long300.substr(0, 255), REG_SZ, "lookalike");
-  Seed("App\\K", "", REG_SZ, "default value");
-  Seed("App", "top", REG_SZ, "in SubKey");
+  ASSERT_TRUE(Seed("App\\K", "x\\y", REG_SZ, "own, data"));
+  ASSERT_TRUE(Seed("App\\K\\x", "y", REG_SZ, "lookalike"));
+  ASSERT_TRUE(Seed("App\\K", "n\\m", REG_DWORD, Dword(42)));
+  ASSERT_TRUE(Seed("App\\K\\n", "m", REG_DWORD, Dword(7)));
+  ASSERT_TRUE(Seed("App\\K", "dir\\", REG_BINARY, "ab"));
+  ASSERT_TRUE(Seed("App\\K\\dir", "", REG_SZ, "lookalike"));
+  ASSERT_TRUE(Seed("App\\K", long300, REG_SZ, "long name"));
+  ASSERT_TRUE(Seed("App\\K", long300.substr(0, 255), REG_SZ, "lookalike"));
+  ASSERT_TRUE(Seed("App\\K", "", REG_SZ, "default value"));
+  ASSERT_TRUE(Seed("App", "top", REG_SZ, "in SubKey"));
   const ApartRow rows[] = {
       {"a backslash in the name", "App", "K", "x\\y", "own, data", {"own", "data"}},
       {"an integer whose name holds a backslash", "App", "K", "n\\m", "42", {"42"}},

@@ -108,7 +108,9 @@ TEST_F(ComponentTest, GetFormPlaceIgnoresAnythingButAWholeRecord) {
   };
   for (const IgnoredRow& r : rows) {
     SCOPED_TRACE(r.Title);
-    if (r.Present) Seed("App", "FP", REG_BINARY, r.Data);
+    if (r.Present) {
+      ASSERT_TRUE(Seed("App", "FP", REG_BINARY, r.Data));
+    }
     TTestForm form;
     const std::string before = RecordBytes(form.Current);
     V.GetFormPlace("FP", form);
@@ -123,7 +125,7 @@ TEST_F(ComponentTest, GetFormPlaceAppliesAnyRectangleWithRoom) {
                                         WithRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX)};
   for (const vcl::TWindowPlacement& p : rows) {
     SCOPED_TRACE(std::to_string(p.rcNormalPosition.left) + "," + std::to_string(p.rcNormalPosition.top));
-    Seed("App", "FP", REG_BINARY, RecordBytes(p));
+    ASSERT_TRUE(Seed("App", "FP", REG_BINARY, RecordBytes(p)));
     TTestForm form;
     V.GetFormPlace("FP", form);
     EXPECT_EQ(form.Applied, 1);
@@ -132,12 +134,12 @@ TEST_F(ComponentTest, GetFormPlaceAppliesAnyRectangleWithRoom) {
 }
 
 TEST_F(ComponentTest, GetFormPlaceOfATooLargeOrNonBinaryValueRaises) {
-  Seed("App", "FP", REG_BINARY, RecordBytes(vcl::TWindowPlacement{}) + "x");
+  ASSERT_TRUE(Seed("App", "FP", REG_BINARY, RecordBytes(vcl::TWindowPlacement{}) + "x"));
   TTestForm form;
   EXPECT_EQ(MessageOf([&] { V.GetFormPlace("FP", form); }), "Invalid data type for 'FP'");
-  Seed("App", "FS", REG_SZ, "placement");
+  ASSERT_TRUE(Seed("App", "FS", REG_SZ, "placement"));
   EXPECT_EQ(MessageOf([&] { V.GetFormPlace("FS", form); }), "Invalid data type for 'FS'");
-  Seed("App", "FE", REG_SZ, "");  // an empty value of another type raises too
+  ASSERT_TRUE(Seed("App", "FE", REG_SZ, ""));  // an empty value of another type raises too
   EXPECT_EQ(MessageOf([&] { V.GetFormPlace("FE", form); }), "Invalid data type for 'FE'");
   EXPECT_EQ(form.Applied, 0);
   EXPECT_FALSE(V.KeyOpen());

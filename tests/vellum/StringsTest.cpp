@@ -151,7 +151,7 @@ TEST_F(Strings, ReadingStoredTexts) {
   };
   for (const ReadRow& r : rows) {
     SCOPED_TRACE(r.Title);
-    Seed("App", "T", REG_SZ, r.Text);
+    ASSERT_TRUE(Seed("App", "T", REG_SZ, r.Text));
     EXPECT_EQ(Get("T", vellum::srCurrent), r.Current);
     EXPECT_EQ(Get("T", vellum::srEarlier), r.Earlier);
   }
@@ -178,7 +178,7 @@ TEST_F(Strings, OtherTypes) {
   };
   for (const TypeRow& r : rows) {
     SCOPED_TRACE(r.Title);
-    Seed("App", "T", r.Type, r.Data);
+    ASSERT_TRUE(Seed("App", "T", r.Type, r.Data));
     EXPECT_EQ(Get("T", vellum::srCurrent), r.Current);
     EXPECT_EQ(Get("T", vellum::srEarlier), r.Earlier);
   }
@@ -190,7 +190,7 @@ TEST_F(Strings, MissingValueGivesAnEmptyList) {
 }
 
 TEST_F(Strings, AnIntegerThatDoesNotFitRaisesAfterEmptying) {
-  Seed("App", "Five", REG_DWORD, "12345");
+  ASSERT_TRUE(Seed("App", "Five", REG_DWORD, "12345"));
   vcl::TStringList list;
   list.Add("old");
   EXPECT_EQ(MessageOf([&] { V.GetStrings("Five", list); }), "Failed to get data for 'Five'");
@@ -200,7 +200,7 @@ TEST_F(Strings, AnIntegerThatDoesNotFitRaisesAfterEmptying) {
 
 TEST_F(Strings, SetStringsOnAReadOnlyKeyDoesNothing) {
   VELLUM_SKIP_ON_WIN32("read-only keys are the store's");
-  Seed("App\\RO", "L", REG_SZ, "kept");
+  ASSERT_TRUE(Seed("App\\RO", "L", REG_SZ, "kept"));
   HKEY key = nullptr;
   ASSERT_EQ(RegOpenKey(RootOf(), "App\\RO", Access::Read, &key), ERROR_SUCCESS);
   ASSERT_EQ(RegSetKeyReadOnly(key, true), ERROR_SUCCESS);

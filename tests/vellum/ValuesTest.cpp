@@ -47,7 +47,7 @@ TEST_F(ComponentTest, GetStringRendersEveryType) {
   };
   for (const RenderRow& r : rows) {
     SCOPED_TRACE(r.Title);
-    Seed("App\\K", "V", r.Type, r.Data);
+    ASSERT_TRUE(Seed("App\\K", "V", r.Type, r.Data));
     EXPECT_EQ(V.GetString("K\\V", "default"), r.Expected);
     EXPECT_FALSE(V.KeyOpen());
   }
@@ -56,13 +56,13 @@ TEST_F(ComponentTest, GetStringRendersEveryType) {
 TEST_F(ComponentTest, GetStringOfAMissingValueGivesTheDefaultWhole) {
   const std::string longDefault(400, 'd');
   EXPECT_EQ(V.GetString("K\\V", longDefault), longDefault);
-  SeedKey("App\\K");
+  ASSERT_TRUE(SeedKey("App\\K"));
   EXPECT_EQ(V.GetString("K\\V", longDefault), longDefault);
   EXPECT_FALSE(V.KeyOpen());
 }
 
 TEST_F(ComponentTest, GetStringRaisesWhenTheIntegerDoesNotFit) {
-  Seed("App\\K", "Five", REG_DWORD, "12345");
+  ASSERT_TRUE(Seed("App\\K", "Five", REG_DWORD, "12345"));
   EXPECT_EQ(MessageOf([&] { V.GetString("K\\Five", ""); }), "Failed to get data for 'Five'");
   EXPECT_FALSE(V.KeyOpen());
 }
@@ -113,7 +113,9 @@ TEST_F(ComponentTest, GetBooleanIsTrueUnlessTheTextIsExactlyZero) {
   for (const BoolRow& r : rows) {
     SCOPED_TRACE(r.Title);
     const std::string name = "B" + std::to_string(++n);
-    if (r.Present) Seed("App", name, r.Type, r.Data);
+    if (r.Present) {
+      ASSERT_TRUE(Seed("App", name, r.Type, r.Data));
+    }
     EXPECT_EQ(V.GetBoolean(name, r.Def), r.Expected);
     EXPECT_FALSE(V.KeyOpen());
   }
@@ -164,8 +166,8 @@ TEST_F(ComponentTest, IntegersAndColoursRoundTrip) {
 }
 
 TEST_F(ComponentTest, GetIntegerOfAStringNamesTheValueNotTheCompositeName) {
-  Seed("App\\K", "Two", REG_SZ, "12");
-  Seed("App\\K", "Five", REG_SZ, "12345");
+  ASSERT_TRUE(Seed("App\\K", "Two", REG_SZ, "12"));
+  ASSERT_TRUE(Seed("App\\K", "Five", REG_SZ, "12345"));
   EXPECT_EQ(MessageOf([&] { V.GetInteger("K\\Two", 0); }), "Invalid data type for 'Two'");
   EXPECT_FALSE(V.KeyOpen());
   EXPECT_EQ(MessageOf([&] { V.GetInteger("K\\Five", 0); }), "Failed to get data for 'Five'");
@@ -197,7 +199,7 @@ TEST_F(ComponentTest, GetBinaryWithASmallBufferRaisesAndCopiesNothing) {
   EXPECT_EQ(buffer, std::vector<uint8_t>(9, 0xEE));
   EXPECT_FALSE(V.KeyOpen());
   // A value of another type raises the same, also when it would fit.
-  Seed("App\\K", "S", REG_SZ, "ab");
+  ASSERT_TRUE(Seed("App\\K", "S", REG_SZ, "ab"));
   EXPECT_EQ(MessageOf([&] { V.GetBinary("K\\S", buffer.data(), 9); }), "Invalid data type for 'S'");
   EXPECT_EQ(buffer, std::vector<uint8_t>(9, 0xEE));
 }
@@ -205,7 +207,7 @@ TEST_F(ComponentTest, GetBinaryWithASmallBufferRaisesAndCopiesNothing) {
 TEST_F(ComponentTest, GetBinaryOfAMissingValueGivesZeroAndLeavesTheBuffer) {
   std::vector<uint8_t> buffer(4, 0xEE);
   EXPECT_EQ(V.GetBinary("K\\B", buffer.data(), 4), 0);
-  SeedKey("App\\K");
+  ASSERT_TRUE(SeedKey("App\\K"));
   EXPECT_EQ(V.GetBinary("K\\B", buffer.data(), 4), 0);
   EXPECT_EQ(buffer, std::vector<uint8_t>(4, 0xEE));
   EXPECT_FALSE(V.KeyOpen());
@@ -213,21 +215,21 @@ TEST_F(ComponentTest, GetBinaryOfAMissingValueGivesZeroAndLeavesTheBuffer) {
 
 TEST_F(ComponentTest, GetDataSize) {
   EXPECT_EQ(V.GetDataSize("K\\V"), -1);  // no key
-  SeedKey("App\\K");
+  ASSERT_TRUE(SeedKey("App\\K"));
   EXPECT_EQ(V.GetDataSize("K\\V"), -1);  // no value
-  Seed("App\\K", "V", REG_SZ, "");
+  ASSERT_TRUE(Seed("App\\K", "V", REG_SZ, ""));
   EXPECT_EQ(V.GetDataSize("K\\V"), 0);
-  Seed("App\\K", "V", REG_BINARY, std::string(44, 'x'));
+  ASSERT_TRUE(Seed("App\\K", "V", REG_BINARY, std::string(44, 'x')));
   EXPECT_EQ(V.GetDataSize("K\\V"), 44);
-  Seed("App\\K", "V", REG_DWORD, "12345");  // a 5-byte integer is sized, not read
+  ASSERT_TRUE(Seed("App\\K", "V", REG_DWORD, "12345"));  // a 5-byte integer is sized, not read
   EXPECT_EQ(V.GetDataSize("K\\V"), 5);
   EXPECT_FALSE(V.KeyOpen());
 }
 
 TEST_F(ComponentTest, AReadOnlyKeyCountsAsMissing) {
   VELLUM_SKIP_ON_WIN32("read-only keys are the store's");
-  Seed("App\\RO", "V", REG_SZ, "stored");
-  Seed("App\\RO", "I", REG_DWORD, Dword(9));
+  ASSERT_TRUE(Seed("App\\RO", "V", REG_SZ, "stored"));
+  ASSERT_TRUE(Seed("App\\RO", "I", REG_DWORD, Dword(9)));
   HKEY key = nullptr;
   ASSERT_EQ(RegOpenKey(RootOf(), "App\\RO", Access::Read, &key), ERROR_SUCCESS);
   ASSERT_EQ(RegSetKeyReadOnly(key, true), ERROR_SUCCESS);
@@ -270,9 +272,9 @@ class TPlainControl : public vcl::IFontAndColor {
 
 // Every call closes its key: afterwards the key can be deleted and the accessor holds nothing.
 TEST_F(ComponentTest, NoKeyStaysOpenAfterAnyCall) {
-  Seed("App\\K", "S", REG_SZ, "text");
-  Seed("App\\K", "Five", REG_DWORD, "12345");
-  Seed("App\\K", "Bad", REG_BINARY, "TPF0 and then nothing sensible");
+  ASSERT_TRUE(Seed("App\\K", "S", REG_SZ, "text"));
+  ASSERT_TRUE(Seed("App\\K", "Five", REG_DWORD, "12345"));
+  ASSERT_TRUE(Seed("App\\K", "Bad", REG_BINARY, "TPF0 and then nothing sensible"));
   std::vector<uint8_t> buffer(64);
   vcl::TStringList list;
   TPlainForm form;

@@ -41,25 +41,32 @@ inline vcl::regapi::HKEY RootOf(vcl::regapi::Root root = vcl::regapi::Root::Curr
   return vcl::regapi::RootHandle(root);
 }
 
-// Writes a value of any type and content; the key and those above it are created.
-inline void Seed(const std::string& path, const std::string& name, uint32_t type, const std::string& data,
-                 vcl::regapi::Root root = vcl::regapi::Root::CurrentUser) {
+// Writes a value of any type and content; the key and those above it are created. The result
+// goes to the caller's ASSERT_TRUE, so that a failure names the caller's line and ends its test.
+[[nodiscard]] inline ::testing::AssertionResult Seed(const std::string& path, const std::string& name, uint32_t type,
+                                                   const std::string& data,
+                                                   vcl::regapi::Root root = vcl::regapi::Root::CurrentUser) {
   using namespace vcl::regapi;
   HKEY key = nullptr;
   const LONG opened = path.empty() ? RegOpenKey(RootOf(root), "", Access::All, &key)
                                    : RegCreateKey(RootOf(root), path, Access::All, &key);
-  ASSERT_EQ(opened, ERROR_SUCCESS) << "creating " << path;
-  ASSERT_EQ(RegSetValue(key, name, type, reinterpret_cast<const uint8_t*>(data.data()),
-                        static_cast<uint32_t>(data.size())),
-            ERROR_SUCCESS);
+  if (opened != ERROR_SUCCESS) return ::testing::AssertionFailure() << "creating " << path << ": error " << opened;
+  const LONG written = RegSetValue(key, name, type, reinterpret_cast<const uint8_t*>(data.data()),
+                                   static_cast<uint32_t>(data.size()));
   RegCloseKey(key);
+  if (written != ERROR_SUCCESS)
+    return ::testing::AssertionFailure() << "writing " << path << ", value \"" << name << "\": error " << written;
+  return ::testing::AssertionSuccess();
 }
 
-inline void SeedKey(const std::string& path, vcl::regapi::Root root = vcl::regapi::Root::CurrentUser) {
+[[nodiscard]] inline ::testing::AssertionResult SeedKey(const std::string& path,
+                                                      vcl::regapi::Root root = vcl::regapi::Root::CurrentUser) {
   using namespace vcl::regapi;
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKey(RootOf(root), path, Access::All, &key), ERROR_SUCCESS);
+  const LONG created = RegCreateKey(RootOf(root), path, Access::All, &key);
+  if (created != ERROR_SUCCESS) return ::testing::AssertionFailure() << "creating " << path << ": error " << created;
   RegCloseKey(key);
+  return ::testing::AssertionSuccess();
 }
 
 inline std::string Dword(int32_t v) {

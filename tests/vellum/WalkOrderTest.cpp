@@ -58,13 +58,13 @@ TEST_F(WalkNames, EveryValueIsReportedWithItsOwnText) {
   const std::string long300(300, 'n');
   // Each value of N has a lookalike where its name, taken as a composite name, would lead.
   // Created in name order, so that both registry implementations list them alike.
-  Seed("N", "a", REG_SZ, "plain");
-  Seed("N", "dir\\", REG_SZ, "trailing backslash");
-  Seed("N", long300.substr(0, 255), REG_SZ, "lookalike of the long name");
-  Seed("N", long300, REG_SZ, "long name");
-  Seed("N", "x\\y", REG_DWORD, Dword(42));
-  Seed("N\\dir", "", REG_SZ, "lookalike of dir\\");
-  Seed("N\\x", "y", REG_SZ, "lookalike of x\\y");
+  ASSERT_TRUE(Seed("N", "a", REG_SZ, "plain"));
+  ASSERT_TRUE(Seed("N", "dir\\", REG_SZ, "trailing backslash"));
+  ASSERT_TRUE(Seed("N", long300.substr(0, 255), REG_SZ, "lookalike of the long name"));
+  ASSERT_TRUE(Seed("N", long300, REG_SZ, "long name"));
+  ASSERT_TRUE(Seed("N", "x\\y", REG_DWORD, Dword(42)));
+  ASSERT_TRUE(Seed("N\\dir", "", REG_SZ, "lookalike of dir\\"));
+  ASSERT_TRUE(Seed("N\\x", "y", REG_SZ, "lookalike of x\\y"));
   V.SetOnGetAllNewLevel(nullptr);
   V.GetAll("N", 0);
   EXPECT_EQ(R.Events, (Log{"before", "value 1 N [a]=plain", "value 1 N [dir\\]=trailing backslash",
@@ -74,8 +74,8 @@ TEST_F(WalkNames, EveryValueIsReportedWithItsOwnText) {
 }
 
 TEST_F(StoreTest, ADescendantsGetStringStillRendersEveryPlainName) {
-  Seed("N", "a", REG_SZ, "plain");
-  Seed("N", "x\\y", REG_SZ, "odd");
+  ASSERT_TRUE(Seed("N", "a", REG_SZ, "plain"));
+  ASSERT_TRUE(Seed("N", "x\\y", REG_SZ, "odd"));
   TMarking v;
   Recorder r;
   r.Attach(v);

@@ -23,19 +23,19 @@ class Walk : public ComponentTest {
   // Per event: what to do (set Continue false, raise) when the log line matches.
   std::string StopAt, RaiseAt;
 
-  Walk() {
+  void SetUp() override {
     // W:          (default) "dflt", a "one", b 7
     // W\K1:       x <binary L=3>
     // W\K1\Deep:  y "deep"
     // W\K2:       nothing
-    Seed("W", "", REG_SZ, "dflt");
-    Seed("W", "a", REG_SZ, "one");
-    Seed("W", "b", REG_DWORD, Dword(7));
-    Seed("W\\K1", "x", REG_BINARY, "abc");
-    Seed("W\\K1\\Deep", "y", REG_SZ, "deep");
-    SeedKey("W\\K2");
-    Seed("App", "V", REG_SZ, "under SubKey");
-    Seed("", "V", REG_SZ, "under the root");
+    ASSERT_TRUE(Seed("W", "", REG_SZ, "dflt"));
+    ASSERT_TRUE(Seed("W", "a", REG_SZ, "one"));
+    ASSERT_TRUE(Seed("W", "b", REG_DWORD, Dword(7)));
+    ASSERT_TRUE(Seed("W\\K1", "x", REG_BINARY, "abc"));
+    ASSERT_TRUE(Seed("W\\K1\\Deep", "y", REG_SZ, "deep"));
+    ASSERT_TRUE(SeedKey("W\\K2"));
+    ASSERT_TRUE(Seed("App", "V", REG_SZ, "under SubKey"));
+    ASSERT_TRUE(Seed("", "V", REG_SZ, "under the root"));
     AttachAll();
   }
 
@@ -128,7 +128,7 @@ TEST_F(Walk, AMissingStartKeyIsStillReported) {
 
 TEST_F(Walk, WithoutOnGetAllNoValueIsRead) {
   // A value whose reading would raise proves that nothing is read.
-  Seed("W\\K2", "bad", REG_DWORD, "12345");
+  ASSERT_TRUE(Seed("W\\K2", "bad", REG_DWORD, "12345"));
   V.SetOnGetAll(nullptr);
   V.GetAll("W", 10);
   EXPECT_EQ(Events, (Log{"before", "key 0 W", "key 1 K1", "key 2 Deep", "key 1 K2", "after"}));
@@ -153,10 +153,10 @@ TEST_F(Walk, AnEmptyStartKeyWalksTheRoot) {
 
 TEST_F(Walk, ValueTextsAreGetStringTexts) {
   // Created in name order: the store lists values in creation order, Wine in name order.
-  Seed("T", "empty", REG_BINARY, "");
-  Seed("T", "long", REG_SZ, std::string(300, 'L'));
-  Seed("T", "multi", REG_MULTI_SZ, Bytes({'a', 0, 0}));
-  Seed("T", "neg", REG_DWORD, Dword(-5));
+  ASSERT_TRUE(Seed("T", "empty", REG_BINARY, ""));
+  ASSERT_TRUE(Seed("T", "long", REG_SZ, std::string(300, 'L')));
+  ASSERT_TRUE(Seed("T", "multi", REG_MULTI_SZ, Bytes({'a', 0, 0})));
+  ASSERT_TRUE(Seed("T", "neg", REG_DWORD, Dword(-5)));
   V.GetAll("T", 0);
   EXPECT_EQ(Events, (Log{"before", "key 0 T", "value 1 T [empty]=<binary L=0>",
                          "value 1 T [long]=" + std::string(252, 'L') + "...",
@@ -237,7 +237,7 @@ TEST_F(Walk, AnExceptionFromAHandlerEndsTheWalkAfterOnAfterGetAll) {
 
 TEST_F(Walk, AnExceptionFromGetStringEndsTheWalk) {
   // After x in creation order (the store) and in name order (Wine); cannot be read as an integer.
-  Seed("W\\K1", "zbad", REG_DWORD, "12345");
+  ASSERT_TRUE(Seed("W\\K1", "zbad", REG_DWORD, "12345"));
   EXPECT_EQ(MessageOf([&] { V.GetAll("W", 10); }), "Failed to get data for 'zbad'");
   EXPECT_EQ(Events, (Log{"before", "key 0 W", "value 1 W []=dflt", "value 1 W [a]=one", "value 1 W [b]=7",
                          "key 1 K1", "value 2 W\\K1 [x]=<binary L=3>", "after"}));

@@ -52,18 +52,17 @@ int Add(const Args& args, std::ostream& out, std::ostream& err) {
   if (transaction.Begun() != regapi::ERROR_SUCCESS)
     return Fail(err, display, ErrorText(transaction.Begun()));
   KeyHandle handle;
-  regapi::LONG rc =
-      regapi::RegCreateKey(regapi::RootHandle(key.root), key.path, regapi::Access::All, handle.Out());
+  regapi::LONG rc = CreateKey(key, &handle);
   if (rc != regapi::ERROR_SUCCESS) return Fail(err, display, ErrorText(rc));
   uint32_t oldType = 0, oldSize = 0;
-  rc = regapi::RegQueryValue(handle.Get(), name, &oldType, nullptr, &oldSize);
+  rc = regapi::RegQueryValue(handle.get(), name, &oldType, nullptr, &oldSize);
   if (rc == regapi::ERROR_SUCCESS && !line.Has("f"))
     return Fail(err, subject, "the value exists already; add -f to replace it");
   if (rc != regapi::ERROR_SUCCESS && rc != regapi::ERROR_FILE_NOT_FOUND)
     return Fail(err, subject, ErrorText(rc));
-  rc = regapi::RegSetValue(handle.Get(), name, type, data.data(), static_cast<uint32_t>(data.size()));
+  rc = regapi::RegSetValue(handle.get(), name, type, data.data(), static_cast<uint32_t>(data.size()));
   if (rc != regapi::ERROR_SUCCESS) return Fail(err, subject, ErrorText(rc));
-  handle.Close();
+  handle.Reset();
   rc = transaction.Commit();
   if (rc != regapi::ERROR_SUCCESS) return Fail(err, display, ErrorText(rc));
   return 0;

@@ -1,15 +1,11 @@
 #include "CommandLine.h"
 
-#include <cctype>
+
+#include "KeyName.h"
 
 namespace vellumreg {
 
 namespace {
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 const OptionRule* FindOption(const std::vector<OptionRule>& rules, const std::string& name) {
   for (const OptionRule& rule : rules)
@@ -32,7 +28,7 @@ bool ParseCommandLine(const Args& args, const std::vector<OptionRule>& rules, Co
       optionsEnded = true;
       continue;
     }
-    const std::string bare = Lower(word.substr(word.rfind("--", 0) == 0 ? 2 : 1));
+    const std::string bare = LowerAscii(word.substr(word.rfind("--", 0) == 0 ? 2 : 1));
     if (bare == "help" || bare == "h" || bare == "?") {
       line->help = true;
       continue;

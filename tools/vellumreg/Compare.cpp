@@ -46,8 +46,7 @@ class Comparer {
     if (snapshot.Begun() != regapi::ERROR_SUCCESS)
       return Fail(FErr, FFirst.Display(), ErrorText(snapshot.Begun()));
     for (auto [key, handle] : {std::pair{&FFirst, &FFirstKey}, std::pair{&FSecond, &FSecondKey}}) {
-      const regapi::LONG rc = regapi::RegOpenKey(regapi::RootHandle(key->root), key->path,
-                                                 regapi::Access::Read, handle->Out());
+      const regapi::LONG rc = OpenKey(*key, regapi::Access::Read, handle);
       if (rc != regapi::ERROR_SUCCESS) return Fail(FErr, key->Display(), KeyErrorText(rc));
     }
     // Depth first over the keys of both trees, each key's line before what is below it, with a
@@ -73,7 +72,7 @@ class Comparer {
   };
 
   bool Open(const KeyHandle& base, const std::string& relative, Side* side) {
-    const regapi::LONG rc = regapi::RegOpenKey(base.Get(), relative, regapi::Access::Read, side->key.Out());
+    const regapi::LONG rc = regapi::RegOpenKey(base.get(), relative, regapi::Access::Read, side->key.out());
     if (rc != regapi::ERROR_SUCCESS) return Failed(side->display, KeyErrorText(rc));
     return true;
   }
@@ -98,17 +97,17 @@ class Comparer {
     }
     if (oneValue && !recursive) return true;
     std::vector<std::string> firstNames, secondNames;
-    if (a.key.Get() && !SubKeys(a, &firstNames)) return false;
-    if (b.key.Get() && !SubKeys(b, &secondNames)) return false;
+    if (a.key.get() && !SubKeys(a, &firstNames)) return false;
+    if (b.key.get() && !SubKeys(b, &secondNames)) return false;
     std::vector<Pair> children;
     for (const std::string& name : firstNames) {
       bool inSecond = false;
-      if (b.key.Get() && !Exists(b, name, &inSecond)) return false;
+      if (b.key.get() && !Exists(b, name, &inSecond)) return false;
       children.push_back({Below(pair.relative, name), true, inSecond, recursive && (inSecond || oneValue)});
     }
     for (const std::string& name : secondNames) {
       bool inFirst = false;
-      if (a.key.Get() && !Exists(a, name, &inFirst)) return false;
+      if (a.key.get() && !Exists(a, name, &inFirst)) return false;
       if (!inFirst) children.push_back({Below(pair.relative, name), false, true, recursive && oneValue});
     }
     for (auto it = children.rbegin(); it != children.rend(); ++it) pending->push_back(std::move(*it));
@@ -117,8 +116,8 @@ class Comparer {
 
   bool OneValue(const Side& a, const Side& b) {
     Value first, second;
-    if (a.key.Get() && !Read(a, valueName, &first)) return false;
-    if (b.key.Get() && !Read(b, valueName, &second)) return false;
+    if (a.key.get() && !Read(a, valueName, &first)) return false;
+    if (b.key.get() && !Read(b, valueName, &second)) return false;
     Compare(a, b, valueName, first, second);
     return true;
   }
@@ -127,7 +126,7 @@ class Comparer {
     for (uint32_t i = 0;; ++i) {
       std::string name;
       Value first, second;
-      regapi::LONG rc = regapi::RegEnumValue(a.key.Get(), i, &name, &first.type, &first.data);
+      regapi::LONG rc = regapi::RegEnumValue(a.key.get(), i, &name, &first.type, &first.data);
       if (rc == regapi::ERROR_NO_MORE_ITEMS) break;
       if (rc != regapi::ERROR_SUCCESS) return Failed(a.display, ErrorText(rc));
       first.exists = true;
@@ -137,7 +136,7 @@ class Comparer {
     for (uint32_t i = 0;; ++i) {
       std::string name;
       Value second, first;
-      regapi::LONG rc = regapi::RegEnumValue(b.key.Get(), i, &name, &second.type, &second.data);
+      regapi::LONG rc = regapi::RegEnumValue(b.key.get(), i, &name, &second.type, &second.data);
       if (rc == regapi::ERROR_NO_MORE_ITEMS) break;
       if (rc != regapi::ERROR_SUCCESS) return Failed(b.display, ErrorText(rc));
       second.exists = true;
@@ -154,7 +153,7 @@ class Comparer {
   };
 
   bool Read(const Side& side, const std::string& name, Value* value) {
-    const regapi::LONG rc = regapi::RegQueryValue(side.key.Get(), name, &value->type, &value->data);
+    const regapi::LONG rc = regapi::RegQueryValue(side.key.get(), name, &value->type, &value->data);
     value->exists = rc == regapi::ERROR_SUCCESS;
     if (rc != regapi::ERROR_SUCCESS && rc != regapi::ERROR_FILE_NOT_FOUND)
       return Failed(ValueSubject(side.display, name), ErrorText(rc));
@@ -190,14 +189,14 @@ class Comparer {
   }
 
   bool SubKeys(const Side& side, std::vector<std::string>* names) {
-    const regapi::LONG rc = ListSubKeys(side.key.Get(), names);
+    const regapi::LONG rc = ListSubKeys(side.key.get(), names);
     if (rc != regapi::ERROR_SUCCESS) return Failed(side.display, ErrorText(rc));
     return true;
   }
 
   bool Exists(const Side& side, const std::string& name, bool* exists) {
     KeyHandle sub;
-    const regapi::LONG rc = regapi::RegOpenKey(side.key.Get(), name, regapi::Access::Read, sub.Out());
+    const regapi::LONG rc = regapi::RegOpenKey(side.key.get(), name, regapi::Access::Read, sub.out());
     *exists = rc == regapi::ERROR_SUCCESS;
     if (rc != regapi::ERROR_SUCCESS && rc != regapi::ERROR_FILE_NOT_FOUND)
       return Failed(ChildName(side.display, name), KeyErrorText(rc));

@@ -13,15 +13,13 @@ namespace vellumreg {
 
 namespace {
 
-char Folded(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
 // `inner` is `outer` or a key below it; the registry folds ASCII letters only, and so does this.
 bool AtOrBelow(const KeyName& inner, const KeyName& outer) {
   if (inner.root != outer.root) return false;
   if (outer.path.empty()) return true;
   if (inner.path.size() < outer.path.size()) return false;
   for (size_t i = 0; i < outer.path.size(); ++i)
-    if (Folded(inner.path[i]) != Folded(outer.path[i])) return false;
+    if (FoldedAscii(inner.path[i]) != FoldedAscii(outer.path[i])) return false;
   return inner.path.size() == outer.path.size() || inner.path[outer.path.size()] == '\\';
 }
 
@@ -38,8 +36,7 @@ class Copier {
 
   int Run() {
     const std::string source = FSource.Display();
-    regapi::LONG rc = regapi::RegOpenKey(regapi::RootHandle(FSource.root), FSource.path,
-                                         regapi::Access::Read, FSourceKey.Out());
+    regapi::LONG rc = OpenKey(FSource, regapi::Access::Read, &FSourceKey);
     if (rc != regapi::ERROR_SUCCESS) return Fail(FErr, source, KeyErrorText(rc));
 
     Transaction transaction;
@@ -47,11 +44,10 @@ class Copier {
       return Fail(FErr, FTarget.Display(), ErrorText(transaction.Begun()));
     // Without -f a clash anywhere is found before the first write.
     if (!FForce && !Walk(false)) return 1;
-    rc = regapi::RegCreateKey(regapi::RootHandle(FTarget.root), FTarget.path, regapi::Access::All,
-                              FTargetKey.Out());
+    rc = CreateKey(FTarget, &FTargetKey);
     if (rc != regapi::ERROR_SUCCESS) return Fail(FErr, FTarget.Display(), ErrorText(rc));
     if (!Walk(true)) return 1;
-    FTargetKey.Close();
+    FTargetKey.Reset();
     rc = transaction.Commit();
     if (rc != regapi::ERROR_SUCCESS) return Fail(FErr, FTarget.Display(), ErrorText(rc));
     return 0;
@@ -68,22 +64,22 @@ class Copier {
       const std::string sourceName = Below(FSource.Display(), relative);
       const std::string targetName = Below(FTarget.Display(), relative);
       KeyHandle from;
-      regapi::LONG rc = regapi::RegOpenKey(FSourceKey.Get(), relative, regapi::Access::Read, from.Out());
+      regapi::LONG rc = regapi::RegOpenKey(FSourceKey.get(), relative, regapi::Access::Read, from.out());
       if (rc != regapi::ERROR_SUCCESS) return Failed(sourceName, KeyErrorText(rc));
       KeyHandle to;
       if (write) {
-        rc = regapi::RegCreateKey(FTargetKey.Get(), relative, regapi::Access::All, to.Out());
+        rc = regapi::RegCreateKey(FTargetKey.get(), relative, regapi::Access::All, to.out());
         if (rc != regapi::ERROR_SUCCESS) return Failed(targetName, ErrorText(rc));
       } else {
         rc = regapi::RegOpenKey(regapi::RootHandle(FTarget.root), Below(FTarget.path, relative),
-                                regapi::Access::Read, to.Out());
-        if (rc == regapi::ERROR_FILE_NOT_FOUND) to.Close();  // nothing there to clash with
+                                regapi::Access::Read, to.out());
+        if (rc == regapi::ERROR_FILE_NOT_FOUND) to.Reset();  // nothing there to clash with
         else if (rc != regapi::ERROR_SUCCESS) return Failed(targetName, KeyErrorText(rc));
       }
-      if (!Values(from.Get(), to.Get(), sourceName, targetName, write)) return false;
+      if (!Values(from.get(), to.get(), sourceName, targetName, write)) return false;
       if (!FRecursive) break;
       std::vector<std::string> names;
-      rc = ListSubKeys(from.Get(), &names);
+      rc = ListSubKeys(from.get(), &names);
       if (rc != regapi::ERROR_SUCCESS) return Failed(sourceName, ErrorText(rc));
       for (std::string& name : names) pending.push_back(Below(relative, name));
     }

@@ -17,15 +17,14 @@ int DeleteValues(const KeyName& key, const CommandLine& line, std::ostream& err)
   if (transaction.Begun() != regapi::ERROR_SUCCESS)
     return Fail(err, display, ErrorText(transaction.Begun()));
   KeyHandle handle;
-  regapi::LONG rc =
-      regapi::RegOpenKey(regapi::RootHandle(key.root), key.path, regapi::Access::All, handle.Out());
+  regapi::LONG rc = OpenKey(key, regapi::Access::All, &handle);
   if (rc != regapi::ERROR_SUCCESS) return Fail(err, display, KeyErrorText(rc));
 
   std::vector<std::string> names;
   if (line.Has("va")) {
     for (uint32_t i = 0;; ++i) {
       std::string name;
-      rc = regapi::RegEnumValue(handle.Get(), i, &name);
+      rc = regapi::RegEnumValue(handle.get(), i, &name);
       if (rc == regapi::ERROR_NO_MORE_ITEMS) break;
       if (rc != regapi::ERROR_SUCCESS) return Fail(err, display, ErrorText(rc));
       names.push_back(std::move(name));
@@ -34,13 +33,13 @@ int DeleteValues(const KeyName& key, const CommandLine& line, std::ostream& err)
     names.push_back(line.Has("v") ? line.Value("v") : std::string());
   }
   for (const std::string& name : names) {
-    rc = regapi::RegDeleteValue(handle.Get(), name);
+    rc = regapi::RegDeleteValue(handle.get(), name);
     if (rc == regapi::ERROR_FILE_NOT_FOUND)
       return Fail(err, ValueSubject(display, name), "the value does not exist");
     if (rc != regapi::ERROR_SUCCESS)
       return Fail(err, ValueSubject(display, name), ErrorText(rc));
   }
-  handle.Close();
+  handle.Reset();
   rc = transaction.Commit();
   if (rc != regapi::ERROR_SUCCESS) return Fail(err, display, ErrorText(rc));
   return 0;
@@ -54,11 +53,10 @@ int DeleteKey(const KeyName& key, bool force, std::ostream& err) {
     return Fail(err, display, ErrorText(transaction.Begun()));
   {
     KeyHandle handle;
-    regapi::LONG rc =
-        regapi::RegOpenKey(regapi::RootHandle(key.root), key.path, regapi::Access::Read, handle.Out());
+    regapi::LONG rc = OpenKey(key, regapi::Access::Read, &handle);
     if (rc != regapi::ERROR_SUCCESS) return Fail(err, display, KeyErrorText(rc));
     regapi::KeyInfo info;
-    rc = regapi::RegQueryInfoKey(handle.Get(), &info);
+    rc = regapi::RegQueryInfoKey(handle.get(), &info);
     if (rc != regapi::ERROR_SUCCESS) return Fail(err, display, ErrorText(rc));
     if (info.subKeys > 0 && !force)
       return Fail(err, display,

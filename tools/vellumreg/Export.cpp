@@ -17,24 +17,12 @@ namespace vellumreg {
 
 namespace {
 
-bool SameFolded(const std::string& a, const std::string& b) {
-  // The registry folds ASCII letters only, and so does this match.
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // The key's name as the registry spells it (the spelling of its first creation), so that an
 // export of "hkcu\software\x" imports again as "Software\X".
 std::string StoredSpelling(const KeyName& key) {
   std::string display = regapi::RootName(key.root);
   KeyHandle parent;
-  if (regapi::RegOpenKey(regapi::RootHandle(key.root), "", regapi::Access::Read, parent.Out()) !=
+  if (regapi::RegOpenKey(regapi::RootHandle(key.root), "", regapi::Access::Read, parent.out()) !=
       regapi::ERROR_SUCCESS)
     return key.Display();
   size_t i = 0;
@@ -44,7 +32,7 @@ std::string StoredSpelling(const KeyName& key) {
     std::string spelled = part;
     for (uint32_t k = 0;; ++k) {
       std::string name;
-      if (regapi::RegEnumKey(parent.Get(), k, &name) != regapi::ERROR_SUCCESS) break;
+      if (regapi::RegEnumKey(parent.get(), k, &name) != regapi::ERROR_SUCCESS) break;
       if (SameFolded(name, part)) {
         spelled = name;
         break;
@@ -52,10 +40,10 @@ std::string StoredSpelling(const KeyName& key) {
     }
     display += "\\" + spelled;
     KeyHandle child;
-    if (regapi::RegOpenKey(parent.Get(), part, regapi::Access::Read, child.Out()) !=
+    if (regapi::RegOpenKey(parent.get(), part, regapi::Access::Read, child.out()) !=
         regapi::ERROR_SUCCESS)
       return key.Display();
-    parent.Swap(child);
+    std::swap(parent, child);
     i = end + 1;
   }
   return display;
@@ -149,8 +137,7 @@ int Export(const Args& args, std::ostream& out, std::ostream& err) {
   if (snapshot.Begun() != regapi::ERROR_SUCCESS)
     return Fail(err, key.Display(), ErrorText(snapshot.Begun()));
   KeyHandle handle;
-  const regapi::LONG rc =
-      regapi::RegOpenKey(regapi::RootHandle(key.root), key.path, regapi::Access::Read, handle.Out());
+  const regapi::LONG rc = OpenKey(key, regapi::Access::Read, &handle);
   if (rc != regapi::ERROR_SUCCESS) return Fail(err, key.Display(), KeyErrorText(rc));
   PathTarget target;
   std::string path = line.positional[1];
@@ -181,7 +168,7 @@ int Export(const Args& args, std::ostream& out, std::ostream& err) {
     checker.Header();
     ExportWalk check{checker, nullptr, {}, {}};
     checker.SetSpill([](std::string& bytes) { bytes.clear(); });
-    if (!check.Tree(handle.Get(), display)) {
+    if (!check.Tree(handle.get(), display)) {
       err << "vellumreg: " << check.failed << " (nothing written to " << shown << ")\n";
       return 1;
     }
@@ -190,7 +177,7 @@ int Export(const Args& args, std::ostream& out, std::ostream& err) {
   writer.Header();
   ExportWalk walk{writer, &file, {}, {}};
   writer.SetSpill([&walk](std::string& bytes) { walk.Spill(bytes); });
-  if (!walk.Tree(handle.Get(), display) || !walk.Flush()) {
+  if (!walk.Tree(handle.get(), display) || !walk.Flush()) {
     if (walk.writeFailed && walk.writeError.empty()) return 1;  // standard output: reported at the end
     err << "vellumreg: " << walk.failed
         << (file.InPlace() ? " (" + shown + " is incomplete)" : " (nothing written to " + path + ")")

@@ -17,7 +17,7 @@ namespace {
 class ApplySink : public RegFileSink {
  public:
   bool OnKey(const RegKeyLine& line, std::string* reason) override {
-    FKey.Close();
+    FKey.Reset();
     FDisplay = KeyName{line.root, line.path}.Display();
     const regapi::HKEY root = regapi::RootHandle(line.root);
     if (line.remove) {
@@ -29,7 +29,7 @@ class ApplySink : public RegFileSink {
       }
       return true;
     }
-    const regapi::LONG rc = regapi::RegCreateKey(root, line.path, regapi::Access::All, FKey.Out());
+    const regapi::LONG rc = regapi::RegCreateKey(root, line.path, regapi::Access::All, FKey.out());
     if (rc != regapi::ERROR_SUCCESS) {
       *reason = FDisplay + ": " + ErrorText(rc);
       return false;
@@ -40,13 +40,13 @@ class ApplySink : public RegFileSink {
   bool OnValue(const RegValueLine& line, std::string* reason) override {
     regapi::LONG rc = regapi::ERROR_SUCCESS;
     if (line.remove) {
-      rc = regapi::RegDeleteValue(FKey.Get(), line.name);
+      rc = regapi::RegDeleteValue(FKey.get(), line.name);
       if (rc == regapi::ERROR_FILE_NOT_FOUND) rc = regapi::ERROR_SUCCESS;
     } else if (line.data.size() > 0xFFFFFFFFu) {
       *reason = ValueSubject(FDisplay, line.name) + ": the data is larger than 4 GiB";
       return false;
     } else {
-      rc = regapi::RegSetValue(FKey.Get(), line.name, line.type, line.data.data(),
+      rc = regapi::RegSetValue(FKey.get(), line.name, line.type, line.data.data(),
                                static_cast<uint32_t>(line.data.size()));
     }
     if (rc != regapi::ERROR_SUCCESS) {
@@ -56,7 +56,7 @@ class ApplySink : public RegFileSink {
     return true;
   }
 
-  void Close() { FKey.Close(); }
+  void Close() { FKey.Reset(); }
 
  private:
   KeyHandle FKey;

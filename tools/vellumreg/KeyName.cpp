@@ -1,32 +1,8 @@
 #include "KeyName.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace vellumreg {
-
-namespace {
-
-struct RootSpelling {
-  const char* shortName;
-  regapi::Root root;
-};
-constexpr RootSpelling kRoots[] = {{"HKCR", regapi::Root::ClassesRoot},
-                                   {"HKCU", regapi::Root::CurrentUser},
-                                   {"HKLM", regapi::Root::LocalMachine},
-                                   {"HKU", regapi::Root::Users},
-                                   {"HKCC", regapi::Root::CurrentConfig}};
-
-bool SameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
-}  // namespace
 
 std::string KeyName::Display() const {
   std::string name = regapi::RootName(root);
@@ -39,13 +15,36 @@ size_t KeyName::Levels() const {
 }
 
 bool ParseRootName(std::string_view text, regapi::Root* root) {
-  for (const RootSpelling& r : kRoots) {
-    if (SameText(text, r.shortName) || SameText(text, regapi::RootName(r.root))) {
-      *root = r.root;
+  for (int i = 0; i < regapi::RootCount; ++i) {
+    const auto r = static_cast<regapi::Root>(i);
+    if (SameFolded(text, regapi::RootShortName(r)) || SameFolded(text, regapi::RootName(r))) {
+      *root = r;
       return true;
     }
   }
   return false;
+}
+
+regapi::LONG OpenKey(const KeyName& key, regapi::Access access, KeyHandle* handle) {
+  return regapi::RegOpenKey(regapi::RootHandle(key.root), key.path, access, handle->out());
+}
+
+regapi::LONG CreateKey(const KeyName& key, KeyHandle* handle, bool* created) {
+  return regapi::RegCreateKey(regapi::RootHandle(key.root), key.path, regapi::Access::All,
+                              handle->out(), created);
+}
+
+bool SameFolded(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (FoldedAscii(a[i]) != FoldedAscii(b[i])) return false;
+  return true;
+}
+
+std::string LowerAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return s;
 }
 
 std::string NormalisePath(std::string_view path, size_t* parts) {

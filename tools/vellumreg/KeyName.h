@@ -39,27 +39,21 @@ std::string NormalisePath(std::string_view path, size_t* parts = nullptr);
 
 std::string ChildName(const std::string& parent, const std::string& child);
 
-// Closes a key handle when it goes.
-class KeyHandle {
- public:
-  KeyHandle() = default;
-  ~KeyHandle() { Close(); }
-  KeyHandle(const KeyHandle&) = delete;
-  KeyHandle& operator=(const KeyHandle&) = delete;
-  regapi::HKEY* Out() {
-    Close();
-    return &FKey;
-  }
-  regapi::HKEY Get() const { return FKey; }
-  void Swap(KeyHandle& other) { std::swap(FKey, other.FKey); }
-  void Close() {
-    if (FKey) regapi::RegCloseKey(FKey);
-    FKey = nullptr;
-  }
+// A key handle closed when it goes out of scope.
+using KeyHandle = regapi::UniqueKey;
 
- private:
-  regapi::HKEY FKey = nullptr;
-};
+// Opens the key that `key` names (the root itself when its path is empty) into `handle`.
+regapi::LONG OpenKey(const KeyName& key, regapi::Access access, KeyHandle* handle);
+// Opens it with full access, creating it and the keys above it when missing.
+regapi::LONG CreateKey(const KeyName& key, KeyHandle* handle, bool* created = nullptr);
+
+// ASCII letters folded to upper case, the only folding the registry does with names (and the
+// only one the tool needs for its own words); other bytes stay as they are.
+inline char FoldedAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+// `a` and `b` equal when ASCII letters are folded.
+bool SameFolded(std::string_view a, std::string_view b);
+// `s` with its ASCII letters in lower case (options and verbs).
+std::string LowerAscii(std::string s);
 
 // Appends the names of a key's subkeys, in the registry's order; the first failure's code, or
 // ERROR_SUCCESS.

@@ -20,10 +20,9 @@ int SetReadOnly(const char* verb, const Args& args, bool readOnly, std::ostream&
   const std::string display = key.Display();
   KeyHandle handle;
   // Read access: a key that is read-only already can still be opened so.
-  regapi::LONG rc =
-      regapi::RegOpenKey(regapi::RootHandle(key.root), key.path, regapi::Access::Read, handle.Out());
+  regapi::LONG rc = OpenKey(key, regapi::Access::Read, &handle);
   if (rc != regapi::ERROR_SUCCESS) return Fail(err, display, KeyErrorText(rc));
-  rc = regapi::RegSetKeyReadOnly(handle.Get(), readOnly);
+  rc = regapi::RegSetKeyReadOnly(handle.get(), readOnly);
   if (rc == regapi::ERROR_NOT_SUPPORTED)
     return Fail(err, display, "the read-only mark exists only in the embedded store, not on the Windows registry");
   if (rc != regapi::ERROR_SUCCESS) return Fail(err, display, ErrorText(rc));

@@ -17,12 +17,10 @@ namespace {
 
 const char kIndent[] = "    ";
 
-char Folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
 // `text` matches `pattern` as a whole, `*` standing for any run of characters and `?` for one
 // byte. Iterative, with one step back to the last `*`: linear in practice, never exponential.
 bool WildcardMatch(std::string_view pattern, std::string_view text, bool caseSensitive) {
-  auto same = [&](char p, char t) { return caseSensitive ? p == t : Folded(p) == Folded(t); };
+  auto same = [&](char p, char t) { return caseSensitive ? p == t : FoldedAscii(p) == FoldedAscii(t); };
   size_t p = 0, t = 0, star = std::string_view::npos, resume = 0;
   while (t < text.size()) {
     if (p < pattern.size() && pattern[p] == '*') {
@@ -249,14 +247,13 @@ int Query(const Args& args, std::ostream& out, std::ostream& err) {
   if (snapshot.Begun() != regapi::ERROR_SUCCESS)
     return Fail(err, display, ErrorText(snapshot.Begun()));
   KeyHandle handle;
-  const regapi::LONG rc =
-      regapi::RegOpenKey(regapi::RootHandle(key.root), key.path, regapi::Access::Read, handle.Out());
+  const regapi::LONG rc = OpenKey(key, regapi::Access::Read, &handle);
   if (rc != regapi::ERROR_SUCCESS) return Fail(err, display, KeyErrorText(rc));
 
   // One value without -s: nothing is written before it is known to be there.
   if (walk.oneValue && !walk.recursive) {
     uint32_t type = 0, size = 0;
-    const regapi::LONG found = regapi::RegQueryValue(handle.Get(), walk.valueName, &type, nullptr, &size);
+    const regapi::LONG found = regapi::RegQueryValue(handle.get(), walk.valueName, &type, nullptr, &size);
     const bool notSet = found == regapi::ERROR_FILE_NOT_FOUND && walk.defaultAsked &&
                         search.types.empty();
     if (found == regapi::ERROR_FILE_NOT_FOUND && !notSet)
@@ -269,7 +266,7 @@ int Query(const Args& args, std::ostream& out, std::ostream& err) {
   }
 
   walk.terminal = WritesToTerminal(out);
-  if (!walk.Tree(handle.Get(), display)) {
+  if (!walk.Tree(handle.get(), display)) {
     out.flush();
     // An empty reason: the output failed, which the program reports when it ends.
     if (!walk.failed.empty()) err << "vellumreg: " << walk.failed << "\n";

@@ -1,5 +1,4 @@
 // vellumreg's command line: the verb picks the function that does the work.
-#include <cctype>
 #include <cstddef>
 #include <exception>
 #include <new>
@@ -7,6 +6,7 @@
 
 #include "CommandLine.h"
 #include "Help.h"
+#include "KeyName.h"
 #include "Vellumreg.h"
 
 namespace vellumreg {
@@ -56,8 +56,7 @@ int RunVerb(Args args, std::ostream& out, std::ostream& err) {
     err << OverviewHelp();
     return 1;
   }
-  std::string verb = args[0];
-  for (char& c : verb) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string verb = LowerAscii(args[0]);
   if (verb == "--help" || verb == "-h" || verb == "/?" || verb == "-?" || verb == "help") {
     if (args.size() > 1 && !VerbHelp(args[1]).empty()) {
       out << VerbHelp(args[1]);

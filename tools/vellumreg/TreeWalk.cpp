@@ -46,12 +46,12 @@ bool WalkTree(regapi::HKEY top, const std::string& display, bool recursive,
     Level child;
     child.handle = std::make_unique<KeyHandle>();
     const regapi::LONG rc =
-        regapi::RegOpenKey(level.key, sub, regapi::Access::Read, child.handle->Out());
+        regapi::RegOpenKey(level.key, sub, regapi::Access::Read, child.handle->out());
     if (rc != regapi::ERROR_SUCCESS) {
       *failed = name + ": " + KeyErrorText(rc);
       return false;
     }
-    child.key = child.handle->Get();
+    child.key = child.handle->get();
     child.displayLength = name.size();
     if (const regapi::LONG listed = ListSubKeys(child.key, &child.subKeys);
         listed != regapi::ERROR_SUCCESS) {

@@ -1,10 +1,11 @@
 #include "ValueFormat.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 
 #include <vcl/RegApi.h>
+
+#include "KeyName.h"
 
 namespace vellumreg {
 
@@ -24,14 +25,6 @@ constexpr NamedType kTypes[] = {
     // Another name of a type above, taken by -t but never shown.
     {"REG_DWORD_LITTLE_ENDIAN", regapi::REG_DWORD}};
 
-bool SameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -108,7 +101,7 @@ std::string TypeName(uint32_t type) {
 
 bool ParseTypeName(std::string_view text, uint32_t* type) {
   for (const NamedType& t : kTypes) {
-    if (SameText(text, t.name)) {
+    if (SameFolded(text, t.name)) {
       *type = t.type;
       return true;
     }

@@ -1,29 +1,20 @@
 // Texts for the registry API's error codes, for messages that a person reads.
 #include "Win32.h"
+#include <vcl/regapi/RegNames.h>
 
 namespace vcl::regapi {
 
 namespace {
 
+// The Windows registry's own texts; the rest are shared (vcl/regapi/RegNames.cpp).
 const char* KnownText(LONG code) {
   switch (code) {
-    case ERROR_SUCCESS: return "the operation succeeded";
-    case ERROR_FILE_NOT_FOUND: return "the key or value does not exist";
-    case ERROR_ACCESS_DENIED: return "access is denied";
-    case ERROR_INVALID_HANDLE: return "the key handle is not valid";
-    case ERROR_NOT_ENOUGH_MEMORY: return "not enough memory";
     case ERROR_NOT_SUPPORTED: return "the operation is not supported by the Windows registry";
-    case ERROR_INVALID_PARAMETER: return "a name is too long or a parameter is not valid";
-    case ERROR_DISK_FULL: return "the disk is full";
-    case ERROR_BAD_PATHNAME: return "the key path is not valid";
     case ERROR_BUSY: return "the registry is busy";
-    case ERROR_MORE_DATA: return "the buffer is too small for the data";
-    case ERROR_NO_MORE_ITEMS: return "no more items";
     case ERROR_BADDB: return "the registry database is damaged";
     case ERROR_CANTOPEN: return "the registry cannot be opened";
     case ERROR_REGISTRY_IO_FAILED: return "a registry input or output operation failed";
-    case ERROR_KEY_DELETED: return "the key has been deleted";
-    default: return nullptr;
+    default: return BaseErrorText(code);
   }
 }
 

@@ -18,17 +18,6 @@ using win32::ToWin;
 
 namespace {
 
-struct RootEntry {
-  Root root;
-  const char* name;
-};
-
-constexpr RootEntry kRoots[RootCount] = {
-    {Root::ClassesRoot, "HKEY_CLASSES_ROOT"},   {Root::CurrentUser, "HKEY_CURRENT_USER"},
-    {Root::LocalMachine, "HKEY_LOCAL_MACHINE"}, {Root::Users, "HKEY_USERS"},
-    {Root::CurrentConfig, "HKEY_CURRENT_CONFIG"},
-};
-
 HKEY Handle(Root root) { return FromWin(VellumPredefinedKey(static_cast<int>(root))); }
 
 REGSAM Sam(Access access) { return access == Access::All ? KEY_ALL_ACCESS : KEY_READ; }
@@ -151,19 +140,13 @@ bool KeyPathTooDeep(std::string_view path) {
 HKEY RootHandle(Root root) { return Handle(root); }
 
 bool IsRootHandle(HKEY key, Root* root) {
-  for (const RootEntry& entry : kRoots) {
-    if (Handle(entry.root) == key) {
-      if (root) *root = entry.root;
+  for (int i = 0; i < RootCount; ++i) {
+    if (Handle(static_cast<Root>(i)) == key) {
+      if (root) *root = static_cast<Root>(i);
       return true;
     }
   }
   return false;
-}
-
-const char* RootName(Root root) {
-  for (const RootEntry& entry : kRoots)
-    if (entry.root == root) return entry.name;
-  return "";
 }
 
 LONG RegOpenKey(HKEY parent, std::string_view subKey, Access access, HKEY* result) {

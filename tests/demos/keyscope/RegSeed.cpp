@@ -9,36 +9,27 @@ using namespace vcl::regapi;
 
 namespace {
 
-// An open key, closed when the object goes.
-class OpenKey {
- public:
-  OpenKey(Root root, const std::string& path, bool create) {
-    const LONG rc = create ? RegCreateKey(RootHandle(root), path, Access::All, &FKey)
-                           : RegOpenKey(RootHandle(root), path, Access::Read, &FKey);
-    if (rc != ERROR_SUCCESS) {
-      FKey = nullptr;
-      if (create) throw std::runtime_error("cannot create " + path + ": " + RegErrorText(rc));
-    }
+// Opens the key, or creates it when `create` is set; an absent key opened for reading is an empty
+// handle, a key that cannot be created an exception.
+UniqueKey OpenKey(Root root, const std::string& path, bool create) {
+  UniqueKey key;
+  const LONG rc = create ? RegCreateKey(RootHandle(root), path, Access::All, key.out())
+                         : RegOpenKey(RootHandle(root), path, Access::Read, key.out());
+  if (rc != ERROR_SUCCESS) {
+    key.Release();  // nothing was opened
+    if (create) throw std::runtime_error("cannot create " + path + ": " + RegErrorText(rc));
   }
-  ~OpenKey() {
-    if (FKey) RegCloseKey(FKey);
-  }
-  OpenKey(const OpenKey&) = delete;
-  OpenKey& operator=(const OpenKey&) = delete;
-  HKEY Handle() const { return FKey; }
-
- private:
-  HKEY FKey = nullptr;
-};
+  return key;
+}
 
 }  // namespace
 
-void CreateKey(Root root, const std::string& path) { OpenKey key(root, path, true); }
+void CreateKey(Root root, const std::string& path) { OpenKey(root, path, true); }
 
 void WriteValue(Root root, const std::string& path, const std::string& name, uint32_t type,
                 const std::vector<uint8_t>& data) {
-  OpenKey key(root, path, true);
-  const LONG rc = RegSetValue(key.Handle(), name, type, data.data(), static_cast<uint32_t>(data.size()));
+  const UniqueKey key = OpenKey(root, path, true);
+  const LONG rc = RegSetValue(key.get(), name, type, data.data(), static_cast<uint32_t>(data.size()));
   if (rc != ERROR_SUCCESS) throw std::runtime_error("cannot write " + name + ": " + RegErrorText(rc));
 }
 
@@ -58,24 +49,24 @@ void WriteBinary(Root root, const std::string& path, const std::string& name,
 }
 
 void DeleteValue(Root root, const std::string& path, const std::string& name) {
-  OpenKey key(root, path, true);
-  RegDeleteValue(key.Handle(), name);
+  const UniqueKey key = OpenKey(root, path, true);
+  RegDeleteValue(key.get(), name);
 }
 
 std::optional<StoredValue> ReadValue(Root root, const std::string& path, const std::string& name) {
-  OpenKey key(root, path, false);
-  if (!key.Handle()) return std::nullopt;
+  const UniqueKey key = OpenKey(root, path, false);
+  if (!key.get()) return std::nullopt;
   StoredValue value;
-  if (RegQueryValue(key.Handle(), name, &value.type, &value.data) != ERROR_SUCCESS) return std::nullopt;
+  if (RegQueryValue(key.get(), name, &value.type, &value.data) != ERROR_SUCCESS) return std::nullopt;
   return value;
 }
 
 std::vector<std::string> ValueNames(Root root, const std::string& path) {
-  OpenKey key(root, path, false);
+  const UniqueKey key = OpenKey(root, path, false);
   std::vector<std::string> names;
-  if (!key.Handle()) return names;
+  if (!key.get()) return names;
   std::string name;
-  for (uint32_t i = 0; RegEnumValue(key.Handle(), i, &name) == ERROR_SUCCESS; ++i) names.push_back(name);
+  for (uint32_t i = 0; RegEnumValue(key.get(), i, &name) == ERROR_SUCCESS; ++i) names.push_back(name);
   return names;
 }
 

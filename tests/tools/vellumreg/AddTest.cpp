@@ -106,7 +106,7 @@ TEST_F(AddTest, BadTypeOrDataWritesNothing) {
 }
 
 TEST_F(AddTest, ExistingValueNeedsForce) {
-  Seed(CU, "Software\\A", "Keep", regapi::REG_SZ, Bytes("old"));
+  ASSERT_TRUE(Seed(CU, "Software\\A", "Keep", regapi::REG_SZ, Bytes("old")));
   ToolRun run = Tool({"add", "HKCU\\Software\\A", "-v", "KEEP", "-d", "new"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "vellumreg: HKEY_CURRENT_USER\\Software\\A, value \"KEEP\": the value exists "

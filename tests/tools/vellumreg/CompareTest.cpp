@@ -12,15 +12,15 @@ const auto CU = regapi::Root::CurrentUser;
 class CompareTest : public VellumregTest {
  protected:
   void SetUp() override {
-    SeedFixture();
+    ASSERT_NO_FATAL_FAILURE(SeedFixture());
     ASSERT_EQ(Tool({"copy", "HKCU\\Software\\Fixture", "HKCU\\Software\\Other", "-s"}).status, 0);
-    Seed(CU, "Software\\Other", "Number", regapi::REG_DWORD, {43, 0, 0, 0});
-    Seed(CU, "Software\\Other", "Quad", regapi::REG_BINARY, {8, 7, 6, 5, 4, 3, 2, 1});  // type only
+    ASSERT_TRUE(Seed(CU, "Software\\Other", "Number", regapi::REG_DWORD, {43, 0, 0, 0}));
+    ASSERT_TRUE(Seed(CU, "Software\\Other", "Quad", regapi::REG_BINARY, {8, 7, 6, 5, 4, 3, 2, 1}));  // type only
     ASSERT_EQ(Tool({"delete", "HKCU\\Software\\Other", "-v", "Text"}).status, 0);
-    Seed(CU, "Software\\Other", "Extra", regapi::REG_SZ, Bytes("new"));
+    ASSERT_TRUE(Seed(CU, "Software\\Other", "Extra", regapi::REG_SZ, Bytes("new")));
     ASSERT_EQ(Tool({"delete", "HKCU\\Software\\Other\\Alpha"}).status, 0);
-    SeedKey(CU, "Software\\Other\\Gamma");
-    Seed(CU, "Software\\Other\\Beta\\Deep", "Level", regapi::REG_DWORD, {3, 0, 0, 0});
+    ASSERT_TRUE(SeedKey(CU, "Software\\Other\\Gamma"));
+    ASSERT_TRUE(Seed(CU, "Software\\Other\\Beta\\Deep", "Level", regapi::REG_DWORD, {3, 0, 0, 0}));
   }
 };
 

@@ -9,7 +9,7 @@ const auto CU = regapi::Root::CurrentUser;
 
 class CopyTest : public VellumregTest {
  protected:
-  void SetUp() override { SeedFixture(); }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(SeedFixture()); }
 };
 
 TEST_F(CopyTest, TheWholeTreeWithDashS) {
@@ -35,7 +35,7 @@ TEST_F(CopyTest, TheWholeTreeWithDashS) {
 }
 
 TEST_F(CopyTest, WithoutDashSOnlyTheValues) {
-  Seed(CU, "Software\\Target", "Mine", regapi::REG_SZ, Bytes("stays"));
+  ASSERT_TRUE(Seed(CU, "Software\\Target", "Mine", regapi::REG_SZ, Bytes("stays")));
   const ToolRun run = Tool({"copy", "HKCU\\Software\\Fixture\\Alpha", "HKCU\\Software\\Target"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Stored(CU, "Software\\Target", "Level").data, (std::vector<uint8_t>{1, 0, 0, 0}));
@@ -48,7 +48,7 @@ TEST_F(CopyTest, WithoutDashSOnlyTheValues) {
 }
 
 TEST_F(CopyTest, AnExistingValueIsReplacedOnlyWithDashF) {
-  Seed(CU, "Software\\Target\\Beta\\Deep", "level", regapi::REG_SZ, Bytes("old"));
+  ASSERT_TRUE(Seed(CU, "Software\\Target\\Beta\\Deep", "level", regapi::REG_SZ, Bytes("old")));
   const std::string before = QueryAllRoots();
   ToolRun run = Tool({"copy", "HKCU\\Software\\Fixture", "HKCU\\Software\\Target", "-s"});
   EXPECT_EQ(run.status, 1);

@@ -9,10 +9,10 @@ const auto CU = regapi::Root::CurrentUser;
 class DeleteTest : public VellumregTest {
  protected:
   void SetUp() override {
-    Seed(CU, "Software\\D", "", regapi::REG_SZ, Bytes("def"));
-    Seed(CU, "Software\\D", "One", regapi::REG_SZ, Bytes("1"));
-    Seed(CU, "Software\\D", "Two", regapi::REG_DWORD, {2, 0, 0, 0});
-    Seed(CU, "Software\\D\\Sub", "Three", regapi::REG_SZ, Bytes("3"));
+    ASSERT_TRUE(Seed(CU, "Software\\D", "", regapi::REG_SZ, Bytes("def")));
+    ASSERT_TRUE(Seed(CU, "Software\\D", "One", regapi::REG_SZ, Bytes("1")));
+    ASSERT_TRUE(Seed(CU, "Software\\D", "Two", regapi::REG_DWORD, {2, 0, 0, 0}));
+    ASSERT_TRUE(Seed(CU, "Software\\D\\Sub", "Three", regapi::REG_SZ, Bytes("3")));
   }
 };
 
@@ -50,7 +50,7 @@ TEST_F(DeleteTest, KeyWithSubkeysNeedsForce) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_FALSE(KeyExists(CU, "Software\\D\\Sub"));
 
-  Seed(CU, "Software\\D\\Sub\\Deeper", "x", regapi::REG_SZ, Bytes("x"));
+  ASSERT_TRUE(Seed(CU, "Software\\D\\Sub\\Deeper", "x", regapi::REG_SZ, Bytes("x")));
   run = Tool({"delete", "hkcu\\software\\d", "-f"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_FALSE(KeyExists(CU, "Software\\D"));

@@ -31,7 +31,7 @@ const auto CU = regapi::Root::CurrentUser;
 
 class ExportTargetTest : public VellumregTest {
  protected:
-  void SetUp() override { SeedFixture(); }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(SeedFixture()); }
   std::string Golden() const { return ReadFile(GoldenPath("export_fixture.reg")); }
 };
 
@@ -134,7 +134,7 @@ TEST_F(ExportTargetTest, TargetsThatAreNotPlainFiles) {
 
 TEST_F(ExportTargetTest, NothingIsWrittenInPlaceWhenAValueCannotBeExported) {
   VELLUM_SKIP_ON_WIN32("8-bit text is the ANSI code page there, in which these bytes convert");
-  Seed(CU, "Software\\Fixture\\Beta", "Latin", regapi::REG_SZ, Bytes("caf\xE9"));
+  ASSERT_TRUE(Seed(CU, "Software\\Fixture\\Beta", "Latin", regapi::REG_SZ, Bytes("caf\xE9")));
   const ToolRun run = Tool({"export", "HKCU\\Software\\Fixture", "-", "--unicode"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
@@ -199,7 +199,7 @@ TEST_F(ExportTargetTest, AnInterruptedExportRemovesItsTemporaryFile) {
   VELLUM_SKIP_ON_WIN32("POSIX signals");
 #ifndef _WIN32
   // Enough data that the export takes a while: the signal comes while it writes.
-  Seed(CU, "Software\\Large", "v", regapi::REG_BINARY, std::vector<uint8_t>(24 << 20, 0xAB));
+  ASSERT_TRUE(Seed(CU, "Software\\Large", "v", regapi::REG_BINARY, std::vector<uint8_t>(24 << 20, 0xAB)));
   regapi::RegReconnect();
   for (const int sig : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(sig);

@@ -15,7 +15,7 @@ size_t FilesIn(const fs::path& dir) {
 
 class ExportTest : public VellumregTest {
  protected:
-  void SetUp() override { SeedFixture(); }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(SeedFixture()); }
 };
 
 TEST_F(ExportTest, Regedit4MatchesTheGoldenFile) {
@@ -58,7 +58,7 @@ TEST_F(ExportTest, ExistingFileNeedsYes) {
 TEST_F(ExportTest, RefusedValueLeavesTheOldFileAndNoTemporaryFile) {
   VELLUM_SKIP_ON_WIN32("8-bit text is the ANSI code page there, in which these bytes convert");
   // 8-bit text that is not UTF-8 cannot come back byte for byte from UTF-16.
-  Seed(CU, "Software\\Fixture\\Beta", "Latin", regapi::REG_SZ, Bytes("caf\xE9"));
+  ASSERT_TRUE(Seed(CU, "Software\\Fixture\\Beta", "Latin", regapi::REG_SZ, Bytes("caf\xE9")));
   WriteFile(File("out.reg"), "keep me");
   ToolRun run = Tool({"export", "HKCU\\Software\\Fixture", File("out.reg"), "-y", "--unicode"});
   EXPECT_EQ(run.status, 1);
@@ -77,7 +77,7 @@ TEST_F(ExportTest, RefusedValueLeavesTheOldFileAndNoTemporaryFile) {
 }
 
 TEST_F(ExportTest, NamesWithLineBreaksAreRefused) {
-  Seed(CU, "Software\\Breaks", "two\nlines", regapi::REG_SZ, Bytes("x"));
+  ASSERT_TRUE(Seed(CU, "Software\\Breaks", "two\nlines", regapi::REG_SZ, Bytes("x")));
   const ToolRun run = Tool({"export", "HKCU\\Software\\Breaks", File("out.reg")});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("holds a line break"), std::string::npos) << run.err;

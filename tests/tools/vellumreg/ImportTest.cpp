@@ -28,9 +28,9 @@ class ImportTest : public VellumregTest {
 };
 
 TEST_F(ImportTest, EveryFormOfTheFormat) {
-  Seed(CU, "Software\\Old\\Deep", "x", regapi::REG_SZ, Bytes("gone"));
-  Seed(CU, "Software\\T", "drop", regapi::REG_SZ, Bytes("gone"));
-  Seed(CU, "Software\\T", "", regapi::REG_SZ, Bytes("gone"));
+  ASSERT_TRUE(Seed(CU, "Software\\Old\\Deep", "x", regapi::REG_SZ, Bytes("gone")));
+  ASSERT_TRUE(Seed(CU, "Software\\T", "drop", regapi::REG_SZ, Bytes("gone")));
+  ASSERT_TRUE(Seed(CU, "Software\\T", "", regapi::REG_SZ, Bytes("gone")));
   const ToolRun run = ImportText(
       "REGEDIT4\r\n"
       "; a comment\r\n"
@@ -140,7 +140,7 @@ TEST_F(ImportTest, UnicodeTextBecomesTheStoresText) {
 }
 
 TEST_F(ImportTest, BadFilesImportNothingAndNameTheLine) {
-  Seed(CU, "Software\\Existing", "keep", regapi::REG_SZ, Bytes("me"));
+  ASSERT_TRUE(Seed(CU, "Software\\Existing", "keep", regapi::REG_SZ, Bytes("me")));
   const std::string before = QueryAllRoots();
   const std::string h = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Imported]\r\n\"ok\"=\"1\"\r\n";
   struct Row {

@@ -9,7 +9,7 @@ const auto LM = regapi::Root::LocalMachine;
 
 TEST_F(ProtectTest, AProtectedKeyRefusesWritesUntilUnprotected) {
   VELLUM_SKIP_ON_WIN32("read-only keys are the embedded store's");
-  Seed(LM, "Software\\P", "v", regapi::REG_SZ, Bytes("old"));
+  ASSERT_TRUE(Seed(LM, "Software\\P", "v", regapi::REG_SZ, Bytes("old")));
   ToolRun run = Tool({"protect", "HKLM\\Software\\P"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out + run.err, "");
@@ -43,7 +43,7 @@ TEST_F(ProtectTest, MissingKey) {
 
 TEST_F(ProtectTest, ImportIntoAProtectedKeyImportsNothing) {
   VELLUM_SKIP_ON_WIN32("read-only keys are the embedded store's");
-  SeedKey(LM, "Software\\P");
+  ASSERT_TRUE(SeedKey(LM, "Software\\P"));
   ASSERT_EQ(Tool({"protect", "HKLM\\Software\\P"}).status, 0);
   WriteFile(File("in.reg"),
             "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Before]\r\n\"a\"=\"1\"\r\n\r\n"

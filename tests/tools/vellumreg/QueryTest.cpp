@@ -7,7 +7,7 @@ namespace {
 
 class QueryTest : public VellumregTest {
  protected:
-  void SetUp() override { SeedFixture(); }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(SeedFixture()); }
 };
 
 TEST_F(QueryTest, RecursiveOutputMatchesTheGoldenFile) {
@@ -25,12 +25,12 @@ TEST_F(QueryTest, OneKeyListsItsValuesThenItsSubkeys) {
 
 TEST_F(QueryTest, TheLayoutOfRegQuery) {
   const auto cu = regapi::Root::CurrentUser;
-  SeedKey(cu, "Software\\Bare\\One");
-  SeedKey(cu, "Software\\Bare\\Two\\Deeper");
-  Seed(cu, "Software\\Types", "big", regapi::REG_DWORD_BIG_ENDIAN, {1, 2, 3, 4});
-  Seed(cu, "Software\\Types", "little", regapi::REG_DWORD, {1, 2, 3, 4});
-  Seed(cu, "Software\\Types", "multi", regapi::REG_MULTI_SZ, Bytes(std::string("a\0b\0\0", 5)));
-  Seed(cu, "Software\\Types", "sz", regapi::REG_SZ, Bytes(std::string("term\0", 5)));
+  ASSERT_TRUE(SeedKey(cu, "Software\\Bare\\One"));
+  ASSERT_TRUE(SeedKey(cu, "Software\\Bare\\Two\\Deeper"));
+  ASSERT_TRUE(Seed(cu, "Software\\Types", "big", regapi::REG_DWORD_BIG_ENDIAN, {1, 2, 3, 4}));
+  ASSERT_TRUE(Seed(cu, "Software\\Types", "little", regapi::REG_DWORD, {1, 2, 3, 4}));
+  ASSERT_TRUE(Seed(cu, "Software\\Types", "multi", regapi::REG_MULTI_SZ, Bytes(std::string("a\0b\0\0", 5))));
+  ASSERT_TRUE(Seed(cu, "Software\\Types", "sz", regapi::REG_SZ, Bytes(std::string("term\0", 5))));
   const std::string T = "HKEY_CURRENT_USER\\Software\\Types\n";
   struct Row {
     vellumreg::Args words;
@@ -177,7 +177,7 @@ TEST_F(QueryTest, FailuresNameTheKeyAndTheReason) {
 }
 
 TEST_F(QueryTest, RootsByShortAndLongNameInAnyCase) {
-  Seed(regapi::Root::LocalMachine, "Software\\R", "v", regapi::REG_SZ, Bytes("x"));
+  ASSERT_TRUE(Seed(regapi::Root::LocalMachine, "Software\\R", "v", regapi::REG_SZ, Bytes("x")));
   for (const char* name : {"HKLM\\Software\\R", "hklm\\software\\r", "HKEY_LOCAL_MACHINE\\Software\\R",
                            "Hkey_Local_Machine\\Software\\R\\", "HKLM\\\\Software\\\\R"}) {
     SCOPED_TRACE(name);

@@ -176,9 +176,9 @@ TEST_F(RoundTripTest, LargeValues) {
     const std::string file = File(unicode ? "big16.reg" : "big.reg");
     {
       vellum_test::TempStore store;
-      Seed(regapi::Root::CurrentUser, "Software\\Big", "binary", regapi::REG_BINARY, binary);
-      Seed(regapi::Root::CurrentUser, "Software\\Big", "text", regapi::REG_SZ, text);
-      Seed(regapi::Root::CurrentUser, "Software\\Big", "multi", regapi::REG_MULTI_SZ, multi);
+      ASSERT_TRUE(Seed(regapi::Root::CurrentUser, "Software\\Big", "binary", regapi::REG_BINARY, binary));
+      ASSERT_TRUE(Seed(regapi::Root::CurrentUser, "Software\\Big", "text", regapi::REG_SZ, text));
+      ASSERT_TRUE(Seed(regapi::Root::CurrentUser, "Software\\Big", "multi", regapi::REG_MULTI_SZ, multi));
       vellumreg::Args words = {"export", "HKCU\\Software\\Big", file};
       if (unicode) words.push_back("--unicode");
       const ToolRun run = Tool(words);

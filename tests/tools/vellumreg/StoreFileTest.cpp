@@ -52,7 +52,7 @@ class StoreFileTest : public VellumregTest {
 
   // A chain of `levels` keys named "d" below HKCU\<top>, the last with the value Bottom = 1.
   void Chain(const std::string& top, int levels, int64_t firstId) {
-    SeedKey(CU, top);
+    ASSERT_TRUE(SeedKey(CU, top));
     regapi::RegReconnect();
     Sql db(Store.File().string());
     std::string folded = top;
@@ -189,7 +189,7 @@ TEST_F(StoreFileTest, ExportAndQueryShowOneStateWhileAnotherProcessImports) {
 }
 
 TEST_F(StoreFileTest, CheckSaysOkOrNamesTheDamage) {
-  Seed(CU, "Software\\CheckMeXyz", "v", regapi::REG_SZ, Bytes("x"));
+  ASSERT_TRUE(Seed(CU, "Software\\CheckMeXyz", "v", regapi::REG_SZ, Bytes("x")));
   ToolRun run = Tool({"check"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "ok\n");

@@ -27,7 +27,7 @@ const auto CU = regapi::Root::CurrentUser;
 class StreamsTest : public VellumregTest {
  protected:
   void SetUp() override {
-    Seed(CU, "Software\\Out", "n", regapi::REG_SZ, Bytes("text"));
+    ASSERT_TRUE(Seed(CU, "Software\\Out", "n", regapi::REG_SZ, Bytes("text")));
     regapi::RegReconnect();  // the program writes from its own process
   }
   ToolRun Run(const std::string& line) { return Shell(Dir.Path().string(), line); }
@@ -119,8 +119,8 @@ std::string ThroughTerminal(const std::vector<std::string>& words, int expectedS
 TEST_F(StreamsTest, ControlCharactersReachATerminalEscapedAndAPipeAsTheyAre) {
   VELLUM_SKIP_ON_WIN32("needs a pseudo-terminal");
 #ifndef _WIN32
-  Seed(CU, "Software\\Esc\\k\x1b]0;owned\x07", "v\x1b[2J", regapi::REG_SZ, Bytes("\x1b[31mred\x9b"));
-  Seed(CU, "Software\\Esc", "m", regapi::REG_MULTI_SZ, Bytes(std::string("a\x1b" "c\0b\0\0", 7)));
+  ASSERT_TRUE(Seed(CU, "Software\\Esc\\k\x1b]0;owned\x07", "v\x1b[2J", regapi::REG_SZ, Bytes("\x1b[31mred\x9b")));
+  ASSERT_TRUE(Seed(CU, "Software\\Esc", "m", regapi::REG_MULTI_SZ, Bytes(std::string("a\x1b" "c\0b\0\0", 7))));
   regapi::RegReconnect();
   const std::string escaped =
       "\n"

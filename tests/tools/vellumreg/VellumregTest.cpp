@@ -16,24 +16,27 @@ ToolRun Tool(const vellumreg::Args& words) {
 
 std::vector<uint8_t> Bytes(std::string_view s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
-void SeedKey(regapi::Root root, const std::string& path) {
-  regapi::HKEY key = nullptr;
-  ASSERT_EQ(regapi::RegCreateKey(regapi::RootHandle(root), path, regapi::Access::All, &key),
-            regapi::ERROR_SUCCESS)
-      << path;
-  regapi::RegCloseKey(key);
+::testing::AssertionResult SeedKey(regapi::Root root, const std::string& path) {
+  regapi::UniqueKey key;
+  const regapi::LONG rc =
+      regapi::RegCreateKey(regapi::RootHandle(root), path, regapi::Access::All, key.out());
+  if (rc != regapi::ERROR_SUCCESS)
+    return ::testing::AssertionFailure() << "creating " << path << ": error " << rc;
+  return ::testing::AssertionSuccess();
 }
 
-void Seed(regapi::Root root, const std::string& path, const std::string& name, uint32_t type,
-          const std::vector<uint8_t>& data) {
-  regapi::HKEY key = nullptr;
-  ASSERT_EQ(regapi::RegCreateKey(regapi::RootHandle(root), path, regapi::Access::All, &key),
-            regapi::ERROR_SUCCESS)
-      << path;
-  EXPECT_EQ(regapi::RegSetValue(key, name, type, data.data(), static_cast<uint32_t>(data.size())),
-            regapi::ERROR_SUCCESS)
-      << path << " " << name;
-  regapi::RegCloseKey(key);
+::testing::AssertionResult Seed(regapi::Root root, const std::string& path, const std::string& name,
+                                uint32_t type, const std::vector<uint8_t>& data) {
+  regapi::UniqueKey key;
+  regapi::LONG rc =
+      regapi::RegCreateKey(regapi::RootHandle(root), path, regapi::Access::All, key.out());
+  if (rc != regapi::ERROR_SUCCESS)
+    return ::testing::AssertionFailure() << "creating " << path << ": error " << rc;
+  rc = regapi::RegSetValue(key.get(), name, type, data.data(), static_cast<uint32_t>(data.size()));
+  if (rc != regapi::ERROR_SUCCESS)
+    return ::testing::AssertionFailure() << "writing " << path << ", value \"" << name
+                                         << "\": error " << rc;
+  return ::testing::AssertionSuccess();
 }
 
 StoredValue Stored(regapi::Root root, const std::string& path, const std::string& name) {

@@ -29,10 +29,12 @@ ToolRun Tool(const vellumreg::Args& words);
 
 std::vector<uint8_t> Bytes(std::string_view s);
 
-// Writes a value through the registry API, creating the key; fails the test on an error.
-void Seed(regapi::Root root, const std::string& path, const std::string& name, uint32_t type,
-          const std::vector<uint8_t>& data);
-void SeedKey(regapi::Root root, const std::string& path);
+// Writes a value through the registry API, creating the key. The caller asserts the result
+// (ASSERT_TRUE(Seed(...))), so that a failure names the caller's line and ends its test.
+[[nodiscard]] ::testing::AssertionResult Seed(regapi::Root root, const std::string& path,
+                                              const std::string& name, uint32_t type,
+                                              const std::vector<uint8_t>& data);
+[[nodiscard]] ::testing::AssertionResult SeedKey(regapi::Root root, const std::string& path);
 
 struct StoredValue {
   bool exists = false;

@@ -24,9 +24,6 @@
 #include <vcl/gui/Testing.h>
 #include <vcl/SysUtils.h>
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 #include <commctrl.h>
 #include <commdlg.h>
