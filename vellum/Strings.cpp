@@ -56,7 +56,8 @@ void TVellum::GetStrings(const std::string& AName, vcl::TStrings& AValue) {
   LinesOfOpenValue(AValue);
 }
 
-void TVellum::GetStrings(const std::string& AKey, const std::string& AIdent, vcl::TStrings& AValue) {
+void TVellum::GetStrings(const std::string& AKey, const std::string& AIdent,
+                         vcl::TStrings& AValue) {
   AValue.Clear();
   if (!OpenKeyValue(AKey, AIdent, false)) return;
   LinesOfOpenValue(AValue);
@@ -68,18 +69,10 @@ void TVellum::LinesOfOpenValue(vcl::TStrings& AValue) {
   if (FStringsRevision == srCurrent && FDataSize <= 0) return;
   switch (FDataType) {
     case vcl::rdString:
-    case vcl::rdExpandString:
-      AddText(AValue);
-      break;
-    case vcl::rdInteger:
-      AValue.Add(vcl::IntToStr(FRegistry->ReadInteger(FIdent)));
-      break;
-    case vcl::rdBinary:
-      DumpBinary(AValue);
-      break;
-    default:
-      AValue.Add("<unknown>");
-      break;
+    case vcl::rdExpandString: AddText(AValue); break;
+    case vcl::rdInteger: AValue.Add(vcl::IntToStr(FRegistry->ReadInteger(FIdent))); break;
+    case vcl::rdBinary: DumpBinary(AValue); break;
+    default: AValue.Add("<unknown>"); break;
   }
 }
 
@@ -116,7 +109,8 @@ void TVellum::DumpBinary(vcl::TStrings& AValue) {
 // One line for Count bytes at Offset of Bytes: four hex digits of the offset (modulo 65536),
 // the bytes in groups of four padded to 38 characters, then the bytes as characters between
 // two asterisks (20 to 127 as themselves, everything else as ".").
-void TVellum::DumpLine(vcl::TStrings& AValue, const uint8_t* Bytes, int32_t& Offset, int32_t Count) {
+void TVellum::DumpLine(vcl::TStrings& AValue, const uint8_t* Bytes, int32_t& Offset,
+                       int32_t Count) {
   const uint8_t* line = Bytes + Offset;
   std::string hex;
   hex.reserve(HexColumnWidth);
@@ -128,7 +122,8 @@ void TVellum::DumpLine(vcl::TStrings& AValue, const uint8_t* Bytes, int32_t& Off
   text.reserve(4 + HexColumnWidth + 2 + static_cast<size_t>(Count));
   text += PadRight(hex, HexColumnWidth);
   text += '*';
-  for (int32_t i = 0; i < Count; ++i) text += (line[i] >= 20 && line[i] <= 127) ? static_cast<char>(line[i]) : '.';
+  for (int32_t i = 0; i < Count; ++i)
+    text += (line[i] >= 20 && line[i] <= 127) ? static_cast<char>(line[i]) : '.';
   text += '*';
   AValue.Add(text);
   Offset += Count;

@@ -94,7 +94,8 @@ std::string TVellum::GetString(const std::string& AName, const std::string& ADef
   return TextOfOpenValue();
 }
 
-std::string TVellum::GetString(const std::string& AKey, const std::string& AIdent, const std::string& ADef) {
+std::string TVellum::GetString(const std::string& AKey, const std::string& AIdent,
+                               const std::string& ADef) {
   if (!OpenKeyValue(AKey, AIdent, false)) return ADef;
   return TextOfOpenValue();
 }
@@ -104,22 +105,15 @@ std::string TVellum::TextOfOpenValue() {
   std::string result;
   switch (FDataType) {
     case vcl::rdString:
-    case vcl::rdExpandString:
-      result = FRegistry->ReadString(FIdent);
-      break;
-    case vcl::rdInteger:
-      result = vcl::IntToStr(FRegistry->ReadInteger(FIdent));
-      break;
-    case vcl::rdBinary:
-      result = "<binary L=" + vcl::IntToStr(FDataSize) + ">";
-      break;
-    default:
-      result = "<unknown>";
-      break;
+    case vcl::rdExpandString: result = FRegistry->ReadString(FIdent); break;
+    case vcl::rdInteger: result = vcl::IntToStr(FRegistry->ReadInteger(FIdent)); break;
+    case vcl::rdBinary: result = "<binary L=" + vcl::IntToStr(FDataSize) + ">"; break;
+    default: result = "<unknown>"; break;
   }
   // Counted in bytes; a cut that falls inside a UTF-8 sequence is made before the sequence,
   // so the text may come out a few bytes shorter than 255.
-  if (result.size() > RenderedTextLimit) result = result.substr(0, vcl::CharCut(result, RenderedTextLimit)) + "...";
+  if (result.size() > RenderedTextLimit)
+    result = result.substr(0, vcl::CharCut(result, RenderedTextLimit)) + "...";
   return result;
 }
 
