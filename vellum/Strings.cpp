@@ -55,7 +55,8 @@ void TVellum::GetStrings(const std::string& AName, vcl::TStrings& AValue) {
   if (value) LinesOf(value, AValue);
 }
 
-void TVellum::GetStrings(const std::string& AKey, const std::string& AIdent, vcl::TStrings& AValue) {
+void TVellum::GetStrings(const std::string& AKey, const std::string& AIdent,
+                         vcl::TStrings& AValue) {
   AValue.Clear();
   TOpenedValue value(*FRegistry);
   OpenKeyValue(value, AKey, AIdent, TLookUp::Size);
@@ -67,18 +68,10 @@ void TVellum::LinesOf(const TOpenedValue& Value, vcl::TStrings& AValue) {
   if (FStringsRevision == srCurrent && Value.Info.DataSize <= 0) return;
   switch (Value.Info.RegData) {
     case vcl::rdString:
-    case vcl::rdExpandString:
-      AddText(Value, AValue);
-      break;
-    case vcl::rdInteger:
-      AValue.Add(vcl::IntToStr(FRegistry->ReadInteger(Value.Ident)));
-      break;
-    case vcl::rdBinary:
-      DumpBinary(Value, AValue);
-      break;
-    default:
-      AValue.Add("<unknown>");
-      break;
+    case vcl::rdExpandString: AddText(Value, AValue); break;
+    case vcl::rdInteger: AValue.Add(vcl::IntToStr(FRegistry->ReadInteger(Value.Ident))); break;
+    case vcl::rdBinary: DumpBinary(Value, AValue); break;
+    default: AValue.Add("<unknown>"); break;
   }
 }
 
@@ -129,7 +122,8 @@ void TVellum::DumpLine(vcl::TStrings& AValue, const uint8_t* Bytes, int32_t Offs
   text.reserve(4 + HexColumnWidth + 2 + static_cast<size_t>(Count));
   text += PadRight(hex, HexColumnWidth);
   text += '*';
-  for (int32_t i = 0; i < Count; ++i) text += (line[i] >= 20 && line[i] <= 127) ? static_cast<char>(line[i]) : '.';
+  for (int32_t i = 0; i < Count; ++i)
+    text += (line[i] >= 20 && line[i] <= 127) ? static_cast<char>(line[i]) : '.';
   text += '*';
   AValue.Add(text);
 }

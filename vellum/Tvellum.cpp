@@ -74,15 +74,9 @@ void TVellum::OpenPathValue(TOpenedValue& Value, TLookUp LookUp) {
   if (!FRegistry->OpenKey(FPath, LookUp == TLookUp::None)) return;
   Value.FOpen = true;
   switch (LookUp) {
-    case TLookUp::None:
-      Value.FFound = true;
-      return;
-    case TLookUp::Size:
-      Value.Info = FRegistry->GetDataInfo(Value.Ident);
-      break;
-    case TLookUp::Data:
-      Value.Info = FRegistry->ReadValue(Value.Ident);
-      break;
+    case TLookUp::None: Value.FFound = true; return;
+    case TLookUp::Size: Value.Info = FRegistry->GetDataInfo(Value.Ident); break;
+    case TLookUp::Data: Value.Info = FRegistry->ReadValue(Value.Ident); break;
   }
   Value.FFound = Value.Info.DataSize >= 0;
 }
@@ -107,7 +101,8 @@ std::string TVellum::GetString(const std::string& AName, const std::string& ADef
   return value ? TextOf(value) : ADef;  // the default whatever its length
 }
 
-std::string TVellum::GetString(const std::string& AKey, const std::string& AIdent, const std::string& ADef) {
+std::string TVellum::GetString(const std::string& AKey, const std::string& AIdent,
+                               const std::string& ADef) {
   TOpenedValue value(*FRegistry);
   OpenKeyValue(value, AKey, AIdent, TLookUp::Data);
   return value ? TextOf(value) : ADef;
@@ -123,7 +118,8 @@ std::string TVellum::TextOf(const TOpenedValue& Value) {
       // The text ends before the first zero byte, or with the data.
       const auto* chars = reinterpret_cast<const char*>(data.data());
       const void* zero = data.empty() ? nullptr : std::memchr(chars, 0, data.size());
-      const size_t length = zero ? static_cast<size_t>(static_cast<const char*>(zero) - chars) : data.size();
+      const size_t length = zero ? static_cast<size_t>(static_cast<const char*>(zero) - chars)
+                                 : data.size();
       result.assign(chars, length);
       break;
     }
@@ -136,12 +132,8 @@ std::string TVellum::TextOf(const TOpenedValue& Value) {
       result = vcl::IntToStr(static_cast<int32_t>(bits));
       break;
     }
-    case vcl::rdBinary:
-      result = "<binary L=" + vcl::IntToStr(Value.Info.DataSize) + ">";
-      break;
-    default:
-      result = "<unknown>";
-      break;
+    case vcl::rdBinary: result = "<binary L=" + vcl::IntToStr(Value.Info.DataSize) + ">"; break;
+    default: result = "<unknown>"; break;
   }
   CutForDisplay(result);
   return result;

@@ -32,11 +32,11 @@ enum TRootKey : uint8_t {
 
 // The events of GetAll. Sender is always the component itself.
 using TBeforeGetAllEvent = std::function<void(vcl::TObject* Sender)>;
-using TGetAllEvent = std::function<void(vcl::TObject* Sender, const std::string& Key, int32_t Level,
-                                        const std::string& Ident, const std::string& Value,
-                                        bool& Continue)>;
-using TGetAllNewLevelEvent =
-    std::function<void(vcl::TObject* Sender, const std::string& Key, int32_t Level, bool& Continue)>;
+using TGetAllEvent =
+    std::function<void(vcl::TObject* Sender, const std::string& Key, int32_t Level,
+                       const std::string& Ident, const std::string& Value, bool& Continue)>;
+using TGetAllNewLevelEvent = std::function<void(vcl::TObject* Sender, const std::string& Key,
+                                                int32_t Level, bool& Continue)>;
 using TAfterGetAllEvent = std::function<void(vcl::TObject* Sender)>;
 
 // Which rendering GetStrings uses. srCurrent gives back every list SetStrings wrote; srEarlier
@@ -141,7 +141,8 @@ class TVellum : public vcl::TComponent {
   // characters a composite name keeps. AIdent is taken whole. AKey is placed below SubKey as
   // the key part of a composite name is (the empty path is SubKey itself); during a walk it is
   // taken from the root.
-  std::string GetString(const std::string& AKey, const std::string& AIdent, const std::string& ADef);
+  std::string GetString(const std::string& AKey, const std::string& AIdent,
+                        const std::string& ADef);
   void GetStrings(const std::string& AKey, const std::string& AIdent, vcl::TStrings& AValue);
 
   // Not virtual.
@@ -203,7 +204,8 @@ class TVellum : public vcl::TComponent {
   // Splits a composite name into key and value name and opens the value; the key part goes
   // below SubKey. The second form takes key and name apart.
   void OpenValue(TOpenedValue& Value, const std::string& AName, TLookUp LookUp);
-  void OpenKeyValue(TOpenedValue& Value, const std::string& AKey, const std::string& AIdent, TLookUp LookUp);
+  void OpenKeyValue(TOpenedValue& Value, const std::string& AKey, const std::string& AIdent,
+                    TLookUp LookUp);
   // Opens the key FPath names (creating it for a write) and looks the value up.
   void OpenPathValue(TOpenedValue& Value, TLookUp LookUp);
   // What GetString and GetStrings make of an opened value.
@@ -215,8 +217,8 @@ class TVellum : public vcl::TComponent {
   void Walk(const std::string& AKey, int32_t MaxLevel, bool& Continue);
   // Reports one key and its values and, unless the walk stopped, reads its subkey names into a
   // new frame on Stack. False when the walk is to stop.
-  bool VisitKey(const std::string& Path, const std::string& ShownName, int32_t Level, int32_t MaxLevel,
-                bool& Continue, std::vector<std::unique_ptr<TWalkFrame>>& Stack);
+  bool VisitKey(const std::string& Path, const std::string& ShownName, int32_t Level,
+                int32_t MaxLevel, bool& Continue, std::vector<std::unique_ptr<TWalkFrame>>& Stack);
   void ReadValueNames(const std::string& Path, vcl::TStrings& List);
   void ReadSubKeyNames(const std::string& Path, vcl::TStrings& List);
   // The steps of GetStrings.

@@ -54,7 +54,8 @@ void TUpDown::Step(int32_t Direction) {
       // Not a number: step from the last position.
     }
   }
-  const int64_t next = static_cast<int64_t>(FPosition) + static_cast<int64_t>(Direction) * FIncrement;
+  const int64_t next =
+      static_cast<int64_t>(FPosition) + static_cast<int64_t>(Direction) * FIncrement;
   if (next > FMax) {
     FPosition = FWrap ? FMin : FMax;
   } else if (next < FMin) {

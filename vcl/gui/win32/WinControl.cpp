@@ -35,7 +35,8 @@ void TWinControl::Realign() {
   auto place = [](TControl* child, int x, int y, int w, int h) {
     if (HWND window = HandleOf(child)) {
       int height = std::max(h, 0);
-      if (auto* combo = dynamic_cast<TComboBox*>(child)) height += combo->DropDownCount() * combo->ItemHeight() + 2;
+      if (auto* combo = dynamic_cast<TComboBox*>(child))
+        height += combo->DropDownCount() * combo->ItemHeight() + 2;
       SetWindowPos(window, nullptr, x, y, std::max(w, 0), height, SWP_NOZORDER | SWP_NOACTIVATE);
     }
     if (auto* holder = dynamic_cast<TWinControl*>(child)) holder->Realign();
@@ -71,11 +72,8 @@ void TWinControl::Realign() {
           right -= w;
           break;
         }
-        case alClient:
-          place(child, left, top, right - left, bottom - top);
-          break;
-        case alNone:
-          break;
+        case alClient: place(child, left, top, right - left, bottom - top); break;
+        case alNone: break;
       }
     }
   }
@@ -86,13 +84,15 @@ void TWinControl::UpdateTabOrder() {
   // The dialog manager walks the children of each window in their Z order: put them in the
   // Tab order, here and in every holder below.
   std::vector<TControl*> ordered(FControls);
-  std::stable_sort(ordered.begin(), ordered.end(),
-                   [](const TControl* a, const TControl* b) { return a->FTabOrder < b->FTabOrder; });
+  std::stable_sort(ordered.begin(), ordered.end(), [](const TControl* a, const TControl* b) {
+    return a->FTabOrder < b->FTabOrder;
+  });
   HWND after = HWND_TOP;
   for (TControl* child : ordered) {
     HWND window = HandleOf(child);
     if (!window) continue;
-    SetWindowPos(window, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
+    SetWindowPos(window, after, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
     after = window;
     if (auto* holder = dynamic_cast<TWinControl*>(child)) holder->UpdateTabOrder();
   }
