@@ -100,13 +100,15 @@ void BuildStore() {
 
 // The bare side: one table, as many rows as the store has keys, WAL and synchronous=NORMAL.
 void BuildBare() {
-  Check(sqlite3_open((g_dir / "bare.db").c_str(), &g_bare) == SQLITE_OK, "opening the bare database");
+  Check(sqlite3_open((g_dir / "bare.db").c_str(), &g_bare) == SQLITE_OK,
+        "opening the bare database");
   Check(sqlite3_exec(g_bare,
                      "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"
                      "CREATE TABLE settings(name TEXT PRIMARY KEY, value BLOB);",
                      nullptr, nullptr, nullptr) == SQLITE_OK,
         "setting up the bare database");
-  Check(sqlite3_prepare_v3(g_bare, "INSERT INTO settings(name, value) VALUES(?1, ?2)"
+  Check(sqlite3_prepare_v3(g_bare,
+                           "INSERT INTO settings(name, value) VALUES(?1, ?2)"
                            " ON CONFLICT(name) DO UPDATE SET value = excluded.value",
                            -1, SQLITE_PREPARE_PERSISTENT, &g_bareUpsert, nullptr) == SQLITE_OK,
         "preparing the upsert");
@@ -116,8 +118,10 @@ void BuildBare() {
   sqlite3_exec(g_bare, "BEGIN", nullptr, nullptr, nullptr);
   for (int i = 0; i < Groups * KeysPerGroup; ++i) {
     const std::string name = "Fill\\" + std::to_string(i);
-    sqlite3_bind_text(g_bareUpsert, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_blob(g_bareUpsert, 2, Text.data(), static_cast<int>(Text.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(g_bareUpsert, 1, name.data(), static_cast<int>(name.size()),
+                      SQLITE_TRANSIENT);
+    sqlite3_bind_blob(g_bareUpsert, 2, Text.data(), static_cast<int>(Text.size()),
+                      SQLITE_TRANSIENT);
     Check(sqlite3_step(g_bareUpsert) == SQLITE_DONE, "filling the bare database");
     sqlite3_reset(g_bareUpsert);
   }
@@ -149,7 +153,8 @@ void BM_MapReadRandom(benchmark::State& state) {
     benchmark::DoNotOptimize(value.data());
     if (++i == names.size()) i = 0;
   }
-  if (found != static_cast<size_t>(state.iterations())) state.SkipWithError("the map missed a value");
+  if (found != static_cast<size_t>(state.iterations()))
+    state.SkipWithError("the map missed a value");
 }
 
 void BM_MapWrite(benchmark::State& state) {
@@ -162,7 +167,8 @@ void BM_MapWrite(benchmark::State& state) {
 }
 
 void BareUpsert(const std::string& value) {
-  sqlite3_bind_text(g_bareUpsert, 1, BareName.data(), static_cast<int>(BareName.size()), SQLITE_STATIC);
+  sqlite3_bind_text(g_bareUpsert, 1, BareName.data(), static_cast<int>(BareName.size()),
+                    SQLITE_STATIC);
   sqlite3_bind_blob(g_bareUpsert, 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
   Check(sqlite3_step(g_bareUpsert) == SQLITE_DONE, "the bare upsert");
   sqlite3_reset(g_bareUpsert);
@@ -172,7 +178,8 @@ void BM_BareRead(benchmark::State& state) {
   BareUpsert(Text);
   size_t bytes = 0;
   for (auto _ : state) {
-    sqlite3_bind_text(g_bareRead, 1, BareName.data(), static_cast<int>(BareName.size()), SQLITE_STATIC);
+    sqlite3_bind_text(g_bareRead, 1, BareName.data(), static_cast<int>(BareName.size()),
+                      SQLITE_STATIC);
     if (sqlite3_step(g_bareRead) == SQLITE_ROW) {
       const std::string value(static_cast<const char*>(sqlite3_column_blob(g_bareRead, 0)),
                               static_cast<size_t>(sqlite3_column_bytes(g_bareRead, 0)));
@@ -212,15 +219,18 @@ void BM_GetStringRandom(benchmark::State& state) {
     benchmark::DoNotOptimize(value.data());
     if (++i == g_randomNames.size()) i = 0;
   }
-  if (found != static_cast<size_t>(state.iterations())) state.SkipWithError("GetString missed a value");
+  if (found != static_cast<size_t>(state.iterations()))
+    state.SkipWithError("GetString missed a value");
 }
 
 void BM_BareReadRandom(benchmark::State& state) {
   std::vector<std::string> names;
-  for (int i = 0; i < Groups * KeysPerGroup; ++i) names.push_back("Fill\\" + std::to_string((i * 7919) % (Groups * KeysPerGroup)));
+  for (int i = 0; i < Groups * KeysPerGroup; ++i)
+    names.push_back("Fill\\" + std::to_string((i * 7919) % (Groups * KeysPerGroup)));
   size_t i = 0, found = 0;
   for (auto _ : state) {
-    sqlite3_bind_text(g_bareRead, 1, names[i].data(), static_cast<int>(names[i].size()), SQLITE_STATIC);
+    sqlite3_bind_text(g_bareRead, 1, names[i].data(), static_cast<int>(names[i].size()),
+                      SQLITE_STATIC);
     if (sqlite3_step(g_bareRead) == SQLITE_ROW) {
       const std::string value(static_cast<const char*>(sqlite3_column_blob(g_bareRead, 0)),
                               static_cast<size_t>(sqlite3_column_bytes(g_bareRead, 0)));
@@ -230,7 +240,8 @@ void BM_BareReadRandom(benchmark::State& state) {
     sqlite3_reset(g_bareRead);
     if (++i == names.size()) i = 0;
   }
-  if (found != static_cast<size_t>(state.iterations())) state.SkipWithError("the bare read missed a value");
+  if (found != static_cast<size_t>(state.iterations()))
+    state.SkipWithError("the bare read missed a value");
 }
 
 void BM_SetString(benchmark::State& state) {
@@ -239,7 +250,8 @@ void BM_SetString(benchmark::State& state) {
   const std::string values[2] = {Text + "1", Text + "2"};
   int i = 0;
   for (auto _ : state) v.SetString(ValueName, values[i++ & 1]);
-  if (v.GetString(ValueName, "") != values[(i - 1) & 1]) state.SkipWithError("SetString did not write");
+  if (v.GetString(ValueName, "") != values[(i - 1) & 1])
+    state.SkipWithError("SetString did not write");
   v.SetString(ValueName, Text);
 }
 
@@ -295,8 +307,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 };
 
 // target 0: a figure for comparison, without a target.
-void PrintRatio(const RatioReporter& reporter, const char* label, const char* ours, const char* other,
-                double target) {
+void PrintRatio(const RatioReporter& reporter, const char* label, const char* ours,
+                const char* other, double target) {
   const auto a = reporter.Times.find(ours);
   const auto b = reporter.Times.find(other);
   if (a == reporter.Times.end() || b == reporter.Times.end() || b->second <= 0) return;
@@ -319,9 +331,12 @@ int main(int argc, char** argv) {
   std::printf("\nTime per call, as ratios:\n");
   PrintRatio(reporter, "GetString, same value / map", "BM_GetString", "BM_MapRead", 2.0);
   PrintRatio(reporter, "bare SQLite read, same value / map", "BM_BareRead", "BM_MapRead", 0);
-  PrintRatio(reporter, "GetString / bare SQLite read, same value", "BM_GetString", "BM_BareRead", 0);
-  PrintRatio(reporter, "GetString, random keys / map", "BM_GetStringRandom", "BM_MapReadRandom", 2.0);
-  PrintRatio(reporter, "bare SQLite read, random keys / map", "BM_BareReadRandom", "BM_MapReadRandom", 0);
+  PrintRatio(reporter, "GetString / bare SQLite read, same value", "BM_GetString", "BM_BareRead",
+             0);
+  PrintRatio(reporter, "GetString, random keys / map", "BM_GetStringRandom", "BM_MapReadRandom",
+             2.0);
+  PrintRatio(reporter, "bare SQLite read, random keys / map", "BM_BareReadRandom",
+             "BM_MapReadRandom", 0);
   PrintRatio(reporter, "SetString / map", "BM_SetString", "BM_MapWrite", 0);
   PrintRatio(reporter, "bare SQLite upsert / map", "BM_BareUpsert", "BM_MapWrite", 0);
   PrintRatio(reporter, "SetString / bare SQLite upsert", "BM_SetString", "BM_BareUpsert", 1.5);

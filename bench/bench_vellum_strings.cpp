@@ -25,7 +25,8 @@ void SeedValue() {
   std::vector<uint8_t> data(ValueSize);
   for (uint32_t i = 0; i < ValueSize; ++i) data[i] = static_cast<uint8_t>(i * 31 + (i >> 8));
   HKEY key = nullptr;
-  if (RegCreateKey(RootHandle(Root::CurrentUser), "Bench", Access::All, &key) != ERROR_SUCCESS) std::abort();
+  if (RegCreateKey(RootHandle(Root::CurrentUser), "Bench", Access::All, &key) != ERROR_SUCCESS)
+    std::abort();
   if (RegSetValue(key, "Blob", REG_BINARY, data.data(), ValueSize) != ERROR_SUCCESS) std::abort();
   const std::string text = "a,b,c";
   RegSetValue(key, "List", REG_SZ, reinterpret_cast<const uint8_t*>(text.data()), 5);
@@ -41,13 +42,17 @@ void BM_GetStringsDump(benchmark::State& state) {
     v.GetStrings("Blob", lines);
     benchmark::DoNotOptimize(lines.Count());
   }
-  if (lines.Count() != static_cast<int>(ValueSize / 16)) state.SkipWithError("wrong number of lines");
+  if (lines.Count() != static_cast<int>(ValueSize / 16))
+    state.SkipWithError("wrong number of lines");
   state.SetItemsProcessed(state.iterations() * lines.Count());
   state.SetBytesProcessed(state.iterations() * int64_t{ValueSize});
   state.SetLabel(state.range(0) == vellum::srCurrent ? "srCurrent" : "srEarlier");
 }
 
-BENCHMARK(BM_GetStringsDump)->Arg(vellum::srCurrent)->Arg(vellum::srEarlier)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetStringsDump)
+    ->Arg(vellum::srCurrent)
+    ->Arg(vellum::srEarlier)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

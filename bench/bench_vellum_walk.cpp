@@ -48,7 +48,8 @@ void BuildTree() {
 
   RegBeginTransaction();
   HKEY root = nullptr;
-  if (RegCreateKey(RootHandle(Root::CurrentUser), "Bench", Access::All, &root) != ERROR_SUCCESS) std::abort();
+  if (RegCreateKey(RootHandle(Root::CurrentUser), "Bench", Access::All, &root) != ERROR_SUCCESS)
+    std::abort();
   for (int g = 0; g < Groups; ++g) {
     HKEY group = nullptr;
     RegCreateKey(root, "G" + std::to_string(g), Access::All, &group);
@@ -61,7 +62,8 @@ void BuildTree() {
           const uint32_t n = static_cast<uint32_t>(g * 1000 + k * 10 + v);
           RegSetValue(key, name, REG_DWORD, reinterpret_cast<const uint8_t*>(&n), 4);
         } else {
-          const std::string text = "setting text number " + std::to_string(v) + " of key " + std::to_string(k);
+          const std::string text =
+              "setting text number " + std::to_string(v) + " of key " + std::to_string(k);
           RegSetValue(key, name, REG_SZ, reinterpret_cast<const uint8_t*>(text.data()),
                       static_cast<uint32_t>(text.size()));
         }
@@ -84,7 +86,8 @@ void BuildTree() {
         if (v % 3 == 0)
           key.values.emplace_back(name, std::to_string(g * 1000 + k * 10 + v));
         else
-          key.values.emplace_back(name, "setting text number " + std::to_string(v) + " of key " + std::to_string(k));
+          key.values.emplace_back(name, "setting text number " + std::to_string(v) + " of key " +
+                                            std::to_string(k));
       }
     }
   }
@@ -133,7 +136,8 @@ void BM_MapWalk(benchmark::State& state) {
 }
 
 void BM_BareWalk(benchmark::State& state) {
-  int64_t values = BareWalk(RootHandle(Root::CurrentUser), "Bench");  // read once before, as GetAll's
+  int64_t values =
+      BareWalk(RootHandle(Root::CurrentUser), "Bench");  // read once before, as GetAll's
   for (auto _ : state) {
     values = BareWalk(RootHandle(Root::CurrentUser), "Bench");
   }
@@ -148,7 +152,8 @@ void BM_GetAll(benchmark::State& state) {
   int64_t keys = 0;
   int64_t textBytes = 0;
   v.SetOnGetAllNewLevel([&](vcl::TObject*, const std::string&, int32_t, bool&) { ++keys; });
-  v.SetOnGetAll([&](vcl::TObject*, const std::string&, int32_t, const std::string&, const std::string& Value, bool&) {
+  v.SetOnGetAll([&](vcl::TObject*, const std::string&, int32_t, const std::string&,
+                    const std::string& Value, bool&) {
     ++values;
     textBytes += static_cast<int64_t>(Value.size());
   });
@@ -167,9 +172,8 @@ void BM_GetAll(benchmark::State& state) {
 void BM_GetAllFirstWalk(benchmark::State& state) {
   vellum::TVellum v(nullptr);
   int64_t values = 0;
-  v.SetOnGetAll([&](vcl::TObject*, const std::string&, int32_t, const std::string&, const std::string&, bool&) {
-    ++values;
-  });
+  v.SetOnGetAll([&](vcl::TObject*, const std::string&, int32_t, const std::string&,
+                    const std::string&, bool&) { ++values; });
   for (auto _ : state) {
     state.PauseTiming();
     RegReconnect();
@@ -192,7 +196,8 @@ void BM_GetAllKeysOnly(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * TreeValues);
   state.counters["keys"] = static_cast<double>(keys);
-  state.counters["keys_per_second"] = benchmark::Counter(static_cast<double>(keys), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["keys_per_second"] =
+      benchmark::Counter(static_cast<double>(keys), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 BENCHMARK(BM_MapWalk)->Unit(benchmark::kMillisecond)->MinTime(1.0);
@@ -229,10 +234,13 @@ int main(int argc, char** argv) {
   };
   const double map = rate("BM_MapWalk"), bare = rate("BM_BareWalk"), all = rate("BM_GetAll"),
                first = rate("BM_GetAllFirstWalk");
-  std::printf("\nValues per second: GetAll with OnGetAll %.0f (target >= 1000000), its first walk %.0f, "
-              "bare walk %.0f, map %.0f\n",
-              all, first, bare, map);
-  if (bare > 0) std::printf("GetAll with OnGetAll / bare walk, values per second: %.2f (target >= 0.70)\n", all / bare);
+  std::printf(
+      "\nValues per second: GetAll with OnGetAll %.0f (target >= 1000000), its first walk %.0f, "
+      "bare walk %.0f, map %.0f\n",
+      all, first, bare, map);
+  if (bare > 0)
+    std::printf("GetAll with OnGetAll / bare walk, values per second: %.2f (target >= 0.70)\n",
+                all / bare);
   if (all > 0) std::printf("GetAll with OnGetAll / map, time per value: %.2f\n", map / all);
   if (bare > 0) std::printf("bare walk / map, time per value: %.2f\n", map / bare);
   benchmark::Shutdown();

@@ -70,8 +70,10 @@ void BM_Import(benchmark::State& state) {
       return;
     }
   }
-  state.counters["keys/s"] = benchmark::Counter(static_cast<double>(f.gen.keys), benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["values/s"] = benchmark::Counter(static_cast<double>(f.gen.values), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["keys/s"] = benchmark::Counter(static_cast<double>(f.gen.keys),
+                                                benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["values/s"] = benchmark::Counter(static_cast<double>(f.gen.values),
+                                                  benchmark::Counter::kIsIterationInvariantRate);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.gen.text.size()));
 }
 BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -86,7 +88,8 @@ void BM_Export(benchmark::State& state) {
   const bool unicode = state.range(0) != 0;
   for (auto _ : state) {
     for (const char* root : {"HKCR", "HKCU", "HKLM"}) {
-      vellumreg::Args args = {"export", root, (f.dir / (std::string(root) + ".reg")).string(), "-y"};
+      vellumreg::Args args = {"export", root, (f.dir / (std::string(root) + ".reg")).string(),
+                              "-y"};
       if (unicode) args.push_back("--unicode");
       if (RunTool(args) != 0) {
         state.SkipWithError("export failed");
@@ -95,7 +98,8 @@ void BM_Export(benchmark::State& state) {
     }
   }
   state.SetLabel(unicode ? "5.00 (UTF-16)" : "REGEDIT4");
-  state.counters["keys/s"] = benchmark::Counter(static_cast<double>(f.gen.keys), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["keys/s"] = benchmark::Counter(static_cast<double>(f.gen.keys),
+                                                benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_Export)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -106,7 +110,8 @@ void BM_ReadOnly(benchmark::State& state) {
     const auto result = vellumreg::ReadRegFile(f.gen.text, nullptr);
     benchmark::DoNotOptimize(result.keys);
   }
-  state.counters["keys/s"] = benchmark::Counter(static_cast<double>(f.gen.keys), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["keys/s"] = benchmark::Counter(static_cast<double>(f.gen.keys),
+                                                benchmark::Counter::kIsIterationInvariantRate);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.gen.text.size()));
 }
 BENCHMARK(BM_ReadOnly)->Unit(benchmark::kMillisecond);

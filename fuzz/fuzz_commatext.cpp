@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (first.Count() != second.Count()) vellum_fuzz::Unexpected("CommaText", "item count changed");
     for (int i = 0; i < first.Count(); ++i)
-      if (first.Strings(i) != second.Strings(i)) vellum_fuzz::Unexpected("CommaText", "item changed");
+      if (first.Strings(i) != second.Strings(i))
+        vellum_fuzz::Unexpected("CommaText", "item changed");
   } catch (const std::exception& e) {
     vellum_fuzz::Unexpected("CommaText", e.what());
   }

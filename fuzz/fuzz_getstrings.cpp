@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   using namespace vcl::regapi;
   HKEY key = nullptr;
-  if (RegCreateKey(RootHandle(Root::CurrentUser), "Fuzz", Access::All, &key) != ERROR_SUCCESS) return 0;
+  if (RegCreateKey(RootHandle(Root::CurrentUser), "Fuzz", Access::All, &key) != ERROR_SUCCESS)
+    return 0;
   RegSetValue(key, "V", type, data + 4, static_cast<uint32_t>(size - 4));
   RegCloseKey(key);
 
@@ -38,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool unreadable = type == REG_DWORD && size - 4 > 4;
     try {
       component->GetStrings("V", lines);
-      if (unreadable) vellum_fuzz::Unexpected("GetStrings", "an integer of more than 4 bytes was read");
+      if (unreadable)
+        vellum_fuzz::Unexpected("GetStrings", "an integer of more than 4 bytes was read");
       if (revision == vellum::srCurrent && size == 4 && lines.Count() != 0)
         vellum_fuzz::Unexpected("GetStrings", "an empty value gave lines");
     } catch (const vcl::ERegistryException& e) {

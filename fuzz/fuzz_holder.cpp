@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vcl::TFont fallback;
   try {
     vcl::TFont& got = component->GetFont("HOLDER", fallback);
-    if (size == 0 && &got != &fallback) vellum_fuzz::Unexpected("GetFont", "empty value did not give ADef");
+    if (size == 0 && &got != &fallback)
+      vellum_fuzz::Unexpected("GetFont", "empty value did not give ADef");
   } catch (const vcl::EReadError&) {
   } catch (const std::exception& e) {
     vellum_fuzz::Unexpected("GetFont", e.what());
@@ -49,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Control again;
     component->GetFontAndColor("AGAIN", again);
     if (!again.Font().SameAttributes(control.Font()) || again.Color() != control.Color())
-      vellum_fuzz::Unexpected("SetFontAndColor", "a loaded font or colour did not survive saving and loading");
+      vellum_fuzz::Unexpected("SetFontAndColor",
+                              "a loaded font or colour did not survive saving and loading");
   } catch (const std::exception& e) {
     vellum_fuzz::Unexpected("SetFontAndColor then GetFontAndColor", e.what());
   }

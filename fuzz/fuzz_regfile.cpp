@@ -33,15 +33,18 @@ class CheckingSink : public vellumreg::RegFileSink {
         start = end + 1;
       }
     }
-    if (key.line == 0 || key.line < LastLine) vellum_fuzz::Unexpected("ReadRegFile", "key line number out of order");
+    if (key.line == 0 || key.line < LastLine)
+      vellum_fuzz::Unexpected("ReadRegFile", "key line number out of order");
     LastLine = key.line;
     return true;
   }
   bool OnValue(const vellumreg::RegValueLine& value, std::string*) override {
     ++Values;
-    if (value.line == 0 || value.line < LastLine) vellum_fuzz::Unexpected("ReadRegFile", "value line number out of order");
+    if (value.line == 0 || value.line < LastLine)
+      vellum_fuzz::Unexpected("ReadRegFile", "value line number out of order");
     LastLine = value.line;
-    if (value.remove && !value.data.empty()) vellum_fuzz::Unexpected("ReadRegFile", "a removal with data");
+    if (value.remove && !value.data.empty())
+      vellum_fuzz::Unexpected("ReadRegFile", "a removal with data");
     return true;
   }
   size_t Keys = 0;
@@ -58,11 +61,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const vellumreg::RegReadResult withSink = vellumreg::ReadRegFile(bytes, &sink);
     if (withSink.keys != sink.Keys || withSink.values != sink.Values)
       vellum_fuzz::Unexpected("ReadRegFile", "counts differ from the lines handed on");
-    if (!withSink.ok && withSink.reason.empty()) vellum_fuzz::Unexpected("ReadRegFile", "an error without a reason");
-    if (!withSink.ok && withSink.line == 0) vellum_fuzz::Unexpected("ReadRegFile", "an error without a line");
+    if (!withSink.ok && withSink.reason.empty())
+      vellum_fuzz::Unexpected("ReadRegFile", "an error without a reason");
+    if (!withSink.ok && withSink.line == 0)
+      vellum_fuzz::Unexpected("ReadRegFile", "an error without a line");
     const vellumreg::RegReadResult checkOnly = vellumreg::ReadRegFile(bytes, nullptr);
-    if (checkOnly.ok != withSink.ok || checkOnly.line != withSink.line || checkOnly.reason != withSink.reason ||
-        checkOnly.keys != withSink.keys || checkOnly.values != withSink.values)
+    if (checkOnly.ok != withSink.ok || checkOnly.line != withSink.line ||
+        checkOnly.reason != withSink.reason || checkOnly.keys != withSink.keys ||
+        checkOnly.values != withSink.values)
       vellum_fuzz::Unexpected("ReadRegFile", "checking only gives another result than reading");
   } catch (const std::exception& e) {
     vellum_fuzz::Unexpected("ReadRegFile", e.what());

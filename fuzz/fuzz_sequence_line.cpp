@@ -17,13 +17,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t blank = line.find(' ');
     const bool hasInterval = blank != std::string::npos && blank > 0;
     if (step.Interval.has_value() != hasInterval)
-      vellum_fuzz::Unexpected("ParseSequenceLine", "interval present without a leading number, or missing");
+      vellum_fuzz::Unexpected("ParseSequenceLine",
+                              "interval present without a leading number, or missing");
     if (hasInterval && *step.Interval != vcl::StrToInt(line.substr(0, blank)))
-      vellum_fuzz::Unexpected("ParseSequenceLine", "interval differs from the text before the first blank");
+      vellum_fuzz::Unexpected("ParseSequenceLine",
+                              "interval differs from the text before the first blank");
     for (const auto& lamp : step.Lamps) {
       if (!lamp) continue;
       std::string name;
-      if (!vcl::ColorToIdent(*lamp, name)) vellum_fuzz::Unexpected("ParseSequenceLine", "lamp colour without a name");
+      if (!vcl::ColorToIdent(*lamp, name))
+        vellum_fuzz::Unexpected("ParseSequenceLine", "lamp colour without a name");
     }
   } catch (const vcl::EConvertError&) {
   } catch (const std::exception& e) {

@@ -12,15 +12,19 @@ namespace {
 // The conversion rules written the slow, obvious way.
 bool Reference(const std::string& s, int32_t& out) {
   size_t i = 0;
-  while (i < s.size() && static_cast<unsigned char>(s[i]) >= 1 && static_cast<unsigned char>(s[i]) <= 32) ++i;
+  while (i < s.size() && static_cast<unsigned char>(s[i]) >= 1 &&
+         static_cast<unsigned char>(s[i]) <= 32)
+    ++i;
   if (i < s.size() && s[i] == '$') {
     ++i;
     if (i == s.size()) return false;
     uint64_t v = 0;
     for (; i < s.size(); ++i) {
       char c = s[i];
-      int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-            : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+      int d = (c >= '0' && c <= '9')   ? c - '0'
+              : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+              : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                       : -1;
       if (d < 0) return false;
       v = v * 16 + static_cast<uint64_t>(d);
       if (v > 0xFFFFFFFFull) return false;
@@ -50,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool valid = Reference(text, expected);
   try {
     const int32_t got = vcl::StrToInt(text);
-    if (!valid || got != expected) vellum_fuzz::Unexpected("StrToInt", "accepted text the rules reject, or a wrong value");
+    if (!valid || got != expected)
+      vellum_fuzz::Unexpected("StrToInt", "accepted text the rules reject, or a wrong value");
   } catch (const vcl::EConvertError& e) {
     if (valid) vellum_fuzz::Unexpected("StrToInt", "rejected a valid integer");
     if (e.Message() != "'" + text + "' is not a valid integer value")

@@ -72,7 +72,8 @@ void Cache::DropIfFull() {
   FHasStamp = had;
 }
 
-const std::string& Cache::PathProbe(int64_t start, const std::vector<std::string>& folded, size_t parts) {
+const std::string& Cache::PathProbe(int64_t start, const std::vector<std::string>& folded,
+                                    size_t parts) {
   FProbe.assign(reinterpret_cast<const char*>(&start), sizeof start);
   // A folded part never holds a backslash, so joining with one keeps every path apart.
   for (size_t i = 0; i < parts; ++i) {
@@ -88,7 +89,8 @@ const Cache::ValueKey& Cache::ValueProbe(int64_t key, std::string_view folded) {
   return FValueProbe;
 }
 
-const Cache::Path* Cache::FindPath(int64_t start, const std::vector<std::string>& folded, size_t parts) {
+const Cache::Path* Cache::FindPath(int64_t start, const std::vector<std::string>& folded,
+                                   size_t parts) {
   if (FEmpty) return nullptr;
   const auto it = FPaths.find(PathProbe(start, folded, parts));
   return it == FPaths.end() ? nullptr : &it->second;
@@ -106,7 +108,8 @@ const Cache::Key* Cache::FindKey(int64_t id) const {
   return it == FKeys.end() ? nullptr : &it->second;
 }
 
-void Cache::KeepPath(int64_t start, const std::vector<std::string>& folded, size_t parts, const Path& path) {
+void Cache::KeepPath(int64_t start, const std::vector<std::string>& folded, size_t parts,
+                     const Path& path) {
   const std::string& probe = PathProbe(start, folded, parts);
   const auto [it, added] = FPaths.insert_or_assign(probe, path);
   if (added) Grew(sizeof(*it) + NodeOverhead + Outside(it->first));
@@ -116,7 +119,8 @@ void Cache::KeepValue(int64_t key, std::string_view folded, Value value) {
   const ValueKey& probe = ValueProbe(key, folded);
   const auto [it, added] = FValues.insert_or_assign(probe, std::move(value));
   // A replaced entry counts again only for its data.
-  Grew((added ? sizeof(*it) + NodeOverhead + Outside(it->first.folded) : 0) + Outside(it->second.data));
+  Grew((added ? sizeof(*it) + NodeOverhead + Outside(it->first.folded) : 0) +
+       Outside(it->second.data));
 }
 
 Cache::Key& Cache::KeyEntry(int64_t id) {
@@ -237,7 +241,7 @@ void Cache::Settle(uint64_t locksBefore) {
     return;
   }
   if (!(FWatch->atUnlock == FWatch->atLock)) {  // it committed
-    if (FEffects.empty()) {  // a commit that no write path accounted for
+    if (FEffects.empty()) {                     // a commit that no write path accounted for
       Clear();
       return;
     }

@@ -62,9 +62,9 @@ class Cache {
     bool infoKnown = false;
     KeyInfo info;
     bool subKeysKnown = false;
-    std::vector<SubKey> subKeys;      // sorted by folded name, as the store enumerates them
+    std::vector<SubKey> subKeys;  // sorted by folded name, as the store enumerates them
     bool valuesKnown = false;
-    std::vector<ValueName> values;    // in the order of creation
+    std::vector<ValueName> values;  // in the order of creation
   };
 
   // Follows the WAL index of a newly opened connection; everything held before is dropped.
@@ -91,7 +91,8 @@ class Cache {
   // needs no splitting, folding or hashing. Null unless asked in the same generation of what
   // is held (every drop and every followed write starts a new one); call only after Current().
   const Path* RecallPath(int64_t start, std::string_view spelling, size_t* parts) const {
-    return FLastPath.generation == FGeneration && FLastPath.start == start && FLastPath.spelling == spelling
+    return FLastPath.generation == FGeneration && FLastPath.start == start &&
+                   FLastPath.spelling == spelling
                ? (*parts = FLastPath.parts, &FLastPath.path)
                : nullptr;
   }
@@ -112,7 +113,8 @@ class Cache {
   }
 
   // Keeping; call only after MayKeep() said true.
-  void KeepPath(int64_t start, const std::vector<std::string>& folded, size_t parts, const Path& path);
+  void KeepPath(int64_t start, const std::vector<std::string>& folded, size_t parts,
+                const Path& path);
   void KeepValue(int64_t key, std::string_view folded, Value value);
   void KeepState(int64_t id, bool exists, bool readOnly, int64_t parent);
   void KeepInfo(int64_t id, const KeyInfo& info);
@@ -121,7 +123,8 @@ class Cache {
 
   // What this process's write in the current call changed, once its statement succeeded;
   // applied by Settle() only if the write committed and nothing else committed around it.
-  void WroteValue(int64_t key, std::string_view folded, uint32_t type, const uint8_t* data, uint32_t size);
+  void WroteValue(int64_t key, std::string_view folded, uint32_t type, const uint8_t* data,
+                  uint32_t size);
   void DeletedValue(int64_t key, std::string_view folded);
   void CreatedKeys(int64_t parent);
   // A write whose effects are not followed one by one: everything is dropped at Settle().
@@ -158,7 +161,8 @@ class Cache {
   };
   struct ValueKeyHash {
     size_t operator()(const ValueKey& k) const {
-      return std::hash<std::string_view>()(k.folded) ^ (static_cast<size_t>(k.key) * 0x9E3779B97F4A7C15u);
+      return std::hash<std::string_view>()(k.folded) ^
+             (static_cast<size_t>(k.key) * 0x9E3779B97F4A7C15u);
     }
   };
   const ValueKey& ValueProbe(int64_t key, std::string_view folded);

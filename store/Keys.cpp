@@ -58,7 +58,8 @@ bool RecallWalk(Store& s, int64_t start, std::string_view subKey, WalkResult* wa
   return true;
 }
 
-void RememberWalk(Store& s, int64_t start, std::string_view subKey, const WalkResult& walk, size_t parts) {
+void RememberWalk(Store& s, int64_t start, std::string_view subKey, const WalkResult& walk,
+                  size_t parts) {
   if (!walk.known) return;
   s.TheCache().RememberPath(start, subKey, parts,
                             {static_cast<uint32_t>(walk.found), walk.exists, walk.readOnly, walk.id,
@@ -108,7 +109,7 @@ namespace {
 
 // The walk itself, in the database.
 SqlResult WalkPathInDb(Store& store, int64_t start, const std::vector<std::string_view>& parts,
-                 const std::vector<std::string>& folded, WalkResult* result) {
+                       const std::vector<std::string>& folded, WalkResult* result) {
   // The whole path in one statement when it is there, as it nearly always is.
   if (sqlite3_stmt* joined = store.PathStmt(parts.size())) {
     Stmt stmt(joined);
@@ -280,9 +281,9 @@ LONG RegCreateKey(HKEY parent, std::string_view subKey, Access access, HKEY* res
         return s.FailSqlite(rc, "cannot look the key up");
       if (depth + static_cast<int64_t>(parts.size() - walk.found) >
           static_cast<int64_t>(store::MaxKeyDepth))
-        return s.Fail(ERROR_INVALID_PARAMETER,
-                      "the key would be more than " + std::to_string(store::MaxKeyDepth) +
-                          " levels deep");
+        return s.Fail(ERROR_INVALID_PARAMETER, "the key would be more than " +
+                                                   std::to_string(store::MaxKeyDepth) +
+                                                   " levels deep");
       std::string& folded = s.Buffers().folded;
       s.TheCache().CreatedKeys(walk.id);
       // Every missing level in one transaction: x\y\z appears whole or not at all.
@@ -336,14 +337,16 @@ LONG RegQueryInfoKey(HKEY key, KeyInfo* info) {
   {
     Stmt stmt = s.Use(Sql::InfoSubKeys);
     stmt.Int(1, id);
-    if (const SqlResult rc = stmt.Step(); rc != SQLITE_ROW) return s.FailSqlite(rc, "cannot read the key");
+    if (const SqlResult rc = stmt.Step(); rc != SQLITE_ROW)
+      return s.FailSqlite(rc, "cannot read the key");
     result.subKeys = static_cast<uint32_t>(stmt.ColumnInt(0));
     result.maxSubKeyLen = static_cast<uint32_t>(stmt.ColumnInt(1));
   }
   {
     Stmt stmt = s.Use(Sql::InfoValues);
     stmt.Int(1, id);
-    if (const SqlResult rc = stmt.Step(); rc != SQLITE_ROW) return s.FailSqlite(rc, "cannot read the key");
+    if (const SqlResult rc = stmt.Step(); rc != SQLITE_ROW)
+      return s.FailSqlite(rc, "cannot read the key");
     result.values = static_cast<uint32_t>(stmt.ColumnInt(0));
     result.maxValueNameLen = static_cast<uint32_t>(stmt.ColumnInt(1));
     result.maxValueLen = static_cast<uint32_t>(stmt.ColumnInt(2));
@@ -454,7 +457,8 @@ LONG DeleteBelow(Store& s, int64_t parent, int64_t target, bool targetReadOnly, 
     if (keepTarget && step == Sql::DeleteKeyRow) break;
     Stmt stmt = s.Use(step);
     stmt.Int(1, target);
-    if (const SqlResult rc = stmt.Step(); rc != SQLITE_DONE) return s.FailSqlite(rc, "cannot delete");
+    if (const SqlResult rc = stmt.Step(); rc != SQLITE_DONE)
+      return s.FailSqlite(rc, "cannot delete");
   }
   return ERROR_SUCCESS;
 }

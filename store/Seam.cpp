@@ -116,7 +116,8 @@ int ShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** ou
   // The first region holds the header. SQLite keeps a region mapped where it is until it
   // unmaps them all.
   if (region == 0 && IsMainDb(f))
-    WatchOf(f).shm = rc == SQLITE_OK && *out ? static_cast<const volatile uint32_t*>(*out) : nullptr;
+    WatchOf(f).shm = rc == SQLITE_OK && *out ? static_cast<const volatile uint32_t*>(*out)
+                                             : nullptr;
   return rc;
 }
 
@@ -163,10 +164,25 @@ int Unfetch(sqlite3_file* f, sqlite3_int64 offset, void* p) {
 }
 
 const sqlite3_io_methods SeamMethods = {
-    3,           Close,      Read,     Write,    Truncate,          Sync,
-    FileSize,    Lock,       Unlock,   CheckReservedLock,           FileControl,
-    SectorSize,  DeviceCharacteristics, ShmMap, ShmLock,           ShmBarrier,
-    ShmUnmap,    Fetch,      Unfetch,
+    3,
+    Close,
+    Read,
+    Write,
+    Truncate,
+    Sync,
+    FileSize,
+    Lock,
+    Unlock,
+    CheckReservedLock,
+    FileControl,
+    SectorSize,
+    DeviceCharacteristics,
+    ShmMap,
+    ShmLock,
+    ShmBarrier,
+    ShmUnmap,
+    Fetch,
+    Unfetch,
 };
 
 int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {

@@ -38,8 +38,9 @@ LONG RegCommitTransaction() {
   // The batch went into the file that the connection has; when that is no longer the store's
   // file (deleted or replaced meanwhile) its writes would be lost with it.
   if (code == ERROR_SUCCESS && !s.FileStillThere())
-    code = s.Fail(ERROR_REGISTRY_IO_FAILED, "the store file was deleted or replaced while the "
-                                            "batch was written; nothing of it was kept");
+    code = s.Fail(ERROR_REGISTRY_IO_FAILED,
+                  "the store file was deleted or replaced while the "
+                  "batch was written; nothing of it was kept");
   else if (code == ERROR_SUCCESS) {
     if (const SqlResult rc = s.Exec(Sql::Commit); rc != SQLITE_OK)
       code = s.FailSqlite(rc, "cannot commit the batch");
@@ -132,8 +133,7 @@ LONG RegCheckStore(std::vector<std::string>* problems) {
     }
     if (code == ERROR_SUCCESS && !found.empty())
       code = s.Fail(ERROR_BADDB, "the check found " + std::to_string(found.size()) +
-                                     (found.size() >= MaxProblems ? " or more" : "") +
-                                     " problems");
+                                     (found.size() >= MaxProblems ? " or more" : "") + " problems");
   } else {
     found.push_back(s.LastDetail().empty() ? "the store cannot be opened" : s.LastDetail());
   }
@@ -179,7 +179,8 @@ std::string RegLocation() {
 
 namespace {
 
-// The store's own texts for the codes about its file; the rest are shared (vcl/regapi/RegNames.cpp).
+// The store's own texts for the codes about its file; the rest are shared
+// (vcl/regapi/RegNames.cpp).
 const char* KnownText(LONG code) {
   switch (code) {
     case ERROR_BUSY: return "the registry store is busy: another process kept it locked";

@@ -17,9 +17,10 @@
 // long), so that a component call's open, query and read see one state of the store and pay
 // SQLite's locking once; a span ends before any write, when the last handle closes and when a
 // call sees that another connection has committed since it began, so a value that another
-// process wrote is seen by the next call, also through a handle kept open. An enumeration that asks for the next index continues from the last name
-// through the same handle, but only while nothing in the store changed since; otherwise it
-// counts, so an index always means what it means on Windows.
+// process wrote is seen by the next call, also through a handle kept open. An enumeration that asks
+// for the next index continues from the last name through the same handle, but only while nothing
+// in the store changed since; otherwise it counts, so an index always means what it means on
+// Windows.
 //
 // What it never does. It never builds SQL text from a name or from data: every statement is
 // fixed text, prepared once per connection, with names and data bound as blobs. It never
@@ -60,7 +61,8 @@ LONG MapSqlite(int rc) {
     case SQLITE_PERM:
     case SQLITE_AUTH: return ERROR_ACCESS_DENIED;
     case SQLITE_FULL: return ERROR_DISK_FULL;
-    case SQLITE_IOERR: return rc == SQLITE_IOERR_NOMEM ? ERROR_NOT_ENOUGH_MEMORY : ERROR_REGISTRY_IO_FAILED;
+    case SQLITE_IOERR:
+      return rc == SQLITE_IOERR_NOMEM ? ERROR_NOT_ENOUGH_MEMORY : ERROR_REGISTRY_IO_FAILED;
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
     case SQLITE_FORMAT: return ERROR_BADDB;
@@ -296,7 +298,8 @@ LONG Store::Open() {
       if ((code == ERROR_ACCESS_DENIED || code == ERROR_CANTOPEN) && !FolderWritable(FPath))
         return Fail(ERROR_CANTOPEN, "the folder " + FolderOf(FPath) +
                                         " cannot be written, and the store needs its WAL "
-                                        "files there: " + FLastDetail);
+                                        "files there: " +
+                                        FLastDetail);
       return code;
     }
   }
@@ -348,7 +351,8 @@ LONG Store::EnsureWal() {
       std::chrono::steady_clock::now() + std::chrono::milliseconds(FBusyTimeoutMs);
   for (int attempt = 0;; ++attempt) {
     sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(FDb, attempt == 0 ? "PRAGMA journal_mode" : "PRAGMA journal_mode = WAL",
+    int rc = sqlite3_prepare_v2(FDb,
+                                attempt == 0 ? "PRAGMA journal_mode" : "PRAGMA journal_mode = WAL",
                                 -1, &stmt, nullptr);
     std::string mode;
     if (rc == SQLITE_OK) {
@@ -362,12 +366,14 @@ LONG Store::EnsureWal() {
     sqlite3_finalize(stmt);
     if (rc == SQLITE_OK && mode == "wal") return ERROR_SUCCESS;
     const bool busy = (rc & 0xff) == SQLITE_BUSY || (rc == SQLITE_OK && attempt > 0);
-    if (rc != SQLITE_OK && !busy) return FailSqlite(SqlResult(rc), "cannot switch the store to WAL mode");
+    if (rc != SQLITE_OK && !busy)
+      return FailSqlite(SqlResult(rc), "cannot switch the store to WAL mode");
     if (attempt > 0 && (!busy || std::chrono::steady_clock::now() >= deadline))
       return rc == SQLITE_OK ? Fail(ERROR_BUSY, "the store could not be switched to WAL mode")
                              : FailSqlite(SqlResult(rc), "cannot switch the store to WAL mode");
     if (attempt > 0)
-      std::this_thread::sleep_for(std::chrono::milliseconds(std::min(1 << std::min(attempt, 6), 50)));
+      std::this_thread::sleep_for(
+          std::chrono::milliseconds(std::min(1 << std::min(attempt, 6), 50)));
   }
 }
 
@@ -389,8 +395,8 @@ LONG Store::CreateSchema() {
 
 LONG Store::Prepare() {
   for (size_t i = 0; i < FStmts.size(); ++i) {
-    const int rc = sqlite3_prepare_v3(FDb, SqlText[i], -1, SQLITE_PREPARE_PERSISTENT, &FStmts[i],
-                                      nullptr);
+    const int rc =
+        sqlite3_prepare_v3(FDb, SqlText[i], -1, SQLITE_PREPARE_PERSISTENT, &FStmts[i], nullptr);
     if (rc != SQLITE_OK) {
       const LONG code = FailSqlite(SqlResult(rc), "the store's tables do not match");
       return code == ERROR_REGISTRY_IO_FAILED ? Fail(ERROR_BADDB, FLastDetail) : code;
@@ -441,7 +447,8 @@ LONG Store::BeginRead(bool evenWithoutHandles, bool followFile) {
   // Taken before any statement of what follows reads, so that every answer read from here on
   // comes from this state of the database or a later one.
   FBasisValid = FCache.ReadHeader(&FBasis);
-  if (!evenWithoutHandles && FHandles.empty()) return ERROR_SUCCESS;  // one statement: autocommit is cheaper
+  if (!evenWithoutHandles && FHandles.empty())
+    return ERROR_SUCCESS;  // one statement: autocommit is cheaper
   sqlite3_stmt* hold = FStmts[static_cast<size_t>(Sql::HoldRead)];
   if (sqlite3_step(hold) != SQLITE_ROW) {  // the reads then run on their own
     sqlite3_reset(hold);
@@ -551,8 +558,10 @@ ChangeStamp Store::CurrentStamp() {
     }
   }
   Stmt stmt = Use(Sql::DataVersion);
-  if (stmt.Step() == SQLITE_ROW) stamp.dataVersion = stmt.ColumnInt(0);
-  else stamp.writes = ++FWrites;  // unknown: a stamp that matches nothing before it
+  if (stmt.Step() == SQLITE_ROW)
+    stamp.dataVersion = stmt.ColumnInt(0);
+  else
+    stamp.writes = ++FWrites;  // unknown: a stamp that matches nothing before it
   return stamp;
 }
 

@@ -84,9 +84,9 @@ struct ChangeStamp {
 // store has not changed since (same ChangeStamp), so the answer is exactly the one that
 // counting would give.
 struct EnumPosition {
-  uint32_t next = 0;       // the index that continues from here
-  std::string afterKey;    // subkeys: the folded name at next - 1
-  int64_t afterSeq = 0;    // values: the creation number at next - 1
+  uint32_t next = 0;     // the index that continues from here
+  std::string afterKey;  // subkeys: the folded name at next - 1
+  int64_t afterSeq = 0;  // values: the creation number at next - 1
   ChangeStamp stamp;
 };
 
@@ -124,31 +124,31 @@ constexpr int64_t GoneKey = -1;
 constexpr size_t MaxKeyDepth = 512;
 
 enum class Sql : uint8_t {
-  FindChild,        // id, readonly of a subkey by its folded name
-  KeyState,         // readonly of a key by id (no row: the key was deleted)
-  KeyDepth,         // how many keys are above a key, its root not counted
+  FindChild,  // id, readonly of a subkey by its folded name
+  KeyState,   // readonly of a key by id (no row: the key was deleted)
+  KeyDepth,   // how many keys are above a key, its root not counted
   InsertKey,
   HasSubKeys,
   DeleteValuesOfKey,
   DeleteKeyRow,
-  TreeHasReadOnly,  // whether any key below a key is read-only
-  TreeDeleteValues, // the values of every key below a key
-  TreeDeleteKeys,   // every key below a key
+  TreeHasReadOnly,   // whether any key below a key is read-only
+  TreeDeleteValues,  // the values of every key below a key
+  TreeDeleteKeys,    // every key below a key
   SetReadOnly,
   EnumKeyAt,
   EnumKeyAfter,
   InfoSubKeys,
   InfoValues,
-  ValueInfo,        // type and size without the data
+  ValueInfo,  // type and size without the data
   ValueData,
   SetValue,
   DeleteValue,
   EnumValueAt,
   EnumValueAfter,
-  ValueNames,       // the names, types and creation numbers of a key's values
+  ValueNames,  // the names, types and creation numbers of a key's values
   EnumValueDataAt,
   EnumValueDataAfter,
-  SubKeyNames,      // the names of a key's subkeys in enumeration order; ?2 caps the rows
+  SubKeyNames,  // the names of a key's subkeys in enumeration order; ?2 caps the rows
   DataVersion,
   Begin,
   HoldRead,
@@ -347,8 +347,9 @@ class Store {
   LONG EndSnapshot();
   bool InSnapshot() const { return FSnapshots > 0; }
   LONG CheckNoSnapshot() {
-    return FSnapshots > 0 ? Fail(ERROR_INVALID_PARAMETER, "a snapshot is open: nothing is "
-                                                          "written until it ends")
+    return FSnapshots > 0 ? Fail(ERROR_INVALID_PARAMETER,
+                                 "a snapshot is open: nothing is "
+                                 "written until it ends")
                           : ERROR_SUCCESS;
   }
 
@@ -366,8 +367,7 @@ class Store {
   void KeepValue(int64_t key, std::string_view folded, uint32_t type, std::string_view data);
   // The kept value of this key and folded name, or null.
   const KeptValue* Kept(int64_t key, std::string_view folded) const {
-    return FKeptValid && FReadSpan && FKept.key == key && FKept.folded == folded ? &FKept
-                                                                                 : nullptr;
+    return FKeptValid && FReadSpan && FKept.key == key && FKept.folded == folded ? &FKept : nullptr;
   }
 
   // Buffers that a call reuses from call to call to spare allocations. Like everything here
@@ -440,17 +440,17 @@ class Store {
   LONG CreateSchema();
   LONG Prepare();
 
-  std::mutex FMutex;        // held by every call for its whole run (Call)
-  sqlite3* FDb = nullptr;   // the connection; null while Closed
-  std::string FPath;        // the file the connection has, or had last
-  std::string FChosenPath;  // set by RegSetLocation; empty: StorePath()
-  bool FReadOnly = false;   // the file opened read-only: every write is refused
+  std::mutex FMutex;           // held by every call for its whole run (Call)
+  sqlite3* FDb = nullptr;      // the connection; null while Closed
+  std::string FPath;           // the file the connection has, or had last
+  std::string FChosenPath;     // set by RegSetLocation; empty: StorePath()
+  bool FReadOnly = false;      // the file opened read-only: every write is refused
   int FBusyTimeoutMs = 10000;  // how long a writer waits for the lock (the fault seam sets it)
   std::array<sqlite3_stmt*, static_cast<size_t>(Sql::Count)> FStmts{};  // prepared at open
   std::array<sqlite3_stmt*, MaxJoinDepth + 1> FPathStmts{};  // the joined path lookups, by depth
 
   // The file behind the connection.
-  dev_t FFileDevice = 0;    // its device and inode, to see it deleted or replaced
+  dev_t FFileDevice = 0;  // its device and inode, to see it deleted or replaced
   ino_t FFileInode = 0;
   struct SideFile {
     std::string path;
@@ -458,8 +458,8 @@ class Store {
     ino_t inode = 0;
   };
   std::array<SideFile, 2> FSideFiles;  // its WAL and shared-memory files, as SQLite made them
-  uint64_t FCalls = 0;      // counts the calls, so that FollowFile looks once per call
-  uint64_t FFollowedCall = 0;  // the call in which FollowFile last looked
+  uint64_t FCalls = 0;                 // counts the calls, so that FollowFile looks once per call
+  uint64_t FFollowedCall = 0;          // the call in which FollowFile last looked
   std::chrono::steady_clock::time_point FFileLooked;  // when FollowFile last looked
   struct Identity {
     dev_t device = 0;
@@ -468,23 +468,23 @@ class Store {
     bool operator==(const Identity&) const = default;
   };
   static Identity FileIdentity(const std::string& path);
-  bool FDamaged = false;    // a statement met damage in this file: nothing more is written
-  Identity FDamagedFile;    // the damaged file, to know it again after a reconnect
+  bool FDamaged = false;      // a statement met damage in this file: nothing more is written
+  Identity FDamagedFile;      // the damaged file, to know it again after a reconnect
   std::string FDamageDetail;  // what the damage was, for every write refused for it
 
   // Read spans, snapshots and batches (the states above).
-  bool FReadSpan = false;   // in Span: HoldRead is stepped and unfinished
+  bool FReadSpan = false;                            // in Span: HoldRead is stepped and unfinished
   std::chrono::steady_clock::time_point FSpanStart;  // when the span began, to age it
-  int FSnapshots = 0;       // nesting depth of RegBeginSnapshot; > 0: in Snapshot
-  bool FBatch = false;      // in Batch: a write transaction from RegBeginTransaction
+  int FSnapshots = 0;                // nesting depth of RegBeginSnapshot; > 0: in Snapshot
+  bool FBatch = false;               // in Batch: a write transaction from RegBeginTransaction
   LONG FBatchError = ERROR_SUCCESS;  // set: the batch is Doomed by this failure
-  uint64_t FWrites = 0;     // this process's writes, for the enumeration stamps
-  KeptValue FKept;          // the kept value; valid only with FKeptValid, only in a span
+  uint64_t FWrites = 0;              // this process's writes, for the enumeration stamps
+  KeptValue FKept;                   // the kept value; valid only with FKeptValid, only in a span
   bool FKeptValid = false;
 
   // Handles.
   using HandleMap = std::unordered_map<const KeyObject*, std::unique_ptr<KeyObject>>;
-  HandleMap FHandles;       // the open ones
+  HandleMap FHandles;  // the open ones
   static constexpr size_t MaxSpareObjects = 16;
   // Closed handles' entries with their objects, for reuse: an open and a close then allocate
   // nothing.
@@ -496,13 +496,13 @@ class Store {
 
   // The cache (above).
   Cache FCache;
-  bool FReadPending = false;   // a read call's span begins at its first statement
+  bool FReadPending = false;  // a read call's span begins at its first statement
   bool FPendEvenWithoutHandles = false;
-  bool FWriting = false;       // inside a write transaction: the cache neither answers nor keeps
-  WalHeader FBasis;            // the database's state when the current reads began
+  bool FWriting = false;  // inside a write transaction: the cache neither answers nor keeps
+  WalHeader FBasis;       // the database's state when the current reads began
   bool FBasisValid = false;
-  uint64_t FCallLocks = 0;     // the write locks taken when the current call began
-  bool FCallHasRead = false;   // the current call has begun to read the database
+  uint64_t FCallLocks = 0;    // the write locks taken when the current call began
+  bool FCallHasRead = false;  // the current call has begun to read the database
 };
 
 // Maps an SQLite result code to the registry's error code.
@@ -586,12 +586,12 @@ class Call {
 
 // Where a walk down a key path ended.
 struct WalkResult {
-  size_t found = 0;        // how many parts exist
-  int64_t id = 0;          // the deepest key that exists: the start key when found is 0
-  int64_t parentId = 0;    // the key above `id` on the path (0 when found < 2 and unknown)
-  bool exists = true;      // whether `id` exists (false only for a deleted start key)
-  bool readOnly = false;   // the read-only mark of `id`
-  bool known = false;      // the answer is the cache's (found there or kept in it)
+  size_t found = 0;       // how many parts exist
+  int64_t id = 0;         // the deepest key that exists: the start key when found is 0
+  int64_t parentId = 0;   // the key above `id` on the path (0 when found < 2 and unknown)
+  bool exists = true;     // whether `id` exists (false only for a deleted start key)
+  bool readOnly = false;  // the read-only mark of `id`
+  bool known = false;     // the answer is the cache's (found there or kept in it)
 };
 // Looks the parts up one by one below `start`.
 SqlResult WalkPath(Store& store, int64_t start, const std::vector<std::string_view>& parts,

@@ -115,7 +115,7 @@ bool MakeParentFolders(const std::string& path, std::string* detail) {
     } else if (errno == ENOENT) {
       if (mkdir(prefix.c_str(), 0700) == 0) {
         chmod(prefix.c_str(), 0700);  // the umask may have taken bits away; none are added
-      } else if (errno != EEXIST) {  // EEXIST: another process made it meanwhile
+      } else if (errno != EEXIST) {   // EEXIST: another process made it meanwhile
         const int err = errno;
         *detail = err == EACCES || err == EPERM || err == EROFS
                       ? "the folder " + above + " cannot be written: " + ErrnoText(err)
@@ -260,8 +260,8 @@ LONG Store::Validate(const std::string& path, bool* isNew) {
 Store::Examined Store::Examine(const std::string& name, bool uri, int busyMs) {
   Examined result;
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(name.c_str(), &db,
-                           SQLITE_OPEN_READONLY | (uri ? SQLITE_OPEN_URI : 0), seam::VfsName());
+  int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READONLY | (uri ? SQLITE_OPEN_URI : 0),
+                           seam::VfsName());
   if (rc == SQLITE_OK) {
     sqlite3_busy_timeout(db, busyMs);
     // One read transaction for all four answers: another process may be setting the store up

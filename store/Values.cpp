@@ -80,7 +80,9 @@ SqlResult ReadValueNames(Store& s, KeyObject* object, int64_t id, const ChangeSt
     return SqlResult();
   }
   std::sort(object->valueNames.begin(), object->valueNames.end(),
-            [](const KeyObject::ValueName& a, const KeyObject::ValueName& b) { return a.seq < b.seq; });
+            [](const KeyObject::ValueName& a, const KeyObject::ValueName& b) {
+              return a.seq < b.seq;
+            });
   object->valueNamesStamp = stamp;
   object->valueNamesValid = true;
   return SqlResult();
@@ -170,7 +172,8 @@ LONG CachedValueAt(Store& s, int64_t id, uint32_t index, std::string* name, uint
       stmt.Int(1, id);
       stmt.Blob(2, folded);
       const SqlResult rc = stmt.Step();
-      if (!(rc == SQLITE_ROW)) return rc == SQLITE_DONE ? NotCached : s.FailSqlite(rc, "cannot list the values");
+      if (!(rc == SQLITE_ROW))
+        return rc == SQLITE_DONE ? NotCached : s.FailSqlite(rc, "cannot list the values");
       const uint32_t found = static_cast<uint32_t>(stmt.ColumnInt(0));
       const std::string_view bytes = stmt.ColumnBlob(1);
       data->assign(bytes.begin(), bytes.end());
@@ -189,7 +192,8 @@ LONG CachedValueAt(Store& s, int64_t id, uint32_t index, std::string* name, uint
 
 LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, uint8_t* data, uint32_t* size) {
   if (data && !size) return ERROR_INVALID_PARAMETER;
-  Call call(store::CallKind::Read, key, NameTooLong(name) ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS);
+  Call call(store::CallKind::Read, key,
+            NameTooLong(name) ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
   const int64_t id = call.Id();
@@ -265,7 +269,8 @@ LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, uint8_t* dat
 }
 
 LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, std::vector<uint8_t>* data) {
-  Call call(store::CallKind::Read, key, NameTooLong(name) ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS);
+  Call call(store::CallKind::Read, key,
+            NameTooLong(name) ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
   const int64_t id = call.Id();
@@ -298,7 +303,8 @@ LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, std::vector<
         // ValueInfo: the data comes along when it is small.
         const bool small = sqlite3_column_type(stmt.Raw(), 2) == SQLITE_BLOB;
         const std::string_view bytes = small ? stmt.ColumnBlob(2) : std::string_view();
-        KeepFound(s, id, folded, found, static_cast<uint64_t>(stmt.ColumnInt(1)), small ? &bytes : nullptr);
+        KeepFound(s, id, folded, found, static_cast<uint64_t>(stmt.ColumnInt(1)),
+                  small ? &bytes : nullptr);
       }
       return ERROR_SUCCESS;
     }
@@ -307,9 +313,11 @@ LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, std::vector<
   return MissingKept(s, id, folded);
 }
 
-LONG RegSetValue(HKEY key, std::string_view name, uint32_t type, const uint8_t* data, uint32_t size) {
+LONG RegSetValue(HKEY key, std::string_view name, uint32_t type, const uint8_t* data,
+                 uint32_t size) {
   if (!data && size) return ERROR_INVALID_PARAMETER;
-  Call call(store::CallKind::Write, key, NameTooLong(name) ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS);
+  Call call(store::CallKind::Write, key,
+            NameTooLong(name) ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
   const int64_t id = call.Id();
@@ -322,7 +330,7 @@ LONG RegSetValue(HKEY key, std::string_view name, uint32_t type, const uint8_t* 
     stmt.Int(1, id);
     stmt.Blob(2, name);  // kept only when the value is new: a replaced value keeps its spelling
     stmt.Blob(3, folded);
-    stmt.Int(4, type);   // any 32-bit type number, 0x1234 stays 0x1234
+    stmt.Int(4, type);         // any 32-bit type number, 0x1234 stays 0x1234
     stmt.Blob(5, data, size);  // the bytes as given: a 5-byte REG_DWORD stays 5 bytes
     if (const SqlResult rc = stmt.Step(); rc != SQLITE_DONE)
       return s.FailSqlite(rc, "cannot write the value");
@@ -385,7 +393,8 @@ LONG RegEnumValue(HKEY key, uint32_t index, std::string* name, uint32_t* type,
 }
 
 LONG RegDeleteValue(HKEY key, std::string_view name) {
-  Call call(store::CallKind::Write, key, NameTooLong(name) ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS);
+  Call call(store::CallKind::Write, key,
+            NameTooLong(name) ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
   const int64_t id = call.Id();

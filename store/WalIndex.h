@@ -37,7 +37,8 @@ inline bool ReadWalHeader(const volatile uint32_t* shm, WalHeader* out) {
   // second first, so equal copies are one whole header.
   uint64_t differ = 0;
   for (int i = 0; i < 6; ++i) out->words[i] = __atomic_load_n(words + i, __ATOMIC_ACQUIRE);
-  for (int i = 0; i < 6; ++i) differ |= out->words[i] ^ __atomic_load_n(words + 6 + i, __ATOMIC_ACQUIRE);
+  for (int i = 0; i < 6; ++i)
+    differ |= out->words[i] ^ __atomic_load_n(words + 6 + i, __ATOMIC_ACQUIRE);
   // Byte 12 is the "initialised" flag; the version (bytes 0 to 3, in the machine's byte
   // order) is never 0 in a set-up header.
   unsigned char initialised = 0;
@@ -53,8 +54,10 @@ inline bool WalHeaderIs(const volatile uint32_t* shm, const WalHeader& header) {
   if (!shm) return false;
   const auto* words = reinterpret_cast<const uint64_t*>(const_cast<const uint32_t*>(shm));
   uint64_t differ = 0;
-  for (int i = 0; i < 6; ++i) differ |= __atomic_load_n(words + i, __ATOMIC_ACQUIRE) ^ header.words[i];
-  for (int i = 0; i < 6; ++i) differ |= __atomic_load_n(words + 6 + i, __ATOMIC_ACQUIRE) ^ header.words[i];
+  for (int i = 0; i < 6; ++i)
+    differ |= __atomic_load_n(words + i, __ATOMIC_ACQUIRE) ^ header.words[i];
+  for (int i = 0; i < 6; ++i)
+    differ |= __atomic_load_n(words + 6 + i, __ATOMIC_ACQUIRE) ^ header.words[i];
   return differ == 0;
 }
 

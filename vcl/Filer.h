@@ -77,9 +77,9 @@ class TReader {
   void ReadListEnd();
 
   // Each reads a tag and its payload; a tag of another kind raises "Invalid property value".
-  int32_t ReadInteger();            // vaInt8, vaInt16, vaInt32
-  std::string ReadString();         // vaString, vaLString
-  std::string ReadIdent();          // vaIdent
+  int32_t ReadInteger();               // vaInt8, vaInt16, vaInt32
+  std::string ReadString();            // vaString, vaLString
+  std::string ReadIdent();             // vaIdent
   std::vector<std::string> ReadSet();  // vaSet and its member names
 
   // Every short read raises EReadError "Stream read error".

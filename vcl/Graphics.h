@@ -15,7 +15,9 @@ namespace vcl {
 // the Win32 system colour index.
 using TColor = int32_t;
 
-constexpr TColor SystemColor(int index) { return static_cast<TColor>(0x80000000u + static_cast<uint32_t>(index)); }
+constexpr TColor SystemColor(int index) {
+  return static_cast<TColor>(0x80000000u + static_cast<uint32_t>(index));
+}
 
 constexpr TColor clBlack = 0x00000000;
 constexpr TColor clMaroon = 0x00000080;
@@ -90,8 +92,14 @@ class TFontStyles {
     for (TFontStyle m : members) FBits = static_cast<uint8_t>(FBits | (1u << m));
   }
   constexpr bool Contains(TFontStyle m) const { return (FBits >> m) & 1u; }
-  constexpr TFontStyles& Include(TFontStyle m) { FBits = static_cast<uint8_t>(FBits | (1u << m)); return *this; }
-  constexpr TFontStyles& Exclude(TFontStyle m) { FBits = static_cast<uint8_t>(FBits & ~(1u << m)); return *this; }
+  constexpr TFontStyles& Include(TFontStyle m) {
+    FBits = static_cast<uint8_t>(FBits | (1u << m));
+    return *this;
+  }
+  constexpr TFontStyles& Exclude(TFontStyle m) {
+    FBits = static_cast<uint8_t>(FBits & ~(1u << m));
+    return *this;
+  }
   constexpr bool Empty() const { return FBits == 0; }
   constexpr uint8_t Bits() const { return FBits; }
   constexpr bool operator==(const TFontStyles&) const = default;

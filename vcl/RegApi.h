@@ -24,21 +24,21 @@ using LONG = int32_t;
 
 // Win32 error codes, with the meaning they have here.
 constexpr LONG ERROR_SUCCESS = 0;
-constexpr LONG ERROR_FILE_NOT_FOUND = 2;       // missing key or value
-constexpr LONG ERROR_ACCESS_DENIED = 5;        // read-only key or store; delete of a key with subkeys
-constexpr LONG ERROR_INVALID_HANDLE = 6;       // not an open handle
+constexpr LONG ERROR_FILE_NOT_FOUND = 2;  // missing key or value
+constexpr LONG ERROR_ACCESS_DENIED = 5;   // read-only key or store; delete of a key with subkeys
+constexpr LONG ERROR_INVALID_HANDLE = 6;  // not an open handle
 constexpr LONG ERROR_NOT_ENOUGH_MEMORY = 8;
-constexpr LONG ERROR_NOT_SUPPORTED = 50;       // a store-only call on the Win32 registry
-constexpr LONG ERROR_INVALID_PARAMETER = 87;   // a key name part over 255, a value name over 16383
+constexpr LONG ERROR_NOT_SUPPORTED = 50;      // a store-only call on the Win32 registry
+constexpr LONG ERROR_INVALID_PARAMETER = 87;  // a key name part over 255, a value name over 16383
 constexpr LONG ERROR_DISK_FULL = 112;
-constexpr LONG ERROR_BAD_PATHNAME = 161;       // a path starting with a backslash
-constexpr LONG ERROR_BUSY = 170;               // the store stayed locked past its timeout
-constexpr LONG ERROR_MORE_DATA = 234;          // buffer too small; the size needed is reported
-constexpr LONG ERROR_NO_MORE_ITEMS = 259;      // enumeration index past the end
-constexpr LONG ERROR_BADDB = 1009;             // the store file is damaged or not a store
-constexpr LONG ERROR_CANTOPEN = 1011;          // the store file cannot be opened or created
+constexpr LONG ERROR_BAD_PATHNAME = 161;   // a path starting with a backslash
+constexpr LONG ERROR_BUSY = 170;           // the store stayed locked past its timeout
+constexpr LONG ERROR_MORE_DATA = 234;      // buffer too small; the size needed is reported
+constexpr LONG ERROR_NO_MORE_ITEMS = 259;  // enumeration index past the end
+constexpr LONG ERROR_BADDB = 1009;         // the store file is damaged or not a store
+constexpr LONG ERROR_CANTOPEN = 1011;      // the store file cannot be opened or created
 constexpr LONG ERROR_REGISTRY_IO_FAILED = 1016;
-constexpr LONG ERROR_KEY_DELETED = 1018;       // the handle's key was deleted meanwhile
+constexpr LONG ERROR_KEY_DELETED = 1018;  // the handle's key was deleted meanwhile
 
 // Value types (any other 32-bit number is kept as it is).
 constexpr uint32_t REG_NONE = 0;
@@ -55,7 +55,7 @@ constexpr uint32_t REG_RESOURCE_REQUIREMENTS_LIST = 10;
 constexpr uint32_t REG_QWORD = 11;
 
 // Name limits, as on Windows.
-constexpr size_t MaxKeyNameLength = 255;      // one part of a key path
+constexpr size_t MaxKeyNameLength = 255;  // one part of a key path
 constexpr size_t MaxValueNameLength = 16383;
 
 // The access a handle is opened with. TRegistry always asks for All (KEY_ALL_ACCESS), so a
@@ -102,11 +102,12 @@ LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, std::vector<
 
 // Writes a value (creating or replacing it); any type number and any bytes are kept as given.
 // Replacing a value keeps the spelling of its name and its place in the enumeration order.
-LONG RegSetValue(HKEY key, std::string_view name, uint32_t type, const uint8_t* data, uint32_t size);
+LONG RegSetValue(HKEY key, std::string_view name, uint32_t type, const uint8_t* data,
+                 uint32_t size);
 
 struct KeyInfo {
   uint32_t subKeys = 0;
-  uint32_t maxSubKeyLen = 0;     // characters, without a terminator
+  uint32_t maxSubKeyLen = 0;  // characters, without a terminator
   uint32_t values = 0;
   uint32_t maxValueNameLen = 0;  // characters, without a terminator
   uint32_t maxValueLen = 0;      // bytes

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <vcl/Classes.h>
 #include <vcl/RegApi.h>
@@ -47,6 +48,14 @@ class TRegistry : public TObject {
   // Type code and size of a value of the open key; {rdUnknown, -1} when it does not exist.
   TRegDataInfo GetDataInfo(const std::string& ValueName);
 
+  // Type code, size and bytes of a value of the open key from a single query, the bytes into a
+  // buffer of the accessor's own that ValueData() shows until the next ReadValue; {rdUnknown,
+  // -1} when the value does not exist or cannot be read. The buffer keeps its room from call to
+  // call, so reading values one after the other allocates nothing once it has grown.
+  TRegDataInfo ReadValue(const std::string& Name);
+  const std::vector<uint8_t>& ValueData() const { return FValueData; }
+  uint32_t ValueType() const { return FValueType; }
+
   std::string ReadString(const std::string& Name);
   int32_t ReadInteger(const std::string& Name);
   // Copies a binary value of at most BufSize bytes into Buffer and returns its size; 0 for a
@@ -61,12 +70,17 @@ class TRegistry : public TObject {
   // registry's own index order; the list is cleared first and stays empty when the key cannot
   // be queried.
   void GetKeyNames(TStrings& Strings);
+  // Raises the accessor's "Failed to get data for '%s'" for a read of Name that the caller
+  // refuses itself (an integer longer than 4 bytes, from data read by ReadValue).
+  [[noreturn]] static void RaiseGetDataError(const std::string& Name);
   void GetValueNames(TStrings& Strings);
 
  private:
   regapi::HKEY FRootKey;
   regapi::HKEY FCurrentKey = nullptr;
   std::string FCurrentPath;
+  std::vector<uint8_t> FValueData;  // what the last ReadValue read
+  uint32_t FValueType = 0;          // its registry type number
 };
 
 // Opens the registry now, when it is not open yet, and tells whether it can be used: the empty

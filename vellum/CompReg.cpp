@@ -180,8 +180,8 @@ void TCompReg::LoadFrom(vcl::TMemoryStream& Stream) {
       ReadProperty(reader, recordName);
     } catch (const vcl::Exception& e) {
       const std::string owner = Name().empty() ? std::string(ClassName()) : Name();
-      throw vcl::EReadError(
-          vcl::Format(vcl::SPropertyException, owner.c_str(), recordName.c_str(), e.Message().c_str()));
+      throw vcl::EReadError(vcl::Format(vcl::SPropertyException, owner.c_str(), recordName.c_str(),
+                                        e.Message().c_str()));
     }
   }
   reader.ReadListEnd();

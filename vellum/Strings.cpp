@@ -7,19 +7,16 @@
 //              rendered, a text that is one quoted item comes back unquoted, nothing is cut.
 //   srEarlier  the viewer's display rendering: every existing value is rendered whatever its
 //              size ("<unknown>" even when empty), a text without a comma is one line, cut to
-//              252 characters and "..." when longer.
+//              DisplayTextLimit (252) characters and "..." when longer.
 #include <vector>
 
 #include <vcl/SysUtils.h>
 #include <vellum/Tvellum.h>
 
-#include "KeyGuard.h"
-
 namespace vellum {
 
 namespace {
 constexpr char HexDigits[] = "0123456789ABCDEF";
-constexpr size_t DisplayLineLimit = 252;
 constexpr int32_t BytesPerLine = 16;
 constexpr int HexColumnWidth = 38;
 
@@ -45,46 +42,41 @@ bool UnquoteSingleItem(const std::string& Text, std::string& Item) {
 }  // namespace
 
 void TVellum::SetStrings(const std::string& AName, const vcl::TStrings& AValue) {
-  if (!OpenValue(AName, true)) return;
-  TKeyGuard guard(*FRegistry);
-  FRegistry->WriteString(FIdent, AValue.CommaText());
+  TOpenedValue value(*FRegistry);
+  OpenValue(value, AName, TLookUp::None);
+  if (!value) return;
+  FRegistry->WriteString(value.Ident, AValue.CommaText());
 }
 
 void TVellum::GetStrings(const std::string& AName, vcl::TStrings& AValue) {
   AValue.Clear();
-  if (!OpenValue(AName, false)) return;
-  LinesOfOpenValue(AValue);
+  TOpenedValue value(*FRegistry);
+  OpenValue(value, AName, TLookUp::Size);
+  if (value) LinesOf(value, AValue);
 }
 
-void TVellum::GetStrings(const std::string& AKey, const std::string& AIdent, vcl::TStrings& AValue) {
+void TVellum::GetStrings(const std::string& AKey, const std::string& AIdent,
+                         vcl::TStrings& AValue) {
   AValue.Clear();
-  if (!OpenKeyValue(AKey, AIdent, false)) return;
-  LinesOfOpenValue(AValue);
+  TOpenedValue value(*FRegistry);
+  OpenKeyValue(value, AKey, AIdent, TLookUp::Size);
+  if (value) LinesOf(value, AValue);
 }
 
-void TVellum::LinesOfOpenValue(vcl::TStrings& AValue) {
-  TKeyGuard guard(*FRegistry);
+void TVellum::LinesOf(const TOpenedValue& Value, vcl::TStrings& AValue) {
   // The current rendering skips only empty values; the earlier one renders every value.
-  if (FStringsRevision == srCurrent && FDataSize <= 0) return;
-  switch (FDataType) {
+  if (FStringsRevision == srCurrent && Value.Info.DataSize <= 0) return;
+  switch (Value.Info.RegData) {
     case vcl::rdString:
-    case vcl::rdExpandString:
-      AddText(AValue);
-      break;
-    case vcl::rdInteger:
-      AValue.Add(vcl::IntToStr(FRegistry->ReadInteger(FIdent)));
-      break;
-    case vcl::rdBinary:
-      DumpBinary(AValue);
-      break;
-    default:
-      AValue.Add("<unknown>");
-      break;
+    case vcl::rdExpandString: AddText(Value, AValue); break;
+    case vcl::rdInteger: AValue.Add(vcl::IntToStr(FRegistry->ReadInteger(Value.Ident))); break;
+    case vcl::rdBinary: DumpBinary(Value, AValue); break;
+    default: AValue.Add("<unknown>"); break;
   }
 }
 
-void TVellum::AddText(vcl::TStrings& AValue) {
-  const std::string text = FRegistry->ReadString(FIdent);
+void TVellum::AddText(const TOpenedValue& Value, vcl::TStrings& AValue) {
+  std::string text = FRegistry->ReadString(Value.Ident);
   if (text.find(',') != std::string::npos) {
     AValue.SetCommaText(text);
     return;
@@ -95,28 +87,30 @@ void TVellum::AddText(vcl::TStrings& AValue) {
     AValue.Add(UnquoteSingleItem(text, item) ? item : text);
     return;
   }
-  if (text.size() > DisplayLineLimit)
-    AValue.Add(text.substr(0, vcl::CharCut(text, DisplayLineLimit)) + "...");  // as GetString cuts
-  else
-    AValue.Add(text);
+  CutForDisplay(text);  // as GetString cuts
+  AValue.Add(text);
 }
 
-void TVellum::DumpBinary(vcl::TStrings& AValue) {
-  const int32_t size = FDataSize;
+void TVellum::DumpBinary(const TOpenedValue& Value, vcl::TStrings& AValue) {
+  const int32_t size = Value.Info.DataSize;
   if (size <= 0) return;
   std::vector<uint8_t> buffer(static_cast<size_t>(size));
-  // The count read is what remains to dump; DumpLine counts it down to 0.
-  FDataSize = FRegistry->ReadBinaryData(FIdent, buffer.data(), size);
-  if (FDataSize <= 0) return;  // the value went away since it was sized
+  // The count read is what there is to dump; 0 when the value went away since it was sized.
+  int32_t remaining = FRegistry->ReadBinaryData(Value.Ident, buffer.data(), size);
+  if (remaining <= 0) return;
   int32_t offset = 0;
-  while (FDataSize > BytesPerLine) DumpLine(AValue, buffer.data(), offset, BytesPerLine);
-  DumpLine(AValue, buffer.data(), offset, FDataSize);
+  while (remaining > BytesPerLine) {
+    DumpLine(AValue, buffer.data(), offset, BytesPerLine);
+    offset += BytesPerLine;
+    remaining -= BytesPerLine;
+  }
+  DumpLine(AValue, buffer.data(), offset, remaining);
 }
 
 // One line for Count bytes at Offset of Bytes: four hex digits of the offset (modulo 65536),
 // the bytes in groups of four padded to 38 characters, then the bytes as characters between
 // two asterisks (20 to 127 as themselves, everything else as ".").
-void TVellum::DumpLine(vcl::TStrings& AValue, const uint8_t* Bytes, int32_t& Offset, int32_t Count) {
+void TVellum::DumpLine(vcl::TStrings& AValue, const uint8_t* Bytes, int32_t Offset, int32_t Count) {
   const uint8_t* line = Bytes + Offset;
   std::string hex;
   hex.reserve(HexColumnWidth);
@@ -128,11 +122,10 @@ void TVellum::DumpLine(vcl::TStrings& AValue, const uint8_t* Bytes, int32_t& Off
   text.reserve(4 + HexColumnWidth + 2 + static_cast<size_t>(Count));
   text += PadRight(hex, HexColumnWidth);
   text += '*';
-  for (int32_t i = 0; i < Count; ++i) text += (line[i] >= 20 && line[i] <= 127) ? static_cast<char>(line[i]) : '.';
+  for (int32_t i = 0; i < Count; ++i)
+    text += (line[i] >= 20 && line[i] <= 127) ? static_cast<char>(line[i]) : '.';
   text += '*';
   AValue.Add(text);
-  Offset += Count;
-  FDataSize -= Count;
 }
 
 std::string TVellum::ByteToHex(uint8_t Value) {

@@ -4,13 +4,11 @@
 
 #include <vcl/SysUtils.h>
 
-#include "KeyGuard.h"
+#include <cstring>
 
 namespace vellum {
 
 namespace {
-constexpr size_t RenderedTextLimit = 252;  // longer texts are cut and get "..."
-
 bool IsRootOrdinal(TRootKey Value) { return static_cast<unsigned>(Value) <= RKEY_CURRENT_CONFIG; }
 }  // namespace
 
@@ -41,117 +39,140 @@ std::string TVellum::RootKeyName() const {
 // The text after the last backslash names the value (at most 255 characters of it), the text
 // before it the key. SubKey goes in front with exactly one backslash; nothing is normalised,
 // so "S\" + "\" + "K" passes a doubled separator on to the accessor as it is.
-bool TVellum::OpenValue(const std::string& AName, bool MayCreate) {
+void TVellum::OpenValue(TOpenedValue& Value, const std::string& AName, TLookUp LookUp) {
   const size_t slash = AName.rfind('\\');
+  FPath.clear();
   if (slash == std::string::npos) {
-    FKey = FUseSubKey ? FSubKey : std::string();
-    FIdent = AName;  // no length limit without a backslash
+    if (FUseSubKey) FPath = FSubKey;
+    Value.Ident = AName;  // no length limit without a backslash
   } else {
-    FKey = AName.substr(0, slash);
-    FIdent = AName.substr(slash + 1, MaxIdentLength);
-    if (FUseSubKey && !FSubKey.empty()) FKey = FSubKey + "\\" + FKey;
+    if (FUseSubKey && !FSubKey.empty()) {
+      FPath = FSubKey;
+      FPath += '\\';
+    }
+    FPath.append(AName, 0, slash);
+    Value.Ident.assign(AName, slash + 1, MaxIdentLength);
   }
-  return OpenCurrentValue(MayCreate);
+  OpenPathValue(Value, LookUp);
 }
 
 // The key goes below SubKey as the key part of a composite name does; the name is taken whole.
-bool TVellum::OpenKeyValue(const std::string& AKey, const std::string& AIdent, bool MayCreate) {
-  FKey = AKey;
-  if (FUseSubKey && !FSubKey.empty()) FKey = AKey.empty() ? FSubKey : FSubKey + "\\" + AKey;
-  FIdent = AIdent;
-  return OpenCurrentValue(MayCreate);
+void TVellum::OpenKeyValue(TOpenedValue& Value, const std::string& AKey, const std::string& AIdent,
+                           TLookUp LookUp) {
+  FPath.clear();
+  if (FUseSubKey && !FSubKey.empty()) {
+    FPath = FSubKey;
+    if (!AKey.empty()) FPath += '\\';
+  }
+  FPath += AKey;
+  Value.Ident = AIdent;
+  OpenPathValue(Value, LookUp);
 }
 
-// Opens FKey and looks FIdent up. True leaves the key open for the caller's guard to close.
-bool TVellum::OpenCurrentValue(bool MayCreate) {
-  if (!FRegistry->OpenKey(FKey, MayCreate)) return false;
+// A read finds nothing when the key or the value is missing; a write needs only the key.
+void TVellum::OpenPathValue(TOpenedValue& Value, TLookUp LookUp) {
+  if (!FRegistry->OpenKey(FPath, LookUp == TLookUp::None)) return;
+  Value.FOpen = true;
+  switch (LookUp) {
+    case TLookUp::None: Value.FFound = true; return;
+    case TLookUp::Size: Value.Info = FRegistry->GetDataInfo(Value.Ident); break;
+    case TLookUp::Data: Value.Info = FRegistry->ReadValue(Value.Ident); break;
+  }
+  Value.FFound = Value.Info.DataSize >= 0;
+}
 
-  bool keepOpen = false;
-  struct CloseUnlessKept {
-    vcl::TRegistry& Registry;
-    const bool& Keep;
-    ~CloseUnlessKept() {
-      if (!Keep) Registry.CloseKey();
-    }
-  } closer{*FRegistry, keepOpen};
-
-  const vcl::TRegDataInfo info = FRegistry->GetDataInfo(FIdent);
-  FDataType = info.RegData;
-  FDataSize = info.DataSize;
-  if (!MayCreate && FDataSize < 0) return false;
-  keepOpen = true;
-  return true;
+void TVellum::CutForDisplay(std::string& Text) {
+  // Counted in bytes; a cut that falls inside a UTF-8 sequence is made before the sequence,
+  // so the text may come out a few bytes shorter than 255.
+  if (Text.size() <= DisplayTextLimit) return;
+  Text.resize(vcl::CharCut(Text, DisplayTextLimit));
+  Text += "...";
 }
 
 int32_t TVellum::GetDataSize(const std::string& AName) {
-  if (!OpenValue(AName, false)) return -1;
-  TKeyGuard guard(*FRegistry);
-  return FDataSize;
+  TOpenedValue value(*FRegistry);
+  OpenValue(value, AName, TLookUp::Size);
+  return value ? value.Info.DataSize : -1;
 }
 
 std::string TVellum::GetString(const std::string& AName, const std::string& ADef) {
-  if (!OpenValue(AName, false)) return ADef;  // whatever its length
-  return TextOfOpenValue();
+  TOpenedValue value(*FRegistry);
+  OpenValue(value, AName, TLookUp::Data);
+  return value ? TextOf(value) : ADef;  // the default whatever its length
 }
 
-std::string TVellum::GetString(const std::string& AKey, const std::string& AIdent, const std::string& ADef) {
-  if (!OpenKeyValue(AKey, AIdent, false)) return ADef;
-  return TextOfOpenValue();
+std::string TVellum::GetString(const std::string& AKey, const std::string& AIdent,
+                               const std::string& ADef) {
+  TOpenedValue value(*FRegistry);
+  OpenKeyValue(value, AKey, AIdent, TLookUp::Data);
+  return value ? TextOf(value) : ADef;
 }
 
-std::string TVellum::TextOfOpenValue() {
-  TKeyGuard guard(*FRegistry);
+// The value was read whole by one query: its bytes are the accessor's buffer.
+std::string TVellum::TextOf(const TOpenedValue& Value) {
+  const std::vector<uint8_t>& data = FRegistry->ValueData();
   std::string result;
-  switch (FDataType) {
+  switch (Value.Info.RegData) {
     case vcl::rdString:
-    case vcl::rdExpandString:
-      result = FRegistry->ReadString(FIdent);
+    case vcl::rdExpandString: {
+      // The text ends before the first zero byte, or with the data.
+      const auto* chars = reinterpret_cast<const char*>(data.data());
+      const void* zero = data.empty() ? nullptr : std::memchr(chars, 0, data.size());
+      const size_t length = zero ? static_cast<size_t>(static_cast<const char*>(zero) - chars)
+                                 : data.size();
+      result.assign(chars, length);
       break;
-    case vcl::rdInteger:
-      result = vcl::IntToStr(FRegistry->ReadInteger(FIdent));
+    }
+    case vcl::rdInteger: {
+      // Data longer than 4 bytes is refused as an integer read refuses it; fewer bytes leave
+      // the high ones zero.
+      if (data.size() > 4) vcl::TRegistry::RaiseGetDataError(Value.Ident);
+      uint32_t bits = 0;
+      for (size_t i = 0; i < data.size(); ++i) bits |= static_cast<uint32_t>(data[i]) << (8 * i);
+      result = vcl::IntToStr(static_cast<int32_t>(bits));
       break;
-    case vcl::rdBinary:
-      result = "<binary L=" + vcl::IntToStr(FDataSize) + ">";
-      break;
-    default:
-      result = "<unknown>";
-      break;
+    }
+    case vcl::rdBinary: result = "<binary L=" + vcl::IntToStr(Value.Info.DataSize) + ">"; break;
+    default: result = "<unknown>"; break;
   }
-  // Counted in bytes; a cut that falls inside a UTF-8 sequence is made before the sequence,
-  // so the text may come out a few bytes shorter than 255.
-  if (result.size() > RenderedTextLimit) result = result.substr(0, vcl::CharCut(result, RenderedTextLimit)) + "...";
+  CutForDisplay(result);
   return result;
 }
 
 void TVellum::SetString(const std::string& AName, const std::string& AValue) {
-  if (!OpenValue(AName, true)) return;
-  TKeyGuard guard(*FRegistry);
-  FRegistry->WriteString(FIdent, AValue);
+  TOpenedValue value(*FRegistry);
+  OpenValue(value, AName, TLookUp::None);
+  if (!value) return;
+  FRegistry->WriteString(value.Ident, AValue);
 }
 
 int32_t TVellum::GetInteger(const std::string& AName, int32_t ADef) {
-  if (!OpenValue(AName, false)) return ADef;
-  TKeyGuard guard(*FRegistry);
-  return FRegistry->ReadInteger(FIdent);
+  TOpenedValue value(*FRegistry);
+  OpenValue(value, AName, TLookUp::Size);
+  if (!value) return ADef;
+  return FRegistry->ReadInteger(value.Ident);
 }
 
 void TVellum::SetInteger(const std::string& AName, int32_t AValue) {
-  if (!OpenValue(AName, true)) return;
-  TKeyGuard guard(*FRegistry);
-  FRegistry->WriteInteger(FIdent, AValue);
+  TOpenedValue value(*FRegistry);
+  OpenValue(value, AName, TLookUp::None);
+  if (!value) return;
+  FRegistry->WriteInteger(value.Ident, AValue);
 }
 
 // A colour is stored and read as its 32-bit value.
 vcl::TColor TVellum::GetColor(const std::string& AName, vcl::TColor ADef) {
-  if (!OpenValue(AName, false)) return ADef;
-  TKeyGuard guard(*FRegistry);
-  return FRegistry->ReadInteger(FIdent);
+  TOpenedValue value(*FRegistry);
+  OpenValue(value, AName, TLookUp::Size);
+  if (!value) return ADef;
+  return FRegistry->ReadInteger(value.Ident);
 }
 
 void TVellum::SetColor(const std::string& AName, vcl::TColor AValue) {
-  if (!OpenValue(AName, true)) return;
-  TKeyGuard guard(*FRegistry);
-  FRegistry->WriteInteger(FIdent, AValue);
+  TOpenedValue value(*FRegistry);
+  OpenValue(value, AName, TLookUp::None);
+  if (!value) return;
+  FRegistry->WriteInteger(value.Ident, AValue);
 }
 
 // Through the virtual GetString/SetString, so a descendant's versions serve these too.
@@ -164,15 +185,17 @@ void TVellum::SetBoolean(const std::string& AName, bool AValue) {
 }
 
 int32_t TVellum::GetBinary(const std::string& AName, void* Buffer, int32_t BufSize) {
-  if (!OpenValue(AName, false)) return 0;  // Buffer untouched
-  TKeyGuard guard(*FRegistry);
-  return FRegistry->ReadBinaryData(FIdent, Buffer, BufSize);
+  TOpenedValue value(*FRegistry);
+  OpenValue(value, AName, TLookUp::Size);
+  if (!value) return 0;  // Buffer untouched
+  return FRegistry->ReadBinaryData(value.Ident, Buffer, BufSize);
 }
 
 void TVellum::SetBinary(const std::string& AName, const void* Buffer, int32_t BufSize) {
-  if (!OpenValue(AName, true)) return;
-  TKeyGuard guard(*FRegistry);
-  FRegistry->WriteBinaryData(FIdent, Buffer, BufSize);
+  TOpenedValue value(*FRegistry);
+  OpenValue(value, AName, TLookUp::None);
+  if (!value) return;
+  FRegistry->WriteBinaryData(value.Ident, Buffer, BufSize);
 }
 
 }  // namespace vellum

@@ -2,7 +2,8 @@
 // addressed by one composite name "key\path\ValueName" below the component's SubKey.
 //
 // Every call opens one key, reads or writes one value and closes the key again before it
-// returns, also when it raises; nothing stays open between calls and nothing is cached.
+// returns, also when it raises; nothing stays open between calls and the component caches
+// nothing (the store's read cache below the registry API answers exactly as its database does).
 #pragma once
 
 #include <cstdint>
@@ -31,11 +32,11 @@ enum TRootKey : uint8_t {
 
 // The events of GetAll. Sender is always the component itself.
 using TBeforeGetAllEvent = std::function<void(vcl::TObject* Sender)>;
-using TGetAllEvent = std::function<void(vcl::TObject* Sender, const std::string& Key, int32_t Level,
-                                        const std::string& Ident, const std::string& Value,
-                                        bool& Continue)>;
-using TGetAllNewLevelEvent =
-    std::function<void(vcl::TObject* Sender, const std::string& Key, int32_t Level, bool& Continue)>;
+using TGetAllEvent =
+    std::function<void(vcl::TObject* Sender, const std::string& Key, int32_t Level,
+                       const std::string& Ident, const std::string& Value, bool& Continue)>;
+using TGetAllNewLevelEvent = std::function<void(vcl::TObject* Sender, const std::string& Key,
+                                                int32_t Level, bool& Continue)>;
 using TAfterGetAllEvent = std::function<void(vcl::TObject* Sender)>;
 
 // Which rendering GetStrings uses. srCurrent gives back every list SetStrings wrote; srEarlier
@@ -140,7 +141,8 @@ class TVellum : public vcl::TComponent {
   // characters a composite name keeps. AIdent is taken whole. AKey is placed below SubKey as
   // the key part of a composite name is (the empty path is SubKey itself); during a walk it is
   // taken from the root.
-  std::string GetString(const std::string& AKey, const std::string& AIdent, const std::string& ADef);
+  std::string GetString(const std::string& AKey, const std::string& AIdent,
+                        const std::string& ADef);
   void GetStrings(const std::string& AKey, const std::string& AIdent, vcl::TStrings& AValue);
 
   // Not virtual.
@@ -163,29 +165,66 @@ class TVellum : public vcl::TComponent {
  private:
   // The longest value name that a composite name keeps after its last backslash.
   static constexpr size_t MaxIdentLength = 255;
+  // Longer texts are shown cut to this many bytes, and "..." after them.
+  static constexpr size_t DisplayTextLimit = 252;
+  // Text cut as it is shown: at DisplayTextLimit (before a UTF-8 sequence the cut would split),
+  // then "...".
+  static void CutForDisplay(std::string& Text);
 
   std::string RootKeyName() const;
-  // Each sets FKey and FIdent, then opens the value through OpenCurrentValue.
-  bool OpenValue(const std::string& AName, bool MayCreate);
-  bool OpenKeyValue(const std::string& AKey, const std::string& AIdent, bool MayCreate);
-  bool OpenCurrentValue(bool MayCreate);
-  // What GetString and GetStrings make of the value that OpenValue opened; both close the key.
-  std::string TextOfOpenValue();
-  void LinesOfOpenValue(vcl::TStrings& AValue);
+
+  // What a call reads or writes through: the key the composite name names, opened, and the
+  // value's name in it, with the value's type and size when it was looked up. The key closes
+  // when this goes, however the call ends, so no key stays open between two calls.
+  class TOpenedValue {
+   public:
+    explicit TOpenedValue(vcl::TRegistry& Registry) : FRegistry(Registry) {}
+    ~TOpenedValue() {
+      if (FOpen) FRegistry.CloseKey();
+    }
+    TOpenedValue(const TOpenedValue&) = delete;
+    TOpenedValue& operator=(const TOpenedValue&) = delete;
+
+    // Whether the key opened and, for a read, the value exists.
+    explicit operator bool() const { return FFound; }
+
+    std::string Ident;
+    vcl::TRegDataInfo Info;  // {rdUnknown, -1} until looked up
+
+   private:
+    friend class TVellum;
+    vcl::TRegistry& FRegistry;
+    bool FOpen = false;
+    bool FFound = false;
+  };
+  // How much of the value the opening looks up: nothing (a write), its type and size, or its
+  // bytes as well (into the accessor's buffer, see TRegistry::ValueData).
+  enum class TLookUp : uint8_t { None, Size, Data };
+
+  // Splits a composite name into key and value name and opens the value; the key part goes
+  // below SubKey. The second form takes key and name apart.
+  void OpenValue(TOpenedValue& Value, const std::string& AName, TLookUp LookUp);
+  void OpenKeyValue(TOpenedValue& Value, const std::string& AKey, const std::string& AIdent,
+                    TLookUp LookUp);
+  // Opens the key FPath names (creating it for a write) and looks the value up.
+  void OpenPathValue(TOpenedValue& Value, TLookUp LookUp);
+  // What GetString and GetStrings make of an opened value.
+  std::string TextOf(const TOpenedValue& Value);
+  void LinesOf(const TOpenedValue& Value, vcl::TStrings& AValue);
   bool LoadHolder(const std::string& AName);
   void SaveHolder(const std::string& AName);
   struct TWalkFrame;
   void Walk(const std::string& AKey, int32_t MaxLevel, bool& Continue);
   // Reports one key and its values and, unless the walk stopped, reads its subkey names into a
   // new frame on Stack. False when the walk is to stop.
-  bool VisitKey(const std::string& Path, const std::string& ShownName, int32_t Level, int32_t MaxLevel,
-                bool& Continue, std::vector<std::unique_ptr<TWalkFrame>>& Stack);
+  bool VisitKey(const std::string& Path, const std::string& ShownName, int32_t Level,
+                int32_t MaxLevel, bool& Continue, std::vector<std::unique_ptr<TWalkFrame>>& Stack);
   void ReadValueNames(const std::string& Path, vcl::TStrings& List);
   void ReadSubKeyNames(const std::string& Path, vcl::TStrings& List);
   // The steps of GetStrings.
-  void AddText(vcl::TStrings& AValue);
-  void DumpBinary(vcl::TStrings& AValue);
-  void DumpLine(vcl::TStrings& AValue, const uint8_t* Bytes, int32_t& Offset, int32_t Count);
+  void AddText(const TOpenedValue& Value, vcl::TStrings& AValue);
+  void DumpBinary(const TOpenedValue& Value, vcl::TStrings& AValue);
+  static void DumpLine(vcl::TStrings& AValue, const uint8_t* Bytes, int32_t Offset, int32_t Count);
 
   TBeforeGetAllEvent FOnBeforeGetAll;
   TGetAllEvent FOnGetAll;
@@ -195,10 +234,9 @@ class TVellum : public vcl::TComponent {
   TRootKey FRootKey = RKEY_CURRENT_USER;
   std::string FSubKey;
   TCompReg* FHolder;  // owned as a component of this one
-  std::string FKey;
-  std::string FIdent;
-  vcl::TRegDataType FDataType = vcl::rdUnknown;
-  int32_t FDataSize = 0;
+  // The key path of the value being opened: built here rather than in a new text each call,
+  // so that call after call reuses its room. Holds nothing from one call to the next.
+  std::string FPath;
   bool FUseSubKey = true;
   TStringsRevision FStringsRevision = srCurrent;
 };

@@ -79,7 +79,8 @@ void TVellum::Walk(const std::string& AKey, int32_t MaxLevel, bool& Continue) {
 
 // Handlers are copied before each call, so that a handler may reassign its own event.
 bool TVellum::VisitKey(const std::string& Path, const std::string& ShownName, int32_t Level,
-                       int32_t MaxLevel, bool& Continue, std::vector<std::unique_ptr<TWalkFrame>>& Stack) {
+                       int32_t MaxLevel, bool& Continue,
+                       std::vector<std::unique_ptr<TWalkFrame>>& Stack) {
   if (Level > MaxLevel) return true;  // below the limit: nothing reported, nothing read
   const std::string name = ShownName.empty() ? RootKeyName() : ShownName;
   if (TGetAllNewLevelEvent handler = FOnGetAllNewLevel) handler(this, name, Level, Continue);
@@ -89,13 +90,24 @@ bool TVellum::VisitKey(const std::string& Path, const std::string& ShownName, in
     vcl::TStringList names;
     ReadValueNames(Path, names);
     const int count = names.Count();
+    // The composite names share one text: the key path and a backslash, then each name.
+    std::string composite = Path;
+    composite += '\\';
+    const size_t identAt = composite.size();
     for (int i = 0; i < count; ++i) {
       const std::string ident = names.Strings(i);
       // A name with a backslash, or longer than a composite name keeps, would address another
       // value (or none) as a composite name: such a value is read by key and name apart.
-      const bool addressable = ident.find('\\') == std::string::npos && ident.size() <= MaxIdentLength;
-      const std::string text = addressable ? GetString(Path + "\\" + ident, std::string())
-                                           : GetString(Path, ident, std::string());
+      const bool addressable = ident.find('\\') == std::string::npos &&
+                               ident.size() <= MaxIdentLength;
+      std::string text;
+      if (addressable) {
+        composite.resize(identAt);
+        composite += ident;
+        text = GetString(composite, std::string());
+      } else {
+        text = GetString(Path, ident, std::string());
+      }
       if (TGetAllEvent handler = FOnGetAll) handler(this, Path, Level + 1, ident, text, Continue);
       if (!Continue) return false;
     }

@@ -52,7 +52,8 @@ void WriteValues(HKEY key, const std::string& path, int count, int seed) {
     std::string bytesOut;
     switch (v % 3) {
       case 0: {
-        const std::string text = "text of value " + std::to_string(v) + " in key " + std::to_string(seed);
+        const std::string text =
+            "text of value " + std::to_string(v) + " in key " + std::to_string(seed);
         RegSetValue(key, ident, REG_SZ, reinterpret_cast<const uint8_t*>(text.c_str()),
                     static_cast<uint32_t>(text.size() + 1));
         bytesOut.assign(text.c_str(), text.size() + 1);
@@ -149,8 +150,10 @@ void BM_MapSection(benchmark::State& state, const char* section) {
   benchmark::DoNotOptimize(bytes);
   if (values != kValues) state.SkipWithError("the map does not hold every value");
 }
-BENCHMARK_CAPTURE(BM_MapSection, wide_100_keys_of_1000, "Bench\\Wide")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_MapSection, deep_10000_keys_of_10, "Bench\\Deep")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MapSection, wide_100_keys_of_1000, "Bench\\Wide")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MapSection, deep_10000_keys_of_10, "Bench\\Deep")
+    ->Unit(benchmark::kMillisecond);
 
 void BM_BareSection(benchmark::State& state, const char* section) {
   const std::vector<std::string>& keys = g_sectionKeys[section];
@@ -173,8 +176,10 @@ void BM_BareSection(benchmark::State& state, const char* section) {
   benchmark::DoNotOptimize(bytes);
   if (values != kValues) state.SkipWithError("the bare table does not hold every value");
 }
-BENCHMARK_CAPTURE(BM_BareSection, wide_100_keys_of_1000, "Bench\\Wide")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_BareSection, deep_10000_keys_of_10, "Bench\\Deep")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BareSection, wide_100_keys_of_1000, "Bench\\Wide")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BareSection, deep_10000_keys_of_10, "Bench\\Deep")
+    ->Unit(benchmark::kMillisecond);
 
 // Remembers each benchmark's time per iteration and its counters for the ratios at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -196,7 +201,8 @@ void PrintRatios(const RatioReporter& reporter) {
   std::printf("\n");
   for (const char* section : {"wide_100_keys_of_1000", "deep_10000_keys_of_10"}) {
     const auto find = [&](const std::map<std::string, double>& table, const std::string& bench) {
-      for (const std::string& name : {bench + "/" + section + "/iterations:3/manual_time", bench + "/" + section}) {
+      for (const std::string& name :
+           {bench + "/" + section + "/iterations:3/manual_time", bench + "/" + section}) {
         const auto it = table.find(name);
         if (it != table.end()) return it->second;
       }
@@ -204,13 +210,16 @@ void PrintRatios(const RatioReporter& reporter) {
     };
     const double again = find(reporter.Times, "BM_DisplayRegistry"),
                  first = find(reporter.Times, "BM_DisplayRegistryFirst"),
-                 map = find(reporter.Times, "BM_MapSection"), bare = find(reporter.Times, "BM_BareSection");
-    std::printf("%s: Display Registry %.1f ms (target < 300), its first press %.1f ms; "
-                "bare SQLite %.1f ms, map %.1f ms; peak %.1f MB (target < 150)\n",
-                section, again, first, bare, map, find(reporter.PeakMB, "BM_DisplayRegistry"));
+                 map = find(reporter.Times, "BM_MapSection"),
+                 bare = find(reporter.Times, "BM_BareSection");
+    std::printf(
+        "%s: Display Registry %.1f ms (target < 300), its first press %.1f ms; "
+        "bare SQLite %.1f ms, map %.1f ms; peak %.1f MB (target < 150)\n",
+        section, again, first, bare, map, find(reporter.PeakMB, "BM_DisplayRegistry"));
     if (map > 0 && bare > 0)
-      std::printf("  Display Registry / map %.1f, Display Registry / bare SQLite %.2f, bare SQLite / map %.1f\n",
-                  again / map, again / bare, bare / map);
+      std::printf(
+          "  Display Registry / map %.1f, Display Registry / bare SQLite %.2f, bare SQLite / map %.1f\n",
+          again / map, again / bare, bare / map);
   }
 }
 
@@ -251,7 +260,8 @@ void DisplayRegistry(benchmark::State& state, const char* section, bool first) {
       });
   auto value = form.Vellum2->OnGetAll();
   form.Vellum2->SetOnGetAll([&, value](vcl::TObject* Sender, const std::string& Key, int32_t Level,
-                                       const std::string& Ident, const std::string& Value, bool& Continue) {
+                                       const std::string& Ident, const std::string& Value,
+                                       bool& Continue) {
     const auto t0 = Clock::now();
     value(Sender, Key, Level, Ident, Value, Continue);
     inHandlers += Clock::now() - t0;
@@ -272,7 +282,8 @@ void DisplayRegistry(benchmark::State& state, const char* section, bool first) {
   form.Vellum2->SetOnGetAllNewLevel(level);
   form.Vellum2->SetOnGetAll(value);
   state.counters["handlers_ms_per_walk"] =
-      std::chrono::duration<double, std::milli>(inHandlers).count() / static_cast<double>(state.iterations());
+      std::chrono::duration<double, std::milli>(inHandlers).count() /
+      static_cast<double>(state.iterations());
   if (form.ValuePaths().Count() != kValues) {
     state.SkipWithError("the tree does not hold every value");
     return;
@@ -281,16 +292,28 @@ void DisplayRegistry(benchmark::State& state, const char* section, bool first) {
   state.counters["tree_nodes"] = form.Tree->Items().Count();
   state.counters["peak_rss_MB"] = PeakMegabytes();
 }
-void BM_DisplayRegistry(benchmark::State& state, const char* section) { DisplayRegistry(state, section, false); }
-void BM_DisplayRegistryFirst(benchmark::State& state, const char* section) { DisplayRegistry(state, section, true); }
+void BM_DisplayRegistry(benchmark::State& state, const char* section) {
+  DisplayRegistry(state, section, false);
+}
+void BM_DisplayRegistryFirst(benchmark::State& state, const char* section) {
+  DisplayRegistry(state, section, true);
+}
 BENCHMARK_CAPTURE(BM_DisplayRegistryFirst, wide_100_keys_of_1000, "Bench\\Wide")
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK_CAPTURE(BM_DisplayRegistryFirst, deep_10000_keys_of_10, "Bench\\Deep")
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK_CAPTURE(BM_DisplayRegistry, wide_100_keys_of_1000, "Bench\\Wide")
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK_CAPTURE(BM_DisplayRegistry, deep_10000_keys_of_10, "Bench\\Deep")
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 
@@ -313,7 +336,8 @@ int main(int argc, char** argv) {
     frmKeyScopeMain->Show();
     vcl::Application->ProcessMessages();
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) status = 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+      status = 1;
     else {
       RatioReporter reporter;
       benchmark::RunSpecifiedBenchmarks(&reporter);

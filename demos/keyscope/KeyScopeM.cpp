@@ -17,7 +17,8 @@ namespace {
 
 using namespace vcl;
 
-void DesignFont(TFont& font, const char* name, int32_t height, TColor colour, TFontStyles style = {}) {
+void DesignFont(TFont& font, const char* name, int32_t height, TColor colour,
+                TFontStyles style = {}) {
   font.SetName(name);
   font.SetHeight(-height);
   font.SetColor(colour);
@@ -171,8 +172,8 @@ void TfrmKeyScopeMain::CreateControls() {
 
   Place(cbHKEY, Panel1, "cbHKEY", 288, 16, 217, 21);
   cbHKEY->SetStyle(csDropDown);
-  for (const char* root : {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_USERS",
-                           "HKEY_CURRENT_CONFIG"})
+  for (const char* root : {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE",
+                           "HKEY_USERS", "HKEY_CURRENT_CONFIG"})
     cbHKEY->Items().Add(root);
   cbHKEY->SetText("HKEY_CURRENT_USER");
   cbHKEY->SetItemHeight(13);
@@ -211,9 +212,10 @@ void TfrmKeyScopeMain::CreateControls() {
                               const std::string& Ident, const std::string& Value, bool& Continue) {
     Vellum2GetAll(Sender, Key, Level, Ident, Value, Continue);
   });
-  Vellum2->SetOnGetAllNewLevel([this](TObject* Sender, const std::string& Key, int32_t Level, bool& Continue) {
-    Vellum2GetAllNewLevel(Sender, Key, Level, Continue);
-  });
+  Vellum2->SetOnGetAllNewLevel(
+      [this](TObject* Sender, const std::string& Key, int32_t Level, bool& Continue) {
+        Vellum2GetAllNewLevel(Sender, Key, Level, Continue);
+      });
   Vellum2->SetOnAfterGetAll([this](TObject* Sender) { Vellum2AfterGetAll(Sender); });
 }
 
@@ -285,8 +287,8 @@ void TfrmKeyScopeMain::Vellum2BeforeGetAll(TObject* /*Sender*/) {
   FValueKeyLengths.clear();
 }
 
-void TfrmKeyScopeMain::Vellum2GetAllNewLevel(TObject* /*Sender*/, const std::string& Key, int32_t Level,
-                                             bool& /*Continue*/) {
+void TfrmKeyScopeMain::Vellum2GetAllNewLevel(TObject* /*Sender*/, const std::string& Key,
+                                             int32_t Level, bool& /*Continue*/) {
   if (Level > MaxKeyLevel) throw Exception("nesting level exceeded");
   const auto entry = static_cast<size_t>(Level);
   TTreeNode* node = Tree->Items().AddChild(FLevelNodes.at(entry), Key);
@@ -295,7 +297,8 @@ void TfrmKeyScopeMain::Vellum2GetAllNewLevel(TObject* /*Sender*/, const std::str
 }
 
 void TfrmKeyScopeMain::Vellum2GetAll(TObject* /*Sender*/, const std::string& Key, int32_t Level,
-                                     const std::string& Ident, const std::string& Value, bool& /*Continue*/) {
+                                     const std::string& Ident, const std::string& Value,
+                                     bool& /*Continue*/) {
   // Characters as the tree shows them (UTF-8 on Linux), not bytes.
   const int32_t length = vcl::CharLength(Value);
   const std::string shown = length <= MaxShownValueLength ? Value : Format("<String L=%d>", length);

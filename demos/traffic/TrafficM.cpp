@@ -155,7 +155,8 @@ TfrmTrafficMain::TfrmTrafficMain(vcl::TComponent* AOwner) : vcl::TForm(AOwner) {
 
   UpdateTabOrder();
   SetOnShow([this](vcl::TObject* Sender) { FormShow(Sender); });
-  SetOnCloseQuery([this](vcl::TObject* Sender, bool& CanClose) { FormCloseQuery(Sender, CanClose); });
+  SetOnCloseQuery(
+      [this](vcl::TObject* Sender, bool& CanClose) { FormCloseQuery(Sender, CanClose); });
 }
 
 vcl::TShape* TfrmTrafficMain::Lamp(int N) const {

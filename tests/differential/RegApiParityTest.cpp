@@ -230,8 +230,7 @@ TEST_F(RegApiParity, CreateTellsWhetherTheKeyIsNew) {
   ASSERT_EQ(RegCreateKey(User(), "New\\Deep", Access::All, first.out(), &created), ERROR_SUCCESS);
   EXPECT_TRUE(created);
   UniqueKey second;
-  ASSERT_EQ(RegCreateKey(User(), "new\\deep", Access::All, second.out(), &created),
-            ERROR_SUCCESS);
+  ASSERT_EQ(RegCreateKey(User(), "new\\deep", Access::All, second.out(), &created), ERROR_SUCCESS);
   EXPECT_FALSE(created);
   // The empty path opens the key itself, which is not new.
   created = true;
@@ -269,8 +268,7 @@ TEST_F(RegApiParity, NameLengthLimits) {
     EXPECT_EQ(RegSetValue(key.get(), longName, REG_BINARY, data.data(), 1),
               ERROR_INVALID_PARAMETER);
     uint32_t size = 0;
-    EXPECT_EQ(RegQueryValue(key.get(), longName, nullptr, nullptr, &size),
-              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegQueryValue(key.get(), longName, nullptr, nullptr, &size), ERROR_INVALID_PARAMETER);
   }
   uint32_t size = 0;
   EXPECT_EQ(RegQueryValue(key.get(), "", nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
@@ -405,8 +403,7 @@ TEST(RegApiIsolation, EachTempStoreIsFreshAndNested) {
         EXPECT_EQ(info.values, 0u);
       }
       UniqueKey innerKey;
-      ASSERT_EQ(RegCreateKey(RootHandle(Root::LocalMachine), "Inner", Access::All,
-                             innerKey.out()),
+      ASSERT_EQ(RegCreateKey(RootHandle(Root::LocalMachine), "Inner", Access::All, innerKey.out()),
                 ERROR_SUCCESS);
     }
     // The outer store is back, as it was.

@@ -120,8 +120,8 @@ class Trace {
   }
 
   std::string Part() {
-    static const char* const parts[] = {"a", "A", "b", "Key", "KEY", "key two", "..", ".",
-                                        "x-y", "Z9", "deep", "Deep"};
+    static const char* const parts[] = {"a",  "A", "b",   "Key", "KEY",  "key two",
+                                        "..", ".", "x-y", "Z9",  "deep", "Deep"};
     if (R.Chance(2)) return std::string(255 + R.Below(2), 'p');  // at and over the limit
     return parts[R.Below(sizeof parts / sizeof parts[0])];
   }
@@ -200,8 +200,8 @@ class Trace {
   void Set() {
     std::string on;
     HKEY key = Pick(&on);
-    static const uint32_t types[] = {REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ, REG_BINARY,
-                                     REG_DWORD, REG_QWORD, REG_NONE, 0x1234};
+    static const uint32_t types[] = {REG_SZ,    REG_EXPAND_SZ, REG_MULTI_SZ, REG_BINARY,
+                                     REG_DWORD, REG_QWORD,     REG_NONE,     0x1234};
     const uint32_t type = types[R.Below(sizeof types / sizeof types[0])];
     const std::string name = ValueName();
     const std::vector<uint8_t> data = Data(type);

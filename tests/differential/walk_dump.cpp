@@ -57,11 +57,11 @@ void Walk(const char* title, vellum::TRootKey root, const std::string& start, in
     if (stopAfter > 0 && ++events >= stopAfter) Continue = false;
   };
   vellum.SetOnBeforeGetAll([](vcl::TObject*) { std::printf("before\n"); });
-  vellum.SetOnGetAllNewLevel([&](vcl::TObject*, const std::string& Key, int32_t Level,
-                                 bool& Continue) {
-    std::printf("key %d %s\n", Level, Shown(Key).c_str());
-    count(Continue);
-  });
+  vellum.SetOnGetAllNewLevel(
+      [&](vcl::TObject*, const std::string& Key, int32_t Level, bool& Continue) {
+        std::printf("key %d %s\n", Level, Shown(Key).c_str());
+        count(Continue);
+      });
   vellum.SetOnGetAll([&](vcl::TObject*, const std::string& Key, int32_t Level,
                          const std::string& Ident, const std::string& Value, bool& Continue) {
     std::printf("value %d %s | %s = %s\n", Level, Shown(Key).c_str(), Shown(Ident).c_str(),

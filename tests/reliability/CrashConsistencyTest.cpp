@@ -33,7 +33,9 @@ namespace {
 using namespace reliability;
 
 enum class State { Absent, Present, Wrong };
-const char* StateName(State s) { return s == State::Absent ? "absent" : s == State::Present ? "present" : "wrong"; }
+const char* StateName(State s) {
+  return s == State::Absent ? "absent" : s == State::Present ? "present" : "wrong";
+}
 
 std::string CycleKeyPath(uint64_t cycle, uint64_t i) {
   const std::string name = OpName(cycle, i);
@@ -54,11 +56,13 @@ State Compare(const std::optional<RawValue>& got, uint32_t type, const std::stri
 State Inspect(uint64_t cycle, uint64_t i) {
   switch (KindOf(i)) {
     case OpKind::String:
-      return Compare(ReadRaw(CycleKeyPath(cycle, i), Ident(cycle, i)), vcl::regapi::REG_SZ, StringData(cycle, i));
+      return Compare(ReadRaw(CycleKeyPath(cycle, i), Ident(cycle, i)), vcl::regapi::REG_SZ,
+                     StringData(cycle, i));
     case OpKind::Strings: {
       vcl::TStringList list;
       FillStrings(cycle, i, list);
-      return Compare(ReadRaw(CycleKeyPath(cycle, i), Ident(cycle, i)), vcl::regapi::REG_SZ, list.CommaText());
+      return Compare(ReadRaw(CycleKeyPath(cycle, i), Ident(cycle, i)), vcl::regapi::REG_SZ,
+                     list.CommaText());
     }
     case OpKind::FontAndColor: {
       vellum::TCompReg holder(nullptr);
@@ -69,8 +73,10 @@ State Inspect(uint64_t cycle, uint64_t i) {
       holder.SetColor(color);
       vcl::TMemoryStream stream;
       holder.SaveTo(stream);
-      const std::string bytes(reinterpret_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
-      return Compare(ReadRaw(CycleKeyPath(cycle, i), Ident(cycle, i)), vcl::regapi::REG_BINARY, bytes);
+      const std::string bytes(reinterpret_cast<const char*>(stream.Memory()),
+                              static_cast<size_t>(stream.Size()));
+      return Compare(ReadRaw(CycleKeyPath(cycle, i), Ident(cycle, i)), vcl::regapi::REG_BINARY,
+                     bytes);
     }
     case OpKind::Import: {
       const std::string key = ImportKey(cycle, i);
@@ -79,12 +85,12 @@ State Inspect(uint64_t cycle, uint64_t i) {
         const std::vector<uint8_t> want = ImportData(cycle, i, k);
         const State s = Compare(ReadRaw(key, "v" + std::to_string(k)), vcl::regapi::REG_BINARY,
                                 std::string(want.begin(), want.end()));
-        if (s != State::Present) return State::Wrong;  // a key with part of its values: half an import
+        if (s != State::Present)
+          return State::Wrong;  // a key with part of its values: half an import
       }
       return State::Present;
     }
-    case OpKind::Overwrite:
-      break;
+    case OpKind::Overwrite: break;
   }
   return State::Absent;
 }
@@ -99,7 +105,8 @@ TEST(CrashConsistency, KilledWriterLosesNoAcknowledgedWriteAndShowsNoHalfWrite) 
   vellum_test::TempStore store;
   vellum_test::TempDir imports;
   const int cycles = EnvInt("RELIABILITY_KILL_CYCLES", 100);
-  const unsigned seed = static_cast<unsigned>(EnvInt("RELIABILITY_SEED", static_cast<int>(std::random_device{}())));
+  const unsigned seed =
+      static_cast<unsigned>(EnvInt("RELIABILITY_SEED", static_cast<int>(std::random_device{}())));
   SCOPED_TRACE("RELIABILITY_SEED=" + std::to_string(seed));
   std::mt19937 random(seed);
 
@@ -117,7 +124,8 @@ TEST(CrashConsistency, KilledWriterLosesNoAcknowledgedWriteAndShowsNoHalfWrite) 
       const State s = Inspect(cycle, static_cast<uint64_t>(i));
       if (s == State::Absent) ++lost;
       if (s == State::Wrong) ++corrupted;
-      EXPECT_EQ(s, State::Present) << "cycle " << cycle << ", acknowledged write " << i << " is " << StateName(s);
+      EXPECT_EQ(s, State::Present)
+          << "cycle " << cycle << ", acknowledged write " << i << " is " << StateName(s);
     }
   };
 
@@ -128,7 +136,8 @@ TEST(CrashConsistency, KilledWriterLosesNoAcknowledgedWriteAndShowsNoHalfWrite) 
     ASSERT_TRUE(writer.ReadLine(&line)) << "the writer did not start";
     ASSERT_EQ(line, "ready");
     // Most kills land within the first burst of writes, some after a longer run.
-    const int delayUs = random() % 8 == 0 ? static_cast<int>(random() % 400000) : static_cast<int>(random() % 60000);
+    const int delayUs = random() % 8 == 0 ? static_cast<int>(random() % 400000)
+                                          : static_cast<int>(random() % 60000);
     std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
     writer.Kill(SIGKILL);
     std::vector<std::string> lines = writer.ReadRest();
@@ -161,7 +170,8 @@ TEST(CrashConsistency, KilledWriterLosesNoAcknowledgedWriteAndShowsNoHalfWrite) 
       const std::string next = OverwriteData(static_cast<uint64_t>(cycle), inFlight);
       const bool asBefore = lastOverwrite ? got && got->Text() == *lastOverwrite : !got;
       const bool asAfter = got && got->Text() == next;
-      EXPECT_TRUE(asBefore || asAfter) << "the overwrite under way left neither the old nor the new value";
+      EXPECT_TRUE(asBefore || asAfter)
+          << "the overwrite under way left neither the old nor the new value";
       if (!asBefore && !asAfter) ++halfVisible;
       if (asAfter) {
         ++inFlightLanded;
@@ -170,12 +180,16 @@ TEST(CrashConsistency, KilledWriterLosesNoAcknowledgedWriteAndShowsNoHalfWrite) 
     } else {
       if (lastOverwrite) {
         const std::optional<RawValue> got = ReadRaw(CrashSubKey + std::string("\\Shared"), "Last");
-        EXPECT_TRUE(got && got->Text() == *lastOverwrite) << "the last acknowledged overwrite is not there";
-        if (!got) ++lost;
-        else if (got->Text() != *lastOverwrite) ++corrupted;
+        EXPECT_TRUE(got && got->Text() == *lastOverwrite)
+            << "the last acknowledged overwrite is not there";
+        if (!got)
+          ++lost;
+        else if (got->Text() != *lastOverwrite)
+          ++corrupted;
       }
       const State s = Inspect(static_cast<uint64_t>(cycle), inFlight);
-      EXPECT_NE(s, State::Wrong) << "write " << inFlight << ", under way at the kill, is visible in part";
+      EXPECT_NE(s, State::Wrong) << "write " << inFlight
+                                 << ", under way at the kill, is visible in part";
       if (s == State::Wrong) ++halfVisible;
       if (s == State::Present) ++inFlightLanded;
     }
@@ -191,17 +205,23 @@ TEST(CrashConsistency, KilledWriterLosesNoAcknowledgedWriteAndShowsNoHalfWrite) 
   vcl::regapi::RegReconnect();
   EXPECT_EQ(IntegrityCheck(store.File().string()), "ok");
   const uint64_t lostBefore = lost, corruptedBefore = corrupted;
-  for (size_t cycle = 0; cycle < done.size(); ++cycle) checkAcknowledged(cycle, done[cycle].lastAcked);
-  std::printf("kill cycles: %d, acknowledged writes: %llu, lost: %llu, corrupted: %llu, half visible: %llu, "
-              "writes under way that landed whole: %llu (final re-check: %llu lost, %llu corrupted)\n",
-              cycles, static_cast<unsigned long long>(acknowledged), static_cast<unsigned long long>(lostBefore),
-              static_cast<unsigned long long>(corruptedBefore), static_cast<unsigned long long>(halfVisible),
-              static_cast<unsigned long long>(inFlightLanded), static_cast<unsigned long long>(lost - lostBefore),
-              static_cast<unsigned long long>(corrupted - corruptedBefore));
-  std::printf("killed during SetString %llu, SetStrings %llu, SetFontAndColor %llu, import %llu, overwrite %llu\n",
-              static_cast<unsigned long long>(killedDuring[0]), static_cast<unsigned long long>(killedDuring[1]),
-              static_cast<unsigned long long>(killedDuring[2]), static_cast<unsigned long long>(killedDuring[3]),
-              static_cast<unsigned long long>(killedDuring[4]));
+  for (size_t cycle = 0; cycle < done.size(); ++cycle)
+    checkAcknowledged(cycle, done[cycle].lastAcked);
+  std::printf(
+      "kill cycles: %d, acknowledged writes: %llu, lost: %llu, corrupted: %llu, half visible: %llu, "
+      "writes under way that landed whole: %llu (final re-check: %llu lost, %llu corrupted)\n",
+      cycles, static_cast<unsigned long long>(acknowledged),
+      static_cast<unsigned long long>(lostBefore), static_cast<unsigned long long>(corruptedBefore),
+      static_cast<unsigned long long>(halfVisible), static_cast<unsigned long long>(inFlightLanded),
+      static_cast<unsigned long long>(lost - lostBefore),
+      static_cast<unsigned long long>(corrupted - corruptedBefore));
+  std::printf(
+      "killed during SetString %llu, SetStrings %llu, SetFontAndColor %llu, import %llu, overwrite %llu\n",
+      static_cast<unsigned long long>(killedDuring[0]),
+      static_cast<unsigned long long>(killedDuring[1]),
+      static_cast<unsigned long long>(killedDuring[2]),
+      static_cast<unsigned long long>(killedDuring[3]),
+      static_cast<unsigned long long>(killedDuring[4]));
   EXPECT_GT(acknowledged, 0u) << "the writer never got a write done before the kill";
 }
 
@@ -213,7 +233,8 @@ TEST(CrashConsistency, AReaderThatStaysOpenServesOnlyWhatTheStoreHolds) {
   vellum_test::TempStore store;
   vellum_test::TempDir imports;
   const int cycles = EnvInt("RELIABILITY_KILL_CYCLES", 100) / 2;
-  const unsigned seed = static_cast<unsigned>(EnvInt("RELIABILITY_SEED", static_cast<int>(std::random_device{}())));
+  const unsigned seed =
+      static_cast<unsigned>(EnvInt("RELIABILITY_SEED", static_cast<int>(std::random_device{}())));
   SCOPED_TRACE("RELIABILITY_SEED=" + std::to_string(seed));
   std::mt19937 random(seed);
   const std::string shared = CrashSubKey + std::string("\\Shared");
@@ -225,7 +246,8 @@ TEST(CrashConsistency, AReaderThatStaysOpenServesOnlyWhatTheStoreHolds) {
     std::vector<std::pair<std::string, std::string>> list;
     for (uint64_t c = cycle == 0 ? 0 : cycle - 1; c <= cycle; ++c)
       for (uint64_t i = 0; i < 12; ++i)
-        if (KindOf(i) == OpKind::String || KindOf(i) == OpKind::Strings || KindOf(i) == OpKind::FontAndColor)
+        if (KindOf(i) == OpKind::String || KindOf(i) == OpKind::Strings ||
+            KindOf(i) == OpKind::FontAndColor)
           list.emplace_back(CycleKeyPath(c, i), Ident(c, i));
     return list;
   };
@@ -244,7 +266,8 @@ TEST(CrashConsistency, AReaderThatStaysOpenServesOnlyWhatTheStoreHolds) {
       ReadRaw(shared, "Last");
       for (uint64_t i = 0; i < 12; ++i)
         if (KindOf(i) != OpKind::Overwrite && KindOf(i) != OpKind::Import) {
-          ASSERT_NE(Inspect(static_cast<uint64_t>(cycle), i), State::Wrong) << "write " << i << " seen in part";
+          ASSERT_NE(Inspect(static_cast<uint64_t>(cycle), i), State::Wrong)
+              << "write " << i << " seen in part";
           ++reads;
         }
     } while (std::chrono::steady_clock::now() < killAt);
@@ -273,9 +296,10 @@ TEST(CrashConsistency, AReaderThatStaysOpenServesOnlyWhatTheStoreHolds) {
       }
     }
   }
-  std::printf("kill cycles with a reader kept open: %d, reads during the writes: %llu, answers compared "
-              "with the file after the kills: %llu\n",
-              cycles, static_cast<unsigned long long>(reads), static_cast<unsigned long long>(compared));
+  std::printf(
+      "kill cycles with a reader kept open: %d, reads during the writes: %llu, answers compared "
+      "with the file after the kills: %llu\n",
+      cycles, static_cast<unsigned long long>(reads), static_cast<unsigned long long>(compared));
   EXPECT_GT(compared, 0u);
 }
 

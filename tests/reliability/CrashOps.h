@@ -24,7 +24,10 @@ inline OpKind KindOf(uint64_t i) { return static_cast<OpKind>(i % 5); }
 // Composite names for the component (below CrashSubKey).
 inline std::string CycleKey(uint64_t cycle) { return "c" + std::to_string(cycle); }
 inline std::string OpName(uint64_t cycle, uint64_t i) {
-  return CycleKey(cycle) + "\\" + (KindOf(i) == OpKind::Strings ? "L" : KindOf(i) == OpKind::FontAndColor ? "F" : "S") +
+  return CycleKey(cycle) + "\\" +
+         (KindOf(i) == OpKind::Strings        ? "L"
+          : KindOf(i) == OpKind::FontAndColor ? "F"
+                                              : "S") +
          std::to_string(i);
 }
 // The one value that every Overwrite replaces, whatever the cycle.
@@ -60,7 +63,8 @@ inline std::vector<uint8_t> ImportData(uint64_t cycle, uint64_t i, int k) {
   return std::vector<uint8_t>(s.begin(), s.end());
 }
 inline std::string OverwriteData(uint64_t cycle, uint64_t i) {
-  return Labelled("c" + std::to_string(cycle) + "i" + std::to_string(i), SizeFor(Seed(cycle, i, 5), 9000));
+  return Labelled("c" + std::to_string(cycle) + "i" + std::to_string(i),
+                  SizeFor(Seed(cycle, i, 5), 9000));
 }
 
 // The .reg file of an Import: one key and its values as binary data.

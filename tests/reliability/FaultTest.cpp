@@ -42,9 +42,11 @@ struct FaultCase {
 };
 
 const FaultCase kCases[] = {
-    {"busy past the timeout", Fault::Busy, true, Outcome::Works, Outcome::Raises, regapi::ERROR_BUSY},
+    {"busy past the timeout", Fault::Busy, true, Outcome::Works, Outcome::Raises,
+     regapi::ERROR_BUSY},
     // Acts when the file is opened: the store reconnects.
-    {"read-only file", Fault::ReadOnly, false, Outcome::Missing, Outcome::Missing, regapi::ERROR_ACCESS_DENIED},
+    {"read-only file", Fault::ReadOnly, false, Outcome::Missing, Outcome::Missing,
+     regapi::ERROR_ACCESS_DENIED},
     {"disk full", Fault::DiskFull, true, Outcome::Works, Outcome::Raises, regapi::ERROR_DISK_FULL},
     // Reads still come from the open connection's page cache.
     {"I/O error while running", Fault::IoError, true, Outcome::Works, Outcome::Raises,
@@ -53,7 +55,8 @@ const FaultCase kCases[] = {
     {"I/O error at the start", Fault::IoError, false, Outcome::Missing, Outcome::Missing,
      regapi::ERROR_REGISTRY_IO_FAILED},
     // Acts when the file is opened: the store reconnects.
-    {"damaged page", Fault::Damaged, false, Outcome::Missing, Outcome::Missing, regapi::ERROR_BADDB},
+    {"damaged page", Fault::Damaged, false, Outcome::Missing, Outcome::Missing,
+     regapi::ERROR_BADDB},
 };
 
 // The part of RegErrorText that does not depend on the last failure's detail.
@@ -78,7 +81,8 @@ class FaultTest : public vellum_test::StoreTest {
   // After the fault is gone the values are as they were and the file is the same file.
   void ExpectUnharmed() {
     regapi::RegReconnect();
-    EXPECT_EQ(reliability::FileBytes(Store.File().string()), FBefore) << "the database file was rewritten";
+    EXPECT_EQ(reliability::FileBytes(Store.File().string()), FBefore)
+        << "the database file was rewritten";
     vellum::TVellum component(nullptr);
     component.SetSubKey("Fault");
     EXPECT_EQ(component.GetString("App\\Name", "default"), "before");
@@ -109,8 +113,12 @@ TEST_F(FaultTest, ComponentCallsGiveTheAccessorsErrorOrMissing) {
       vellum::TVellum component(nullptr);
       component.SetSubKey("Fault");
       switch (c.read) {
-        case Outcome::Works: EXPECT_EQ(component.GetString("App\\Name", "default"), "before"); break;
-        case Outcome::Missing: EXPECT_EQ(component.GetString("App\\Name", "default"), "default"); break;
+        case Outcome::Works:
+          EXPECT_EQ(component.GetString("App\\Name", "default"), "before");
+          break;
+        case Outcome::Missing:
+          EXPECT_EQ(component.GetString("App\\Name", "default"), "default");
+          break;
         case Outcome::Raises:
           try {
             const std::string got = component.GetString("App\\Name", "default");
@@ -143,7 +151,8 @@ TEST_F(FaultTest, VellumregSaysWhatFailedOnOneLine) {
   VELLUM_SKIP_ON_WIN32("faults of the embedded store's file");
   vellum_test::TempDir dir;
   const std::string file = (dir.Path() / "in.reg").string();
-  std::ofstream(file, std::ios::binary) << "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Fault\\App]\r\n\"Name\"=\"imported\"\r\n";
+  std::ofstream(file, std::ios::binary)
+      << "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Fault\\App]\r\n\"Name\"=\"imported\"\r\n";
   for (const FaultCase& c : kCases) {
     SCOPED_TRACE(c.name);
     Start(c);

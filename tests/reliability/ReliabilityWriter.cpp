@@ -52,9 +52,7 @@ class Control : public vellum_test::TFontColorControl {
 void Write(vellum::TVellum& component, uint64_t cycle, uint64_t i, const std::string& tmpdir) {
   using namespace reliability;
   switch (KindOf(i)) {
-    case OpKind::String:
-      component.SetString(OpName(cycle, i), StringData(cycle, i));
-      break;
+    case OpKind::String: component.SetString(OpName(cycle, i), StringData(cycle, i)); break;
     case OpKind::Strings: {
       vcl::TStringList list;
       FillStrings(cycle, i, list);
@@ -76,13 +74,12 @@ void Write(vellum::TVellum& component, uint64_t cycle, uint64_t i, const std::st
         file << ImportFile(cycle, i);
       }
       std::ostringstream out, err;
-      if (vellumreg::Import({path}, out, err) != 0) throw std::runtime_error("import: " + err.str());
+      if (vellumreg::Import({path}, out, err) != 0)
+        throw std::runtime_error("import: " + err.str());
       std::remove(path.c_str());
       break;
     }
-    case OpKind::Overwrite:
-      component.SetString(OverwriteName, OverwriteData(cycle, i));
-      break;
+    case OpKind::Overwrite: component.SetString(OverwriteName, OverwriteData(cycle, i)); break;
   }
 }
 
@@ -107,10 +104,11 @@ int Soak(int id, int milliseconds) {
     const uint64_t keys = 1 + writes / 16;
     const uint64_t k = reliability::Seed(id, writes, 1) % (keys < 24 ? keys : 24);
     const uint64_t v = reliability::Seed(id, writes, 2) % 4;
-    const std::string label = "W" + std::to_string(id) + "K" + std::to_string(k) + "V" + std::to_string(v) +
-                              "G" + std::to_string(writes);
-    component.SetString("K" + std::to_string(k) + "\\V" + std::to_string(v),
-                        reliability::Labelled(label, reliability::SizeFor(reliability::Seed(id, writes, 3), 2500)));
+    const std::string label = "W" + std::to_string(id) + "K" + std::to_string(k) + "V" +
+                              std::to_string(v) + "G" + std::to_string(writes);
+    component.SetString(
+        "K" + std::to_string(k) + "\\V" + std::to_string(v),
+        reliability::Labelled(label, reliability::SizeFor(reliability::Seed(id, writes, 3), 2500)));
     ++writes;
   }
   Report("done " + std::to_string(writes));

@@ -119,17 +119,19 @@ TEST(SqlLookingText, RoundTripsExactlyAndLeavesTheSchemaAlone) {
     component.GetStrings(text + "\\list", back);
     EXPECT_EQ(back.CommaText(), list.CommaText());
     regapi::HKEY key = nullptr;
-    ASSERT_EQ(regapi::RegCreateKey(regapi::RootHandle(regapi::Root::CurrentUser), "Hostile\\api\\" + text,
-                                   regapi::Access::All, &key),
+    ASSERT_EQ(regapi::RegCreateKey(regapi::RootHandle(regapi::Root::CurrentUser),
+                                   "Hostile\\api\\" + text, regapi::Access::All, &key),
               regapi::ERROR_SUCCESS);
-    ASSERT_EQ(regapi::RegSetValue(key, text, regapi::REG_BINARY, reinterpret_cast<const uint8_t*>(text.data()),
+    ASSERT_EQ(regapi::RegSetValue(key, text, regapi::REG_BINARY,
+                                  reinterpret_cast<const uint8_t*>(text.data()),
                                   static_cast<uint32_t>(text.size())),
               regapi::ERROR_SUCCESS);
     std::string name;
     EXPECT_EQ(regapi::RegEnumValue(key, 0, &name), regapi::ERROR_SUCCESS);
     EXPECT_EQ(name, text);
     regapi::RegCloseKey(key);
-    const std::optional<reliability::RawValue> raw = reliability::ReadRaw("Hostile\\api\\" + text, text);
+    const std::optional<reliability::RawValue> raw =
+        reliability::ReadRaw("Hostile\\api\\" + text, text);
     ASSERT_TRUE(raw.has_value());
     EXPECT_EQ(raw->Text(), text);
   }
@@ -155,8 +157,8 @@ TEST(SqlLookingText, RoundTripsExactlyAndLeavesTheSchemaAlone) {
 struct Hostile {
   std::string name;
   std::function<std::string()> make;
-  bool imports;             // a well-formed file, however big
-  std::string errorPart;    // for a broken one: what the one error line says
+  bool imports;           // a well-formed file, however big
+  std::string errorPart;  // for a broken one: what the one error line says
   // Peak RSS may grow by at most this many times the file's size (and 16 MiB). The file is
   // read whole and checked to its end before anything is written; then, one line at a time,
   // the line's text, its decoded data, and SQLite's copies of it while it binds and writes the
@@ -183,25 +185,35 @@ std::string Utf16(const std::u16string& text) {
 std::vector<Hostile> HostileFiles() {
   std::vector<Hostile> files;
   const std::string head = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Hostile]\r\n";
-  files.push_back({"a 48 MiB line", [=] { return head + "\"big\"=\"" + std::string(48u << 20, 'a') + "\"\r\n"; },
+  files.push_back({"a 48 MiB line",
+                   [=] { return head + "\"big\"=\"" + std::string(48u << 20, 'a') + "\"\r\n"; },
                    true, ""});
-  files.push_back({"a 48 MiB line without its end", [=] { return head + "\"big\"=\"" + std::string(48u << 20, 'a'); },
-                   false, "line 4: an unterminated string"});
-  files.push_back({"a 32 MiB hex line",
-                   [=] { return head + "\"bin\"=hex:" + Repeat("ab,", (32u << 20) / 3) + "cd\r\n"; }, true, ""});
+  files.push_back({"a 48 MiB line without its end",
+                   [=] { return head + "\"big\"=\"" + std::string(48u << 20, 'a'); }, false,
+                   "line 4: an unterminated string"});
+  files.push_back(
+      {"a 32 MiB hex line",
+       [=] { return head + "\"bin\"=hex:" + Repeat("ab,", (32u << 20) / 3) + "cd\r\n"; }, true,
+       ""});
   files.push_back({"keys 100000 levels deep",
-                   [] { return "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER" + Repeat("\\k", 100000) + "]\r\n\"v\"=\"x\"\r\n"; },
+                   [] {
+                     return "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER" + Repeat("\\k", 100000) +
+                            "]\r\n\"v\"=\"x\"\r\n";
+                   },
                    false, "line 3: "});
-  files.push_back({"a key name of a million characters",
-                   [] { return "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\" + std::string(1u << 20, 'n') + "]\r\n"; }, false,
-                   "line 3: "});
+  files.push_back(
+      {"a key name of a million characters",
+       [] { return "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\" + std::string(1u << 20, 'n') + "]\r\n"; },
+       false, "line 3: "});
   files.push_back({"a value name of a million characters",
-                   [=] { return head + "\"" + std::string(1u << 20, 'n') + "\"=\"x\"\r\n"; }, false, "line 4: "});
+                   [=] { return head + "\"" + std::string(1u << 20, 'n') + "\"=\"x\"\r\n"; }, false,
+                   "line 4: "});
   files.push_back({"a million values",
                    [=] {
                      std::string many = head;
                      many.reserve(32u << 20);
-                     for (int i = 0; i < 1000000; ++i) many += "\"v" + std::to_string(i) + "\"=dword:0000002a\r\n";
+                     for (int i = 0; i < 1000000; ++i)
+                       many += "\"v" + std::to_string(i) + "\"=dword:0000002a\r\n";
                      return many;
                    },
                    true, "", 3});
@@ -209,18 +221,26 @@ std::vector<Hostile> HostileFiles() {
       u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Hostile\xD800]\r\n\"a\xDC00\"=\"\xDFFF\xD800x\"\r\n";
   files.push_back({"UTF-16 with lone surrogates", [=] { return Utf16(surrogates); }, false,
                    "line 3: a lone UTF-16 surrogate 0xD800 in the key name"});
-  files.push_back({"UTF-16 cut in the middle of a character",
-                   [] { return Utf16(u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Hostile]\r\n") + "\x41"; },
-                   false, "the file ends in the middle of a UTF-16 character"});
-  files.push_back({"UTF-16 in a file of a million unpaired surrogates",
-                   [] {
-                     return Utf16(u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Hostile]\r\n\"s\"=\"" +
-                                  std::u16string(1u << 20, u'\xDBFF') + u"\"\r\n");
-                   },
-                   false, "line 4: a lone UTF-16 surrogate 0xDBFF in the string", 14});
-  files.push_back({"binary noise after the header",
-                   [] { return "REGEDIT4\r\n" + Repeat(std::string("\x00\xff\x5b\x22\x3d", 5), 200000); }, false,
-                   "line 2: "});
+  files.push_back(
+      {"UTF-16 cut in the middle of a character",
+       [] {
+         return Utf16(
+                    u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Hostile]\r\n") +
+                "\x41";
+       },
+       false, "the file ends in the middle of a UTF-16 character"});
+  files.push_back(
+      {"UTF-16 in a file of a million unpaired surrogates",
+       [] {
+         return Utf16(
+             u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Hostile]\r\n\"s\"=\"" +
+             std::u16string(1u << 20, u'\xDBFF') + u"\"\r\n");
+       },
+       false, "line 4: a lone UTF-16 surrogate 0xDBFF in the string", 14});
+  files.push_back(
+      {"binary noise after the header",
+       [] { return "REGEDIT4\r\n" + Repeat(std::string("\x00\xff\x5b\x22\x3d", 5), 200000); },
+       false, "line 2: "});
   return files;
 }
 
@@ -228,13 +248,15 @@ TEST(HostileImport, MemoryStaysBoundedByTheFileAndBrokenFilesFailCleanly) {
   VELLUM_SKIP_ON_WIN32("runs the vellumreg program on the embedded store");
   vellum_test::TempDir dir;
   const fs::path small = dir.Path() / "small.reg";
-  std::ofstream(small, std::ios::binary) << "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Small]\r\n\"v\"=\"x\"\r\n";
+  std::ofstream(small, std::ios::binary)
+      << "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Small]\r\n\"v\"=\"x\"\r\n";
   regapi::RegReconnect();  // vellumreg writes the file from its own process
   const auto Import = [&](const fs::path& file) {
     // Through the small writer program: see its "measure" mode.
     const std::string result = (dir.Path() / "measure.txt").string();
     reliability::RunResult run =
-        reliability::RunToEnd(WRITER_PROGRAM, {"measure", result, VELLUMREG_PROGRAM, "import", file.string()});
+        reliability::RunToEnd(WRITER_PROGRAM,
+                              {"measure", result, VELLUMREG_PROGRAM, "import", file.string()});
     std::ifstream in(result);
     in >> run.status >> run.maxRssKiB;
     return run;
@@ -259,13 +281,15 @@ TEST(HostileImport, MemoryStaysBoundedByTheFileAndBrokenFilesFailCleanly) {
     const reliability::RunResult run = Import(file);
     const long fileKiB = static_cast<long>(size / 1024);
     const long grownKiB = run.maxRssKiB - base.maxRssKiB;
-    std::printf("%s: file %ld KiB, exit %d, peak RSS %ld KiB (%+ld KiB over a tiny import, %.2f x the file)\n",
-                h.name.c_str(), fileKiB, run.status, run.maxRssKiB, grownKiB,
-                fileKiB ? static_cast<double>(grownKiB) / static_cast<double>(fileKiB) : 0.0);
+    std::printf(
+        "%s: file %ld KiB, exit %d, peak RSS %ld KiB (%+ld KiB over a tiny import, %.2f x the file)\n",
+        h.name.c_str(), fileKiB, run.status, run.maxRssKiB, grownKiB,
+        fileKiB ? static_cast<double>(grownKiB) / static_cast<double>(fileKiB) : 0.0);
 #if !defined(__SANITIZE_ADDRESS__)
     // The file is read whole; then one line's decoded data and SQLite's copy of it. A
     // reader that kept every line, or built a tree of the file, would go far past this.
-    EXPECT_LE(grownKiB, h.maxFactor * fileKiB + 16 * 1024) << "peak RSS " << run.maxRssKiB << " KiB";
+    EXPECT_LE(grownKiB, h.maxFactor * fileKiB + 16 * 1024)
+        << "peak RSS " << run.maxRssKiB << " KiB";
 #endif
     if (h.imports) {
       EXPECT_EQ(run.status, 0) << run.err;
@@ -273,7 +297,8 @@ TEST(HostileImport, MemoryStaysBoundedByTheFileAndBrokenFilesFailCleanly) {
     } else {
       EXPECT_EQ(run.status, 1);
       EXPECT_EQ(run.err.rfind("vellumreg: ", 0), 0u) << run.err.substr(0, 300);
-      EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "not one line: " << run.err.substr(0, 300);
+      EXPECT_EQ(run.err.find('\n'), run.err.size() - 1)
+          << "not one line: " << run.err.substr(0, 300);
       EXPECT_NE(run.err.find(h.errorPart), std::string::npos) << run.err.substr(0, 300);
       EXPECT_NE(run.err.find("(nothing imported)"), std::string::npos) << run.err.substr(0, 300);
       EXPECT_LT(run.err.size(), 1000u) << "the error line repeats the hostile input";

@@ -40,7 +40,8 @@ bool ExpectedPrefix(const std::string& key, const std::string& ident, std::strin
 // and "...". Whether `shown` is such a rendering of a self-describing text, and of which label.
 bool CheckRendered(const std::string& shown, std::string* label) {
   if (shown.size() <= 252 && CheckLabelled(shown, label)) return true;
-  if (shown.size() < 252 || shown.size() > 255 || shown.compare(shown.size() - 3, 3, "...") != 0) return false;
+  if (shown.size() < 252 || shown.size() > 255 || shown.compare(shown.size() - 3, 3, "...") != 0)
+    return false;
   const size_t first = shown.find('#');
   const size_t second = first == std::string::npos ? first : shown.find('#', first + 1);
   if (second == std::string::npos) return false;
@@ -58,8 +59,10 @@ TEST(Soak, WalksStayConsistentWhileFourProcessesWrite) {
 
   std::vector<std::unique_ptr<Child>> writers;
   for (int id = 0; id < 4; ++id)
-    writers.push_back(std::make_unique<Child>(WRITER_PROGRAM, std::vector<std::string>{"soak", std::to_string(id),
-                                                                                     std::to_string(milliseconds)}));
+    writers.push_back(
+        std::make_unique<Child>(WRITER_PROGRAM,
+                                std::vector<std::string>{"soak", std::to_string(id),
+                                                         std::to_string(milliseconds)}));
 
   std::map<std::string, uint64_t> newest;  // value path -> the newest write number seen
   uint64_t walks = 0, valuesSeen = 0, failedCalls = 0, inconsistent = 0, wentBack = 0;
@@ -68,7 +71,8 @@ TEST(Soak, WalksStayConsistentWhileFourProcessesWrite) {
                          const std::string& Value, bool&) {
     ++valuesSeen;
     std::string prefix, label;
-    if (!ExpectedPrefix(Key, Ident, &prefix) || !CheckRendered(Value, &label) || label.rfind(prefix, 0) != 0) {
+    if (!ExpectedPrefix(Key, Ident, &prefix) || !CheckRendered(Value, &label) ||
+        label.rfind(prefix, 0) != 0) {
       ++inconsistent;
       ADD_FAILURE() << "walk " << walks << ": " << Key << "\\" << Ident << " holds "
                     << Value.substr(0, 40) << "... (" << Value.size() << " bytes)";
@@ -87,7 +91,8 @@ TEST(Soak, WalksStayConsistentWhileFourProcessesWrite) {
   const auto anyAlive = [&] {
     for (const auto& w : writers) {
       siginfo_t info{};
-      if (waitid(P_PID, static_cast<id_t>(w->Pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0)
+      if (waitid(P_PID, static_cast<id_t>(w->Pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+          info.si_pid == 0)
         return true;
     }
     return false;
@@ -106,7 +111,8 @@ TEST(Soak, WalksStayConsistentWhileFourProcessesWrite) {
   for (const auto& w : writers) {
     const std::vector<std::string> lines = w->ReadRest();
     const int status = w->Wait();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << (lines.empty() ? "" : lines.back());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (lines.empty() ? "" : lines.back());
     ASSERT_FALSE(lines.empty());
     ASSERT_EQ(lines.back().rfind("done ", 0), 0u) << lines.back();
     writes += std::strtoull(lines.back().c_str() + 5, nullptr, 10);
@@ -115,11 +121,12 @@ TEST(Soak, WalksStayConsistentWhileFourProcessesWrite) {
   newest.clear();
   walker.GetAll("Soak", 16);
   EXPECT_FALSE(newest.empty());
-  std::printf("soak: %llu walks, %llu values seen, %llu writes by 4 processes, %llu failed calls, "
-              "%llu inconsistent values, %llu values older than seen before\n",
-              static_cast<unsigned long long>(walks), static_cast<unsigned long long>(valuesSeen),
-              static_cast<unsigned long long>(writes), static_cast<unsigned long long>(failedCalls),
-              static_cast<unsigned long long>(inconsistent), static_cast<unsigned long long>(wentBack));
+  std::printf(
+      "soak: %llu walks, %llu values seen, %llu writes by 4 processes, %llu failed calls, "
+      "%llu inconsistent values, %llu values older than seen before\n",
+      static_cast<unsigned long long>(walks), static_cast<unsigned long long>(valuesSeen),
+      static_cast<unsigned long long>(writes), static_cast<unsigned long long>(failedCalls),
+      static_cast<unsigned long long>(inconsistent), static_cast<unsigned long long>(wentBack));
   EXPECT_GT(walks, 1u);
   EXPECT_GT(writes, 0u);
 }

@@ -12,8 +12,8 @@ namespace regapi = vcl::regapi;
 
 std::optional<RawValue> ReadRaw(const std::string& key, const std::string& name) {
   regapi::HKEY handle = nullptr;
-  if (regapi::RegOpenKey(regapi::RootHandle(regapi::Root::CurrentUser), key, regapi::Access::Read, &handle) !=
-      regapi::ERROR_SUCCESS)
+  if (regapi::RegOpenKey(regapi::RootHandle(regapi::Root::CurrentUser), key, regapi::Access::Read,
+                         &handle) != regapi::ERROR_SUCCESS)
     return std::nullopt;
   RawValue value;
   const regapi::LONG rc = regapi::RegQueryValue(handle, name, &value.type, &value.data);
@@ -24,8 +24,8 @@ std::optional<RawValue> ReadRaw(const std::string& key, const std::string& name)
 
 bool KeyExists(const std::string& key) {
   regapi::HKEY handle = nullptr;
-  if (regapi::RegOpenKey(regapi::RootHandle(regapi::Root::CurrentUser), key, regapi::Access::Read, &handle) !=
-      regapi::ERROR_SUCCESS)
+  if (regapi::RegOpenKey(regapi::RootHandle(regapi::Root::CurrentUser), key, regapi::Access::Read,
+                         &handle) != regapi::ERROR_SUCCESS)
     return false;
   regapi::RegCloseKey(handle);
   return true;
@@ -50,7 +50,8 @@ class Db {
     std::vector<std::string> rows;
     if (!FError.empty()) return {"open failed: " + FError};
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(FDb, sql, -1, &stmt, nullptr) != SQLITE_OK) return {std::string("prepare failed: ") + sqlite3_errmsg(FDb)};
+    if (sqlite3_prepare_v2(FDb, sql, -1, &stmt, nullptr) != SQLITE_OK)
+      return {std::string("prepare failed: ") + sqlite3_errmsg(FDb)};
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
       std::string row;
@@ -72,7 +73,8 @@ class Db {
 };
 }  // namespace
 
-std::optional<RawValue> ReadDirect(const std::string& path, const std::string& key, const std::string& name) {
+std::optional<RawValue> ReadDirect(const std::string& path, const std::string& key,
+                                   const std::string& name) {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
     sqlite3_close(db);
@@ -88,8 +90,10 @@ std::optional<RawValue> ReadDirect(const std::string& path, const std::string& k
   sqlite3_stmt* value = nullptr;
   // One read transaction for the walk and the value, so that they see one state.
   sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-  if (sqlite3_prepare_v2(db, "SELECT id FROM keys WHERE parent = ?1 AND folded = ?2", -1, &child, nullptr) == SQLITE_OK &&
-      sqlite3_prepare_v2(db, "SELECT type, data FROM vals WHERE key = ?1 AND folded = ?2", -1, &value, nullptr) == SQLITE_OK) {
+  if (sqlite3_prepare_v2(db, "SELECT id FROM keys WHERE parent = ?1 AND folded = ?2", -1, &child,
+                         nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v2(db, "SELECT type, data FROM vals WHERE key = ?1 AND folded = ?2", -1,
+                         &value, nullptr) == SQLITE_OK) {
     int64_t id = 2;  // HKEY_CURRENT_USER
     bool exists = true;
     size_t start = 0;
@@ -129,7 +133,8 @@ std::optional<RawValue> ReadDirect(const std::string& path, const std::string& k
 std::string IntegrityCheck(const std::string& path) {
   Db db(path);
   std::string all;
-  for (const std::string& row : db.Rows("PRAGMA integrity_check")) all += (all.empty() ? "" : "; ") + row;
+  for (const std::string& row : db.Rows("PRAGMA integrity_check"))
+    all += (all.empty() ? "" : "; ") + row;
   return all;
 }
 

@@ -22,7 +22,8 @@ std::optional<RawValue> ReadRaw(const std::string& key, const std::string& name)
 bool KeyExists(const std::string& key);
 // The same value read past this process's store altogether: through a connection of its own
 // on the database file at `path`, walking the store's tables.
-std::optional<RawValue> ReadDirect(const std::string& path, const std::string& key, const std::string& name);
+std::optional<RawValue> ReadDirect(const std::string& path, const std::string& key,
+                                   const std::string& name);
 
 // "ok", or what SQLite's integrity check reports, for the database file at `path`.
 std::string IntegrityCheck(const std::string& path);

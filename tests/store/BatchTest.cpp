@@ -60,7 +60,8 @@ TEST_F(BatchTest, AFailedCallLeavesTheBatchAsItWas) {
   Key a = MustCreate(CurrentUser(), "imp\\a");
   ASSERT_EQ(SetBytes(a.get(), "v", REG_SZ, "1"), ERROR_SUCCESS);
   Key refused;
-  EXPECT_EQ(RegCreateKey(CurrentUser(), "imp\\ok\\" + std::string(300, 'x'), Access::All, refused.out()),
+  EXPECT_EQ(RegCreateKey(CurrentUser(), "imp\\ok\\" + std::string(300, 'x'), Access::All,
+                         refused.out()),
             ERROR_INVALID_PARAMETER);
   EXPECT_EQ(RegDeleteKey(CurrentUser(), "imp"), ERROR_ACCESS_DENIED);  // has subkeys
   ASSERT_EQ(RegCommitTransaction(), ERROR_SUCCESS);

@@ -29,8 +29,9 @@ int Run(std::vector<std::string> args, bool searchPath) {
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   pid_t pid = 0;
-  const int spawned = searchPath ? posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ)
-                                 : posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+  const int spawned = searchPath
+                          ? posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ)
+                          : posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
   if (spawned != 0) return -1;
   int status = 0;
   waitpid(pid, &status, 0);
@@ -133,13 +134,17 @@ struct Change {
 
 TEST_F(CacheTest, AnotherProcesssWriteIsSeenByTheVeryNextCall) {
   const Change changes[] = {
-      {"overwrite", {"setdata", "Shared\\K", "v", "new"},
+      {"overwrite",
+       {"setdata", "Shared\\K", "v", "new"},
        "v=new w=#2 values=v subkeys= counts=1/0 sub=2 kept:v=new"},
-      {"new value", {"setdata", "Shared\\K", "w", "fresh"},
+      {"new value",
+       {"setdata", "Shared\\K", "w", "fresh"},
        "v=old w=fresh values=v,w subkeys= counts=2/0 sub=2 kept:v=old"},
-      {"deleted value", {"deletevalue", "Shared\\K", "v"},
+      {"deleted value",
+       {"deletevalue", "Shared\\K", "v"},
        "v=#2 w=#2 values= subkeys= counts=0/0 sub=2 kept:v=#2"},
-      {"new key", {"create", "Shared\\K\\Sub"},
+      {"new key",
+       {"create", "Shared\\K\\Sub"},
        "v=old w=#2 values=v subkeys=Sub counts=1/1 sub=0 kept:v=old"},
       {"deleted tree", {"deletetree", "Shared"}, "K #2 sub=2 kept:v=#1018"},
   };
@@ -156,13 +161,16 @@ TEST_F(CacheTest, PlainSqliteWritesAreSeenByTheVeryNextCall) {
   // The store's tables as SQLite sees them: names are blobs, folded to upper case for lookup.
   const std::string k = "(SELECT id FROM keys WHERE folded = CAST('K' AS BLOB))";
   const Change changes[] = {
-      {"overwrite", {"UPDATE vals SET data = CAST('new' AS BLOB) WHERE key = " + k + " AND folded = CAST('V' AS BLOB)"},
+      {"overwrite",
+       {"UPDATE vals SET data = CAST('new' AS BLOB) WHERE key = " + k +
+        " AND folded = CAST('V' AS BLOB)"},
        "v=new w=#2 values=v subkeys= counts=1/0 sub=2 kept:v=new"},
       {"new value",
        {"INSERT INTO vals(key, folded, seq, name, type, data) SELECT id, CAST('W' AS BLOB), 2,"
         " CAST('w' AS BLOB), 1, CAST('fresh' AS BLOB) FROM keys WHERE folded = CAST('K' AS BLOB)"},
        "v=old w=fresh values=v,w subkeys= counts=2/0 sub=2 kept:v=old"},
-      {"deleted value", {"DELETE FROM vals WHERE key = " + k},
+      {"deleted value",
+       {"DELETE FROM vals WHERE key = " + k},
        "v=#2 w=#2 values= subkeys= counts=0/0 sub=2 kept:v=#2"},
       {"new key",
        {"INSERT INTO keys(parent, name, folded) SELECT id, CAST('Sub' AS BLOB), CAST('SUB' AS BLOB)"
@@ -170,7 +178,8 @@ TEST_F(CacheTest, PlainSqliteWritesAreSeenByTheVeryNextCall) {
        "v=old w=#2 values=v subkeys=Sub counts=1/1 sub=0 kept:v=old"},
       // The log folded into the file and started over: the WAL index's header starts anew.
       {"checkpoint, then overwrite",
-       {"PRAGMA wal_checkpoint(TRUNCATE); UPDATE vals SET data = CAST('new' AS BLOB) WHERE key = " + k},
+       {"PRAGMA wal_checkpoint(TRUNCATE); UPDATE vals SET data = CAST('new' AS BLOB) WHERE key = " +
+        k},
        "v=new w=#2 values=v subkeys= counts=1/0 sub=2 kept:v=new"},
   };
   for (const Change& change : changes) {
@@ -189,25 +198,34 @@ TEST_F(CacheTest, OwnWritesAreSeenByTheNextCall) {
     const char* after;
   };
   const OwnChange changes[] = {
-      {"overwrite", [] {
+      {"overwrite",
+       [] {
          Key k = MustCreate(CurrentUser(), "Shared\\K");
          return SetBytes(k.get(), "v", REG_SZ, "new");
-       }, "v=new w=#2 values=v subkeys= counts=1/0 sub=2 kept:v=new"},
-      {"new value", [] {
+       },
+       "v=new w=#2 values=v subkeys= counts=1/0 sub=2 kept:v=new"},
+      {"new value",
+       [] {
          Key k = MustCreate(CurrentUser(), "Shared\\K");
          return SetBytes(k.get(), "w", REG_SZ, "fresh");
-       }, "v=old w=fresh values=v,w subkeys= counts=2/0 sub=2 kept:v=old"},
-      {"deleted value", [] {
+       },
+       "v=old w=fresh values=v,w subkeys= counts=2/0 sub=2 kept:v=old"},
+      {"deleted value",
+       [] {
          Key k = MustCreate(CurrentUser(), "Shared\\K");
          return RegDeleteValue(k.get(), "v");
-       }, "v=#2 w=#2 values= subkeys= counts=0/0 sub=2 kept:v=#2"},
-      {"new key", [] {
+       },
+       "v=#2 w=#2 values= subkeys= counts=0/0 sub=2 kept:v=#2"},
+      {"new key",
+       [] {
          Key k = MustCreate(CurrentUser(), "Shared\\K\\Sub");
          return k ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
-       }, "v=old w=#2 values=v subkeys=Sub counts=1/1 sub=0 kept:v=old"},
+       },
+       "v=old w=#2 values=v subkeys=Sub counts=1/1 sub=0 kept:v=old"},
       {"deleted tree", [] { return RegDeleteTree(CurrentUser(), "Shared"); },
        "K #2 sub=2 kept:v=#1018"},
-      {"a batch", [] {
+      {"a batch",
+       [] {
          LONG code = RegBeginTransaction();
          Key k = MustCreate(CurrentUser(), "Shared\\K\\Sub");
          if (code == ERROR_SUCCESS) code = SetBytes(k.get(), "x", REG_SZ, "in batch");
@@ -215,13 +233,16 @@ TEST_F(CacheTest, OwnWritesAreSeenByTheNextCall) {
          Key parent = MustCreate(CurrentUser(), "Shared\\K");
          if (code == ERROR_SUCCESS) code = SetBytes(parent.get(), "v", REG_SZ, "batched");
          return code == ERROR_SUCCESS ? RegCommitTransaction() : code;
-       }, "v=batched w=#2 values=v subkeys=Sub counts=1/1 sub=0 kept:v=batched"},
-      {"a batch rolled back", [] {
+       },
+       "v=batched w=#2 values=v subkeys=Sub counts=1/1 sub=0 kept:v=batched"},
+      {"a batch rolled back",
+       [] {
          LONG code = RegBeginTransaction();
          Key parent = MustCreate(CurrentUser(), "Shared\\K");
          if (code == ERROR_SUCCESS) code = SetBytes(parent.get(), "v", REG_SZ, "undone");
          return code == ERROR_SUCCESS ? RegRollbackTransaction() : code;
-       }, Before},
+       },
+       Before},
   };
   for (const OwnChange& change : changes) {
     SCOPED_TRACE(change.what);
@@ -262,8 +283,10 @@ TEST_F(CacheTest, ACacheThatOverflowsStartsAgainAndStaysRight) {
         std::string name, data;
         uint32_t type = 0;
         std::vector<uint8_t> bytes;
-        ASSERT_EQ(RegEnumValue(key.get(), static_cast<uint32_t>(v), &name, &type, &bytes), ERROR_SUCCESS);
-        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), std::string(100 + v, static_cast<char>('a' + k)));
+        ASSERT_EQ(RegEnumValue(key.get(), static_cast<uint32_t>(v), &name, &type, &bytes),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
+                  std::string(100 + v, static_cast<char>('a' + k)));
         EXPECT_EQ(Read(key.get(), names[v]), std::string(100 + v, static_cast<char>('a' + k)));
       }
     }

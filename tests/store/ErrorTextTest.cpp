@@ -18,13 +18,20 @@ TEST(ErrorText, EveryCodeHasItsOwnText) {
     LONG code;
     bool namesTheFile;
   } codes[] = {
-      {ERROR_SUCCESS, false},          {ERROR_FILE_NOT_FOUND, false},
-      {ERROR_ACCESS_DENIED, false},    {ERROR_INVALID_HANDLE, false},
-      {ERROR_NOT_ENOUGH_MEMORY, false}, {ERROR_INVALID_PARAMETER, false},
-      {ERROR_DISK_FULL, true},         {ERROR_BAD_PATHNAME, false},
-      {ERROR_BUSY, true},              {ERROR_MORE_DATA, false},
-      {ERROR_NO_MORE_ITEMS, false},    {ERROR_BADDB, true},
-      {ERROR_CANTOPEN, true},          {ERROR_REGISTRY_IO_FAILED, true},
+      {ERROR_SUCCESS, false},
+      {ERROR_FILE_NOT_FOUND, false},
+      {ERROR_ACCESS_DENIED, false},
+      {ERROR_INVALID_HANDLE, false},
+      {ERROR_NOT_ENOUGH_MEMORY, false},
+      {ERROR_INVALID_PARAMETER, false},
+      {ERROR_DISK_FULL, true},
+      {ERROR_BAD_PATHNAME, false},
+      {ERROR_BUSY, true},
+      {ERROR_MORE_DATA, false},
+      {ERROR_NO_MORE_ITEMS, false},
+      {ERROR_BADDB, true},
+      {ERROR_CANTOPEN, true},
+      {ERROR_REGISTRY_IO_FAILED, true},
       {ERROR_KEY_DELETED, false},
   };
   std::set<std::string> seen;

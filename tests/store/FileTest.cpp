@@ -51,11 +51,17 @@ class EnvScope {
       const char* old = std::getenv(name);
       FSaved[name] = old ? std::optional<std::string>(old) : std::nullopt;
     }
-    if (value) setenv(name, value, 1); else unsetenv(name);
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
   }
   ~EnvScope() {
     for (auto& [name, value] : FSaved) {
-      if (value) setenv(name.c_str(), value->c_str(), 1); else unsetenv(name.c_str());
+      if (value)
+        setenv(name.c_str(), value->c_str(), 1);
+      else
+        unsetenv(name.c_str());
     }
     RegReconnect();
   }
@@ -77,7 +83,8 @@ TEST(StoreLocation, EnvironmentChoosesTheFile) {
       {"XDG_CONFIG_HOME", nullptr, "/cfg", "/cfg/vellum/registry.db"},
       {"empty VELLUM_REGISTRY is unset", "", "/cfg", "/cfg/vellum/registry.db"},
       {"no XDG_CONFIG_HOME", nullptr, nullptr, homeDir + "/.config/vellum/registry.db"},
-      {"relative XDG_CONFIG_HOME is ignored", nullptr, "rel", homeDir + "/.config/vellum/registry.db"},
+      {"relative XDG_CONFIG_HOME is ignored", nullptr, "rel",
+       homeDir + "/.config/vellum/registry.db"},
   };
   EnvScope env;
   env.Set("HOME", homeDir.c_str());
@@ -135,7 +142,8 @@ void MakeStoreWithData(const fs::path& path) {
   RegReconnect();
   for (int i = 0; i < 200; ++i) {
     Key key = MustCreate(CurrentUser(), "Software\\k" + std::to_string(i));
-    ASSERT_EQ(SetBytes(key.get(), "v", REG_BINARY, std::string(500, static_cast<char>(i))), ERROR_SUCCESS);
+    ASSERT_EQ(SetBytes(key.get(), "v", REG_BINARY, std::string(500, static_cast<char>(i))),
+              ERROR_SUCCESS);
   }
   RegReconnect();  // the last connection's close folds the WAL into the file
 }
@@ -143,35 +151,46 @@ void MakeStoreWithData(const fs::path& path) {
 void MakeForeignDatabase(const fs::path& path) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE notes(x); INSERT INTO notes VALUES(1);", nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE notes(x); INSERT INTO notes VALUES(1);", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
   sqlite3_close(db);
 }
 
 TEST(DamagedStore, IsReportedAndNeverWritten) {
   const BadFile cases[] = {
-      {"random bytes", [](const fs::path& p) {
+      {"random bytes",
+       [](const fs::path& p) {
          std::mt19937 random(42);
          std::string bytes(64 * 1024, '\0');
          for (char& c : bytes) c = static_cast<char>(random());
          WriteFile(p, bytes);
-       }, ERROR_BADDB},
+       },
+       ERROR_BADDB},
       {"a few bytes", [](const fs::path& p) { WriteFile(p, "SQLite"); }, ERROR_BADDB},
-      {"truncated store", [](const fs::path& p) {
+      {"truncated store",
+       [](const fs::path& p) {
          MakeStoreWithData(p);
          fs::resize_file(p, fs::file_size(p) / 2);
-       }, ERROR_BADDB},
-      {"store cut inside its header", [](const fs::path& p) {
+       },
+       ERROR_BADDB},
+      {"store cut inside its header",
+       [](const fs::path& p) {
          MakeStoreWithData(p);
          fs::resize_file(p, 60);
-       }, ERROR_BADDB},
-      {"store with damaged pages", [](const fs::path& p) {
+       },
+       ERROR_BADDB},
+      {"store with damaged pages",
+       [](const fs::path& p) {
          MakeStoreWithData(p);
          std::string bytes = ReadFile(p);
          for (size_t i = 100; i < bytes.size(); i += 3) bytes[i] = static_cast<char>(0xFF);
          WriteFile(p, bytes);
-       }, ERROR_BADDB},
+       },
+       ERROR_BADDB},
       {"another program's database", MakeForeignDatabase, ERROR_BADDB},
-      {"a store's marks over the wrong tables", [](const fs::path& p) {
+      {"a store's marks over the wrong tables",
+       [](const fs::path& p) {
          sqlite3* db = nullptr;
          ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
          ASSERT_EQ(sqlite3_exec(db,
@@ -181,7 +200,8 @@ TEST(DamagedStore, IsReportedAndNeverWritten) {
                                 nullptr, nullptr, nullptr),
                    SQLITE_OK);
          sqlite3_close(db);
-       }, ERROR_BADDB},
+       },
+       ERROR_BADDB},
       {"a folder", [](const fs::path& p) { fs::create_directory(p); }, ERROR_CANTOPEN},
   };
   for (const BadFile& row : cases) {
@@ -193,7 +213,8 @@ TEST(DamagedStore, IsReportedAndNeverWritten) {
     const std::string before = isFolder ? "" : ReadFile(store.File());
     const auto sideFiles = [&] {
       std::vector<std::string> names;
-      for (const auto& entry : fs::directory_iterator(store.Dir())) names.push_back(entry.path().filename());
+      for (const auto& entry : fs::directory_iterator(store.Dir()))
+        names.push_back(entry.path().filename());
       std::sort(names.begin(), names.end());
       return names;
     };

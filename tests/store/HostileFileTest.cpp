@@ -173,7 +173,7 @@ TEST(StoreFileMoved, TwoProcessesBothGoOnInTheNewFile) {
 
   EXPECT_EQ(childCreates("FromChild1"), 0);  // the child has the store open now
   fs::remove(store.File());
-  usleep(5000);  // past the read span of the calls before
+  usleep(5000);                                           // past the read span of the calls before
   { Key key = MustCreate(CurrentUser(), "FromParent"); }  // a new store at the path
   EXPECT_EQ(childCreates("FromChild2"), 0);
   { Key key = MustCreate(CurrentUser(), "FromParent2"); }
@@ -261,7 +261,8 @@ TEST(NotARegularFile, IsRefusedAtOnce) {
           Key key;
           if (RegCreateKey(CurrentUser(), "k", Access::All, key.out()) != ERROR_CANTOPEN) return 1;
           if (RegOpenStore() != ERROR_CANTOPEN) return 2;
-          if (RegErrorText(ERROR_CANTOPEN).find("not a regular file") == std::string::npos) return 3;
+          if (RegErrorText(ERROR_CANTOPEN).find("not a regular file") == std::string::npos)
+            return 3;
           return 0;
         },
         10, &timedOut);
@@ -402,8 +403,8 @@ TEST(StorePathText, SaysWhatIsWrong) {
   vellum_test::TempDir dir;
   const bool root = geteuid() == 0;
   ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
-  const fs::path locked = dir.Path() / "locked";   // exists, cannot be entered
-  const fs::path closed = dir.Path() / "closed";   // can be entered, not written
+  const fs::path locked = dir.Path() / "locked";  // exists, cannot be entered
+  const fs::path closed = dir.Path() / "closed";  // can be entered, not written
   fs::create_directory(locked);
   fs::create_directory(closed);
   // A store of the user's own in a folder that the user may not write.

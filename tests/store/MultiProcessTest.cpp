@@ -28,7 +28,8 @@ std::vector<int> RunWorkers(int count, int values) {
     char* args[] = {const_cast<char*>(STORE_WORKER), const_cast<char*>(index.c_str()),
                     const_cast<char*>(number.c_str()), nullptr};
     pid_t pid = 0;
-    if (posix_spawn(&pid, STORE_WORKER, nullptr, nullptr, args, environ) == 0) children.push_back(pid);
+    if (posix_spawn(&pid, STORE_WORKER, nullptr, nullptr, args, environ) == 0)
+      children.push_back(pid);
   }
   std::vector<int> statuses;
   for (pid_t pid : children) {
@@ -58,16 +59,20 @@ TEST(MultiProcess, EveryWriteOfEveryProcessLands) {
       const std::string name = "v" + std::to_string(i);
       const std::string expected = std::to_string(w) + "-" + std::to_string(i);
       std::string data;
-      if (GetBytes(common.get(), "w" + std::to_string(w) + "-" + name, &data) != ERROR_SUCCESS) ++missing;
-      else if (data != expected) ++wrong;
+      if (GetBytes(common.get(), "w" + std::to_string(w) + "-" + name, &data) != ERROR_SUCCESS)
+        ++missing;
+      else if (data != expected)
+        ++wrong;
       Key own;
       const std::string path = "Workers\\W" + std::to_string(w) + "\\K" + std::to_string(i % 50);
       if (Open(CurrentUser(), path, &own, Access::Read) != ERROR_SUCCESS) {
         ++missing;
         continue;
       }
-      if (GetBytes(own.get(), name, &data) != ERROR_SUCCESS) ++missing;
-      else if (data != expected) ++wrong;
+      if (GetBytes(own.get(), name, &data) != ERROR_SUCCESS)
+        ++missing;
+      else if (data != expected)
+        ++wrong;
     }
   }
   EXPECT_EQ(missing, 0);
@@ -102,7 +107,8 @@ TEST(MultiProcess, OpeningWhileOthersWriteNeverFails) {
   for (int w = 0; w < 3; ++w) {
     const std::string index = std::to_string(w);
     char count[] = "1500";
-    char* args[] = {const_cast<char*>(STORE_WORKER), const_cast<char*>(index.c_str()), count, nullptr};
+    char* args[] = {const_cast<char*>(STORE_WORKER), const_cast<char*>(index.c_str()), count,
+                    nullptr};
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, STORE_WORKER, nullptr, nullptr, args, environ), 0);
     children.push_back(pid);

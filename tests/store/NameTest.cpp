@@ -65,7 +65,8 @@ TEST_F(NameTest, OnlyAsciiLettersAreFolded) {
     EXPECT_EQ(Open(key.get(), row.second, &other), row.same ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
     ASSERT_EQ(SetBytes(key.get(), row.first, REG_SZ, "v"), ERROR_SUCCESS);
     std::string data;
-    EXPECT_EQ(GetBytes(key.get(), row.second, &data), row.same ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(GetBytes(key.get(), row.second, &data),
+              row.same ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
   }
 }
 
@@ -112,7 +113,8 @@ TEST_F(NameTest, SubKeysEnumerateSortedByUpperCasedName) {
 TEST_F(NameTest, ValuesEnumerateInCreationOrder) {
   VELLUM_SKIP_ON_WIN32("values in creation order; Wine lists them by name");
   Key key = MustCreate(CurrentUser(), "vorder");
-  for (const char* name : {"z", "a", "m", "B"}) ASSERT_EQ(SetBytes(key.get(), name, REG_SZ, "1"), ERROR_SUCCESS);
+  for (const char* name : {"z", "a", "m", "B"})
+    ASSERT_EQ(SetBytes(key.get(), name, REG_SZ, "1"), ERROR_SUCCESS);
   ASSERT_EQ(SetBytes(key.get(), "A", REG_SZ, "2"), ERROR_SUCCESS);  // replacing keeps its place
   EXPECT_EQ(ValueNames(key.get()), (Names{"z", "a", "m", "B"}));
   ASSERT_EQ(RegDeleteValue(key.get(), "z"), ERROR_SUCCESS);

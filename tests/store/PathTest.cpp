@@ -120,7 +120,7 @@ TEST_F(PathTest, CreateMakesEveryMissingLevelInOneCall) {
 struct CreateCase {
   const char* name;
   const char* path;
-  const char* parent;                  // the key whose subkeys are then listed
+  const char* parent;  // the key whose subkeys are then listed
   std::vector<std::string> subKeys;
 };
 
@@ -144,7 +144,8 @@ TEST_F(PathTest, CreateTakesDotsAndSlashesAsNames) {
 // Paths of every depth, below and above the depth that is looked up in one statement.
 TEST_F(PathTest, DeepPathsOpenAtEveryLevel) {
   std::string path;
-  for (int level = 1; level <= 20; ++level) path += (level > 1 ? "\\L" : "L") + std::to_string(level);
+  for (int level = 1; level <= 20; ++level)
+    path += (level > 1 ? "\\L" : "L") + std::to_string(level);
   Key deepest = MustCreate(CurrentUser(), path);
   ASSERT_EQ(SetBytes(deepest.get(), "id", REG_SZ, "deepest"), ERROR_SUCCESS);
   std::string prefix;
@@ -208,11 +209,16 @@ TEST(RootHandles, AreTheWin32SentinelsAndNamed) {
     uintptr_t value;
     const char* name;
   } roots[] = {
-      {Root::ClassesRoot, static_cast<uintptr_t>(static_cast<intptr_t>(INT32_C(-2147483647) - 1)), "HKEY_CLASSES_ROOT"},
-      {Root::CurrentUser, static_cast<uintptr_t>(static_cast<intptr_t>(INT32_C(-2147483647))), "HKEY_CURRENT_USER"},
-      {Root::LocalMachine, static_cast<uintptr_t>(static_cast<intptr_t>(INT32_C(-2147483646))), "HKEY_LOCAL_MACHINE"},
-      {Root::Users, static_cast<uintptr_t>(static_cast<intptr_t>(INT32_C(-2147483645))), "HKEY_USERS"},
-      {Root::CurrentConfig, static_cast<uintptr_t>(static_cast<intptr_t>(INT32_C(-2147483643))), "HKEY_CURRENT_CONFIG"},
+      {Root::ClassesRoot, static_cast<uintptr_t>(static_cast<intptr_t>(INT32_C(-2147483647) - 1)),
+       "HKEY_CLASSES_ROOT"},
+      {Root::CurrentUser, static_cast<uintptr_t>(static_cast<intptr_t>(INT32_C(-2147483647))),
+       "HKEY_CURRENT_USER"},
+      {Root::LocalMachine, static_cast<uintptr_t>(static_cast<intptr_t>(INT32_C(-2147483646))),
+       "HKEY_LOCAL_MACHINE"},
+      {Root::Users, static_cast<uintptr_t>(static_cast<intptr_t>(INT32_C(-2147483645))),
+       "HKEY_USERS"},
+      {Root::CurrentConfig, static_cast<uintptr_t>(static_cast<intptr_t>(INT32_C(-2147483643))),
+       "HKEY_CURRENT_CONFIG"},
   };
   for (const auto& row : roots) {
     SCOPED_TRACE(row.name);

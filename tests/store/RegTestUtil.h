@@ -23,7 +23,8 @@ inline HKEY CurrentUser() { return RootHandle(Root::CurrentUser); }
 inline Key MustCreateAt(const char* file, int line, HKEY parent, std::string_view path) {
   Key key;
   const LONG code = RegCreateKey(parent, path, Access::All, key.out());
-  if (code != ERROR_SUCCESS) ADD_FAILURE_AT(file, line) << "creating " << path << ": error " << code;
+  if (code != ERROR_SUCCESS)
+    ADD_FAILURE_AT(file, line) << "creating " << path << ": error " << code;
   return key;
 }
 #define MustCreate(parent, path) ::store_test::MustCreateAt(__FILE__, __LINE__, (parent), (path))
@@ -38,7 +39,8 @@ inline LONG SetBytes(HKEY key, std::string_view name, uint32_t type, std::string
 }
 
 // The whole value as bytes, or the error code as the test's failure.
-inline LONG GetBytes(HKEY key, std::string_view name, std::string* bytes, uint32_t* type = nullptr) {
+inline LONG GetBytes(HKEY key, std::string_view name, std::string* bytes,
+                     uint32_t* type = nullptr) {
   std::vector<uint8_t> data;
   uint32_t t = 0;
   const LONG code = RegQueryValue(key, name, &t, &data);

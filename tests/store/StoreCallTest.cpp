@@ -109,9 +109,9 @@ TEST_F(CheckStore, SoundStoreHasNoProblems) {
 TEST_F(CheckStore, FindsDamage) {
   const struct {
     const char* name;
-    const char* sql;         // run on the sound store by another connection, or null
-    bool garblePages;        // overwrite the file's later pages with garbage
-    const char* expected;    // a part of the first problem
+    const char* sql;       // run on the sound store by another connection, or null
+    bool garblePages;      // overwrite the file's later pages with garbage
+    const char* expected;  // a part of the first problem
   } rows[] = {
       {"orphan key", "INSERT INTO keys(parent, name, folded) VALUES(9999, x'41', x'41')", false,
        "not below any root"},
@@ -182,9 +182,7 @@ class SetLocation : public vellum_test::StoreTest {
 // A chosen file is made as the default one is, used from the next call on, and named by
 // RegLocation; the empty path goes back to the default.
 TEST_F(SetLocation, UsesTheChosenFile) {
-  {
-    Key key = MustCreate(CurrentUser(), "InDefault");
-  }
+  { Key key = MustCreate(CurrentUser(), "InDefault"); }
   const fs::path chosen = Store.Dir() / "made" / "here" / "program.db";
   ASSERT_EQ(RegSetLocation(chosen.string()), ERROR_SUCCESS);
   EXPECT_EQ(RegLocation(), chosen.string());

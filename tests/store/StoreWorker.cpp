@@ -7,7 +7,8 @@
 //   store_worker serve            keeps its connection open and, for each line PATH read from
 //                                 standard input, creates that key and answers with a line
 //                                 holding the error code (0 for success)
-//   store_worker INDEX COUNT      one of the processes of the multi-process test. Writes COUNT values into a key of its own and COUNT
+//   store_worker INDEX COUNT      one of the processes of the multi-process test. Writes COUNT
+//   values into a key of its own and COUNT
 // into a key that every worker writes, reads its own values back as it goes, and reads the
 // others' values. Exits 0 only when every call succeeded and every value read back was right.
 #include <cstdio>

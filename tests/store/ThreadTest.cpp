@@ -55,7 +55,8 @@ TEST_F(ThreadTest, ThreadsWritingReadingAndDeletingAtOnceLoseNothing) {
       for (int r = 0; r < Rounds && problem.empty(); ++r) {
         // Its own key, opened and closed each round, a value written and read back.
         Key key;
-        LONG code = RegCreateKey(CurrentUser(), own + "\\R" + std::to_string(r % 5), Access::All, key.out());
+        LONG code = RegCreateKey(CurrentUser(), own + "\\R" + std::to_string(r % 5), Access::All,
+                                 key.out());
         if (code != ERROR_SUCCESS) {
           fail("creating " + own, code);
           break;
@@ -71,8 +72,10 @@ TEST_F(ThreadTest, ThreadsWritingReadingAndDeletingAtOnceLoseNothing) {
         code = SetBytes(shared.get(), "contended", REG_BINARY, mine);
         if (code != ERROR_SUCCESS) fail("writing the contended value", code);
         code = GetBytes(shared.get(), "contended", &back);
-        if (code != ERROR_SUCCESS || !IsWholeVersion(back)) fail("a torn contended value: " + back, code);
-        code = SetBytes(shared.get(), "from" + std::to_string(t), REG_DWORD, std::string(4, static_cast<char>(r)));
+        if (code != ERROR_SUCCESS || !IsWholeVersion(back))
+          fail("a torn contended value: " + back, code);
+        code = SetBytes(shared.get(), "from" + std::to_string(t), REG_DWORD,
+                        std::string(4, static_cast<char>(r)));
         if (code != ERROR_SUCCESS) fail("writing its own value in the shared key", code);
 
         // The shared key listed while others add and remove keys below it.
@@ -88,7 +91,8 @@ TEST_F(ThreadTest, ThreadsWritingReadingAndDeletingAtOnceLoseNothing) {
 
         // A scratch tree of its own, made and deleted again.
         Key scratch;
-        code = RegCreateKey(shared.get(), "Scratch" + std::to_string(t) + "\\a\\b", Access::All, scratch.out());
+        code = RegCreateKey(shared.get(), "Scratch" + std::to_string(t) + "\\a\\b", Access::All,
+                            scratch.out());
         if (code != ERROR_SUCCESS) fail("creating the scratch tree", code);
         scratch.Reset();
         code = RegDeleteTree(shared.get(), "Scratch" + std::to_string(t));
@@ -111,7 +115,8 @@ TEST_F(ThreadTest, ThreadsWritingReadingAndDeletingAtOnceLoseNothing) {
       const std::string path = "Shared\\T" + std::to_string(t) + "\\R" + std::to_string(r % 5);
       ASSERT_EQ(Open(CurrentUser(), path, &key, Access::Read), ERROR_SUCCESS) << path;
       std::string data;
-      ASSERT_EQ(GetBytes(key.get(), "v" + std::to_string(r), &data), ERROR_SUCCESS) << path << " v" << r;
+      ASSERT_EQ(GetBytes(key.get(), "v" + std::to_string(r), &data), ERROR_SUCCESS)
+          << path << " v" << r;
       EXPECT_EQ(data, Version(t, r));
     }
     std::string data;

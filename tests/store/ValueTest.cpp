@@ -34,7 +34,8 @@ TEST_F(ValueTest, TypeAndBytesComeBackVerbatim) {
       {"dword of 5 bytes", REG_DWORD, std::string("\x01\x02\x03\x04\x05", 5)},
       {"dword of 2 bytes", REG_DWORD, std::string("\x01\x02", 2)},
       {"dword of 0 bytes", REG_DWORD, ""},
-      {"binary with every byte", REG_BINARY, [] {
+      {"binary with every byte", REG_BINARY,
+       [] {
          std::string all;
          for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
          return all;
@@ -108,7 +109,8 @@ TEST_F(ValueTest, ReadAfterASizeQuerySeesWhatHappenedBetween) {
       {"rewritten through another handle",
        [](HKEY) {
          Key other;
-         if (const LONG code = Open(CurrentUser(), "Software\\Values", &other); code != ERROR_SUCCESS)
+         if (const LONG code = Open(CurrentUser(), "Software\\Values", &other);
+             code != ERROR_SUCCESS)
            return code;
          return SetBytes(other.get(), "V", REG_BINARY, "second, longer");
        },

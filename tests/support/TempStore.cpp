@@ -19,8 +19,8 @@ namespace {
 fs::path MakeTempDir() {
   fs::path base = fs::temp_directory_path();
   for (int attempt = 0; attempt < 1000; ++attempt) {
-    fs::path candidate = base / ("vellum-test-" + std::to_string(std::rand()) + "-" +
-                                 std::to_string(attempt));
+    fs::path candidate =
+        base / ("vellum-test-" + std::to_string(std::rand()) + "-" + std::to_string(attempt));
     std::error_code ec;
     if (fs::create_directory(candidate, ec)) return candidate;
   }
@@ -52,12 +52,11 @@ TempDir::~TempDir() {
 namespace {
 
 const ::HKEY kRoots[vcl::regapi::RootCount] = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER,
-                                               HKEY_LOCAL_MACHINE, HKEY_USERS,
-                                               HKEY_CURRENT_CONFIG};
+                                               HKEY_LOCAL_MACHINE, HKEY_USERS, HKEY_CURRENT_CONFIG};
 
 struct Win32Frame {
   const TempStore* owner;
-  std::string name;                               // below HKCU\Software\VellumTest
+  std::string name;                           // below HKCU\Software\VellumTest
   ::HKEY roots[vcl::regapi::RootCount] = {};  // what the predefined roots stand for meanwhile
 };
 

@@ -10,7 +10,8 @@
 #include "support/TempStore.h"
 
 int main(int argc, char** argv) {
-  std::srand(static_cast<unsigned>(std::time(nullptr)) ^ static_cast<unsigned>(reinterpret_cast<uintptr_t>(&argc)));
+  std::srand(static_cast<unsigned>(std::time(nullptr)) ^
+             static_cast<unsigned>(reinterpret_cast<uintptr_t>(&argc)));
   ::testing::InitGoogleTest(&argc, argv);
   vellum_test::TempStore processStore;  // the fallback for tests that make no store of their own
   return RUN_ALL_TESTS();

@@ -58,13 +58,24 @@ TEST(CommaTextWriting, Table) {
       {"comma inside", {"a,b", "c"}, "\"a,b\",c"},
       {"double quote inside", {"say \"hi\""}, "\"say \"\"hi\"\"\""},
       {"lone double quote", {"\""}, "\"\"\"\""},
-      {"control characters are blanks", {"a\tb", "c\x01" "d", "e\x1f"}, "\"a\tb\",\"c\x01" "d\",\"e\x1f\""},
-      {"code 127 is not a blank", {"a\x7f" "b"}, "a\x7f" "b"},
+      {"control characters are blanks",
+       {"a\tb",
+        "c\x01"
+        "d",
+        "e\x1f"},
+       "\"a\tb\",\"c\x01"
+       "d\",\"e\x1f\""},
+      {"code 127 is not a blank",
+       {"a\x7f"
+        "b"},
+       "a\x7f"
+       "b"},
       {"codes 128 to 255 never quote", {"\x80\xA0\xE9\xFF"}, "\x80\xA0\xE9\xFF"},
       {"single quote is ordinary", {"it's"}, "it's"},
       {"item cut at a zero character", {std::string("ab\0 c", 5), "d"}, "ab,d"},
       {"one item that is only a zero", {std::string("\0x", 2)}, "\"\""},
-      {"traffic lines", {"1000 clRed clBlack clBlack", "500 clYellow"},
+      {"traffic lines",
+       {"1000 clRed clBlack clBlack", "500 clYellow"},
        "\"1000 clRed clBlack clBlack\",\"500 clYellow\""},
   };
   for (const WriteRow& row : rows) {
@@ -100,7 +111,10 @@ TEST(CommaTextReading, Table) {
       {"quote inside plain item", "ab\"c d", {"ab\"c", "d"}},
       {"quoted then plain directly", "\"ab\"cd", {"ab", "cd"}},
       {"quoted then blanks then comma", "\"a\"  ,b", {"a", "b"}},
-      {"control characters separate", "a\x01" "b\tc", {"a", "b", "c"}},
+      {"control characters separate",
+       "a\x01"
+       "b\tc",
+       {"a", "b", "c"}},
       {"codes 128 to 255 are ordinary", "\x80\xA0,\xFF", {"\x80\xA0", "\xFF"}},
       {"zero character ends the text", std::string("a,b\0,c", 6), {"a", "b"}},
       {"zero right after a comma", std::string("a,\0b", 4), {"a", ""}},
@@ -149,7 +163,8 @@ TEST(CommaText, OneEmptyItemRoundTrips) {
 // A long list is written whole and read whole: no length limit cuts it.
 TEST(CommaText, LongListsAreNeitherCutWhenWrittenNorWhenRead) {
   Lns items;
-  for (int i = 0; i < 1500; ++i) items.push_back("item " + std::to_string(i) + (i % 7 ? "" : ",\""));
+  for (int i = 0; i < 1500; ++i)
+    items.push_back("item " + std::to_string(i) + (i % 7 ? "" : ",\""));
   const std::string text = Write(items);
   ASSERT_GT(text.size(), 10000u);
   EXPECT_EQ(text.substr(text.size() - 10), "item 1499\"");

@@ -24,8 +24,8 @@ TEST(TFont, SizeAndHeightConvertWithRounding) {
     int32_t size;  // the size that height reads as
   };
   // Size = -Height * 72 / 96, rounded half away from zero.
-  const Row heights[] = {{-11, 8}, {-13, 10}, {-16, 12}, {-12, 9}, {-2, 2}, {-1, 1}, {0, 0},
-                         {-3, 2}, {11, -8}, {2, -2}, {-10, 8}, {-14, 11}};
+  const Row heights[] = {{-11, 8}, {-13, 10}, {-16, 12}, {-12, 9}, {-2, 2},  {-1, 1},
+                         {0, 0},   {-3, 2},   {11, -8},  {2, -2},  {-10, 8}, {-14, 11}};
   for (const Row& row : heights) {
     SCOPED_TRACE("height " + std::to_string(row.height));
     TFont f;
@@ -33,8 +33,8 @@ TEST(TFont, SizeAndHeightConvertWithRounding) {
     EXPECT_EQ(f.Size(), row.size);
   }
   // Height = -Size * 96 / 72, rounded half away from zero.
-  const Row sizes[] = {{-11, 8}, {-13, 10}, {-16, 12}, {-12, 9}, {-1, 1}, {-3, 2},
-                       {-15, 11}, {0, 0}, {11, -8}, {-96, 72}};
+  const Row sizes[] = {{-11, 8}, {-13, 10}, {-16, 12}, {-12, 9}, {-1, 1},
+                       {-3, 2},  {-15, 11}, {0, 0},    {11, -8}, {-96, 72}};
   for (const Row& row : sizes) {
     SCOPED_TRACE("size " + std::to_string(row.size));
     TFont f;

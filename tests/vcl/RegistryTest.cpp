@@ -31,20 +31,25 @@ class TRegistryTest : public vellum_test::StoreTest {
  protected:
   // Writes a value under Base\path of the current user, through the registry API.
   // The caller asserts the result, so that a failure names the caller's line.
-  [[nodiscard]] static ::testing::AssertionResult Seed(const std::string& path, const std::string& name,
-                                                       uint32_t type, const Bytes& data) {
+  [[nodiscard]] static ::testing::AssertionResult Seed(const std::string& path,
+                                                       const std::string& name, uint32_t type,
+                                                       const Bytes& data) {
     HKEY key = nullptr;
     const LONG created = RegCreateKey(HKCU(), Full(path), Access::All, &key);
-    if (created != ERROR_SUCCESS) return ::testing::AssertionFailure() << "creating " << path << ": error " << created;
-    const LONG written = RegSetValue(key, name, type, data.data(), static_cast<uint32_t>(data.size()));
+    if (created != ERROR_SUCCESS)
+      return ::testing::AssertionFailure() << "creating " << path << ": error " << created;
+    const LONG written =
+        RegSetValue(key, name, type, data.data(), static_cast<uint32_t>(data.size()));
     RegCloseKey(key);
     if (written != ERROR_SUCCESS)
-      return ::testing::AssertionFailure() << "writing " << path << ", value \"" << name << "\": error " << written;
+      return ::testing::AssertionFailure()
+             << "writing " << path << ", value \"" << name << "\": error " << written;
     return ::testing::AssertionSuccess();
   }
 
   // Reads a value back through the registry API: false when it does not exist.
-  static bool Raw(HKEY root, const std::string& path, const std::string& name, uint32_t& type, Bytes& data) {
+  static bool Raw(HKEY root, const std::string& path, const std::string& name, uint32_t& type,
+                  Bytes& data) {
     HKEY key = nullptr;
     if (RegOpenKey(root, path, Access::Read, &key) != ERROR_SUCCESS) return false;
     const bool found = RegQueryValue(key, name, &type, &data) == ERROR_SUCCESS;
@@ -121,6 +126,12 @@ TEST_F(TRegistryTest, PathsAreRelativeToTheOpenKeyUnlessTheyStartWithABackslash)
 
   ASSERT_TRUE(Reg.OpenKey("Sub", true));  // relative also when creating
   EXPECT_EQ(Reg.ReadString("where"), "below");
+  EXPECT_EQ(Reg.CurrentPath(), Full("Sub"));
+
+  ASSERT_TRUE(Reg.OpenKey("", false));  // the empty relative path: the open key again
+  EXPECT_EQ(Reg.CurrentPath(), Full("Sub"));
+  EXPECT_FALSE(Reg.OpenKey("Missing", false));
+  EXPECT_EQ(Reg.CurrentPath(), Full("Sub"));
 }
 
 TEST_F(TRegistryTest, AFailedOpenChangesNothingAndRaisesNothing) {
@@ -181,11 +192,13 @@ TEST_F(TRegistryTest, SetRootKeyClosesTheOpenKeyOnlyWhenTheRootChanges) {
 
   uint32_t type = 0;
   Bytes data;
-  EXPECT_TRUE(Raw(RootHandle(Root::LocalMachine), "Software\\VellumTestMachine", "where", type, data));
+  EXPECT_TRUE(
+      Raw(RootHandle(Root::LocalMachine), "Software\\VellumTestMachine", "where", type, data));
   EXPECT_EQ(data, B("machine"));
   EXPECT_FALSE(KeyExists(HKCU(), "Software\\VellumTestMachine"));
   HKEY machine = nullptr;
-  ASSERT_EQ(RegOpenKey(RootHandle(Root::LocalMachine), "Software", Access::All, &machine), ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKey(RootHandle(Root::LocalMachine), "Software", Access::All, &machine),
+            ERROR_SUCCESS);
   EXPECT_EQ(RegDeleteTree(machine, "VellumTestMachine"), ERROR_SUCCESS);
   RegCloseKey(machine);
 }
@@ -221,12 +234,21 @@ TEST_F(TRegistryTest, GetDataInfoClassifiesEveryType) {
     const vcl::TRegDataInfo info = Reg.GetDataInfo(row.name);
     EXPECT_EQ(info.RegData, row.kind);
     EXPECT_EQ(info.DataSize, static_cast<int32_t>(row.data.size()));
+    // The one-query read classifies alike and brings the bytes and the type number with it.
+    const vcl::TRegDataInfo read = Reg.ReadValue(row.name);
+    EXPECT_EQ(read.RegData, row.kind);
+    EXPECT_EQ(read.DataSize, static_cast<int32_t>(row.data.size()));
+    EXPECT_EQ(Reg.ValueData(), row.data);
+    EXPECT_EQ(Reg.ValueType(), row.type);
   }
   const vcl::TRegDataInfo missing = Reg.GetDataInfo("missing");
   EXPECT_EQ(missing.RegData, vcl::rdUnknown);
   EXPECT_EQ(missing.DataSize, -1);
+  EXPECT_EQ(Reg.ReadValue("missing").DataSize, -1);
+  EXPECT_TRUE(Reg.ValueData().empty());  // nothing left of the value read before
   Reg.CloseKey();
   EXPECT_EQ(Reg.GetDataInfo("sz").DataSize, -1);  // no key open
+  EXPECT_EQ(Reg.ReadValue("sz").DataSize, -1);
 }
 
 // ---- reads ----
@@ -332,7 +354,8 @@ TEST_F(TRegistryTest, ReadBinaryData) {
     SCOPED_TRACE(std::string(row.name) + " into " + std::to_string(row.capacity));
     Bytes buffer(8, E);
     if (row.error)
-      ExpectRegistryError([&] { Reg.ReadBinaryData(row.name, buffer.data(), row.capacity); }, row.error);
+      ExpectRegistryError([&] { Reg.ReadBinaryData(row.name, buffer.data(), row.capacity); },
+                          row.error);
     else
       EXPECT_EQ(Reg.ReadBinaryData(row.name, buffer.data(), row.capacity), row.result);
     EXPECT_EQ(buffer, row.buffer);
@@ -403,7 +426,8 @@ TEST_F(TRegistryTest, ARefusedWriteRaisesFailedToSetData) {
 TEST_F(TRegistryTest, WritesThatCannotBeMadeRaiseWithTheValueName) {
   Open();
   const std::string too_long(MaxValueNameLength + 1, 'n');
-  ExpectRegistryError([&] { Reg.WriteString(too_long, "x"); }, "Failed to set data for '" + too_long + "'");
+  ExpectRegistryError([&] { Reg.WriteString(too_long, "x"); },
+                      "Failed to set data for '" + too_long + "'");
   const uint8_t b = 1;
   ExpectRegistryError([&] { Reg.WriteBinaryData("neg", &b, -1); }, "Failed to set data for 'neg'");
   Reg.CloseKey();
@@ -473,7 +497,8 @@ TEST_F(TRegistryTest, RegistryProblemIsEmptyUnlessTheStoreCannotBeUsed) {
     out << "settings typed by hand, not a store";
   }
   const std::string problem = vcl::RegistryProblem();
-  EXPECT_EQ(problem.rfind("The registry store is damaged or is not a registry store", 0), 0u) << problem;
+  EXPECT_EQ(problem.rfind("The registry store is damaged or is not a registry store", 0), 0u)
+      << problem;
   EXPECT_NE(problem.find(Store.File().string()), std::string::npos) << problem;
   EXPECT_FALSE(Reg.OpenKey(Base, true));  // what every later call meets
   EXPECT_EQ(vcl::RegistryProblem(), problem);

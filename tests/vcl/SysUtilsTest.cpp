@@ -13,7 +13,9 @@ namespace {
 using vcl::EConvertError;
 using vcl::StrToInt;
 
-std::string Message(const std::string& text) { return "'" + text + "' is not a valid integer value"; }
+std::string Message(const std::string& text) {
+  return "'" + text + "' is not a valid integer value";
+}
 
 struct Accepted {
   std::string text;
@@ -82,9 +84,13 @@ TEST(StrToInt, RejectsWithTheWholeTextInTheMessage) {
       "$ 1",
       "- 1",
       std::string("1\0", 2),
-      std::string("\0" "1", 2),
-      "\x80" "1",
-      "\xA0" "1",  // a no-break space is no blank
+      std::string("\0"
+                  "1",
+                  2),
+      "\x80"
+      "1",
+      "\xA0"
+      "1",  // a no-break space is no blank
   };
   for (const std::string& text : rows) {
     SCOPED_TRACE("text \"" + text + "\"");
@@ -111,7 +117,8 @@ TEST(IntToStr, SignedDecimal) {
 }
 
 TEST(Format, FillsPlaceholders) {
-  EXPECT_EQ(vcl::Format("Error reading %s.%s: %s", "TCompReg", "Font.Nme", "Property does not exist"),
+  EXPECT_EQ(vcl::Format("Error reading %s.%s: %s", "TCompReg", "Font.Nme",
+                        "Property does not exist"),
             "Error reading TCompReg.Font.Nme: Property does not exist");
   EXPECT_EQ(vcl::Format("<binary L=%d>", 44), "<binary L=44>");
   EXPECT_EQ(vcl::Format("%s", ""), "");
@@ -136,29 +143,33 @@ TEST(CompareText, AsciiAndCodePageLetters) {
       {"B", "a", 1, 1},
       {"ab", "abc", -1, -1},
       {"abc", "ab", 1, 1},
-      {"[", "{", -1, -1},                  // other characters compare exactly
+      {"[", "{", -1, -1},  // other characters compare exactly
 #ifdef _WIN32
       // The system's text is Windows-1252.
-      {"\xE9t\xE9", "\xC9T\xC9", 0, 1},    // été / ÉTÉ: letters of the code page
-      {"\x9A", "\x8A", 0, 1},              // š / Š
-      {"\xFF", "\x9F", 0, 1},              // ÿ / Ÿ
-      {"\xF7", "\xD7", 1, 1},              // ÷ and × are no letters
-      {"\xDF", "SS", 1, 1},                // ß has no upper-case form of one byte
+      {"\xE9t\xE9", "\xC9T\xC9", 0, 1},  // été / ÉTÉ: letters of the code page
+      {"\x9A", "\x8A", 0, 1},            // š / Š
+      {"\xFF", "\x9F", 0, 1},            // ÿ / Ÿ
+      {"\xF7", "\xD7", 1, 1},            // ÷ and × are no letters
+      {"\xDF", "SS", 1, 1},              // ß has no upper-case form of one byte
 #else
       // The system's text is UTF-8.
       {"\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89", 0, 1},  // été / ÉTÉ
-      {"Gr\xC3\xBC\xC3\x9F" "e", "GR\xC3\x9C\xC3\x9F" "E", 0, 1},  // Grüße / GRÜßE
-      {"\xC3\x9F", "SS", 1, 1},                        // ß has no upper-case form of its own
-      {"\xC4\x9A", "\xC4\x8A", 1, 1},                  // Ě and Ċ are different letters
-      {"\xC4\x9B", "\xC4\x9A", 0, 1},                  // ě / Ě
-      {"\xC5\xBE", "\xC5\xBD", 0, 1},                  // ž / Ž
-      {"\xC3\xBF", "\xC5\xB8", 0, -1},                 // ÿ / Ÿ
-      {"\xC3\xB7", "\xC3\x97", 1, 1},                  // ÷ and × are no letters
+      {"Gr\xC3\xBC\xC3\x9F"
+       "e",
+       "GR\xC3\x9C\xC3\x9F"
+       "E",
+       0, 1},                           // Grüße / GRÜßE
+      {"\xC3\x9F", "SS", 1, 1},         // ß has no upper-case form of its own
+      {"\xC4\x9A", "\xC4\x8A", 1, 1},   // Ě and Ċ are different letters
+      {"\xC4\x9B", "\xC4\x9A", 0, 1},   // ě / Ě
+      {"\xC5\xBE", "\xC5\xBD", 0, 1},   // ž / Ž
+      {"\xC3\xBF", "\xC5\xB8", 0, -1},  // ÿ / Ÿ
+      {"\xC3\xB7", "\xC3\x97", 1, 1},   // ÷ and × are no letters
       {"\xD0\xBF\xD1\x80\xD0\xB8", "\xD0\x9F\xD0\xA0\xD0\x98", 0, 1},  // при / ПРИ
-      {"\xCF\x82", "\xCE\xA3", 0, 1},                  // ς / Σ
-      {"\xE9", "\xC9", 1, 1},                          // bytes that are no UTF-8 compare exactly
+      {"\xCF\x82", "\xCE\xA3", 0, 1},                                  // ς / Σ
+      {"\xE9", "\xC9", 1, 1},  // bytes that are no UTF-8 compare exactly
       {"\xE9", "\xE9", 0, 0},
-      {"\xC3", "\xC3\xA9", 1, -1},                     // a cut sequence is its bytes, after letters
+      {"\xC3", "\xC3\xA9", 1, -1},  // a cut sequence is its bytes, after letters
 #endif
   };
   for (const Comparison& row : rows) {
@@ -181,9 +192,12 @@ TEST(CharText, CountsAndCutsUtf8Characters) {
   } rows[] = {
       {"empty", "", true, 0},
       {"ASCII", "Traffic", true, 7},
-      {"two-byte letters", "Gr\xC3\xBC\xC3\x9F" "e", true, 5},             // Grüße
-      {"three-byte euro sign", "\xE2\x82\xAC 5", true, 3},                   // € 5
-      {"four-byte character", "\xF0\x9F\x9A\xA6", true, 1},                 // U+1F6A6
+      {"two-byte letters",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e",
+       true, 5},                                             // Grüße
+      {"three-byte euro sign", "\xE2\x82\xAC 5", true, 3},   // € 5
+      {"four-byte character", "\xF0\x9F\x9A\xA6", true, 1},  // U+1F6A6
       {"Windows-1252 byte", "caf\xE9", false, 4},
       {"stray continuation byte", "\x80x", false, 2},
       {"lead byte cut short", "x\xE2\x82", false, 3},
@@ -209,7 +223,8 @@ TEST(CharText, CutsNoSequenceInHalf) {
   } rows[] = {{0, 0}, {2, 2}, {3, 2}, {4, 2}, {5, 5}, {6, 6}, {100, 6}};
   for (const Row& row : rows) {
     SCOPED_TRACE("limit " + std::to_string(row.limit));
-    EXPECT_EQ(vcl::CharCut(text, row.limit), vellum_test::OnWin32Registry ? std::min(row.limit, text.size()) : row.cut);
+    EXPECT_EQ(vcl::CharCut(text, row.limit),
+              vellum_test::OnWin32Registry ? std::min(row.limit, text.size()) : row.cut);
   }
   // Bytes that are no UTF-8 are cut where the limit falls.
   EXPECT_EQ(vcl::CharCut("\x80\x80\x80\x80", 2), 2u);

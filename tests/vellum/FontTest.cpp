@@ -96,7 +96,8 @@ TEST_F(ComponentTest, GetFontAndColorOfNothingLeavesTheControl) {
 TEST_F(ComponentTest, AMalformedValueLeavesTheControlUnchanged) {
   TControl control;
   control.SetColor(vcl::clLime);
-  ASSERT_TRUE(Seed("App", "Bad", REG_BINARY, HolderValue(Record("Color", Ident("clRed")) + Record("Oops", Int8(1)))));
+  ASSERT_TRUE(Seed("App", "Bad", REG_BINARY,
+                   HolderValue(Record("Color", Ident("clRed")) + Record("Oops", Int8(1)))));
   EXPECT_EQ(MessageOf([&] { V.GetFontAndColor("Bad", control); }),
             "Error reading TCompReg.Oops: Property does not exist");
   EXPECT_EQ(control.Color(), vcl::clLime);

@@ -7,7 +7,9 @@
 
 namespace vellum_test {
 
-inline std::string ShortStr(const std::string& s) { return std::string(1, static_cast<char>(s.size())) + s; }
+inline std::string ShortStr(const std::string& s) {
+  return std::string(1, static_cast<char>(s.size())) + s;
+}
 
 inline std::string Int8(int v) { return std::string{'\x02', static_cast<char>(v)}; }
 inline std::string Int16(int v) {
@@ -30,7 +32,8 @@ inline std::string Record(const std::string& name, const std::string& payload) {
 }
 
 // "TPF0", the class name, the object name, the records, the two end bytes.
-inline std::string HolderValue(const std::string& records, const std::string& className = "TCompReg",
+inline std::string HolderValue(const std::string& records,
+                               const std::string& className = "TCompReg",
                                const std::string& objectName = "") {
   return "TPF0" + ShortStr(className) + ShortStr(objectName) + records + std::string(2, '\0');
 }

@@ -34,9 +34,10 @@ class HolderRead : public ComponentTest {
 TEST_F(HolderRead, TheWorkedExampleLoads) {
   V.Holder().Font().SetName("Other");
   V.Holder().Font().SetHeight(-20);
-  vcl::TFont& font = Load(HolderValue(Record("Font.Color", Ident("clRed")) + Record("Font.Height", Int8(-11)) +
-                                      Record("Font.Name", Text("MS Sans Serif")) +
-                                      Record("Font.Style", Set({"fsBold"})) + Record("Color", Ident("clWindow"))));
+  vcl::TFont& font =
+      Load(HolderValue(Record("Font.Color", Ident("clRed")) + Record("Font.Height", Int8(-11)) +
+                       Record("Font.Name", Text("MS Sans Serif")) +
+                       Record("Font.Style", Set({"fsBold"})) + Record("Color", Ident("clWindow"))));
   EXPECT_EQ(&font, &V.Holder().Font());
   EXPECT_EQ(font.Color(), vcl::clRed);
   EXPECT_EQ(font.Height(), -11);
@@ -54,7 +55,9 @@ struct AcceptRow {
 
 TEST_F(HolderRead, AcceptedForms) {
   const AcceptRow rows[] = {
-      {"record names in lower case", HolderValue(Record("font.color", Ident("clRed")) + Record("color", Ident("clLime")) + Record("FONT.HEIGHT", Int8(-9))),
+      {"record names in lower case",
+       HolderValue(Record("font.color", Ident("clRed")) + Record("color", Ident("clLime")) +
+                   Record("FONT.HEIGHT", Int8(-9))),
        [](const vellum::TCompReg& h) {
          EXPECT_EQ(h.Font().Color(), vcl::clRed);
          EXPECT_EQ(h.Color(), vcl::clLime);
@@ -62,7 +65,8 @@ TEST_F(HolderRead, AcceptedForms) {
        }},
       {"colour identifier in capitals", HolderValue(Record("Color", Ident("CLRED"))),
        [](const vellum::TCompReg& h) { EXPECT_EQ(h.Color(), vcl::clRed); }},
-      {"colour as 16-bit integer 255 is clRed", HolderValue(Record("Color", Bytes({0x03, 0xFF, 0x00}))),
+      {"colour as 16-bit integer 255 is clRed",
+       HolderValue(Record("Color", Bytes({0x03, 0xFF, 0x00}))),
        [](const vellum::TCompReg& h) { EXPECT_EQ(h.Color(), vcl::clRed); }},
       {"colour as 8-bit, 32-bit integers",
        HolderValue(Record("Color", Int8(-1)) + Record("Font.Color", Int32(0x00123456))),
@@ -75,7 +79,8 @@ TEST_F(HolderRead, AcceptedForms) {
       {"another class name", HolderValue(Record("Color", Ident("clNavy")), "TSomethingElse"),
        [](const vellum::TCompReg& h) { EXPECT_EQ(h.Color(), vcl::clNavy); }},
       {"pitch and style names in any case",
-       HolderValue(Record("Font.Pitch", Ident("FPFIXED")) + Record("Font.Style", Set({"FSITALIC", "fsstrikeout"}))),
+       HolderValue(Record("Font.Pitch", Ident("FPFIXED")) +
+                   Record("Font.Style", Set({"FSITALIC", "fsstrikeout"}))),
        [](const vellum::TCompReg& h) {
          EXPECT_EQ(h.Font().Pitch(), vcl::fpFixed);
          EXPECT_EQ(h.Font().Style(), vcl::TFontStyles({vcl::fsItalic, vcl::fsStrikeOut}));
@@ -90,9 +95,13 @@ TEST_F(HolderRead, AcceptedForms) {
        [](const vellum::TCompReg& h) { EXPECT_EQ(h.Font().Name(), "Arial"); }},
       {"Tag of the holder", HolderValue(Record("Tag", Int16(300))),
        [](const vellum::TCompReg& h) { EXPECT_EQ(h.Tag(), 300); }},
-      {"flags byte is consumed", "TPF0" + Bytes({0xF0}) + ShortStr("TCompReg") + ShortStr("") + Record("Color", Ident("clTeal")) + Bytes({0, 0}),
+      {"flags byte is consumed",
+       "TPF0" + Bytes({0xF0}) + ShortStr("TCompReg") + ShortStr("") +
+           Record("Color", Ident("clTeal")) + Bytes({0, 0}),
        [](const vellum::TCompReg& h) { EXPECT_EQ(h.Color(), vcl::clTeal); }},
-      {"flags byte with a child position", "TPF0" + Bytes({0xF2}) + Int16(1000) + ShortStr("TCompReg") + ShortStr("") + Record("Color", Ident("clOlive")) + Bytes({0, 0}),
+      {"flags byte with a child position",
+       "TPF0" + Bytes({0xF2}) + Int16(1000) + ShortStr("TCompReg") + ShortStr("") +
+           Record("Color", Ident("clOlive")) + Bytes({0, 0}),
        [](const vellum::TCompReg& h) { EXPECT_EQ(h.Color(), vcl::clOlive); }},
       {"bytes after the end are ignored", HolderValue(Record("Color", Ident("clGray"))) + "garbage",
        [](const vellum::TCompReg& h) { EXPECT_EQ(h.Color(), vcl::clGray); }},
@@ -136,8 +145,9 @@ TEST_F(HolderRead, StoredNamesNeverRenameTheHolder) {
 }
 
 TEST_F(HolderRead, NestedObjectsAreIgnored) {
-  const std::string nested = "TPF0" + ShortStr("TCompReg") + ShortStr("") + Record("Color", Ident("clFuchsia")) +
-                             Bytes({0x00}) + ShortStr("TChild") + ShortStr("child") +
+  const std::string nested = "TPF0" + ShortStr("TCompReg") + ShortStr("") +
+                             Record("Color", Ident("clFuchsia")) + Bytes({0x00}) +
+                             ShortStr("TChild") + ShortStr("child") +
                              Record("Color", Ident("clWhite")) + Bytes({0x00, 0x00, 0x00});
   Load(nested);
   EXPECT_EQ(V.Holder().Color(), vcl::clFuchsia);
@@ -149,7 +159,8 @@ TEST_F(HolderRead, AttributesWithoutARecordKeepTheirValue) {
   font.SetColor(vcl::clGreen);
   V.SetFont("WithPitch", font);
   // A value without a pitch record and with a clScrollBar colour left out.
-  vcl::TFont& got = Load(HolderValue(Record("Font.Height", Int8(-20)) + Record("Font.Style", Set({}))));
+  vcl::TFont& got =
+      Load(HolderValue(Record("Font.Height", Int8(-20)) + Record("Font.Style", Set({}))));
   EXPECT_EQ(got.Pitch(), vcl::fpVariable);
   EXPECT_EQ(got.Color(), vcl::clGreen);
   EXPECT_EQ(got.Height(), -20);
@@ -174,8 +185,10 @@ struct ErrorRow {
 };
 
 TEST_F(HolderRead, ReadErrors) {
-  const std::string good = HolderValue(Record("Color", Ident("clRed")) + Record("Font.Height", Int8(-11)));
-  const std::string firstRecordOnly = "TPF0" + ShortStr("TCompReg") + ShortStr("") + Record("Color", Ident("clRed"));
+  const std::string good =
+      HolderValue(Record("Color", Ident("clRed")) + Record("Font.Height", Int8(-11)));
+  const std::string firstRecordOnly =
+      "TPF0" + ShortStr("TCompReg") + ShortStr("") + Record("Color", Ident("clRed"));
   const ErrorRow rows[] = {
       {"wrong signature", "TPF1" + good.substr(4), "Invalid stream format"},
       {"signature cut short", "TP", "Stream read error"},
@@ -183,7 +196,8 @@ TEST_F(HolderRead, ReadErrors) {
       {"class name cut short", "TPF0" + Bytes({8}) + "TComp", "Stream read error"},
       {"cut after the first record", firstRecordOnly, "Stream read error"},
       {"cut after the end of properties", firstRecordOnly + Bytes({0}), "Stream read error"},
-      {"cut inside a payload", "TPF0" + ShortStr("TCompReg") + ShortStr("") + ShortStr("Font.Height") + Bytes({0x03, 0x01}),
+      {"cut inside a payload",
+       "TPF0" + ShortStr("TCompReg") + ShortStr("") + ShortStr("Font.Height") + Bytes({0x03, 0x01}),
        "Error reading TCompReg.Font.Height: Stream read error"},
       {"cut before a payload", "TPF0" + ShortStr("TCompReg") + ShortStr("") + ShortStr("Color"),
        "Error reading TCompReg.Color: Stream read error"},
@@ -233,8 +247,9 @@ TEST_F(HolderRead, ReadErrors) {
 }
 
 TEST_F(HolderRead, RecordsBeforeAFailureStayApplied) {
-  const std::string value = HolderValue(Record("Color", Ident("clSilver")) + Record("Font.Height", Int8(-30)) +
-                                        Record("Font.Pitch", Ident("fpWide")) + Record("Font.Name", Text("Never")));
+  const std::string value =
+      HolderValue(Record("Color", Ident("clSilver")) + Record("Font.Height", Int8(-30)) +
+                  Record("Font.Pitch", Ident("fpWide")) + Record("Font.Name", Text("Never")));
   EXPECT_EQ(LoadError(value), "Error reading TCompReg.Font.Pitch: Invalid property value");
   EXPECT_EQ(V.Holder().Color(), vcl::clSilver);
   EXPECT_EQ(V.Holder().Font().Height(), -30);

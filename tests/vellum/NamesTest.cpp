@@ -65,7 +65,7 @@ struct ApartRow {
   std::string SubKey;
   std::string Key;
   std::string Ident;
-  std::string Text;  // GetString's text, with "default" as the default
+  std::string Text;                // GetString's text, with "default" as the default
   std::vector<std::string> Lines;  // GetStrings' lines
 };
 
@@ -87,7 +87,11 @@ TEST_F(ComponentTest, KeyAndNameApartReadTheValueItself) {
   const ApartRow rows[] = {
       {"a backslash in the name", "App", "K", "x\\y", "own, data", {"own", "data"}},
       {"an integer whose name holds a backslash", "App", "K", "n\\m", "42", {"42"}},
-      {"a name ending in a backslash", "App", "K", "dir\\", "<binary L=2>",
+      {"a name ending in a backslash",
+       "App",
+       "K",
+       "dir\\",
+       "<binary L=2>",
        {"0000 6162                                 *ab*"}},
       {"a 300-character name, whole", "App", "K", long300, "long name", {"long name"}},
       {"the empty name: the default value", "App", "K", "", "default value", {"default value"}},
@@ -168,7 +172,8 @@ TEST_F(StoreTest, RootKeySetterMovesTheAccessorAndNamesTheRoot) {
     EXPECT_EQ(v.Registry().RootKey(), RootOf(r.Handle));
     // The root's display name is what the walk reports for an empty start key.
     std::string shown;
-    v.SetOnGetAllNewLevel([&](vcl::TObject*, const std::string& Key, int32_t, bool&) { shown = Key; });
+    v.SetOnGetAllNewLevel(
+        [&](vcl::TObject*, const std::string& Key, int32_t, bool&) { shown = Key; });
     v.GetAll("", 0);
     EXPECT_EQ(shown, r.Name);
   }
@@ -198,7 +203,8 @@ TEST_F(StoreTest, RootKeyOutsideTheEnumerationIsStoredButLeavesTheAccessor) {
   EXPECT_EQ(v.RootKey(), none);
   EXPECT_EQ(v.Registry().RootKey(), RootOf(Root::LocalMachine));
   std::string shown = "unset";
-  v.SetOnGetAllNewLevel([&](vcl::TObject*, const std::string& Key, int32_t, bool&) { shown = Key; });
+  v.SetOnGetAllNewLevel(
+      [&](vcl::TObject*, const std::string& Key, int32_t, bool&) { shown = Key; });
   v.GetAll("", 0);
   EXPECT_EQ(shown, "");  // RootKeyName of an ordinal outside 0 to 4
   // Back to a real root: the accessor follows again.

@@ -97,7 +97,8 @@ TEST_F(ComponentTest, GetFormPlaceIgnoresAnythingButAWholeRecord) {
       {"inverted: right left of left", true, RecordBytes(WithRect(500, 100, 100, 400))},
       {"no height: bottom equal to top", true, RecordBytes(WithRect(100, 300, 600, 300))},
       {"inverted: bottom above top", true, RecordBytes(WithRect(100, 400, 600, 100))},
-      {"inverted both ways, far off", true, RecordBytes(WithRect(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN))},
+      {"inverted both ways, far off", true,
+       RecordBytes(WithRect(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN))},
       {"missing", false, ""},
       {"empty binary", true, ""},
       {"44 bytes whose first word is 0", true, RecordBytes(zeroLength)},
@@ -124,7 +125,8 @@ TEST_F(ComponentTest, GetFormPlaceAppliesAnyRectangleWithRoom) {
   const vcl::TWindowPlacement rows[] = {WithRect(-300, -200, -299, -199), WithRect(10, 20, 11, 21),
                                         WithRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX)};
   for (const vcl::TWindowPlacement& p : rows) {
-    SCOPED_TRACE(std::to_string(p.rcNormalPosition.left) + "," + std::to_string(p.rcNormalPosition.top));
+    SCOPED_TRACE(std::to_string(p.rcNormalPosition.left) + "," +
+                 std::to_string(p.rcNormalPosition.top));
     ASSERT_TRUE(Seed("App", "FP", REG_BINARY, RecordBytes(p)));
     TTestForm form;
     V.GetFormPlace("FP", form);

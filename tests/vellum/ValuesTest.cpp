@@ -307,8 +307,10 @@ TEST_F(ComponentTest, NoKeyStaysOpenAfterAnyCall) {
       {"GetFontAndColor", [&] { V.GetFontAndColor("K\\FC", control); }},
       {"GetFontAndColor raising", [&] { V.GetFontAndColor("K\\Bad", control); }},
       {"GetAll", [&] { V.GetAll("App", 5); }},
-      {"GetAll raising", [&] {
-         V.SetOnGetAll([](vcl::TObject*, const std::string&, int32_t, const std::string&, const std::string&, bool&) {});
+      {"GetAll raising",
+       [&] {
+         V.SetOnGetAll([](vcl::TObject*, const std::string&, int32_t, const std::string&,
+                          const std::string&, bool&) {});
          V.GetAll("App", 5);
        }},
   };

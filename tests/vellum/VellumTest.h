@@ -43,35 +43,39 @@ inline vcl::regapi::HKEY RootOf(vcl::regapi::Root root = vcl::regapi::Root::Curr
 
 // Writes a value of any type and content; the key and those above it are created. The result
 // goes to the caller's ASSERT_TRUE, so that a failure names the caller's line and ends its test.
-[[nodiscard]] inline ::testing::AssertionResult Seed(const std::string& path, const std::string& name, uint32_t type,
-                                                   const std::string& data,
-                                                   vcl::regapi::Root root = vcl::regapi::Root::CurrentUser) {
+[[nodiscard]] inline ::testing::AssertionResult Seed(
+    const std::string& path, const std::string& name, uint32_t type, const std::string& data,
+    vcl::regapi::Root root = vcl::regapi::Root::CurrentUser) {
   using namespace vcl::regapi;
   HKEY key = nullptr;
   const LONG opened = path.empty() ? RegOpenKey(RootOf(root), "", Access::All, &key)
                                    : RegCreateKey(RootOf(root), path, Access::All, &key);
-  if (opened != ERROR_SUCCESS) return ::testing::AssertionFailure() << "creating " << path << ": error " << opened;
+  if (opened != ERROR_SUCCESS)
+    return ::testing::AssertionFailure() << "creating " << path << ": error " << opened;
   const LONG written = RegSetValue(key, name, type, reinterpret_cast<const uint8_t*>(data.data()),
                                    static_cast<uint32_t>(data.size()));
   RegCloseKey(key);
   if (written != ERROR_SUCCESS)
-    return ::testing::AssertionFailure() << "writing " << path << ", value \"" << name << "\": error " << written;
+    return ::testing::AssertionFailure()
+           << "writing " << path << ", value \"" << name << "\": error " << written;
   return ::testing::AssertionSuccess();
 }
 
-[[nodiscard]] inline ::testing::AssertionResult SeedKey(const std::string& path,
-                                                      vcl::regapi::Root root = vcl::regapi::Root::CurrentUser) {
+[[nodiscard]] inline ::testing::AssertionResult SeedKey(
+    const std::string& path, vcl::regapi::Root root = vcl::regapi::Root::CurrentUser) {
   using namespace vcl::regapi;
   HKEY key = nullptr;
   const LONG created = RegCreateKey(RootOf(root), path, Access::All, &key);
-  if (created != ERROR_SUCCESS) return ::testing::AssertionFailure() << "creating " << path << ": error " << created;
+  if (created != ERROR_SUCCESS)
+    return ::testing::AssertionFailure() << "creating " << path << ": error " << created;
   RegCloseKey(key);
   return ::testing::AssertionSuccess();
 }
 
 inline std::string Dword(int32_t v) {
   std::string s(4, '\0');
-  for (int i = 0; i < 4; ++i) s[static_cast<size_t>(i)] = static_cast<char>(static_cast<uint32_t>(v) >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    s[static_cast<size_t>(i)] = static_cast<char>(static_cast<uint32_t>(v) >> (8 * i));
   return s;
 }
 
@@ -91,8 +95,8 @@ inline std::optional<RawValue> ReadRaw(const std::string& path, const std::strin
 }
 
 // The value names of a key in enumeration order; empty when the key is missing.
-inline std::vector<std::string> ValueNames(const std::string& path,
-                                           vcl::regapi::Root root = vcl::regapi::Root::CurrentUser) {
+inline std::vector<std::string> ValueNames(
+    const std::string& path, vcl::regapi::Root root = vcl::regapi::Root::CurrentUser) {
   using namespace vcl::regapi;
   std::vector<std::string> names;
   HKEY key = nullptr;
@@ -103,7 +107,8 @@ inline std::vector<std::string> ValueNames(const std::string& path,
   return names;
 }
 
-inline bool KeyExists(const std::string& path, vcl::regapi::Root root = vcl::regapi::Root::CurrentUser) {
+inline bool KeyExists(const std::string& path,
+                      vcl::regapi::Root root = vcl::regapi::Root::CurrentUser) {
   using namespace vcl::regapi;
   HKEY key = nullptr;
   if (RegOpenKey(RootOf(root), path, Access::Read, &key) != ERROR_SUCCESS) return false;

@@ -29,11 +29,12 @@ struct Recorder {
 
   void Attach(vellum::TVellum& V) {
     V.SetOnBeforeGetAll([this](vcl::TObject*) { Note("before", nullptr); });
-    V.SetOnGetAllNewLevel([this](vcl::TObject*, const std::string& Key, int32_t Level, bool& Continue) {
-      Note("key " + std::to_string(Level) + " " + Key, &Continue);
-    });
-    V.SetOnGetAll([this](vcl::TObject*, const std::string& Key, int32_t Level, const std::string& Ident,
-                         const std::string& Value, bool& Continue) {
+    V.SetOnGetAllNewLevel(
+        [this](vcl::TObject*, const std::string& Key, int32_t Level, bool& Continue) {
+          Note("key " + std::to_string(Level) + " " + Key, &Continue);
+        });
+    V.SetOnGetAll([this](vcl::TObject*, const std::string& Key, int32_t Level,
+                         const std::string& Ident, const std::string& Value, bool& Continue) {
       Note("value " + std::to_string(Level) + " " + Key + " [" + Ident + "]=" + Value, &Continue);
     });
     V.SetOnAfterGetAll([this](vcl::TObject*) { Note("after", nullptr); });
@@ -67,9 +68,10 @@ TEST_F(WalkNames, EveryValueIsReportedWithItsOwnText) {
   ASSERT_TRUE(Seed("N\\x", "y", REG_SZ, "lookalike of x\\y"));
   V.SetOnGetAllNewLevel(nullptr);
   V.GetAll("N", 0);
-  EXPECT_EQ(R.Events, (Log{"before", "value 1 N [a]=plain", "value 1 N [dir\\]=trailing backslash",
-                           "value 1 N [" + long300.substr(0, 255) + "]=lookalike of the long name",
-                           "value 1 N [" + long300 + "]=long name", "value 1 N [x\\y]=42", "after"}));
+  EXPECT_EQ(R.Events,
+            (Log{"before", "value 1 N [a]=plain", "value 1 N [dir\\]=trailing backslash",
+                 "value 1 N [" + long300.substr(0, 255) + "]=lookalike of the long name",
+                 "value 1 N [" + long300 + "]=long name", "value 1 N [x\\y]=42", "after"}));
   EXPECT_FALSE(V.KeyOpen());
 }
 
@@ -82,7 +84,8 @@ TEST_F(StoreTest, ADescendantsGetStringStillRendersEveryPlainName) {
   v.SetOnGetAllNewLevel(nullptr);
   v.GetAll("N", 0);
   // No composite name reaches x\y, so its text comes from the key-and-name reading.
-  EXPECT_EQ(r.Events, (Log{"before", "value 1 N [a]=marked plain", "value 1 N [x\\y]=odd", "after"}));
+  EXPECT_EQ(r.Events,
+            (Log{"before", "value 1 N [a]=marked plain", "value 1 N [x\\y]=odd", "after"}));
 }
 
 // A chain Deep\D\D\...\D of kDepth keys below the start key Deep, each with one value, and
@@ -143,7 +146,8 @@ class WalkDeep : public ComponentTest {
             if (!go) return;
           }
           std::vector<std::string> subkeys;
-          for (uint32_t i = 0; RegEnumKey(key, i, &name) == ERROR_SUCCESS; ++i) subkeys.push_back(name);
+          for (uint32_t i = 0; RegEnumKey(key, i, &name) == ERROR_SUCCESS; ++i)
+            subkeys.push_back(name);
           for (const std::string& subkey : subkeys) {
             HKEY child = nullptr;
             EXPECT_EQ(RegOpenKey(key, subkey, Access::Read, &child), ERROR_SUCCESS);

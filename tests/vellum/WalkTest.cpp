@@ -51,14 +51,15 @@ class Walk : public ComponentTest {
       EXPECT_FALSE(V.KeyOpen());
       Note("before", nullptr);
     });
-    V.SetOnGetAllNewLevel([this](vcl::TObject* Sender, const std::string& Key, int32_t Level, bool& Continue) {
-      EXPECT_EQ(Sender, &V);
-      EXPECT_TRUE(Continue);
-      EXPECT_FALSE(V.KeyOpen());
-      Note("key " + std::to_string(Level) + " " + Key, &Continue);
-    });
-    V.SetOnGetAll([this](vcl::TObject* Sender, const std::string& Key, int32_t Level, const std::string& Ident,
-                         const std::string& Value, bool& Continue) {
+    V.SetOnGetAllNewLevel(
+        [this](vcl::TObject* Sender, const std::string& Key, int32_t Level, bool& Continue) {
+          EXPECT_EQ(Sender, &V);
+          EXPECT_TRUE(Continue);
+          EXPECT_FALSE(V.KeyOpen());
+          Note("key " + std::to_string(Level) + " " + Key, &Continue);
+        });
+    V.SetOnGetAll([this](vcl::TObject* Sender, const std::string& Key, int32_t Level,
+                         const std::string& Ident, const std::string& Value, bool& Continue) {
       EXPECT_EQ(Sender, &V);
       EXPECT_TRUE(Continue);
       EXPECT_FALSE(V.KeyOpen());
@@ -106,11 +107,13 @@ TEST_F(Walk, TheStartKeyIsReportedAsGiven) {
 
 TEST_F(Walk, LevelLimits) {
   V.GetAll("W", 0);
-  EXPECT_EQ(Events, (Log{"before", "key 0 W", "value 1 W []=dflt", "value 1 W [a]=one", "value 1 W [b]=7", "after"}));
+  EXPECT_EQ(Events, (Log{"before", "key 0 W", "value 1 W []=dflt", "value 1 W [a]=one",
+                         "value 1 W [b]=7", "after"}));
   Events.clear();
   V.GetAll("W", 1);
-  EXPECT_EQ(Events, (Log{"before", "key 0 W", "value 1 W []=dflt", "value 1 W [a]=one", "value 1 W [b]=7",
-                         "key 1 K1", "value 2 W\\K1 [x]=<binary L=3>", "key 1 K2", "after"}));
+  EXPECT_EQ(Events,
+            (Log{"before", "key 0 W", "value 1 W []=dflt", "value 1 W [a]=one", "value 1 W [b]=7",
+                 "key 1 K1", "value 2 W\\K1 [x]=<binary L=3>", "key 1 K2", "after"}));
   Events.clear();
   V.GetAll("W", -1);
   EXPECT_EQ(Events, (Log{"before", "after"}));
@@ -147,8 +150,9 @@ TEST_F(Walk, NoHandlersAtAll) {
 TEST_F(Walk, AnEmptyStartKeyWalksTheRoot) {
   RegDeleteTree(RootOf(), "App");  // keep the root small: "" = V, W
   V.GetAll("", 1);
-  EXPECT_EQ(Events, (Log{"before", "key 0 HKEY_CURRENT_USER", "value 1  [V]=under the root", "key 1 W",
-                         "value 2 \\W []=dflt", "value 2 \\W [a]=one", "value 2 \\W [b]=7", "after"}));
+  EXPECT_EQ(Events,
+            (Log{"before", "key 0 HKEY_CURRENT_USER", "value 1  [V]=under the root", "key 1 W",
+                 "value 2 \\W []=dflt", "value 2 \\W [a]=one", "value 2 \\W [b]=7", "after"}));
 }
 
 TEST_F(Walk, ValueTextsAreGetStringTexts) {
@@ -172,17 +176,21 @@ struct StopRow {
 TEST_F(Walk, ContinueFalseStopsTheWholeWalk) {
   const StopRow rows[] = {
       {"at the start key", "key 0 W", {"before", "key 0 W", "after"}},
-      {"at the first value", "value 1 W []=dflt", {"before", "key 0 W", "value 1 W []=dflt", "after"}},
+      {"at the first value",
+       "value 1 W []=dflt",
+       {"before", "key 0 W", "value 1 W []=dflt", "after"}},
       {"at the last value of a key",
        "value 1 W [b]=7",
        {"before", "key 0 W", "value 1 W []=dflt", "value 1 W [a]=one", "value 1 W [b]=7", "after"}},
       {"at a subkey",
        "key 1 K1",
-       {"before", "key 0 W", "value 1 W []=dflt", "value 1 W [a]=one", "value 1 W [b]=7", "key 1 K1", "after"}},
+       {"before", "key 0 W", "value 1 W []=dflt", "value 1 W [a]=one", "value 1 W [b]=7",
+        "key 1 K1", "after"}},
       {"deep down",
        "value 3 W\\K1\\Deep [y]=deep",
-       {"before", "key 0 W", "value 1 W []=dflt", "value 1 W [a]=one", "value 1 W [b]=7", "key 1 K1",
-        "value 2 W\\K1 [x]=<binary L=3>", "key 2 Deep", "value 3 W\\K1\\Deep [y]=deep", "after"}},
+       {"before", "key 0 W", "value 1 W []=dflt", "value 1 W [a]=one", "value 1 W [b]=7",
+        "key 1 K1", "value 2 W\\K1 [x]=<binary L=3>", "key 2 Deep", "value 3 W\\K1\\Deep [y]=deep",
+        "after"}},
   };
   for (const StopRow& r : rows) {
     SCOPED_TRACE(r.Title);
@@ -211,23 +219,27 @@ TEST_F(Walk, AnExceptionFromAHandlerEndsTheWalkAfterOnAfterGetAll) {
       {"OnGetAllNewLevel at the start", "key 0 W", {"before", "key 0 W", "after"}},
       {"OnGetAllNewLevel deep down",
        "key 2 Deep",
-       {"before", "key 0 W", "value 1 W []=dflt", "value 1 W [a]=one", "value 1 W [b]=7", "key 1 K1",
-        "value 2 W\\K1 [x]=<binary L=3>", "key 2 Deep", "after"}},
-      {"OnGetAll", "value 1 W [a]=one", {"before", "key 0 W", "value 1 W []=dflt", "value 1 W [a]=one", "after"}},
+       {"before", "key 0 W", "value 1 W []=dflt", "value 1 W [a]=one", "value 1 W [b]=7",
+        "key 1 K1", "value 2 W\\K1 [x]=<binary L=3>", "key 2 Deep", "after"}},
+      {"OnGetAll",
+       "value 1 W [a]=one",
+       {"before", "key 0 W", "value 1 W []=dflt", "value 1 W [a]=one", "after"}},
       {"OnAfterGetAll", "after", FullWalk()},
   };
   for (const RaiseRow& r : rows) {
     SCOPED_TRACE(r.Title);
     Events.clear();
     RaiseAt = r.RaiseAt;
-    EXPECT_EQ([&] {
-      try {
-        V.GetAll("W", 10);
-      } catch (const std::runtime_error& e) {
-        return std::string(e.what());
-      }
-      return std::string("<no exception>");
-    }(), "raised at " + r.RaiseAt);
+    EXPECT_EQ(
+        [&] {
+          try {
+            V.GetAll("W", 10);
+          } catch (const std::runtime_error& e) {
+            return std::string(e.what());
+          }
+          return std::string("<no exception>");
+        }(),
+        "raised at " + r.RaiseAt);
     EXPECT_EQ(Events, r.Expected);
     EXPECT_FALSE(V.KeyOpen());
     // SubKey applies again, also after OnAfterGetAll itself raised.
@@ -239,8 +251,9 @@ TEST_F(Walk, AnExceptionFromGetStringEndsTheWalk) {
   // After x in creation order (the store) and in name order (Wine); cannot be read as an integer.
   ASSERT_TRUE(Seed("W\\K1", "zbad", REG_DWORD, "12345"));
   EXPECT_EQ(MessageOf([&] { V.GetAll("W", 10); }), "Failed to get data for 'zbad'");
-  EXPECT_EQ(Events, (Log{"before", "key 0 W", "value 1 W []=dflt", "value 1 W [a]=one", "value 1 W [b]=7",
-                         "key 1 K1", "value 2 W\\K1 [x]=<binary L=3>", "after"}));
+  EXPECT_EQ(Events,
+            (Log{"before", "key 0 W", "value 1 W []=dflt", "value 1 W [a]=one", "value 1 W [b]=7",
+                 "key 1 K1", "value 2 W\\K1 [x]=<binary L=3>", "after"}));
   EXPECT_FALSE(V.KeyOpen());
   ExpectSubKeyInForce();
 }
@@ -266,7 +279,8 @@ TEST_F(Walk, ANestedWalkLeavesTheOuterWalkResolvingFromTheRoot) {
       auto outerAfter = v.OnAfterGetAll();
       v.SetOnAfterGetAll([&](vcl::TObject*) { inner.push_back("inner after"); });
       auto outerLevel = v.OnGetAllNewLevel();
-      v.SetOnGetAllNewLevel([&](vcl::TObject*, const std::string& K, int32_t, bool&) { inner.push_back(K); });
+      v.SetOnGetAllNewLevel(
+          [&](vcl::TObject*, const std::string& K, int32_t, bool&) { inner.push_back(K); });
       v.GetAll("W\\K2", 0);
       v.SetOnAfterGetAll(outerAfter);
       v.SetOnGetAllNewLevel(outerLevel);
@@ -286,7 +300,8 @@ TEST_F(Walk, ANestedWalkLeavesTheOuterWalkResolvingFromTheRoot) {
 }
 
 TEST_F(Walk, AHandlerMayUnassignItsOwnEvent) {
-  V.SetOnGetAll([&](vcl::TObject*, const std::string&, int32_t, const std::string& Ident, const std::string&, bool&) {
+  V.SetOnGetAll([&](vcl::TObject*, const std::string&, int32_t, const std::string& Ident,
+                    const std::string&, bool&) {
     Events.push_back("value " + Ident);
     V.SetOnGetAll(nullptr);
   });

@@ -15,10 +15,11 @@ int Add(const Args& args, std::ostream& out, std::ostream& err) {
   CommandLine line;
   int status = 0;
   if (!StartVerb("add", args,
-                 {{"v", true}, {"ve", false}, {"t", true}, {"d", true}, {"s", true}, {"f", false}}, 1,
-                 1, &line, out, err, &status))
+                 {{"v", true}, {"ve", false}, {"t", true}, {"d", true}, {"s", true}, {"f", false}},
+                 1, 1, &line, out, err, &status))
     return status;
-  if (line.Has("v") && line.Has("ve")) return UsageError(err, "add", "-v and -ve exclude each other");
+  if (line.Has("v") && line.Has("ve"))
+    return UsageError(err, "add", "-v and -ve exclude each other");
   if (line.Has("s") && !OneCharacter(line.Value("s")))
     return UsageError(err, "add", "-s takes one character, the separator of REG_MULTI_SZ items");
 
@@ -33,10 +34,11 @@ int Add(const Args& args, std::ostream& out, std::ostream& err) {
   // Everything is checked before anything is written.
   uint32_t type = regapi::REG_SZ;
   if (line.Has("t") && !ParseTypeName(line.Value("t"), &type))
-    return Fail(err, subject, "bad type name \"" + line.Value("t") +
-                                  "\" (use REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ, REG_DWORD, "
-                                  "REG_DWORD_BIG_ENDIAN, REG_QWORD, REG_BINARY, REG_NONE or a "
-                                  "type number)");
+    return Fail(err, subject,
+                "bad type name \"" + line.Value("t") +
+                    "\" (use REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ, REG_DWORD, "
+                    "REG_DWORD_BIG_ENDIAN, REG_QWORD, REG_BINARY, REG_NONE or a "
+                    "type number)");
   std::vector<uint8_t> data;
   if (!ParseData(type, line.Has("d") ? line.Value("d") : std::string(), line.Has("d"),
                  line.Has("s") ? line.Value("s") : std::string("\\0"), &data, &error))
@@ -45,8 +47,9 @@ int Add(const Args& args, std::ostream& out, std::ostream& err) {
       !problem.empty())
     return Fail(err, subject, problem);
   if (key.Levels() > kMaxKeyLevels)
-    return Fail(err, display, "the key is " + std::to_string(key.Levels()) +
-                                  " levels deep; the registry holds keys at most 512 levels deep");
+    return Fail(err, display,
+                "the key is " + std::to_string(key.Levels()) +
+                    " levels deep; the registry holds keys at most 512 levels deep");
 
   Transaction transaction;
   if (transaction.Begun() != regapi::ERROR_SUCCESS)
@@ -60,7 +63,8 @@ int Add(const Args& args, std::ostream& out, std::ostream& err) {
     return Fail(err, subject, "the value exists already; add -f to replace it");
   if (rc != regapi::ERROR_SUCCESS && rc != regapi::ERROR_FILE_NOT_FOUND)
     return Fail(err, subject, ErrorText(rc));
-  rc = regapi::RegSetValue(handle.get(), name, type, data.data(), static_cast<uint32_t>(data.size()));
+  rc = regapi::RegSetValue(handle.get(), name, type, data.data(),
+                           static_cast<uint32_t>(data.size()));
   if (rc != regapi::ERROR_SUCCESS) return Fail(err, subject, ErrorText(rc));
   handle.Reset();
   rc = transaction.Commit();

@@ -19,7 +19,8 @@ int Check(const Args& args, std::ostream& out, std::ostream& err) {
     return 0;
   }
   if (rc == regapi::ERROR_NOT_SUPPORTED)
-    return Fail(err, "check", "the check exists only for the embedded store, not for the Windows registry");
+    return Fail(err, "check",
+                "the check exists only for the embedded store, not for the Windows registry");
   for (const std::string& problem : problems) out << problem << "\n";
   out.flush();
   return Fail(err, regapi::RegLocation(), ErrorText(rc));

@@ -108,7 +108,8 @@ bool StartVerb(const std::string& verb, const Args& args, const std::vector<Opti
     return false;
   }
   if (line->positional.size() > maxPositional) {
-    *status = UsageError(err, verb, "unexpected argument \"" + line->positional[maxPositional] + "\"");
+    *status =
+        UsageError(err, verb, "unexpected argument \"" + line->positional[maxPositional] + "\"");
     return false;
   }
   return true;

@@ -20,9 +20,9 @@ namespace {
 enum class Shown { All, Differences, Matches, Nothing };
 
 struct Pair {
-  std::string relative;  // below both keys; empty for the keys themselves
+  std::string relative;              // below both keys; empty for the keys themselves
   bool first = true, second = true;  // on which side the key is
-  bool descend = true;  // compare its values and go on to its subkeys
+  bool descend = true;               // compare its values and go on to its subkeys
 };
 
 std::string Below(const std::string& parent, const std::string& relative) {
@@ -72,7 +72,8 @@ class Comparer {
   };
 
   bool Open(const KeyHandle& base, const std::string& relative, Side* side) {
-    const regapi::LONG rc = regapi::RegOpenKey(base.get(), relative, regapi::Access::Read, side->key.out());
+    const regapi::LONG rc =
+        regapi::RegOpenKey(base.get(), relative, regapi::Access::Read, side->key.out());
     if (rc != regapi::ERROR_SUCCESS) return Failed(side->display, KeyErrorText(rc));
     return true;
   }
@@ -85,8 +86,10 @@ class Comparer {
     a.display = Below(FFirst.Display(), pair.relative);
     b.display = Below(FSecond.Display(), pair.relative);
     if (!pair.relative.empty() && !oneValue)
-      Line(pair.first && pair.second ? '=' : pair.first ? '<' : '>', "Key",
-           pair.first ? a.display : b.display);
+      Line(pair.first && pair.second ? '='
+           : pair.first              ? '<'
+                                     : '>',
+           "Key", pair.first ? a.display : b.display);
     if (!pair.descend) return true;
     if (pair.first && !Open(FFirstKey, pair.relative, &a)) return false;
     if (pair.second && !Open(FSecondKey, pair.relative, &b)) return false;
@@ -103,14 +106,17 @@ class Comparer {
     for (const std::string& name : firstNames) {
       bool inSecond = false;
       if (b.key.get() && !Exists(b, name, &inSecond)) return false;
-      children.push_back({Below(pair.relative, name), true, inSecond, recursive && (inSecond || oneValue)});
+      children.push_back(
+          {Below(pair.relative, name), true, inSecond, recursive && (inSecond || oneValue)});
     }
     for (const std::string& name : secondNames) {
       bool inFirst = false;
       if (a.key.get() && !Exists(a, name, &inFirst)) return false;
-      if (!inFirst) children.push_back({Below(pair.relative, name), false, true, recursive && oneValue});
+      if (!inFirst)
+        children.push_back({Below(pair.relative, name), false, true, recursive && oneValue});
     }
-    for (auto it = children.rbegin(); it != children.rend(); ++it) pending->push_back(std::move(*it));
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+      pending->push_back(std::move(*it));
     return true;
   }
 
@@ -196,7 +202,8 @@ class Comparer {
 
   bool Exists(const Side& side, const std::string& name, bool* exists) {
     KeyHandle sub;
-    const regapi::LONG rc = regapi::RegOpenKey(side.key.get(), name, regapi::Access::Read, sub.out());
+    const regapi::LONG rc =
+        regapi::RegOpenKey(side.key.get(), name, regapi::Access::Read, sub.out());
     *exists = rc == regapi::ERROR_SUCCESS;
     if (rc != regapi::ERROR_SUCCESS && rc != regapi::ERROR_FILE_NOT_FOUND)
       return Failed(ChildName(side.display, name), KeyErrorText(rc));
@@ -222,17 +229,25 @@ int Compare(const Args& args, std::ostream& out, std::ostream& err) {
   CommandLine line;
   int status = 0;
   if (!StartVerb("compare", args,
-                 {{"v", true}, {"ve", false}, {"s", false}, {"oa", false}, {"od", false},
-                  {"os", false}, {"on", false}},
+                 {{"v", true},
+                  {"ve", false},
+                  {"s", false},
+                  {"oa", false},
+                  {"od", false},
+                  {"os", false},
+                  {"on", false}},
                  2, 2, &line, out, err, &status))
     return status;
-  if (line.Has("v") && line.Has("ve")) return UsageError(err, "compare", "-v and -ve exclude each other");
+  if (line.Has("v") && line.Has("ve"))
+    return UsageError(err, "compare", "-v and -ve exclude each other");
   if (line.Has("oa") + line.Has("od") + line.Has("os") + line.Has("on") > 1)
     return UsageError(err, "compare", "-oa, -od, -os and -on exclude each other");
   KeyName first, second;
   std::string error;
-  if (!ParseKeyName(line.positional[0], &first, &error)) return Fail(err, line.positional[0], error);
-  if (!ParseKeyName(line.positional[1], &second, &error)) return Fail(err, line.positional[1], error);
+  if (!ParseKeyName(line.positional[0], &first, &error))
+    return Fail(err, line.positional[0], error);
+  if (!ParseKeyName(line.positional[1], &second, &error))
+    return Fail(err, line.positional[1], error);
 
   Comparer comparer(first, second, out, err);
   comparer.oneValue = line.Has("v") || line.Has("ve");

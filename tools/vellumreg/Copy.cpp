@@ -31,7 +31,8 @@ std::string Below(const std::string& parent, const std::string& relative) {
 
 class Copier {
  public:
-  Copier(const KeyName& source, const KeyName& target, bool recursive, bool force, std::ostream& err)
+  Copier(const KeyName& source, const KeyName& target, bool recursive, bool force,
+         std::ostream& err)
       : FSource(source), FTarget(target), FRecursive(recursive), FForce(force), FErr(err) {}
 
   int Run() {
@@ -64,7 +65,8 @@ class Copier {
       const std::string sourceName = Below(FSource.Display(), relative);
       const std::string targetName = Below(FTarget.Display(), relative);
       KeyHandle from;
-      regapi::LONG rc = regapi::RegOpenKey(FSourceKey.get(), relative, regapi::Access::Read, from.out());
+      regapi::LONG rc =
+          regapi::RegOpenKey(FSourceKey.get(), relative, regapi::Access::Read, from.out());
       if (rc != regapi::ERROR_SUCCESS) return Failed(sourceName, KeyErrorText(rc));
       KeyHandle to;
       if (write) {
@@ -73,8 +75,10 @@ class Copier {
       } else {
         rc = regapi::RegOpenKey(regapi::RootHandle(FTarget.root), Below(FTarget.path, relative),
                                 regapi::Access::Read, to.out());
-        if (rc == regapi::ERROR_FILE_NOT_FOUND) to.Reset();  // nothing there to clash with
-        else if (rc != regapi::ERROR_SUCCESS) return Failed(targetName, KeyErrorText(rc));
+        if (rc == regapi::ERROR_FILE_NOT_FOUND)
+          to.Reset();  // nothing there to clash with
+        else if (rc != regapi::ERROR_SUCCESS)
+          return Failed(targetName, KeyErrorText(rc));
       }
       if (!Values(from.get(), to.get(), sourceName, targetName, write)) return false;
       if (!FRecursive) break;
@@ -92,21 +96,24 @@ class Copier {
       std::string name;
       uint32_t type = 0;
       std::vector<uint8_t> data;
-      regapi::LONG rc = regapi::RegEnumValue(from, i, &name, write ? &type : nullptr,
-                                             write ? &data : nullptr);
+      regapi::LONG rc =
+          regapi::RegEnumValue(from, i, &name, write ? &type : nullptr, write ? &data : nullptr);
       if (rc == regapi::ERROR_NO_MORE_ITEMS) return true;
       if (rc != regapi::ERROR_SUCCESS) return Failed(sourceName, ErrorText(rc));
       if (write) {
         rc = regapi::RegSetValue(to, name, type, data.data(), static_cast<uint32_t>(data.size()));
-        if (rc != regapi::ERROR_SUCCESS) return Failed(ValueSubject(targetName, name), ErrorText(rc));
+        if (rc != regapi::ERROR_SUCCESS)
+          return Failed(ValueSubject(targetName, name), ErrorText(rc));
         continue;
       }
       if (!to) continue;
       uint32_t oldType = 0, oldSize = 0;
       rc = regapi::RegQueryValue(to, name, &oldType, nullptr, &oldSize);
       if (rc == regapi::ERROR_SUCCESS)
-        return Failed(ValueSubject(targetName, name), "the value exists already; add -f to replace it");
-      if (rc != regapi::ERROR_FILE_NOT_FOUND) return Failed(ValueSubject(targetName, name), ErrorText(rc));
+        return Failed(ValueSubject(targetName, name),
+                      "the value exists already; add -f to replace it");
+      if (rc != regapi::ERROR_FILE_NOT_FOUND)
+        return Failed(ValueSubject(targetName, name), ErrorText(rc));
     }
   }
 
@@ -131,8 +138,10 @@ int Copy(const Args& args, std::ostream& out, std::ostream& err) {
     return status;
   KeyName source, target;
   std::string error;
-  if (!ParseKeyName(line.positional[0], &source, &error)) return Fail(err, line.positional[0], error);
-  if (!ParseKeyName(line.positional[1], &target, &error)) return Fail(err, line.positional[1], error);
+  if (!ParseKeyName(line.positional[0], &source, &error))
+    return Fail(err, line.positional[0], error);
+  if (!ParseKeyName(line.positional[1], &target, &error))
+    return Fail(err, line.positional[1], error);
   const bool recursive = line.Has("s");
   if (AtOrBelow(target, source) && (recursive || AtOrBelow(source, target)))
     return Fail(err, target.Display(),

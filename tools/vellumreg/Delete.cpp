@@ -36,8 +36,7 @@ int DeleteValues(const KeyName& key, const CommandLine& line, std::ostream& err)
     rc = regapi::RegDeleteValue(handle.get(), name);
     if (rc == regapi::ERROR_FILE_NOT_FOUND)
       return Fail(err, ValueSubject(display, name), "the value does not exist");
-    if (rc != regapi::ERROR_SUCCESS)
-      return Fail(err, ValueSubject(display, name), ErrorText(rc));
+    if (rc != regapi::ERROR_SUCCESS) return Fail(err, ValueSubject(display, name), ErrorText(rc));
   }
   handle.Reset();
   rc = transaction.Commit();

@@ -125,7 +125,8 @@ bool IsStoreFile(const PathTarget& target, std::string* which) {
 int Export(const Args& args, std::ostream& out, std::ostream& err) {
   CommandLine line;
   int status = 0;
-  if (!StartVerb("export", args, {{"y", false}, {"unicode", false}}, 2, 2, &line, out, err, &status))
+  if (!StartVerb("export", args, {{"y", false}, {"unicode", false}}, 2, 2, &line, out, err,
+                 &status))
     return status;
   KeyName key;
   std::string error;
@@ -145,8 +146,9 @@ int Export(const Args& args, std::ostream& out, std::ostream& err) {
     if (!ResolvePath(path, &target, &error)) return Fail(err, path, error);
     std::string store;
     if (IsStoreFile(target, &store))
-      return Fail(err, path, "this is the registry store's own file (" + store +
-                                 "); export to another file (nothing written)");
+      return Fail(err, path,
+                  "this is the registry store's own file (" + store +
+                      "); export to another file (nothing written)");
     if (target.directory) return Fail(err, path, "this is a folder; name a file to export to");
     // /dev/stdout and its like write where standard output goes, also into a file that the
     // shell opened (and may append to).
@@ -178,9 +180,11 @@ int Export(const Args& args, std::ostream& out, std::ostream& err) {
   ExportWalk walk{writer, &file, {}, {}};
   writer.SetSpill([&walk](std::string& bytes) { walk.Spill(bytes); });
   if (!walk.Tree(handle.get(), display) || !walk.Flush()) {
-    if (walk.writeFailed && walk.writeError.empty()) return 1;  // standard output: reported at the end
+    if (walk.writeFailed && walk.writeError.empty())
+      return 1;  // standard output: reported at the end
     err << "vellumreg: " << walk.failed
-        << (file.InPlace() ? " (" + shown + " is incomplete)" : " (nothing written to " + path + ")")
+        << (file.InPlace() ? " (" + shown + " is incomplete)"
+                           : " (nothing written to " + path + ")")
         << "\n";
     return 1;
   }

@@ -196,11 +196,15 @@ bool ReadFileBytes(const std::string& path, std::string* bytes, std::string* err
 #endif
     const unsigned kind = st.st_mode & S_IFMT;
     *error = std::string("not a regular file (") +
-             (kind == S_IFDIR ? "a folder" : kind == S_IFCHR ? "a device" :
+             (kind == S_IFDIR   ? "a folder"
+              : kind == S_IFCHR ? "a device"
+              :
 #ifndef _WIN32
-              kind == S_IFIFO ? "a FIFO" : kind == S_IFBLK ? "a block device" :
+              kind == S_IFIFO   ? "a FIFO"
+              : kind == S_IFBLK ? "a block device"
+                                :
 #endif
-              "not a file") +
+                                "not a file") +
              "); give - to read standard input";
   } else if (static_cast<uint64_t>(st.st_size) > limit) {
     *error = "the file is " + std::to_string(static_cast<uint64_t>(st.st_size)) + " bytes, " +
@@ -243,7 +247,8 @@ bool FollowLinks(const std::string& path, std::string* name, std::string* error)
     }
     link.resize(static_cast<size_t>(n));
     const size_t slash = name->rfind('/');
-    *name = (link[0] == '/' || slash == std::string::npos) ? link : name->substr(0, slash + 1) + link;
+    *name = (link[0] == '/' || slash == std::string::npos) ? link
+                                                           : name->substr(0, slash + 1) + link;
   }
   *error = "too many levels of symbolic links";
   return false;
@@ -303,7 +308,8 @@ bool SameFile(const PathTarget& a, const std::string& other) {
   return false;
 #else
   struct stat st {};
-  return a.exists && ::stat(other.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_dev) == a.device &&
+  return a.exists && ::stat(other.c_str(), &st) == 0 &&
+         static_cast<uint64_t>(st.st_dev) == a.device &&
          static_cast<uint64_t>(st.st_ino) == a.inode;
 #endif
 }
@@ -314,7 +320,8 @@ bool IsStandardOutput(const PathTarget& target) {
   return false;
 #else
   struct stat st {};
-  return target.exists && ::fstat(1, &st) == 0 && static_cast<uint64_t>(st.st_dev) == target.device &&
+  return target.exists && ::fstat(1, &st) == 0 &&
+         static_cast<uint64_t>(st.st_dev) == target.device &&
          static_cast<uint64_t>(st.st_ino) == target.inode;
 #endif
 }
@@ -352,7 +359,8 @@ bool AtomicFile::Open(const std::string& target, std::string* error) {
     if (::fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid)) {
       // The owner can be kept only by the owner or root; the group at least where the user
       // belongs to it.
-      if (::fchown(fd, old.st_uid, old.st_gid) != 0) static_cast<void>(::fchown(fd, -1, old.st_gid));
+      if (::fchown(fd, old.st_uid, old.st_gid) != 0)
+        static_cast<void>(::fchown(fd, -1, old.st_gid));
     }
     // After fchown, which clears the set-id bits.
     static_cast<void>(::fchmod(fd, old.st_mode & 07777));

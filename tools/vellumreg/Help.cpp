@@ -15,7 +15,8 @@ std::string StoreHelp() {
 #else
   return "The store: the file that the environment variable VELLUM_REGISTRY names, or else\n"
          "$XDG_CONFIG_HOME/vellum/registry.db (~/.config/vellum/registry.db when XDG_CONFIG_HOME\n"
-         "is not set). In use now: " + vcl::regapi::RegLocation() + "\n";
+         "is not set). In use now: " +
+         vcl::regapi::RegLocation() + "\n";
 #endif
 }
 
@@ -190,32 +191,35 @@ const std::map<std::string, std::string>& Texts() {
 }  // namespace
 
 std::string OverviewHelp() {
-  const std::string text = std::string(
-      "vellumreg VERB ARGUMENTS: reads and writes the registry.\n"
-      "\n"
-      "  query KEY [-v NAME | -ve] [-s] [-f PATTERN] [-k] [-d] [-c] [-e] [-t TYPES] [-z]\n"
-      "        [-se SEP]                                   show values and keys, search\n"
-      "  add KEY [-v NAME | -ve] [-t TYPE] [-d DATA] [-s SEP] [-f]\n"
-      "                                                    create a key, set a value\n"
-      "  delete KEY [-v NAME | -ve | -va] [-f]             delete a value, values or a key\n"
-      "  export KEY FILE [-y] [--unicode]                  write a .reg file\n"
-      "  import FILE                                       read a .reg file\n"
-      "  copy KEY1 KEY2 [-s] [-f]                          copy values, or a whole tree\n"
-      "  compare KEY1 KEY2 [-v NAME | -ve] [-s] [-oa | -od | -os | -on]\n"
-      "                                                    compare two keys\n"
-      "  protect KEY, unprotect KEY                        set or clear the read-only mark\n"
-      "  check                                             check the store file\n"
-      "\n"
-      "vellumreg --store FILE VERB ...: works on the store in FILE instead of the one named\n"
-      "below; a new file and its folders are made as the default store's are (mode 0600,\n"
-      "folders 0700).\n"
-      "\n") + kKeys +
+  const std::string text =
+      std::string(
+          "vellumreg VERB ARGUMENTS: reads and writes the registry.\n"
+          "\n"
+          "  query KEY [-v NAME | -ve] [-s] [-f PATTERN] [-k] [-d] [-c] [-e] [-t TYPES] [-z]\n"
+          "        [-se SEP]                                   show values and keys, search\n"
+          "  add KEY [-v NAME | -ve] [-t TYPE] [-d DATA] [-s SEP] [-f]\n"
+          "                                                    create a key, set a value\n"
+          "  delete KEY [-v NAME | -ve | -va] [-f]             delete a value, values or a key\n"
+          "  export KEY FILE [-y] [--unicode]                  write a .reg file\n"
+          "  import FILE                                       read a .reg file\n"
+          "  copy KEY1 KEY2 [-s] [-f]                          copy values, or a whole tree\n"
+          "  compare KEY1 KEY2 [-v NAME | -ve] [-s] [-oa | -od | -os | -on]\n"
+          "                                                    compare two keys\n"
+          "  protect KEY, unprotect KEY                        set or clear the read-only mark\n"
+          "  check                                             check the store file\n"
+          "\n"
+          "vellumreg --store FILE VERB ...: works on the store in FILE instead of the one named\n"
+          "below; a new file and its folders are made as the default store's are (mode 0600,\n"
+          "folders 0700).\n"
+          "\n") +
+      kKeys +
       "Quote a KEY that holds backslashes in the shell: 'HKCU\\Software\\Pelton'.\n"
       "\n"
       "vellumreg VERB --help explains a verb, vellumreg --version prints the version.\n"
       "Exit status: 0 on success, 1 on failure (also when standard output cannot be\n"
       "written); compare exits with 2 when the keys differ.\n"
-      "\n" + StoreHelp();
+      "\n" +
+      StoreHelp();
   return text;
 }
 

@@ -85,8 +85,7 @@ int Import(const Args& args, std::ostream& out, std::ostream& err) {
   sink.Close();
   if (!applied.ok) return Fail(err, path, applied.Message() + " (nothing imported)");
   const regapi::LONG rc = transaction.Commit();
-  if (rc != regapi::ERROR_SUCCESS)
-    return Fail(err, path, ErrorText(rc) + " (nothing imported)");
+  if (rc != regapi::ERROR_SUCCESS) return Fail(err, path, ErrorText(rc) + " (nothing imported)");
   return 0;
 }
 

@@ -24,7 +24,9 @@ int SetReadOnly(const char* verb, const Args& args, bool readOnly, std::ostream&
   if (rc != regapi::ERROR_SUCCESS) return Fail(err, display, KeyErrorText(rc));
   rc = regapi::RegSetKeyReadOnly(handle.get(), readOnly);
   if (rc == regapi::ERROR_NOT_SUPPORTED)
-    return Fail(err, display, "the read-only mark exists only in the embedded store, not on the Windows registry");
+    return Fail(
+        err, display,
+        "the read-only mark exists only in the embedded store, not on the Windows registry");
   if (rc != regapi::ERROR_SUCCESS) return Fail(err, display, ErrorText(rc));
   return 0;
 }

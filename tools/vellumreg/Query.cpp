@@ -20,7 +20,9 @@ const char kIndent[] = "    ";
 // `text` matches `pattern` as a whole, `*` standing for any run of characters and `?` for one
 // byte. Iterative, with one step back to the last `*`: linear in practice, never exponential.
 bool WildcardMatch(std::string_view pattern, std::string_view text, bool caseSensitive) {
-  auto same = [&](char p, char t) { return caseSensitive ? p == t : FoldedAscii(p) == FoldedAscii(t); };
+  auto same = [&](char p, char t) {
+    return caseSensitive ? p == t : FoldedAscii(p) == FoldedAscii(t);
+  };
   size_t p = 0, t = 0, star = std::string_view::npos, resume = 0;
   while (t < text.size()) {
     if (p < pattern.size() && pattern[p] == '*') {
@@ -66,11 +68,11 @@ struct QueryWalk {
   bool defaultAsked = false;  // -ve, which shows a default value that is not set
   bool recursive = false;
   Search search;
-  bool typeNumbers = false;         // -z
-  std::string separator = "\\0";    // -se
-  bool terminal = false;  // standard output is a terminal: control characters escaped
+  bool typeNumbers = false;       // -z
+  std::string separator = "\\0";  // -se
+  bool terminal = false;          // standard output is a terminal: control characters escaped
   size_t matches = 0;
-  bool blank = true;  // the last line written was empty (the output starts with one)
+  bool blank = true;   // the last line written was empty (the output starts with one)
   std::string failed;  // "subject: reason" of a registry failure
 
   std::string Shown(const std::string& text) const { return terminal ? TerminalSafe(text) : text; }
@@ -86,7 +88,8 @@ struct QueryWalk {
     return column;
   }
 
-  std::string ValueLine(const std::string& name, uint32_t type, const std::vector<uint8_t>& data) const {
+  std::string ValueLine(const std::string& name, uint32_t type,
+                        const std::vector<uint8_t>& data) const {
     return kIndent + (name.empty() ? std::string("(Default)") : Shown(name)) + kIndent +
            TypeColumn(type) + kIndent + Shown(FormatData(type, data, separator));
   }
@@ -132,7 +135,8 @@ struct QueryWalk {
       if (nameHit) ++matches;
     }
     std::vector<std::string> lines;
-    if ((!search.active || search.names || search.data) && !Values(key, display, &lines)) return false;
+    if ((!search.active || search.names || search.data) && !Values(key, display, &lines))
+      return false;
     if (!lines.empty() || (!top && !search.active)) {
       Block(display, lines);
     } else if (nameHit) {
@@ -202,12 +206,23 @@ int Query(const Args& args, std::ostream& out, std::ostream& err) {
   CommandLine line;
   int status = 0;
   if (!StartVerb("query", args,
-                 {{"v", true}, {"ve", false}, {"s", false}, {"f", true}, {"k", false}, {"d", false},
-                  {"c", false}, {"e", false}, {"t", true}, {"z", false}, {"se", true}},
+                 {{"v", true},
+                  {"ve", false},
+                  {"s", false},
+                  {"f", true},
+                  {"k", false},
+                  {"d", false},
+                  {"c", false},
+                  {"e", false},
+                  {"t", true},
+                  {"z", false},
+                  {"se", true}},
                  1, 1, &line, out, err, &status))
     return status;
-  if (line.Has("v") && line.Has("ve")) return UsageError(err, "query", "-v and -ve exclude each other");
-  const bool searching = line.Has("f") || line.Has("k") || line.Has("d") || line.Has("c") || line.Has("e");
+  if (line.Has("v") && line.Has("ve"))
+    return UsageError(err, "query", "-v and -ve exclude each other");
+  const bool searching = line.Has("f") || line.Has("k") || line.Has("d") || line.Has("c") ||
+                         line.Has("e");
   if ((line.Has("v") || line.Has("ve")) && searching)
     return UsageError(err, "query", "-v and -ve do not go with a search (-f, -k, -d, -c, -e)");
   if (line.Has("se") && !OneCharacter(line.Value("se")))
@@ -222,8 +237,9 @@ int Query(const Args& args, std::ostream& out, std::ostream& err) {
   if (line.Has("se")) walk.separator = line.Value("se");
   Search& search = walk.search;
   if (line.Has("t") && !ParseTypeList(line.Value("t"), &search.types))
-    return UsageError(err, "query", "bad type list \"" + line.Value("t") +
-                                        "\" (type names or numbers, separated by commas)");
+    return UsageError(err, "query",
+                      "bad type list \"" + line.Value("t") +
+                          "\" (type names or numbers, separated by commas)");
   search.active = searching || (line.Has("t") && !walk.oneValue);
   if (line.Has("f")) search.pattern = line.Value("f");
   if (!line.Has("e")) search.pattern = "*" + search.pattern + "*";
@@ -253,7 +269,8 @@ int Query(const Args& args, std::ostream& out, std::ostream& err) {
   // One value without -s: nothing is written before it is known to be there.
   if (walk.oneValue && !walk.recursive) {
     uint32_t type = 0, size = 0;
-    const regapi::LONG found = regapi::RegQueryValue(handle.get(), walk.valueName, &type, nullptr, &size);
+    const regapi::LONG found =
+        regapi::RegQueryValue(handle.get(), walk.valueName, &type, nullptr, &size);
     const bool notSet = found == regapi::ERROR_FILE_NOT_FOUND && walk.defaultAsked &&
                         search.types.empty();
     if (found == regapi::ERROR_FILE_NOT_FOUND && !notSet)
@@ -278,9 +295,10 @@ int Query(const Args& args, std::ostream& out, std::ostream& err) {
   out << "End of search: " << walk.matches << " match(es) found.\n";
   if (walk.matches > 0) return 0;
   if (walk.oneValue)
-    return Fail(err, display, std::string("no key at or below it has the ") +
-                                  (walk.valueName.empty() ? "default value"
-                                                          : "value \"" + walk.valueName + "\""));
+    return Fail(err, display,
+                std::string("no key at or below it has the ") +
+                    (walk.valueName.empty() ? "default value"
+                                            : "value \"" + walk.valueName + "\""));
   return Fail(err, display, "nothing at or below it matches the search");
 }
 

@@ -17,7 +17,8 @@ constexpr int32_t kBrokenUnit = -3;  // a UTF-16 file ends with half a character
 
 constexpr size_t kMaxKeyDepth = 512;  // levels of a key path, as on Windows
 constexpr size_t kMaxRootText = 32;
-constexpr size_t kMaxKeyLine = 2 + kMaxRootText + kMaxKeyDepth * (regapi::MaxKeyNameLength + 1) + 256;
+constexpr size_t kMaxKeyLine =
+    2 + kMaxRootText + kMaxKeyDepth * (regapi::MaxKeyNameLength + 1) + 256;
 constexpr size_t kMaxHeader = 64;
 constexpr size_t kMaxTypeWord = 16;
 
@@ -55,7 +56,8 @@ class CharSource {
       FPos = FBytes.size();
       return kBrokenUnit;
     }
-    const int32_t c = static_cast<uint8_t>(FBytes[FPos]) | (static_cast<uint8_t>(FBytes[FPos + 1]) << 8);
+    const int32_t c = static_cast<uint8_t>(FBytes[FPos]) |
+                      (static_cast<uint8_t>(FBytes[FPos + 1]) << 8);
     FPos += 2;
     return c;
   }
@@ -77,7 +79,9 @@ class TextBuffer {
     else
       FBytes += static_cast<char>(c);
   }
-  size_t Size() const { return FEncoding == RegFileEncoding::Utf16 ? FUnits.size() : FBytes.size(); }
+  size_t Size() const {
+    return FEncoding == RegFileEncoding::Utf16 ? FUnits.size() : FBytes.size();
+  }
   void Clear() {
     FUnits.clear();
     FBytes.clear();
@@ -157,9 +161,12 @@ std::string Shown(int32_t c) {
 class Reader {
  public:
   Reader(std::string_view bytes, RegFileSink* sink, RegReadResult* result)
-      : FResult(*result), FSink(sink), FBody(Detect(bytes)),
+      : FResult(*result),
+        FSink(sink),
+        FBody(Detect(bytes)),
         FSource(FBody, FResult.encoding == RegFileEncoding::Utf16),
-        FText(FResult.encoding), FName(FResult.encoding) {}
+        FText(FResult.encoding),
+        FName(FResult.encoding) {}
 
   void Run() {
     if (FBigEndian) {
@@ -182,9 +189,26 @@ class Reader {
 
  private:
   enum class State {
-    Header, HeaderText, LineStart, Comment, KeyLine, ValueName, ValueNameEscape, AfterName,
-    AfterEquals, StringData, StringEscape, DataType, Dword, HexByteStart, HexSecondDigit,
-    HexAfterByte, HexContinuation, HexContinuationComment, HexContinuationLine, DeleteMark,
+    Header,
+    HeaderText,
+    LineStart,
+    Comment,
+    KeyLine,
+    ValueName,
+    ValueNameEscape,
+    AfterName,
+    AfterEquals,
+    StringData,
+    StringEscape,
+    DataType,
+    Dword,
+    HexByteStart,
+    HexSecondDigit,
+    HexAfterByte,
+    HexContinuation,
+    HexContinuationComment,
+    HexContinuationLine,
+    DeleteMark,
     AfterData
   };
   using HandlerFn = void (Reader::*)(int32_t);
@@ -228,7 +252,8 @@ class Reader {
     }
     if (starts("\xFE\xFF")) FBigEndian = true;
     // UTF-16LE without a byte order mark: the header's first letter, then a zero byte.
-    if (bytes.size() >= 2 && bytes[0] != 0 && bytes[1] == 0) FResult.encoding = RegFileEncoding::Utf16;
+    if (bytes.size() >= 2 && bytes[0] != 0 && bytes[1] == 0)
+      FResult.encoding = RegFileEncoding::Utf16;
     return bytes;
   }
 
@@ -242,7 +267,9 @@ class Reader {
   // --- the header line ---
   void OnHeader(int32_t c) {
     if (IsBlank(c) || c == kEol) return;  // blank lines before the header
-    if (c == kEof) return Error("the file is empty: no REGEDIT4 or \"Windows Registry Editor Version 5.00\" header");
+    if (c == kEof)
+      return Error(
+          "the file is empty: no REGEDIT4 or \"Windows Registry Editor Version 5.00\" header");
     FHeader.clear();
     FState = State::HeaderText;
     OnHeaderText(c);
@@ -253,13 +280,15 @@ class Reader {
       if (FHeader.size() <= kMaxHeader) FHeader += c < 0x80 ? static_cast<char>(c) : '?';
       return;
     }
-    while (!FHeader.empty() && (FHeader.back() == ' ' || FHeader.back() == '\t')) FHeader.pop_back();
+    while (!FHeader.empty() && (FHeader.back() == ' ' || FHeader.back() == '\t'))
+      FHeader.pop_back();
     if (FHeader == kHeader4) {
       FResult.version = RegFileVersion::Regedit4;
     } else if (FHeader == kHeader5) {
       FResult.version = RegFileVersion::Version5;
     } else {
-      return Error("no header: the file must start with REGEDIT4 or \"Windows Registry Editor Version 5.00\"");
+      return Error(
+          "no header: the file must start with REGEDIT4 or \"Windows Registry Editor Version 5.00\"");
     }
     FState = State::LineStart;
   }
@@ -274,13 +303,15 @@ class Reader {
       FState = State::Comment;
     } else if (c == '"' || c == '@') {
       if (FKey == KeyState::None) return Error("a value line before any [KEY] line");
-      if (FKey == KeyState::Deleted) return Error("a value line below a [-KEY] line, whose key is deleted");
+      if (FKey == KeyState::Deleted)
+        return Error("a value line below a [-KEY] line, whose key is deleted");
       FValue = RegValueLine();
       FValue.line = FSource.Line();
       FName.Clear();
       FState = c == '"' ? State::ValueName : State::AfterName;
     } else {
-      Error("unexpected " + Shown(c) + " at the start of a line (expected [KEY], \"name\"=, @=, ; or #)");
+      Error("unexpected " + Shown(c) +
+            " at the start of a line (expected [KEY], \"name\"=, @=, ; or #)");
     }
   }
 
@@ -381,7 +412,8 @@ class Reader {
     if (const size_t lone = FName.LoneSurrogate(); lone != std::u16string::npos)
       return Error(LoneSurrogateText(FName.Unit(lone), "the value name"));
     FValue.name = FName.StoreText();
-    if (std::string problem = NameLengthProblem(FValue.name, regapi::MaxValueNameLength, "a value name");
+    if (std::string problem =
+            NameLengthProblem(FValue.name, regapi::MaxValueNameLength, "a value name");
         !problem.empty())
       return Error(std::move(problem));
     FState = State::AfterEquals;
@@ -431,8 +463,8 @@ class Reader {
 
   void OnDataType(int32_t c) {
     if (c != ':') {
-      const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                        c == '(' || c == ')';
+      const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (c >= '0' && c <= '9') || c == '(' || c == ')';
       if (!word || FTypeWord.size() >= kMaxTypeWord)
         return Error("unknown data after = (expected \"text\", dword:, hex:, hex(N): or -)");
       FTypeWord += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
@@ -456,7 +488,8 @@ class Reader {
       uint32_t type = 0;
       for (size_t i = 4; i + 1 < n; ++i) {
         const int d = HexValue(FTypeWord[i]);
-        if (d < 0) return Error("a bad type number in " + FTypeWord + ": (expected 1 to 8 hex digits)");
+        if (d < 0)
+          return Error("a bad type number in " + FTypeWord + ": (expected 1 to 8 hex digits)");
         type = type * 16 + static_cast<uint32_t>(d);
       }
       FValue.type = type;
@@ -593,8 +626,10 @@ class Reader {
         (t == regapi::REG_SZ || t == regapi::REG_EXPAND_SZ || t == regapi::REG_MULTI_SZ)) {
       // A 5.00 file holds string data as UTF-16LE, as the registry keeps it on Windows.
       std::string tail;
-      const std::u16string units = FromUtf16LeBytes(
-          std::string_view(reinterpret_cast<const char*>(FValue.data.data()), FValue.data.size()), &tail);
+      const std::u16string units =
+          FromUtf16LeBytes(std::string_view(reinterpret_cast<const char*>(FValue.data.data()),
+                                            FValue.data.size()),
+                           &tail);
       if (const size_t lone = FindLoneSurrogate(units); lone != std::u16string::npos) {
         Error(LoneSurrogateText(units[lone], "the value's UTF-16 text"));
         FResult.line = FValue.line;
@@ -638,7 +673,9 @@ class Reader {
 
 }  // namespace
 
-std::string RegReadResult::Message() const { return "line " + std::to_string(line) + ": " + reason; }
+std::string RegReadResult::Message() const {
+  return "line " + std::to_string(line) + ": " + reason;
+}
 
 RegReadResult ReadRegFile(std::string_view bytes, RegFileSink* sink) {
   RegReadResult result;

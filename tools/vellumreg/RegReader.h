@@ -30,7 +30,7 @@ struct RegKeyLine {
 
 // "name"=data, @=data, "name"=-.
 struct RegValueLine {
-  size_t line = 0;  // the line the value starts on
+  size_t line = 0;   // the line the value starts on
   std::string name;  // empty for the default value
   bool remove = false;
   uint32_t type = 0;

@@ -91,8 +91,9 @@ bool RegWriter::Value(std::string_view name, uint32_t type, const std::vector<ui
   line += '=';
   const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
   if (FUnicode && IsStringType(type) && !SurvivesUtf16(text)) {
-    *reason = "the value's text is 8-bit text that does not convert to UTF-16 and back unchanged "
-              "(not UTF-8); export without --unicode to keep its bytes";
+    *reason =
+        "the value's text is 8-bit text that does not convert to UTF-16 and back unchanged "
+        "(not UTF-8); export without --unicode to keep its bytes";
     return false;
   }
 
@@ -103,7 +104,8 @@ bool RegWriter::Value(std::string_view name, uint32_t type, const std::vector<ui
   }
   if (type == regapi::REG_DWORD && data.size() == 4) {
     char buf[16];
-    const uint32_t v = data[0] | (data[1] << 8) | (data[2] << 16) | (static_cast<uint32_t>(data[3]) << 24);
+    const uint32_t v = data[0] | (data[1] << 8) | (data[2] << 16) |
+                       (static_cast<uint32_t>(data[3]) << 24);
     std::snprintf(buf, sizeof buf, "dword:%08x", static_cast<unsigned>(v));
     line += buf;
     Line(line);
@@ -120,7 +122,8 @@ bool RegWriter::Value(std::string_view name, uint32_t type, const std::vector<ui
   // A 5.00 file keeps string data as UTF-16LE, as the Win32 registry holds it.
   std::string converted;
   if (FUnicode && IsStringType(type)) converted = Utf16LeBytes(StoreTextToUtf16(text));
-  const std::string_view bytes = (FUnicode && IsStringType(type)) ? std::string_view(converted) : text;
+  const std::string_view bytes = (FUnicode && IsStringType(type)) ? std::string_view(converted)
+                                                                  : text;
 
   static const char kDigits[] = "0123456789abcdef";
   size_t column = Columns(line);

@@ -18,8 +18,8 @@ struct Level {
 
 }  // namespace
 
-bool WalkTree(regapi::HKEY top, const std::string& display, bool recursive,
-              const KeyVisitor& visit, std::string* failed) {
+bool WalkTree(regapi::HKEY top, const std::string& display, bool recursive, const KeyVisitor& visit,
+              std::string* failed) {
   std::string name = display;
   std::vector<Level> path;
   path.emplace_back();

@@ -20,7 +20,7 @@ using KeyVisitor = std::function<bool(regapi::HKEY key, const std::string& displ
 // Visits `top` (displayed as `display`) and, when `recursive`, every key below it. Returns false
 // when the visitor stopped the walk, or when the registry failed: then `failed` is
 // "subject: reason" (left as it is when the visitor stopped).
-bool WalkTree(regapi::HKEY top, const std::string& display, bool recursive,
-              const KeyVisitor& visit, std::string* failed);
+bool WalkTree(regapi::HKEY top, const std::string& display, bool recursive, const KeyVisitor& visit,
+              std::string* failed);
 
 }  // namespace vellumreg

@@ -17,13 +17,16 @@ struct NamedType {
   const char* name;
   uint32_t type;
 };
-constexpr NamedType kTypes[] = {
-    {"REG_NONE", regapi::REG_NONE},          {"REG_SZ", regapi::REG_SZ},
-    {"REG_EXPAND_SZ", regapi::REG_EXPAND_SZ}, {"REG_BINARY", regapi::REG_BINARY},
-    {"REG_DWORD", regapi::REG_DWORD},        {"REG_DWORD_BIG_ENDIAN", regapi::REG_DWORD_BIG_ENDIAN},
-    {"REG_MULTI_SZ", regapi::REG_MULTI_SZ},  {"REG_QWORD", regapi::REG_QWORD},
-    // Another name of a type above, taken by -t but never shown.
-    {"REG_DWORD_LITTLE_ENDIAN", regapi::REG_DWORD}};
+constexpr NamedType kTypes[] = {{"REG_NONE", regapi::REG_NONE},
+                                {"REG_SZ", regapi::REG_SZ},
+                                {"REG_EXPAND_SZ", regapi::REG_EXPAND_SZ},
+                                {"REG_BINARY", regapi::REG_BINARY},
+                                {"REG_DWORD", regapi::REG_DWORD},
+                                {"REG_DWORD_BIG_ENDIAN", regapi::REG_DWORD_BIG_ENDIAN},
+                                {"REG_MULTI_SZ", regapi::REG_MULTI_SZ},
+                                {"REG_QWORD", regapi::REG_QWORD},
+                                // Another name of a type above, taken by -t but never shown.
+                                {"REG_DWORD_LITTLE_ENDIAN", regapi::REG_DWORD}};
 
 
 int HexDigit(char c) {
@@ -112,12 +115,14 @@ bool ParseTypeName(std::string_view text, uint32_t* type) {
   return true;
 }
 
-std::string FormatData(uint32_t type, const std::vector<uint8_t>& data, std::string_view separator) {
+std::string FormatData(uint32_t type, const std::vector<uint8_t>& data,
+                       std::string_view separator) {
   switch (type) {
     case regapi::REG_SZ:
     case regapi::REG_EXPAND_SZ:
       // Windows' own tools store a terminating zero, which is no part of the text.
-      return ZerosShown(data.data(), !data.empty() && data.back() == 0 ? data.size() - 1 : data.size());
+      return ZerosShown(data.data(),
+                        !data.empty() && data.back() == 0 ? data.size() - 1 : data.size());
     case regapi::REG_MULTI_SZ: {
       size_t size = data.size();
       // "a\0b\0\0": the last item's zero and the list's; "a\0" ends after one.
@@ -134,8 +139,7 @@ std::string FormatData(uint32_t type, const std::vector<uint8_t>& data, std::str
     case regapi::REG_QWORD:
       if (data.size() == 8) return NumberHex(data, false);
       break;
-    default:
-      break;
+    default: break;
   }
   return HexDigits(data);
 }
@@ -150,9 +154,7 @@ bool ParseData(uint32_t type, std::string_view text, bool given, std::string_vie
   switch (type) {
     case regapi::REG_SZ:
     case regapi::REG_EXPAND_SZ:
-    case regapi::REG_NONE:
-      data->assign(text.begin(), text.end());
-      return true;
+    case regapi::REG_NONE: data->assign(text.begin(), text.end()); return true;
     case regapi::REG_MULTI_SZ: {
       // One separator at the end closes the last item ("a\0" is the list "a"); the text that is
       // only a separator is one empty item. Any other empty item would end the list early for
@@ -162,7 +164,8 @@ bool ParseData(uint32_t type, std::string_view text, bool given, std::string_vie
         return true;
       }
       std::string_view items = text;
-      if (items.size() >= separator.size() && items.substr(items.size() - separator.size()) == separator)
+      if (items.size() >= separator.size() &&
+          items.substr(items.size() - separator.size()) == separator)
         items.remove_suffix(separator.size());
       size_t i = 0;
       for (;;) {
@@ -186,7 +189,8 @@ bool ParseData(uint32_t type, std::string_view text, bool given, std::string_vie
       uint64_t v = 0;
       bool ok = ParseNumber(text, qword ? ~0ull : 0xFFFFFFFFull, &v);
       // A negative decimal QWORD is stored in two's complement: -1 is all ones.
-      if (!ok && qword && text.size() > 1 && text[0] == '-' && ParseNumber(text.substr(1), 1ull << 63, &v)) {
+      if (!ok && qword && text.size() > 1 && text[0] == '-' &&
+          ParseNumber(text.substr(1), 1ull << 63, &v)) {
         v = ~v + 1;
         ok = true;
       }

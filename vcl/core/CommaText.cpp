@@ -53,7 +53,8 @@ void AppendItem(std::string& out, const std::string& item) {
 class CommaReader {
  public:
   CommaReader(const std::string& text, TStrings& list)
-      : FText(text), FEnd(text.find('\0') == std::string::npos ? text.size() : text.find('\0')),
+      : FText(text),
+        FEnd(text.find('\0') == std::string::npos ? text.size() : text.find('\0')),
         FList(list) {}
 
   void Run() {

@@ -18,7 +18,8 @@ template <class T>
 T GetLittleEndian(const uint8_t* In) {
   std::make_unsigned_t<T> u = 0;
   for (size_t i = 0; i < sizeof(T); ++i)
-    u = static_cast<std::make_unsigned_t<T>>(u | (static_cast<std::make_unsigned_t<T>>(In[i]) << (8 * i)));
+    u = static_cast<std::make_unsigned_t<T>>(
+        u | (static_cast<std::make_unsigned_t<T>>(In[i]) << (8 * i)));
   return static_cast<T>(u);
 }
 }  // namespace
@@ -127,17 +128,10 @@ void TReader::ReadListEnd() {
 int32_t TReader::ReadIntegerPayload(TValueType Tag) {
   uint8_t bytes[4];
   switch (Tag) {
-    case vaInt8:
-      Read(bytes, 1);
-      return static_cast<int8_t>(bytes[0]);
-    case vaInt16:
-      Read(bytes, 2);
-      return GetLittleEndian<int16_t>(bytes);
-    case vaInt32:
-      Read(bytes, 4);
-      return GetLittleEndian<int32_t>(bytes);
-    default:
-      RaiseReadError(SInvalidPropertyValue);
+    case vaInt8: Read(bytes, 1); return static_cast<int8_t>(bytes[0]);
+    case vaInt16: Read(bytes, 2); return GetLittleEndian<int16_t>(bytes);
+    case vaInt32: Read(bytes, 4); return GetLittleEndian<int32_t>(bytes);
+    default: RaiseReadError(SInvalidPropertyValue);
   }
 }
 

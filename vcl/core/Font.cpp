@@ -13,7 +13,8 @@ constexpr size_t MaxFontNameLength = 31;
 int32_t NegMulDiv(int32_t Value, int32_t Numerator, int32_t Denominator) {
   const int64_t product = static_cast<int64_t>(Value) * Numerator;
   const int64_t half = Denominator / 2;
-  const int64_t rounded = product >= 0 ? (product + half) / Denominator : (product - half) / Denominator;
+  const int64_t rounded = product >= 0 ? (product + half) / Denominator
+                                       : (product - half) / Denominator;
   return static_cast<int32_t>(-rounded);
 }
 

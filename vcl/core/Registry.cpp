@@ -32,8 +32,12 @@ namespace {
 }
 
 [[noreturn]] void ReadError(const std::string& name) { Raise("Invalid data type for '%s'", name); }
-[[noreturn]] void GetDataError(const std::string& name) { Raise("Failed to get data for '%s'", name); }
-[[noreturn]] void SetDataError(const std::string& name) { Raise("Failed to set data for '%s'", name); }
+[[noreturn]] void GetDataError(const std::string& name) {
+  Raise("Failed to get data for '%s'", name);
+}
+[[noreturn]] void SetDataError(const std::string& name) {
+  Raise("Failed to set data for '%s'", name);
+}
 
 TRegDataType DataTypeOf(uint32_t type) {
   switch (type) {
@@ -51,7 +55,8 @@ LONG QueryValue(HKEY key, const std::string& name, uint32_t* type, uint8_t* data
   return key ? RegQueryValue(key, name, type, data, size) : ERROR_INVALID_HANDLE;
 }
 
-LONG SetValue(HKEY key, const std::string& name, uint32_t type, const uint8_t* data, uint32_t size) {
+LONG SetValue(HKEY key, const std::string& name, uint32_t type, const uint8_t* data,
+              uint32_t size) {
   return key ? RegSetValue(key, name, type, data, size) : ERROR_INVALID_HANDLE;
 }
 
@@ -72,10 +77,10 @@ void TRegistry::SetRootKey(HKEY Value) {
 }
 
 bool TRegistry::OpenKey(const std::string& Key, bool CanCreate) {
-  std::string path = Key;
+  std::string_view path = Key;
   bool relative = true;
   if (!path.empty() && path.front() == '\\') {
-    path.erase(0, 1);  // one leading backslash: the path starts at the root
+    path.remove_prefix(1);  // one leading backslash: the path starts at the root
     relative = false;
   }
   const bool fromCurrent = relative && FCurrentKey != nullptr;
@@ -86,14 +91,18 @@ bool TRegistry::OpenKey(const std::string& Key, bool CanCreate) {
                           : RegOpenKey(parent, path, Access::All, &opened);
   if (result != ERROR_SUCCESS) return false;
 
-  std::string newPath;
-  if (fromCurrent && !FCurrentPath.empty())
-    newPath = path.empty() ? FCurrentPath : FCurrentPath + "\\" + path;
-  else
-    newPath = path;
-  CloseKey();
+  // The old key is closed only now that the new one is open; the path text is rewritten in
+  // place, so that opening key after key reuses its room.
+  if (FCurrentKey) RegCloseKey(FCurrentKey);
   FCurrentKey = opened;
-  FCurrentPath = std::move(newPath);
+  if (fromCurrent && !FCurrentPath.empty()) {
+    if (!path.empty()) {
+      FCurrentPath += '\\';
+      FCurrentPath += path;
+    }
+  } else {
+    FCurrentPath.assign(path);
+  }
   return true;
 }
 
@@ -112,6 +121,15 @@ TRegDataInfo TRegistry::GetDataInfo(const std::string& ValueName) {
   return {DataTypeOf(type), static_cast<int32_t>(size)};
 }
 
+TRegDataInfo TRegistry::ReadValue(const std::string& Name) {
+  FValueType = REG_NONE;
+  if (!FCurrentKey || RegQueryValue(FCurrentKey, Name, &FValueType, &FValueData) != ERROR_SUCCESS) {
+    FValueData.clear();
+    return {};
+  }
+  return {DataTypeOf(FValueType), static_cast<int32_t>(FValueData.size())};
+}
+
 std::string TRegistry::ReadString(const std::string& Name) {
   // One query gives the type and the whole data. A missing or empty value is the empty text
   // whatever its type, exactly as asking for the size first would find.
@@ -128,7 +146,8 @@ std::string TRegistry::ReadString(const std::string& Name) {
   // unexpanded.
   const auto* chars = reinterpret_cast<const char*>(data.data());
   const void* zero = std::memchr(chars, 0, data.size());
-  const size_t length = zero ? static_cast<size_t>(static_cast<const char*>(zero) - chars) : data.size();
+  const size_t length = zero ? static_cast<size_t>(static_cast<const char*>(zero) - chars)
+                             : data.size();
   return std::string(chars, length);
 }
 
@@ -141,8 +160,9 @@ int32_t TRegistry::ReadInteger(const std::string& Name) {
   if (type != REG_DWORD) ReadError(Name);
   // A REG_DWORD may hold fewer than 4 bytes (the registry allows it); the missing high bytes
   // count as zero.
-  return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-                              static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
+  return static_cast<int32_t>(
+      static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+      static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
 }
 
 int32_t TRegistry::ReadBinaryData(const std::string& Name, void* Buffer, int32_t BufSize) {
@@ -160,7 +180,7 @@ int32_t TRegistry::ReadBinaryData(const std::string& Name, void* Buffer, int32_t
 void TRegistry::WriteString(const std::string& Name, const std::string& Value) {
   // The characters only: no terminating zero byte, so the data size is the text's length.
   if (SetValue(FCurrentKey, Name, REG_SZ, reinterpret_cast<const uint8_t*>(Value.data()),
-                  static_cast<uint32_t>(Value.size())) != ERROR_SUCCESS)
+               static_cast<uint32_t>(Value.size())) != ERROR_SUCCESS)
     SetDataError(Name);
 }
 
@@ -175,7 +195,7 @@ void TRegistry::WriteInteger(const std::string& Name, int32_t Value) {
 void TRegistry::WriteBinaryData(const std::string& Name, const void* Buffer, int32_t BufSize) {
   if (BufSize < 0) SetDataError(Name);
   if (SetValue(FCurrentKey, Name, REG_BINARY, static_cast<const uint8_t*>(Buffer),
-                  static_cast<uint32_t>(BufSize)) != ERROR_SUCCESS)
+               static_cast<uint32_t>(BufSize)) != ERROR_SUCCESS)
     SetDataError(Name);
 }
 
@@ -200,6 +220,8 @@ void TRegistry::GetValueNames(TStrings& Strings) {
   for (uint32_t index = 0; RegEnumValue(FCurrentKey, index, &name) == ERROR_SUCCESS; ++index)
     Strings.Add(name);
 }
+
+void TRegistry::RaiseGetDataError(const std::string& Name) { GetDataError(Name); }
 
 std::string RegistryProblem() {
   const LONG code = RegOpenStore();

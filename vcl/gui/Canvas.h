@@ -64,7 +64,9 @@ class TBrush : public TPersistent {
   void SetOnChange(std::function<void()> Handler) { FOnChange = std::move(Handler); }
 
  private:
-  void Changed() { if (FOnChange) FOnChange(); }
+  void Changed() {
+    if (FOnChange) FOnChange();
+  }
   TColor FColor = clWhite;
   TBrushStyle FStyle = bsSolid;
   std::function<void()> FOnChange;
@@ -82,7 +84,9 @@ class TPen : public TPersistent {
   void SetOnChange(std::function<void()> Handler) { FOnChange = std::move(Handler); }
 
  private:
-  void Changed() { if (FOnChange) FOnChange(); }
+  void Changed() {
+    if (FOnChange) FOnChange();
+  }
   TColor FColor = clBlack;
   int32_t FWidth = 1;
   TPenStyle FStyle = psSolid;

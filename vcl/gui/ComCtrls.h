@@ -166,6 +166,7 @@ class TTreeView : public TWinControl {
 
  private:
   friend class TTreeNodes;
+
  public:
   // The window system's part beyond TControl's: what counts paints and turns clicks into
   // OnClick.

@@ -21,8 +21,14 @@ void TControl::SetHeight(int32_t Value) { SetBounds(Left(), Top(), Width(), Valu
 
 int32_t TControl::Left() const { return BoundsRect().left; }
 int32_t TControl::Top() const { return BoundsRect().top; }
-int32_t TControl::Width() const { const TRect r = BoundsRect(); return r.right - r.left; }
-int32_t TControl::Height() const { const TRect r = BoundsRect(); return r.bottom - r.top; }
+int32_t TControl::Width() const {
+  const TRect r = BoundsRect();
+  return r.right - r.left;
+}
+int32_t TControl::Height() const {
+  const TRect r = BoundsRect();
+  return r.bottom - r.top;
+}
 
 void TControl::SetHint(const std::string& Value) {
   FHint = Value;
@@ -111,8 +117,9 @@ void TWinControl::PropagateShowHint() {
 
 void TWinControl::CollectTabChain(std::vector<TControl*>& Chain) const {
   std::vector<TControl*> ordered(FControls);
-  std::stable_sort(ordered.begin(), ordered.end(),
-                   [](const TControl* a, const TControl* b) { return a->FTabOrder < b->FTabOrder; });
+  std::stable_sort(ordered.begin(), ordered.end(), [](const TControl* a, const TControl* b) {
+    return a->FTabOrder < b->FTabOrder;
+  });
   for (TControl* child : ordered) {
     if (!child->Impl()) continue;
     if (child->FTabStop) Chain.push_back(child);

@@ -33,8 +33,14 @@ class TSet {
     for (E m : members) FBits |= Bit(m);
   }
   constexpr bool Contains(E m) const { return (FBits & Bit(m)) != 0; }
-  constexpr TSet& Include(E m) { FBits |= Bit(m); return *this; }
-  constexpr TSet& Exclude(E m) { FBits &= ~Bit(m); return *this; }
+  constexpr TSet& Include(E m) {
+    FBits |= Bit(m);
+    return *this;
+  }
+  constexpr TSet& Exclude(E m) {
+    FBits &= ~Bit(m);
+    return *this;
+  }
   constexpr bool Empty() const { return FBits == 0; }
   constexpr bool operator==(const TSet&) const = default;
 
@@ -49,7 +55,14 @@ using TNotifyEvent = std::function<void(TObject* Sender)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 
 // Border styles of forms; controls with a border (a memo) use the first two.
-enum TFormBorderStyle : uint8_t { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum TFormBorderStyle : uint8_t {
+  bsNone,
+  bsSingle,
+  bsSizeable,
+  bsDialog,
+  bsToolWindow,
+  bsSizeToolWin
+};
 using TBorderStyle = TFormBorderStyle;
 
 enum TAlign : uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient };
@@ -167,7 +180,9 @@ class TControl : public TComponent, public IFontAndColor {
   virtual void ApplyColor();
   void ApplyHint();
   void SetDefaultColor(TColor Value) { FColor = Value; }
-  void FireClick() { if (FOnClick) Dispatch(this, [&] { FOnClick(this); }); }
+  void FireClick() {
+    if (FOnClick) Dispatch(this, [&] { FOnClick(this); });
+  }
 
  private:
   friend class TWinControl;

@@ -12,7 +12,24 @@
 
 namespace vcl {
 
-enum TFontDialogOption : uint8_t { fdAnsiOnly, fdTrueTypeOnly, fdEffects, fdFixedPitchOnly, fdForceFontExist, fdNoFaceSel, fdNoOEMFonts, fdNoSimulations, fdNoSizeSel, fdNoStyleSel, fdNoVectorFonts, fdShowHelp, fdWysiwyg, fdLimitSize, fdScalableOnly, fdApplyButton };
+enum TFontDialogOption : uint8_t {
+  fdAnsiOnly,
+  fdTrueTypeOnly,
+  fdEffects,
+  fdFixedPitchOnly,
+  fdForceFontExist,
+  fdNoFaceSel,
+  fdNoOEMFonts,
+  fdNoSimulations,
+  fdNoSizeSel,
+  fdNoStyleSel,
+  fdNoVectorFonts,
+  fdShowHelp,
+  fdWysiwyg,
+  fdLimitSize,
+  fdScalableOnly,
+  fdApplyButton
+};
 using TFontDialogOptions = TSet<TFontDialogOption>;
 
 class TFontDialog : public TComponent {
@@ -43,7 +60,13 @@ class TFontDialog : public TComponent {
   int32_t FMaxFontSize = 0;
 };
 
-enum TColorDialogOption : uint8_t { cdFullOpen, cdPreventFullOpen, cdShowHelp, cdSolidColor, cdAnyColor };
+enum TColorDialogOption : uint8_t {
+  cdFullOpen,
+  cdPreventFullOpen,
+  cdShowHelp,
+  cdSolidColor,
+  cdAnyColor
+};
 using TColorDialogOptions = TSet<TColorDialogOption>;
 
 class TColorDialog : public TComponent {

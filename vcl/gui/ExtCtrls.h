@@ -38,7 +38,14 @@ class TPanel : public TWinControl {
   int32_t FBevelWidth = 1;
 };
 
-enum TShapeType : uint8_t { stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, stCircle };
+enum TShapeType : uint8_t {
+  stRectangle,
+  stSquare,
+  stRoundRect,
+  stRoundSquare,
+  stEllipse,
+  stCircle
+};
 
 // A painted figure: stCircle is the largest circle centred in the control.
 class TShape : public TControl {
@@ -75,12 +82,12 @@ class EOutOfResources : public Exception {
 // A timer that raises OnTimer every Interval milliseconds while Enabled, through the message
 // loop (modal loops included). The interval is an unsigned count of milliseconds: assigning
 // the current one changes nothing; assigning another one restarts the count while the timer is
-// on; 0 stops the ticks although Enabled stays true. Intervals beyond what the window system's timers take
-// (about 24.8 days and up, as -1 read as 4294967295 ms) are counted in pieces and tick only
-// when the whole interval has passed. Without an OnTimer handler the timer does not run.
-// The window system's timer underneath is the timer's TImpl.
-// Switching it on where no timer can run (a thread without an event loop) raises
-// EOutOfResources ("Not enough timers available"); no ticks come then.
+// on; 0 stops the ticks although Enabled stays true. Intervals beyond what the window system's
+// timers take (about 24.8 days and up, as -1 read as 4294967295 ms) are counted in pieces and tick
+// only when the whole interval has passed. Without an OnTimer handler the timer does not run. The
+// window system's timer underneath is the timer's TImpl. Switching it on where no timer can run (a
+// thread without an event loop) raises EOutOfResources ("Not enough timers available"); no ticks
+// come then.
 class TTimer : public TComponent {
  public:
   explicit TTimer(TComponent* AOwner);
@@ -120,8 +127,8 @@ class TTimer : public TComponent {
   uint32_t FInterval = 1000;
   TNotifyEvent FOnTimer;
   std::unique_ptr<TImpl> FImpl;
-  uint64_t FRemaining = 0;   // of a long interval, counted in pieces
-  int64_t FStartedAt = 0;    // steady-clock ms when the current piece began
+  uint64_t FRemaining = 0;  // of a long interval, counted in pieces
+  int64_t FStartedAt = 0;   // steady-clock ms when the current piece began
   int FTickCount = 0;
 };
 

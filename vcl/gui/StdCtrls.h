@@ -174,6 +174,7 @@ class TListBox : public TWinControl {
 
  private:
   class TListStrings;
+
  public:
   // The window system's part beyond TControl's: what turns the user's keys and clicks into
   // OnClick.

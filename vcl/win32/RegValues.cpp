@@ -26,14 +26,13 @@ constexpr uint32_t MaxReadSize = 1u << 30;
 
 }  // namespace
 
-LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, uint8_t* data,
-                   uint32_t* size) {
+LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, uint8_t* data, uint32_t* size) {
   if (data && !size) return ERROR_INVALID_PARAMETER;
   if (win32::ValueNameTooLong(name)) return ERROR_INVALID_PARAMETER;
   DWORD valueType = 0;
   DWORD valueSize = size ? *size : 0;
-  const LONG rc = ::RegQueryValueExA(ToWin(key), CString(name).c_str(), nullptr, &valueType,
-                                     data, size ? &valueSize : nullptr);
+  const LONG rc = ::RegQueryValueExA(ToWin(key), CString(name).c_str(), nullptr, &valueType, data,
+                                     size ? &valueSize : nullptr);
   if (rc == ERROR_SUCCESS || rc == ERROR_MORE_DATA) {
     if (type) *type = valueType;
     if (size) *size = valueSize;

@@ -47,7 +47,8 @@ void WriteValues(HKEY key, int count, int seed) {
     const std::string ident = "Value" + std::to_string(v);
     switch (v % 3) {
       case 0: {
-        const std::string text = "text of value " + std::to_string(v) + " in key " + std::to_string(seed);
+        const std::string text =
+            "text of value " + std::to_string(v) + " in key " + std::to_string(seed);
         RegSetValue(key, ident, REG_SZ, reinterpret_cast<const uint8_t*>(text.c_str()),
                     static_cast<uint32_t>(text.size() + 1));
         break;
@@ -108,8 +109,8 @@ struct TProcessMemoryCounters {
   size_t PeakPagefileUsage;
 };
 extern "C" __declspec(dllimport) void* __stdcall GetCurrentProcess();
-extern "C" __declspec(dllimport) int __stdcall K32GetProcessMemoryInfo(void* Process, TProcessMemoryCounters* Counters,
-                                                                        unsigned long Size);
+extern "C" __declspec(dllimport) int __stdcall K32GetProcessMemoryInfo(
+    void* Process, TProcessMemoryCounters* Counters, unsigned long Size);
 #endif
 
 double PeakMegabytes() {
@@ -162,7 +163,8 @@ TWalks DisplayRegistry(const char* section, int iterations) {
       });
   auto value = form.Vellum2->OnGetAll();
   form.Vellum2->SetOnGetAll([&, value](vcl::TObject* Sender, const std::string& Key, int32_t Level,
-                                       const std::string& Ident, const std::string& Value, bool& Continue) {
+                                       const std::string& Ident, const std::string& Value,
+                                       bool& Continue) {
     const auto t0 = Clock::now();
     value(Sender, Key, Level, Ident, Value, Continue);
     inHandlers += Clock::now() - t0;
@@ -177,7 +179,8 @@ TWalks DisplayRegistry(const char* section, int iterations) {
   form.Vellum2->SetOnAfterGetAll(after);
   form.Vellum2->SetOnGetAllNewLevel(level);
   form.Vellum2->SetOnGetAll(value);
-  walks.HandlerMs = std::chrono::duration<double, std::milli>(inHandlers).count() / static_cast<double>(iterations);
+  walks.HandlerMs = std::chrono::duration<double, std::milli>(inHandlers).count() /
+                    static_cast<double>(iterations);
   walks.Complete = form.ValuePaths().Count() == kValues;
   return walks;
 }
@@ -199,9 +202,13 @@ void BM_DisplayRegistry(benchmark::State& state, const char* section) {
   state.counters["peak_rss_MB"] = PeakMegabytes();
 }
 BENCHMARK_CAPTURE(BM_DisplayRegistry, wide_100_keys_of_1000, "Bench\\Wide")
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK_CAPTURE(BM_DisplayRegistry, deep_10000_keys_of_10, "Bench\\Deep")
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 #endif
 
 }  // namespace
@@ -233,8 +240,10 @@ int main(int argc, char** argv) {
     vcl::Application->ProcessMessages();
 #ifdef VELLUM_GOOGLE_BENCHMARK
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) status = 1;
-    else benchmark::RunSpecifiedBenchmarks();
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+      status = 1;
+    else
+      benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 #else
     for (const char* name : {"Wide", "Deep"}) {
@@ -245,10 +254,12 @@ int main(int argc, char** argv) {
         best = std::min(best, s);
         total += s;
       }
-      std::printf("DisplayRegistry/%s: %d walks, mean %.0f ms, best %.0f ms, handlers %.0f ms a walk, %d tree nodes, %s\n",
-                  name, static_cast<int>(walks.Seconds.size()), 1000 * total / static_cast<double>(walks.Seconds.size()),
-                  1000 * best, walks.HandlerMs, frmKeyScopeMain->Tree->Items().Count(),
-                  walks.Complete ? "every value" : "VALUES MISSING");
+      std::printf(
+          "DisplayRegistry/%s: %d walks, mean %.0f ms, best %.0f ms, handlers %.0f ms a walk, %d tree nodes, %s\n",
+          name, static_cast<int>(walks.Seconds.size()),
+          1000 * total / static_cast<double>(walks.Seconds.size()), 1000 * best, walks.HandlerMs,
+          frmKeyScopeMain->Tree->Items().Count(),
+          walks.Complete ? "every value" : "VALUES MISSING");
       if (!walks.Complete) status = 1;
     }
     std::printf("peak working set: %.1f MB\n", PeakMegabytes());

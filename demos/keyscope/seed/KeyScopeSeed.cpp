@@ -42,7 +42,8 @@ bool WriteKey(const std::string& path, const std::vector<Value>& values) {
   HKEY key = nullptr;
   LONG rc = RegCreateKey(RootHandle(Root::CurrentUser), path, Access::All, &key);
   if (rc != ERROR_SUCCESS) {
-    std::fprintf(stderr, "keyscope_seed: cannot create %s: %s\n", path.c_str(), RegErrorText(rc).c_str());
+    std::fprintf(stderr, "keyscope_seed: cannot create %s: %s\n", path.c_str(),
+                 RegErrorText(rc).c_str());
     return false;
   }
   bool ok = true;
@@ -70,18 +71,30 @@ int main() {
                   {"Offset", REG_DWORD, Dword(-5)},
                   {"Signature", REG_BINARY, Signature()},
                   {"Colours", REG_SZ, Text("clRed,clYellow,clLime,clAqua")},
-                  {"LongText", REG_SZ, Text("A text of more than thirty-five characters shows its length")},
+                  {"LongText", REG_SZ,
+                   Text("A text of more than thirty-five characters shows its length")},
                   {"DataPath", REG_EXPAND_SZ, Text("%HOME%\\vellum\\data")}});
   ok &= WriteKey(base + "\\Demo\\Samples\\Empty", {});
   // Names and texts in UTF-8, the system's text on Linux.
-  ok &= WriteKey(base + "\\Gr\xC3\xBC\xC3\x9F" "e",  // Grüße
-                 {{"Stra\xC3\x9F" "e", REG_SZ, Text("Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln \xE2\x80\x93 20 \xE2\x82\xAC")},
-                  {"Gr\xC3\xB6\xC3\x9F" "e", REG_DWORD, Dword(180)},
+  ok &= WriteKey(base +
+                     "\\Gr\xC3\xBC\xC3\x9F"
+                     "e",  // Grüße
+                 {{"Stra\xC3\x9F"
+                   "e",
+                   REG_SZ,
+                   Text("Gr\xC3\xBC\xC3\x9F"
+                        "e aus K\xC3\xB6ln \xE2\x80\x93 20 \xE2\x82\xAC")},
+                  {"Gr\xC3\xB6\xC3\x9F"
+                   "e",
+                   REG_DWORD, Dword(180)},
                   {"Gedicht", REG_SZ,
-                   Text("\xC3\x9C" "ber allen Gipfeln ist Ruh \xE2\x80\x93 in allen Wipfeln sp\xC3\xBC" "rest du kaum einen Hauch")}});
-  ok &= WriteKey(base + "\\TRAFFIC",
-                 {{"TRAFFIC_LIST", REG_SZ, Text("\"1000 clRed clBlack clBlack clBlack clBlack clLime\"")},
-                  {"LIST_INDEX", REG_DWORD, Dword(0)}});
+                   Text("\xC3\x9C"
+                        "ber allen Gipfeln ist Ruh \xE2\x80\x93 in allen Wipfeln sp\xC3\xBC"
+                        "rest du kaum einen Hauch")}});
+  ok &=
+      WriteKey(base + "\\TRAFFIC", {{"TRAFFIC_LIST", REG_SZ,
+                                     Text("\"1000 clRed clBlack clBlack clBlack clBlack clLime\"")},
+                                    {"LIST_INDEX", REG_DWORD, Dword(0)}});
   std::printf("keyscope_seed: %s\n", RegLocation().c_str());
   return ok ? 0 : 1;
 }

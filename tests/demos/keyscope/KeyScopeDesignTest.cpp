@@ -37,17 +37,23 @@ struct ControlRow {
   const char* name;
   const char* parent;  // "form" or "Panel1"
   int32_t left, top, width, height;
-  int32_t tabOrder;    // -1: the control takes no part in the Tab order
+  int32_t tabOrder;  // -1: the control takes no part in the Tab order
 };
 
 TEST_F(KeyScopeTest, ControlsSitWhereTheDesignPutsThem) {
   const ControlRow rows[] = {
-      {"Panel1", "form", 0, 0, 552, 81, 2},          {"Tree", "form", 0, 81, 552, 287, 0},
-      {"Memo1", "form", 0, 368, 552, 105, 1},        {"btnDisplay", "Panel1", 16, 16, 145, 41, 0},
-      {"Label1", "Panel1", 176, 18, 68, 16, -1},     {"edLevels", "Panel1", 247, 16, 17, 30, 4},
-      {"udLevels", "Panel1", 264, 16, 15, 30, 3},    {"cbHKEY", "Panel1", 288, 16, 217, 21, 2},
-      {"btnTreeFont", "Panel1", 168, 40, 30, 30, -1}, {"btnMemoFont", "Panel1", 199, 40, 30, 30, -1},
-      {"Label2", "Panel1", 234, 50, 49, 16, -1},     {"edSubKey", "Panel1", 288, 48, 217, 21, 1},
+      {"Panel1", "form", 0, 0, 552, 81, 2},
+      {"Tree", "form", 0, 81, 552, 287, 0},
+      {"Memo1", "form", 0, 368, 552, 105, 1},
+      {"btnDisplay", "Panel1", 16, 16, 145, 41, 0},
+      {"Label1", "Panel1", 176, 18, 68, 16, -1},
+      {"edLevels", "Panel1", 247, 16, 17, 30, 4},
+      {"udLevels", "Panel1", 264, 16, 15, 30, 3},
+      {"cbHKEY", "Panel1", 288, 16, 217, 21, 2},
+      {"btnTreeFont", "Panel1", 168, 40, 30, 30, -1},
+      {"btnMemoFont", "Panel1", 199, 40, 30, 30, -1},
+      {"Label2", "Panel1", 234, 50, 49, 16, -1},
+      {"edSubKey", "Panel1", 288, 48, 217, 21, 1},
       {"SpeedButton1", "Panel1", 512, 24, 30, 30, -1},
   };
   for (const ControlRow& row : rows) {
@@ -80,11 +86,15 @@ struct FontRow {
 
 TEST_F(KeyScopeTest, ControlsCarryTheirDesignFonts) {
   const FontRow rows[] = {
-      {"Tree", "Times New Roman", 16, clBlack, false},     {"Memo1", "Courier New", 13, clWhite, false},
-      {"btnDisplay", "MS Sans Serif", 16, clBlue, true},   {"Label1", "MS Sans Serif", 13, clBlack, false},
-      {"edLevels", "Times New Roman", 19, clBlack, true},  {"Label2", "MS Sans Serif", 13, clBlack, false},
+      {"Tree", "Times New Roman", 16, clBlack, false},
+      {"Memo1", "Courier New", 13, clWhite, false},
+      {"btnDisplay", "MS Sans Serif", 16, clBlue, true},
+      {"Label1", "MS Sans Serif", 13, clBlack, false},
+      {"edLevels", "Times New Roman", 19, clBlack, true},
+      {"Label2", "MS Sans Serif", 13, clBlack, false},
       // Without a font of their own they show the window's.
-      {"edSubKey", "MS Sans Serif", 11, clWindowText, false}, {"cbHKEY", "MS Sans Serif", 11, clWindowText, false},
+      {"edSubKey", "MS Sans Serif", 11, clWindowText, false},
+      {"cbHKEY", "MS Sans Serif", 11, clWindowText, false},
   };
   for (const FontRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -128,8 +138,8 @@ TEST_F(KeyScopeTest, ControlSettingsFollowTheDesign) {
 
   EXPECT_EQ(f.cbHKEY->Style(), csDropDown);
   ASSERT_EQ(f.cbHKEY->Items().Count(), 5);
-  const char* roots[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_USERS",
-                         "HKEY_CURRENT_CONFIG"};
+  const char* roots[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE",
+                         "HKEY_USERS", "HKEY_CURRENT_CONFIG"};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(f.cbHKEY->Items().Strings(i), roots[i]);
   EXPECT_EQ(f.cbHKEY->ItemHeight(), 13);
 
@@ -146,8 +156,8 @@ TEST_F(KeyScopeTest, ControlSettingsFollowTheDesign) {
   EXPECT_FALSE(f.Vellum1->OnGetAll());
   EXPECT_EQ(f.Vellum2->SubKey(), "");
   EXPECT_EQ(f.Vellum2->StringsRevision(), vellum::srEarlier);
-  EXPECT_TRUE(f.Vellum2->OnBeforeGetAll() && f.Vellum2->OnGetAll() && f.Vellum2->OnGetAllNewLevel() &&
-              f.Vellum2->OnAfterGetAll());
+  EXPECT_TRUE(f.Vellum2->OnBeforeGetAll() && f.Vellum2->OnGetAll() &&
+              f.Vellum2->OnGetAllNewLevel() && f.Vellum2->OnAfterGetAll());
 }
 
 TEST_F(KeyScopeTest, UpDownArrowsWriteTheLevelIntoTheEditWithinOneToNine) {
@@ -161,11 +171,13 @@ TEST_F(KeyScopeTest, UpDownArrowsWriteTheLevelIntoTheEditWithinOneToNine) {
 }
 
 TEST_F(KeyScopeTest, ComponentsAreOwnedByTheFormInTheirDeclaredOrder) {
-  const char* names[] = {"Vellum1", "Tree",    "Memo1",    "Panel1",    "btnDisplay",  "edSubKey",
-                         "cbHKEY",  "udLevels", "edLevels", "Label1",    "Label2",      "btnMemoFont",
-                         "btnTreeFont", "dlgFont", "dlgColor", "Vellum2", "SpeedButton1"};
+  const char* names[] = {"Vellum1",  "Tree",        "Memo1",       "Panel1",   "btnDisplay",
+                         "edSubKey", "cbHKEY",      "udLevels",    "edLevels", "Label1",
+                         "Label2",   "btnMemoFont", "btnTreeFont", "dlgFont",  "dlgColor",
+                         "Vellum2",  "SpeedButton1"};
   ASSERT_EQ(Form().ComponentCount(), 17);
-  for (int i = 0; i < 17; ++i) EXPECT_EQ(Form().Components(i)->Name(), names[i]) << "component " << i;
+  for (int i = 0; i < 17; ++i)
+    EXPECT_EQ(Form().Components(i)->Name(), names[i]) << "component " << i;
 }
 
 // The colours that occur in an image, apart from the background.
@@ -204,7 +216,8 @@ TEST_F(KeyScopeGlyphs, AreTwentyFourBitStripsOnOliveWithOliveBottomRow) {
     EXPECT_EQ(row.image.Height(), row.size);
     // The bottom-left pixel gives the transparent colour, and it must be the background.
     EXPECT_EQ(GlyphTransparentColor(row.image), clOlive);
-    for (int i = 0; i < row.count; ++i) EXPECT_FALSE(Colours(row.image, i * row.size, row.size).empty());
+    for (int i = 0; i < row.count; ++i)
+      EXPECT_FALSE(Colours(row.image, i * row.size, row.size).empty());
   }
 }
 

@@ -84,7 +84,8 @@ void KeyScopeTest::ClickBelowRows() {
 std::vector<std::string> KeyScopeTest::TreeLines() {
   std::vector<std::string> lines;
   std::function<void(vcl::TTreeNode*, int)> visit = [&](vcl::TTreeNode* node, int depth) {
-    lines.push_back(std::to_string(depth) + "|" + node->Text() + "|" + std::to_string(node->Data()));
+    lines.push_back(std::to_string(depth) + "|" + node->Text() + "|" +
+                    std::to_string(node->Data()));
     for (int i = 0; i < node->Count(); ++i) visit(node->Item(i), depth + 1);
   };
   for (int i = 0; TopNode(i); ++i) visit(TopNode(i), 0);
@@ -114,7 +115,8 @@ vcl::TTreeNode* KeyScopeTest::FindPath(const std::vector<int>& Indexes) {
 }
 
 vcl::TTreeNode* KeyScopeTest::FindText(const std::string& Text) {
-  std::function<vcl::TTreeNode*(vcl::TTreeNode*)> find = [&](vcl::TTreeNode* node) -> vcl::TTreeNode* {
+  std::function<vcl::TTreeNode*(vcl::TTreeNode*)> find =
+      [&](vcl::TTreeNode* node) -> vcl::TTreeNode* {
     if (node->Text() == Text) return node;
     for (int i = 0; i < node->Count(); ++i)
       if (vcl::TTreeNode* hit = find(node->Item(i))) return hit;

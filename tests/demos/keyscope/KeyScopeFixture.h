@@ -1,6 +1,7 @@
 // The KeyScope main window under test: a real TApplication and the real form, driven through the
-// class library and its test-support interface alone, in a store of the test's own. Starting again after a close is a new
-// application object and a new form over the same store, as a second run of the program is.
+// class library and its test-support interface alone, in a store of the test's own. Starting again
+// after a close is a new application object and a new form over the same store, as a second run of
+// the program is.
 #pragma once
 
 #include <memory>

@@ -161,8 +161,8 @@ TEST_F(KeyScopeTest, RestartRestoresEverySetting) {
 struct HkeyRow {
   const char* name;
   std::optional<int32_t> stored;  // nothing: no "HKEY" value
-  int32_t index;                   // cbHKEY's item index after the start
-  const char* probe;               // the text of "Probe" found by a walk under Vellum2's root
+  int32_t index;                  // cbHKEY's item index after the start
+  const char* probe;              // the text of "Probe" found by a walk under Vellum2's root
   int32_t storedAtClose;
 };
 
@@ -191,7 +191,8 @@ TEST_F(KeyScopeTest, StoredRootSelectsTheItemAndTheBrowsingRoot) {
       EXPECT_EQ(Form().cbHKEY->Text(), "");
     }
     Display("Probe", "0");
-    EXPECT_EQ(TreeLines(), (std::vector<std::string>{"0|Probe|0", std::string("1|Where = ") + row.probe + "|1"}));
+    EXPECT_EQ(TreeLines(), (std::vector<std::string>{"0|Probe|0", std::string("1|Where = ") +
+                                                                      row.probe + "|1"}));
     Close();
     EXPECT_EQ(DwordOf(*Setting("HKEY")), row.storedAtClose);
   }
@@ -199,8 +200,8 @@ TEST_F(KeyScopeTest, StoredRootSelectsTheItemAndTheBrowsingRoot) {
 
 struct TextRow {
   const char* name;
-  const char* value;      // stored SUBKEY and LEVELS; null: none stored
-  const char* subKey;     // shown after the start
+  const char* value;   // stored SUBKEY and LEVELS; null: none stored
+  const char* subKey;  // shown after the start
   const char* levels;
 };
 
@@ -250,7 +251,7 @@ TEST_F(KeyScopeTest, RootChangeRefusesASenderThatIsNoComboBox) {
 TEST_F(KeyScopeTest, UnreadableSettingStopsTheShowButTheWindowWorks) {
   Close();
   Stop();
-  WriteSz(Root::CurrentUser, kSettingsKey, "HKEY", "3");   // text where a number belongs
+  WriteSz(Root::CurrentUser, kSettingsKey, "HKEY", "3");  // text where a number belongs
   WriteSz(Root::CurrentUser, kSettingsKey, "SUBKEY", "Probe");
   WriteSz(Root::CurrentUser, "Probe", "Where", "current user");
   std::string shown;

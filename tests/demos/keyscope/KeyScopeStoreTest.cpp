@@ -65,7 +65,9 @@ TEST_F(KeyScopeTest, AStoreThatCannotBeUsedIsToldOnceAndTheDesignApplies) {
     std::string shown;
     AnswerErrorBox(&shown);
     TfrmKeyScopeMain& f = Start();
-    EXPECT_NE(shown.find("The registry store is damaged or is not a registry store"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("The registry store is damaged or is not a registry store"),
+              std::string::npos)
+        << shown;
     EXPECT_NE(shown.find(Store.File().string()), std::string::npos) << shown;
     EXPECT_EQ(vcl::Application->ExceptionCount(), 1);
     EXPECT_EQ(vcl::Application->LastException().Title, vcl::Application->Title());

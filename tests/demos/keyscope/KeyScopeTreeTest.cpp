@@ -24,7 +24,8 @@ void SeedExample() {
   std::memcpy(place.data(), &wp, sizeof wp);
   WriteBinary(Root::CurrentUser, "software\\pelton\\tvellum\\KEYSCOPE", "FORMPLACE", place);
   WriteDword(Root::CurrentUser, "software\\pelton\\tvellum\\KEYSCOPE", "HKEY", 1);
-  WriteSz(Root::CurrentUser, "software\\pelton\\tvellum\\KEYSCOPE", "SUBKEY", "software\\pelton\\tvellum");
+  WriteSz(Root::CurrentUser, "software\\pelton\\tvellum\\KEYSCOPE", "SUBKEY",
+          "software\\pelton\\tvellum");
 }
 
 // Records what the tree looks like at each event, and passes the event on to the form's own
@@ -44,14 +45,16 @@ struct EventLog {
       updateCounts.push_back(form->Tree->Items().UpdateCount());
     });
     auto level = f.Vellum2->OnGetAllNewLevel();
-    f.Vellum2->SetOnGetAllNewLevel([=, this](TObject* Sender, const std::string& Key, int32_t Level, bool& Continue) {
-      events.push_back("level " + std::to_string(Level) + " " + Key);
-      level(Sender, Key, Level, Continue);
-      updateCounts.push_back(form->Tree->Items().UpdateCount());
-    });
+    f.Vellum2->SetOnGetAllNewLevel(
+        [=, this](TObject* Sender, const std::string& Key, int32_t Level, bool& Continue) {
+          events.push_back("level " + std::to_string(Level) + " " + Key);
+          level(Sender, Key, Level, Continue);
+          updateCounts.push_back(form->Tree->Items().UpdateCount());
+        });
     auto value = f.Vellum2->OnGetAll();
-    f.Vellum2->SetOnGetAll([=, this](TObject* Sender, const std::string& Key, int32_t Level, const std::string& Ident,
-                                     const std::string& Value, bool& Continue) {
+    f.Vellum2->SetOnGetAll([=, this](TObject* Sender, const std::string& Key, int32_t Level,
+                                     const std::string& Ident, const std::string& Value,
+                                     bool& Continue) {
       events.push_back("value " + std::to_string(Level) + " " + Key + " " + Ident);
       value(Sender, Key, Level, Ident, Value, Continue);
       updateCounts.push_back(form->Tree->Items().UpdateCount());
@@ -73,9 +76,11 @@ TEST_F(KeyScopeTest, RunFromClickToTreeBuildsTheTreeNodeByNode) {
   Display("software\\pelton\\tvellum", "9");
 
   const std::string key = "software\\pelton\\tvellum\\KEYSCOPE";
-  EXPECT_EQ(log.events, (std::vector<std::string>{"before", "level 0 software\\pelton\\tvellum", "level 1 KEYSCOPE",
-                                                  "value 2 " + key + " FORMPLACE", "value 2 " + key + " HKEY",
-                                                  "value 2 " + key + " SUBKEY", "after"}));
+  EXPECT_EQ(log.events,
+            (std::vector<std::string>{"before", "level 0 software\\pelton\\tvellum",
+                                      "level 1 KEYSCOPE", "value 2 " + key + " FORMPLACE",
+                                      "value 2 " + key + " HKEY", "value 2 " + key + " SUBKEY",
+                                      "after"}));
   // The tree is not redrawn while it is built, and once when it is done.
   EXPECT_EQ(log.updateCounts, (std::vector<int>{1, 1, 1, 1, 1, 1, 0}));
   EXPECT_EQ(Form().Tree->RefreshCount(), refreshes + 1);
@@ -114,14 +119,17 @@ TEST_F(KeyScopeTest, ClickOnAValueShowsItsDisplayLines) {
       {"integer", vcl::regapi::REG_DWORD, {0xFB, 0xFF, 0xFF, 0xFF}, {"-5"}},
       {"text with commas", vcl::regapi::REG_SZ, SzData("a b,c"), {"a", "b", "c"}},
       {"text without a comma", vcl::regapi::REG_SZ, SzData("a b"), {"a b"}},
-      {"binary", vcl::regapi::REG_BINARY, hello,
+      {"binary",
+       vcl::regapi::REG_BINARY,
+       hello,
        {"0000 48656C6C 6F0021" + std::string(22, ' ') + "*Hello.!*"}},
       // The earlier rendering: one byte still gives a dump line, an empty text one empty line.
       {"one byte", vcl::regapi::REG_BINARY, {0x41}, {"0000 41" + std::string(35, ' ') + "*A*"}},
       {"empty text", vcl::regapi::REG_SZ, {}, {""}},
       {"multi-string", vcl::regapi::REG_MULTI_SZ, {'a', 0, 0}, {"<unknown>"}},
   };
-  for (const ClickRow& row : rows) WriteValue(Root::CurrentUser, "Click", row.name, row.type, row.data);
+  for (const ClickRow& row : rows)
+    WriteValue(Root::CurrentUser, "Click", row.name, row.type, row.data);
   Display("Click", "0");
   for (const ClickRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -129,7 +137,8 @@ TEST_F(KeyScopeTest, ClickOnAValueShowsItsDisplayLines) {
     Form().Memo1->Lines().Add("before");
     vcl::TTreeNode* node = nullptr;
     for (int i = 0; i < TopNode()->Count(); ++i)
-      if (TopNode()->Item(i)->Text().rfind(std::string(row.name) + " = ", 0) == 0) node = TopNode()->Item(i);
+      if (TopNode()->Item(i)->Text().rfind(std::string(row.name) + " = ", 0) == 0)
+        node = TopNode()->Item(i);
     ClickNode(node);
     EXPECT_EQ(MemoLines(), row.memo);
   }
@@ -168,19 +177,36 @@ TEST_F(KeyScopeTest, ValueTextsLongerThanThirtyFiveCharactersShowTheirLength) {
   std::string umlauts35, umlauts36;
   for (int i = 0; i < 35; ++i) umlauts35 += "\xC3\xBC";
   umlauts36 = umlauts35 + "\xC3\xBC";
-  for (const auto& row : rows) WriteSz(Root::CurrentUser, "Long", row.name == std::string("empty") ? "Empty" : row.name, row.value);
-  WriteSz(Root::CurrentUser, "Long", "\xC3\xBC" "35", umlauts35);
-  WriteSz(Root::CurrentUser, "Long", "\xC3\xBC" "36", umlauts36);
+  for (const auto& row : rows)
+    WriteSz(Root::CurrentUser, "Long", row.name == std::string("empty") ? "Empty" : row.name,
+            row.value);
+  WriteSz(Root::CurrentUser, "Long",
+          "\xC3\xBC"
+          "35",
+          umlauts35);
+  WriteSz(Root::CurrentUser, "Long",
+          "\xC3\xBC"
+          "36",
+          umlauts36);
   Display("Long", "0");
   ASSERT_NE(TopNode(), nullptr);
   ASSERT_EQ(TopNode()->Count(), 6);
   // UTF-8 on Linux; on Windows 8-bit text is the ANSI code page, a byte a character.
 #ifdef _WIN32
-  const std::string shown35 = "\xC3\xBC" "35 = <String L=70>";
-  const std::string shown36 = "\xC3\xBC" "36 = <String L=72>";
+  const std::string shown35 =
+      "\xC3\xBC"
+      "35 = <String L=70>";
+  const std::string shown36 =
+      "\xC3\xBC"
+      "36 = <String L=72>";
 #else
-  const std::string shown35 = "\xC3\xBC" "35 = " + umlauts35;
-  const std::string shown36 = "\xC3\xBC" "36 = <String L=36>";
+  const std::string shown35 =
+      "\xC3\xBC"
+      "35 = " +
+      umlauts35;
+  const std::string shown36 =
+      "\xC3\xBC"
+      "36 = <String L=36>";
 #endif
   // Each registry lists the values in an order of its own: a node is found by its value's name.
   auto nodeOf = [&](const std::string& name) -> TTreeNode* {
@@ -194,10 +220,22 @@ TEST_F(KeyScopeTest, ValueTextsLongerThanThirtyFiveCharactersShowTheirLength) {
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->Text(), row.shown);
   }
-  ASSERT_NE(nodeOf("\xC3\xBC" "35"), nullptr);
-  EXPECT_EQ(nodeOf("\xC3\xBC" "35")->Text(), shown35) << "35 characters in 70 bytes";
-  ASSERT_NE(nodeOf("\xC3\xBC" "36"), nullptr);
-  EXPECT_EQ(nodeOf("\xC3\xBC" "36")->Text(), shown36) << "36 characters in 72 bytes";
+  ASSERT_NE(nodeOf("\xC3\xBC"
+                   "35"),
+            nullptr);
+  EXPECT_EQ(nodeOf("\xC3\xBC"
+                   "35")
+                ->Text(),
+            shown35)
+      << "35 characters in 70 bytes";
+  ASSERT_NE(nodeOf("\xC3\xBC"
+                   "36"),
+            nullptr);
+  EXPECT_EQ(nodeOf("\xC3\xBC"
+                   "36")
+                ->Text(),
+            shown36)
+      << "36 characters in 72 bytes";
   // The 36 characters are all there for the memo.
   ClickNode(nodeOf("36"));
   EXPECT_EQ(MemoLines(), (std::vector<std::string>{std::string(36, 'y')}));
@@ -216,8 +254,8 @@ TEST_F(KeyScopeTest, LevelTextsLimitTheTree) {
   SeedDeep(21);
   struct Row {
     const char* levels;
-    int keyNodes;           // key nodes in the tree afterwards
-    const char* error;      // the text of the error box, null for none
+    int keyNodes;       // key nodes in the tree afterwards
+    const char* error;  // the text of the error box, null for none
   } rows[] = {
       {"0", 1, nullptr},
       {"3", 4, nullptr},
@@ -256,7 +294,8 @@ TEST_F(KeyScopeTest, LevelTextsLimitTheTree) {
       const std::string name = k == 0 ? "Deep" : "K" + std::to_string(k);
       if (k > 0) path += "\\" + name;
       EXPECT_EQ(lines[2 * k], std::to_string(k) + "|" + name + "|0");
-      EXPECT_EQ(lines[2 * k + 1], std::to_string(k + 1) + "|Depth = " + std::to_string(k) + "|" + std::to_string(k + 1));
+      EXPECT_EQ(lines[2 * k + 1], std::to_string(k + 1) + "|Depth = " + std::to_string(k) + "|" +
+                                      std::to_string(k + 1));
       EXPECT_EQ(Form().ValuePaths().Strings(k), path + "\\Depth");
     }
   }
@@ -284,7 +323,8 @@ TEST_F(KeyScopeTest, TwoPressesGiveTheTreeOnceAndKeepTheMemo) {
 TEST_F(KeyScopeTest, EmptySubkeyStartsAtTheRoot) {
   WriteSz(Root::CurrentUser, "", "AtRoot", "top value");
   Display("", "0");
-  EXPECT_EQ(TreeLines(), (std::vector<std::string>{"0|HKEY_CURRENT_USER|0", "1|AtRoot = top value|1"}));
+  EXPECT_EQ(TreeLines(),
+            (std::vector<std::string>{"0|HKEY_CURRENT_USER|0", "1|AtRoot = top value|1"}));
   EXPECT_EQ(Form().ValuePaths().Strings(0), "\\AtRoot");
   ClickNode(FindText("AtRoot = top value"));
   EXPECT_EQ(MemoLines(), (std::vector<std::string>{"top value"}));

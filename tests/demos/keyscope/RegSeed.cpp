@@ -29,8 +29,10 @@ void CreateKey(Root root, const std::string& path) { OpenKey(root, path, true); 
 void WriteValue(Root root, const std::string& path, const std::string& name, uint32_t type,
                 const std::vector<uint8_t>& data) {
   const UniqueKey key = OpenKey(root, path, true);
-  const LONG rc = RegSetValue(key.get(), name, type, data.data(), static_cast<uint32_t>(data.size()));
-  if (rc != ERROR_SUCCESS) throw std::runtime_error("cannot write " + name + ": " + RegErrorText(rc));
+  const LONG rc =
+      RegSetValue(key.get(), name, type, data.data(), static_cast<uint32_t>(data.size()));
+  if (rc != ERROR_SUCCESS)
+    throw std::runtime_error("cannot write " + name + ": " + RegErrorText(rc));
 }
 
 void WriteSz(Root root, const std::string& path, const std::string& name, const std::string& text) {
@@ -57,7 +59,8 @@ std::optional<StoredValue> ReadValue(Root root, const std::string& path, const s
   const UniqueKey key = OpenKey(root, path, false);
   if (!key.get()) return std::nullopt;
   StoredValue value;
-  if (RegQueryValue(key.get(), name, &value.type, &value.data) != ERROR_SUCCESS) return std::nullopt;
+  if (RegQueryValue(key.get(), name, &value.type, &value.data) != ERROR_SUCCESS)
+    return std::nullopt;
   return value;
 }
 
@@ -66,7 +69,8 @@ std::vector<std::string> ValueNames(Root root, const std::string& path) {
   std::vector<std::string> names;
   if (!key.get()) return names;
   std::string name;
-  for (uint32_t i = 0; RegEnumValue(key.get(), i, &name) == ERROR_SUCCESS; ++i) names.push_back(name);
+  for (uint32_t i = 0; RegEnumValue(key.get(), i, &name) == ERROR_SUCCESS; ++i)
+    names.push_back(name);
   return names;
 }
 

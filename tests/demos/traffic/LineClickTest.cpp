@@ -22,15 +22,15 @@ constexpr uint32_t kIntervalBefore = 1234;
 struct LineCase {
   std::string name;
   std::string line;
-  uint32_t interval;         // after applying
-  LampColours lamps;         // after applying
-  std::string error;         // the conversion error's message, empty for none
+  uint32_t interval;  // after applying
+  LampColours lamps;  // after applying
+  std::string error;  // the conversion error's message, empty for none
 };
 
 std::vector<LineCase> DefaultLineCases() {
   const TColor G = clGray, R = clRed, Y = clYellow, N = clGreen;
   const std::vector<std::pair<uint32_t, LampColours>> expected = {
-      {4000, {G, G, N, R, G, G}}, {800, {G, Y, G, R, G, G}}, {800, {G, Y, G, R, Y, G}},
+      {4000, {G, G, N, R, G, G}}, {800, {G, Y, G, R, G, G}},  {800, {G, Y, G, R, Y, G}},
       {800, {R, G, G, R, Y, G}},  {3000, {R, G, G, G, G, N}}, {800, {R, G, G, G, Y, G}},
       {800, {R, Y, G, G, Y, G}},  {800, {R, Y, G, R, G, G}},
   };
@@ -45,36 +45,63 @@ std::vector<LineCase> DefaultLineCases() {
 std::vector<LineCase> OddLineCases() {
   const std::string longGap(250, ' ');
   return {
-      {"no blank: identifiers only", "clRed,clGray,clGray", kIntervalBefore,
-       {clRed, clGray, clGray, S, S, S}, ""},
-      {"first character a blank", " 500 clRed,clLime", kIntervalBefore,
-       {clRed, clLime, S, S, S, S}, ""},
-      {"a word as interval", "fast clGreen,clGreen", kIntervalBefore, {S, S, S, S, S, S},
+      {"no blank: identifiers only",
+       "clRed,clGray,clGray",
+       kIntervalBefore,
+       {clRed, clGray, clGray, S, S, S},
+       ""},
+      {"first character a blank",
+       " 500 clRed,clLime",
+       kIntervalBefore,
+       {clRed, clLime, S, S, S, S},
+       ""},
+      {"a word as interval",
+       "fast clGreen,clGreen",
+       kIntervalBefore,
+       {S, S, S, S, S, S},
        "'fast' is not a valid integer value"},
       {"identifiers before the first blank",
-       "clRed,clGray,clGray    clRed,clYellow,clGray", kIntervalBefore, {S, S, S, S, S, S},
+       "clRed,clGray,clGray    clRed,clYellow,clGray",
+       kIntervalBefore,
+       {S, S, S, S, S, S},
        "'clRed,clGray,clGray' is not a valid integer value"},
       {"hexadecimal interval", "$FA0 clRed", 4000, {clRed, S, S, S, S, S}, ""},
       {"interval 0", "0 clBlue", 0, {clBlue, S, S, S, S, S}, ""},
       {"interval -1 is unsigned", "-1 clRed", 4294967295u, {clRed, S, S, S, S, S}, ""},
       {"unknown identifier uses up its lamp",
-       "800  clGray,clAmber,clGray clRed,clGray,clGray", 800,
-       {clGray, S, clGray, clRed, clGray, clGray}, ""},
-      {"letters after cl in any case", "100 clred,clYELLOW", 100,
-       {clRed, clYellow, S, S, S, S}, ""},
+       "800  clGray,clAmber,clGray clRed,clGray,clGray",
+       800,
+       {clGray, S, clGray, clRed, clGray, clGray},
+       ""},
+      {"letters after cl in any case",
+       "100 clred,clYELLOW",
+       100,
+       {clRed, clYellow, S, S, S, S},
+       ""},
       {"CLRED is no identifier", "100 CLRED,clBlue", 100, {clBlue, S, S, S, S, S}, ""},
       {"ClRed is no identifier", "100 ClRed clLime", 100, {clLime, S, S, S, S, S}, ""},
-      {"words without cl are skipped", "100 red clRed yellow clYellow", 100,
-       {clRed, clYellow, S, S, S, S}, ""},
+      {"words without cl are skipped",
+       "100 red clRed yellow clYellow",
+       100,
+       {clRed, clYellow, S, S, S, S},
+       ""},
       {"cycle holds cle", "100 cycle clRed", 100, {S, clRed, S, S, S, S}, ""},
       {"eight identifiers: six count",
-       "100 clRed,clLime,clBlue,clYellow,clAqua,clFuchsia,clWhite,clBlack", 100,
-       {clRed, clLime, clBlue, clYellow, clAqua, clFuchsia}, ""},
-      {"system colour and clNone", "100 clBtnFace,clNone", 100,
-       {clBtnFace, clNone, S, S, S, S}, ""},
+       "100 clRed,clLime,clBlue,clYellow,clAqua,clFuchsia,clWhite,clBlack",
+       100,
+       {clRed, clLime, clBlue, clYellow, clAqua, clFuchsia},
+       ""},
+      {"system colour and clNone",
+       "100 clBtnFace,clNone",
+       100,
+       {clBtnFace, clNone, S, S, S, S},
+       ""},
       {"empty line", "", kIntervalBefore, {S, S, S, S, S, S}, ""},
-      {"longer than 255 characters after its first cl", "100 clRed" + longGap + "clBlue", 100,
-       {clRed, S, S, S, S, S}, ""},
+      {"longer than 255 characters after its first cl",
+       "100 clRed" + longGap + "clBlue",
+       100,
+       {clRed, S, S, S, S, S},
+       ""},
   };
 }
 

@@ -17,8 +17,8 @@ const Lines kThree = {"100 clRed", "200 clYellow", "300 clGreen"};
 struct EditCase {
   std::string name;
   Lines list;
-  int selected;          // before the click
-  std::string text;      // in the edit box before the click
+  int selected;      // before the click
+  std::string text;  // in the edit box before the click
   Lines expectedList;
   int expectedSelected;  // after the click; -1: nothing applied, the edit box keeps its text
 };
@@ -46,7 +46,8 @@ class ListEditTest : public TrafficTest {
       const std::string& applied = row.expectedList[static_cast<size_t>(row.expectedSelected)];
       EXPECT_EQ(Form->edTraffic->Text(), applied);
       const TSequenceStep step = ParseSequenceLine(applied);
-      EXPECT_EQ(Form->Timer1->Interval(), step.Interval ? static_cast<uint32_t>(*step.Interval) : 4321u);
+      EXPECT_EQ(Form->Timer1->Interval(),
+                step.Interval ? static_cast<uint32_t>(*step.Interval) : 4321u);
       EXPECT_EQ(Form->L1->Brush().Color(), step.Lamps[0].value_or(clSilver));
     }
     EXPECT_TRUE(Errors.empty());
@@ -59,18 +60,39 @@ TEST_F(ListEditTest, Add) {
   Lines defaultsWithFourth = defaults;
   defaultsWithFourth.insert(defaultsWithFourth.begin() + 3, "500 clBlue");
   const std::vector<EditCase> rows = {
-      {"no line selected: appended", kThree, -1, "500 clBlue",
-       {"100 clRed", "200 clYellow", "300 clGreen", "500 clBlue"}, 3},
-      {"last line selected: appended", kThree, 2, "500 clBlue",
-       {"100 clRed", "200 clYellow", "300 clGreen", "500 clBlue"}, 3},
-      {"line 3 of 8 selected: inserted as line 4", defaults, 2, "500 clBlue", defaultsWithFourth, 3},
-      {"first line selected: inserted as line 2", kThree, 0, "500 clBlue",
-       {"100 clRed", "500 clBlue", "200 clYellow", "300 clGreen"}, 1},
-      {"equal to an earlier line ignoring case: inserted, the earlier one selected", kThree, 1,
-       "100 CLRED", {"100 clRed", "200 clYellow", "100 CLRED", "300 clGreen"}, 0},
+      {"no line selected: appended",
+       kThree,
+       -1,
+       "500 clBlue",
+       {"100 clRed", "200 clYellow", "300 clGreen", "500 clBlue"},
+       3},
+      {"last line selected: appended",
+       kThree,
+       2,
+       "500 clBlue",
+       {"100 clRed", "200 clYellow", "300 clGreen", "500 clBlue"},
+       3},
+      {"line 3 of 8 selected: inserted as line 4", defaults, 2, "500 clBlue", defaultsWithFourth,
+       3},
+      {"first line selected: inserted as line 2",
+       kThree,
+       0,
+       "500 clBlue",
+       {"100 clRed", "500 clBlue", "200 clYellow", "300 clGreen"},
+       1},
+      {"equal to an earlier line ignoring case: inserted, the earlier one selected",
+       kThree,
+       1,
+       "100 CLRED",
+       {"100 clRed", "200 clYellow", "100 CLRED", "300 clGreen"},
+       0},
       {"empty list", {}, -1, "700 clAqua", {"700 clAqua"}, 0},
-      {"empty edit box adds an empty line", kThree, -1, "",
-       {"100 clRed", "200 clYellow", "300 clGreen", ""}, 3},
+      {"empty edit box adds an empty line",
+       kThree,
+       -1,
+       "",
+       {"100 clRed", "200 clYellow", "300 clGreen", ""},
+       3},
   };
   for (const EditCase& row : rows) Check(row, Form->btnAdd);
 }
@@ -78,11 +100,19 @@ TEST_F(ListEditTest, Add) {
 TEST_F(ListEditTest, Delete) {
   Start();
   const std::vector<EditCase> rows = {
-      {"middle line: the next one moves up and is selected", kThree, 1, "typed",
-       {"100 clRed", "300 clGreen"}, 1},
+      {"middle line: the next one moves up and is selected",
+       kThree,
+       1,
+       "typed",
+       {"100 clRed", "300 clGreen"},
+       1},
       {"first line", kThree, 0, "typed", {"200 clYellow", "300 clGreen"}, 0},
-      {"last line: the new last line is selected", kThree, 2, "typed",
-       {"100 clRed", "200 clYellow"}, 1},
+      {"last line: the new last line is selected",
+       kThree,
+       2,
+       "typed",
+       {"100 clRed", "200 clYellow"},
+       1},
       {"the only line: nothing left, nothing applied", {"100 clRed"}, 0, "typed", {}, -1},
       {"no line selected: nothing happens", kThree, -1, "typed", kThree, -1},
       {"empty list", {}, -1, "typed", {}, -1},
@@ -93,8 +123,12 @@ TEST_F(ListEditTest, Delete) {
 TEST_F(ListEditTest, Edit) {
   Start();
   const std::vector<EditCase> rows = {
-      {"selected line replaced in place and applied", kThree, 1, "900 clAqua",
-       {"100 clRed", "900 clAqua", "300 clGreen"}, 1},
+      {"selected line replaced in place and applied",
+       kThree,
+       1,
+       "900 clAqua",
+       {"100 clRed", "900 clAqua", "300 clGreen"},
+       1},
       {"last line", kThree, 2, "50 clLime", {"100 clRed", "200 clYellow", "50 clLime"}, 2},
       {"no line selected: nothing changes", kThree, -1, "900 clAqua", kThree, -1},
   };
@@ -130,7 +164,9 @@ namespace {
 TEST_F(ListEditTest, TypedTextIsStoredAsUtf8) {
   Start();
   Form->lbTraffic->Items().Clear();
-  const std::string line = "1000 clRed  Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC";
+  const std::string line =
+      "1000 clRed  Gr\xC3\xBC\xC3\x9F"
+      "e \xE2\x82\xAC";
   Form->edTraffic->SetText("");
   vcl::testing::TypeText(*Form->edTraffic, line);  // the user types the letters
   Form->btnAdd->Click();

@@ -160,7 +160,8 @@ TEST_F(RunTest, TickWithAnEmptyListChangesNothing) {
   EXPECT_TRUE(Errors.empty());
   EXPECT_EQ(Form->lbTraffic->ItemIndex(), -1);
   EXPECT_EQ(Form->edTraffic->Text(), "typed");
-  EXPECT_EQ(Describe(Lamps()), Describe({clSilver, clSilver, clSilver, clSilver, clSilver, clSilver}));
+  EXPECT_EQ(Describe(Lamps()),
+            Describe({clSilver, clSilver, clSilver, clSilver, clSilver, clSilver}));
   EXPECT_TRUE(Form->Timer1->Enabled());
   EXPECT_EQ(Form->Timer1->Interval(), 1000u);
 }

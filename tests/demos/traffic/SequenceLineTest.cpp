@@ -35,7 +35,7 @@ TEST(DefaultSequenceLines, HaveTheirDesignedLengthsAndColumns) {
 TEST(DefaultSequenceLines, RunEachSignalThroughItsPhases) {
   const vcl::TColor G = vcl::clGray, R = vcl::clRed, Y = vcl::clYellow, N = vcl::clGreen;
   const std::vector<std::pair<int32_t, Lamps>> expected = {
-      {4000, {G, G, N, R, G, G}}, {800, {G, Y, G, R, G, G}}, {800, {G, Y, G, R, Y, G}},
+      {4000, {G, G, N, R, G, G}}, {800, {G, Y, G, R, G, G}},  {800, {G, Y, G, R, Y, G}},
       {800, {R, G, G, R, Y, G}},  {3000, {R, G, G, G, G, N}}, {800, {R, G, G, G, Y, G}},
       {800, {R, Y, G, G, Y, G}},  {800, {R, Y, G, R, G, G}},
   };

@@ -35,10 +35,11 @@ TEST_F(StartupTest, DesignTimeStateBeforeTheWindowShows) {
   EXPECT_EQ(Describe(Lamps()), Describe(kGrey));
 
   // The components in their declared order, the lamps found by name.
-  const std::vector<std::string> order = {
-      "Vellum1", "Panel2", "L1", "L2", "L3", "Panel3", "L4", "L5", "L6", "SpeedButton1",
-      "btnDisplay", "Timer1", "btnStart", "pnlTraffic", "lbTraffic", "edTraffic", "btnEdit",
-      "btnAdd", "btnDel"};
+  const std::vector<std::string> order = {"Vellum1",  "Panel2",       "L1",         "L2",
+                                          "L3",       "Panel3",       "L4",         "L5",
+                                          "L6",       "SpeedButton1", "btnDisplay", "Timer1",
+                                          "btnStart", "pnlTraffic",   "lbTraffic",  "edTraffic",
+                                          "btnEdit",  "btnAdd",       "btnDel"};
   ASSERT_EQ(Form->ComponentCount(), static_cast<int>(order.size()));
   for (size_t i = 0; i < order.size(); ++i)
     EXPECT_EQ(Form->Components(static_cast<int>(i))->Name(), order[i]);
@@ -56,14 +57,22 @@ TEST_F(StartupTest, ControlsStandWhereTheDesignPutsThem) {
   };
   TfrmTrafficMain& f = *Form;
   const std::vector<Place> places = {
-      {f.SpeedButton1, &f, 488, 8, 30, 30},   {f.Panel2, &f, 384, 48, 65, 240},
-      {f.L1, f.Panel2, 12, 16, 40, 40},       {f.L2, f.Panel2, 12, 96, 40, 40},
-      {f.L3, f.Panel2, 12, 176, 40, 40},      {f.Panel3, &f, 456, 48, 65, 240},
-      {f.L4, f.Panel3, 12, 16, 40, 40},       {f.L5, f.Panel3, 12, 96, 40, 40},
-      {f.L6, f.Panel3, 12, 176, 40, 40},      {f.btnDisplay, &f, 8, 8, 361, 30},
-      {f.btnStart, &f, 384, 8, 97, 30},       {f.pnlTraffic, &f, 8, 40, 361, 257},
-      {f.lbTraffic, f.pnlTraffic, 0, 8, 361, 169}, {f.edTraffic, f.pnlTraffic, 0, 192, 361, 21},
-      {f.btnEdit, f.pnlTraffic, 0, 224, 97, 30},   {f.btnAdd, f.pnlTraffic, 128, 224, 97, 30},
+      {f.SpeedButton1, &f, 488, 8, 30, 30},
+      {f.Panel2, &f, 384, 48, 65, 240},
+      {f.L1, f.Panel2, 12, 16, 40, 40},
+      {f.L2, f.Panel2, 12, 96, 40, 40},
+      {f.L3, f.Panel2, 12, 176, 40, 40},
+      {f.Panel3, &f, 456, 48, 65, 240},
+      {f.L4, f.Panel3, 12, 16, 40, 40},
+      {f.L5, f.Panel3, 12, 96, 40, 40},
+      {f.L6, f.Panel3, 12, 176, 40, 40},
+      {f.btnDisplay, &f, 8, 8, 361, 30},
+      {f.btnStart, &f, 384, 8, 97, 30},
+      {f.pnlTraffic, &f, 8, 40, 361, 257},
+      {f.lbTraffic, f.pnlTraffic, 0, 8, 361, 169},
+      {f.edTraffic, f.pnlTraffic, 0, 192, 361, 21},
+      {f.btnEdit, f.pnlTraffic, 0, 224, 97, 30},
+      {f.btnAdd, f.pnlTraffic, 128, 224, 97, 30},
       {f.btnDel, f.pnlTraffic, 256, 224, 97, 30},
   };
   for (const Place& p : places) {
@@ -108,7 +117,8 @@ TEST_F(StartupTest, AboutGlyphIsAWhiteSignOutlinedBlackOnOlive) {
     for (int dy = -1; dy <= 1; ++dy)
       for (int dx = -1; dx <= 1; ++dx) {
         const int nx = x + dx, ny = y + dy;
-        if ((dx || dy) && nx >= 0 && nx < 20 && ny >= 0 && ny < 20 && at(nx, ny) == colour) return true;
+        if ((dx || dy) && nx >= 0 && nx < 20 && ny >= 0 && ny < 20 && at(nx, ny) == colour)
+          return true;
       }
     return false;
   };
@@ -254,8 +264,11 @@ TEST_F(StartupTest, StoredPanelStateOtherThanZeroOrOneCountsAsHidden) {
     bool shown;
     intptr_t tag;
   };
-  for (const Row& row : std::vector<Row>{{0, false, 0}, {1, true, 1}, {7, false, 0},
-                                         {2, false, 0}, {-1, false, 0}}) {
+  for (const Row& row : std::vector<Row>{{0, false, 0},
+                                         {1, true, 1},
+                                         {7, false, 0},
+                                         {2, false, 0},
+                                         {-1, false, 0}}) {
     SCOPED_TRACE("BTN_DISPLAY " + std::to_string(row.stored));
     Settings().SetInteger("BTN_DISPLAY", row.stored);
     Start();
@@ -272,8 +285,9 @@ TEST_F(StartupTest, StoredPanelStateOtherThanZeroOrOneCountsAsHidden) {
 
 TEST_F(StartupTest, ShowAndHideTheListPanel) {
   Start();
-  const std::vector<std::pair<bool, std::string>> states = {
-      {true, "Hide Traffic &List"}, {false, "Show Traffic &List"}, {true, "Hide Traffic &List"}};
+  const std::vector<std::pair<bool, std::string>> states = {{true, "Hide Traffic &List"},
+                                                            {false, "Show Traffic &List"},
+                                                            {true, "Hide Traffic &List"}};
   for (const auto& [shown, caption] : states) {
     Form->btnDisplay->Click();
     EXPECT_EQ(Form->pnlTraffic->Visible(), shown);

@@ -67,7 +67,8 @@ TEST_F(StoreProblemTest, AStoreThatCannotBeUsedIsToldOnceAndTheFirstStartStateAp
 
     std::string title, text;
     vcl::testing::QueueModalAnswer([&](vcl::testing::TModalWindow& box) {
-      ASSERT_EQ(box.Kind(), vcl::testing::TModalKind::MessageBox) << "the modal window is no message box";
+      ASSERT_EQ(box.Kind(), vcl::testing::TModalKind::MessageBox)
+          << "the modal window is no message box";
       title = box.Caption();
       text = box.Text();
       box.Accept();
@@ -76,7 +77,9 @@ TEST_F(StoreProblemTest, AStoreThatCannotBeUsedIsToldOnceAndTheFirstStartStateAp
     App->SetOnException(nullptr);  // the class library's own box, as in the program
     Form->Show();
     EXPECT_EQ(vcl::testing::QueuedModalAnswers(), 0) << "no box was shown";
-    EXPECT_NE(text.find("The registry store is damaged or is not a registry store"), std::string::npos) << text;
+    EXPECT_NE(text.find("The registry store is damaged or is not a registry store"),
+              std::string::npos)
+        << text;
     EXPECT_NE(text.find(Store.File().string()), std::string::npos) << text;
     EXPECT_EQ(title, App->Title());
     EXPECT_EQ(App->ExceptionCount(), 1);

@@ -8,9 +8,7 @@
 
 namespace traffic_test {
 
-void TrafficTest::SetUp() {
-  vcl::testing::ClearModalAnswers();
-}
+void TrafficTest::SetUp() { vcl::testing::ClearModalAnswers(); }
 
 void TrafficTest::TearDown() {
   if (Form) {

@@ -9,8 +9,8 @@ const auto CU = regapi::Root::CurrentUser;
 
 TEST_F(AddTest, DataOfEveryType) {
   struct Row {
-    std::string type;  // empty: no -t
-    std::string data;  // "<none>": no -d
+    std::string type;       // empty: no -t
+    std::string data;       // "<none>": no -d
     std::string separator;  // empty: no -s
     uint32_t storedType;
     std::vector<uint8_t> stored;
@@ -27,10 +27,12 @@ TEST_F(AddTest, DataOfEveryType) {
       {"REG_MULTI_SZ", "", "", regapi::REG_MULTI_SZ, {0}},
       {"REG_MULTI_SZ", "a\\0", "", regapi::REG_MULTI_SZ, Bytes(std::string("a\0\0", 3))},
       {"REG_MULTI_SZ", "\\0", "", regapi::REG_MULTI_SZ, {0, 0}},
-      {"REG_MULTI_SZ", "C:\\a\\0C:\\b", "", regapi::REG_MULTI_SZ, Bytes(std::string("C:\\a\0C:\\b\0\0", 11))},
+      {"REG_MULTI_SZ", "C:\\a\\0C:\\b", "", regapi::REG_MULTI_SZ,
+       Bytes(std::string("C:\\a\0C:\\b\0\0", 11))},
       {"REG_MULTI_SZ", "a,b\\0c", ",", regapi::REG_MULTI_SZ, Bytes(std::string("a\0b\\0c\0\0", 8))},
       {"REG_MULTI_SZ", "a#", "#", regapi::REG_MULTI_SZ, Bytes(std::string("a\0\0", 3))},
-      {"REG_MULTI_SZ", "x\xC3\xA9y", "\xC3\xA9", regapi::REG_MULTI_SZ, Bytes(std::string("x\0y\0\0", 5))},
+      {"REG_MULTI_SZ", "x\xC3\xA9y", "\xC3\xA9", regapi::REG_MULTI_SZ,
+       Bytes(std::string("x\0y\0\0", 5))},
       {"7", "x\\0", "", regapi::REG_MULTI_SZ, Bytes(std::string("x\0\0", 3))},
       {"REG_DWORD", "42", "", regapi::REG_DWORD, {42, 0, 0, 0}},
       {"REG_DWORD", "0x2A", "", regapi::REG_DWORD, {42, 0, 0, 0}},
@@ -99,7 +101,9 @@ TEST_F(AddTest, BadTypeOrDataWritesNothing) {
     if (row.data != "<none>") words.insert(words.end(), {"-d", row.data});
     const ToolRun run = Tool(words);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err.rfind("vellumreg: HKEY_CURRENT_USER\\Software\\Bad, value \"x\": " + row.reason, 0), 0u)
+    EXPECT_EQ(
+        run.err.rfind("vellumreg: HKEY_CURRENT_USER\\Software\\Bad, value \"x\": " + row.reason, 0),
+        0u)
         << run.err;
     EXPECT_FALSE(KeyExists(CU, "Software\\Bad"));  // not even the key
   }
@@ -109,8 +113,9 @@ TEST_F(AddTest, ExistingValueNeedsForce) {
   ASSERT_TRUE(Seed(CU, "Software\\A", "Keep", regapi::REG_SZ, Bytes("old")));
   ToolRun run = Tool({"add", "HKCU\\Software\\A", "-v", "KEEP", "-d", "new"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "vellumreg: HKEY_CURRENT_USER\\Software\\A, value \"KEEP\": the value exists "
-                     "already; add -f to replace it\n");
+  EXPECT_EQ(run.err,
+            "vellumreg: HKEY_CURRENT_USER\\Software\\A, value \"KEEP\": the value exists "
+            "already; add -f to replace it\n");
   EXPECT_EQ(Stored(CU, "Software\\A", "Keep").data, Bytes("old"));
 
   run = Tool({"add", "HKCU\\Software\\A", "-v", "KEEP", "-t", "REG_DWORD", "-d", "7", "/f"});
@@ -133,8 +138,9 @@ TEST_F(AddTest, WithoutANameTheDefaultValueIsSet) {
   // The empty default value is a value like any other: replaced only with -f.
   run = Tool({"add", "HKCU\\Software\\New\\Deep\\Er"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "vellumreg: HKEY_CURRENT_USER\\Software\\New\\Deep\\Er, default value: the value "
-                     "exists already; add -f to replace it\n");
+  EXPECT_EQ(run.err,
+            "vellumreg: HKEY_CURRENT_USER\\Software\\New\\Deep\\Er, default value: the value "
+            "exists already; add -f to replace it\n");
   run = Tool({"add", "HKCU\\Software\\New\\Deep\\Er", "-t", "REG_DWORD", "-d", "9", "-f"});
   ASSERT_EQ(run.status, 0) << run.err;
   v = Stored(CU, "Software\\New\\Deep\\Er", "");
@@ -146,8 +152,9 @@ TEST_F(AddTest, WithoutANameTheDefaultValueIsSet) {
   EXPECT_EQ(Stored(CU, "Software\\New", "").data, Bytes("the default"));
   run = Tool({"add", "HKCU\\Software\\New", "/ve", "/d", "again"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "vellumreg: HKEY_CURRENT_USER\\Software\\New, default value: the value exists "
-                     "already; add -f to replace it\n");
+  EXPECT_EQ(run.err,
+            "vellumreg: HKEY_CURRENT_USER\\Software\\New, default value: the value exists "
+            "already; add -f to replace it\n");
   run = Tool({"add", "HKCU\\Software\\New", "-ve", "-d", "again", "-f"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Stored(CU, "Software\\New", "").data, Bytes("again"));
@@ -165,15 +172,18 @@ TEST_F(AddTest, UsageErrorsWriteNothing) {
     std::string errStart;
   };
   const Row rows[] = {
-      {{"add", "HKCU\\Software\\A", "-v", "x", "-ve"}, "vellumreg add: -v and -ve exclude each other"},
+      {{"add", "HKCU\\Software\\A", "-v", "x", "-ve"},
+       "vellumreg add: -v and -ve exclude each other"},
       {{"add", "HKCU\\Software\\A", "-v", "x", "-v", "y"}, "vellumreg add: option -v given twice"},
       {{"add", "HKCU\\Software\\A", "extra"}, "vellumreg add: unexpected argument"},
       {{"add", "HKCU\\Software\\A", "-t", "REG_MULTI_SZ", "-d", "a", "-s", ",,"},
        "vellumreg add: -s takes one character"},
       {{"add", "HKCU\\Software\\A", "-t", "REG_MULTI_SZ", "-d", "a", "-s", ""},
        "vellumreg add: -s takes one character"},
-      {{"add", "HKCU\\"}, "vellumreg: HKCU\\: a backslash after the root must be followed by a key name"},
-      {{"add", "HKCU\\Software\\A\\\\"}, "vellumreg: HKCU\\Software\\A\\\\: the key name ends with two backslashes"},
+      {{"add", "HKCU\\"},
+       "vellumreg: HKCU\\: a backslash after the root must be followed by a key name"},
+      {{"add", "HKCU\\Software\\A\\\\"},
+       "vellumreg: HKCU\\Software\\A\\\\: the key name ends with two backslashes"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::PrintToString(row.words));

@@ -80,7 +80,8 @@ TEST(CommandLineTest, HelpNamesTheStoreInUse) {
 #else
   EXPECT_NE(run.out.find("VELLUM_REGISTRY"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("~/.config/vellum/registry.db"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("In use now: " + store.File().string() + "\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("In use now: " + store.File().string() + "\n"), std::string::npos)
+      << run.out;
 #endif
   EXPECT_FALSE(std::filesystem::exists(store.File()));  // asking opens nothing
 }
@@ -108,7 +109,8 @@ TEST_F(VellumregTest, StoreOptionChoosesTheFile) {
   VELLUM_SKIP_ON_WIN32("the Windows registry has no store file");
   const std::string folder = File("own");
   const std::string path = folder + "/settings.db";
-  ToolRun add = Tool({"--store", path, "add", "HKCU\\Software\\Own", "-v", "Where", "-d", "own file"});
+  ToolRun add =
+      Tool({"--store", path, "add", "HKCU\\Software\\Own", "-v", "Where", "-d", "own file"});
   EXPECT_EQ(add.status, 0) << add.err;
   ToolRun query = Tool({"--store=" + path, "query", "HKCU\\Software\\Own", "-v", "Where"});
   EXPECT_EQ(query.status, 0) << query.err;
@@ -118,7 +120,8 @@ TEST_F(VellumregTest, StoreOptionChoosesTheFile) {
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
   ASSERT_EQ(regapi::RegSetLocation(""), regapi::ERROR_SUCCESS);
-  EXPECT_FALSE(KeyExists(regapi::Root::CurrentUser, "Software\\Own")) << "the test's own store is untouched";
+  EXPECT_FALSE(KeyExists(regapi::Root::CurrentUser, "Software\\Own"))
+      << "the test's own store is untouched";
   EXPECT_NE(Tool({"query", "HKCU\\Software\\Own"}).status, 0);
 }
 
@@ -128,7 +131,8 @@ TEST_F(VellumregTest, StoreOptionNeedsAFile) {
     const char* error;
   } rows[] = {
       {{"--store"}, "vellumreg: --store needs a file (see vellumreg --help)\n"},
-      {{"--store", "", "query", "HKCU"}, "vellumreg: --store needs a file, not an empty name (see vellumreg --help)\n"},
+      {{"--store", "", "query", "HKCU"},
+       "vellumreg: --store needs a file, not an empty name (see vellumreg --help)\n"},
       {{"--store="}, "vellumreg: --store needs a file, not an empty name (see vellumreg --help)\n"},
   };
   for (const auto& row : rows) {

@@ -20,8 +20,8 @@ TEST_F(CopyTest, TheWholeTreeWithDashS) {
   EXPECT_EQ(query.out, ReadFile(GoldenPath("copy_fixture_s.txt")));
   // Every value byte for byte, with its type.
   for (const char* key : {"", "\\Alpha", "\\Beta\\Deep"}) {
-    for (const char* name : {"", "Binary", "DwordFive", "Empty", "Expand", "Multi", "None", "Number",
-                             "Other", "Quad", "Text", "Zero", "Level"}) {
+    for (const char* name : {"", "Binary", "DwordFive", "Empty", "Expand", "Multi", "None",
+                             "Number", "Other", "Quad", "Text", "Zero", "Level"}) {
       SCOPED_TRACE(std::string(key) + " " + name);
       const StoredValue from = Stored(CU, std::string("Software\\Fixture") + key, name);
       const StoredValue to = Stored(CU, std::string("Software\\Copy") + key, name);
@@ -52,8 +52,9 @@ TEST_F(CopyTest, AnExistingValueIsReplacedOnlyWithDashF) {
   const std::string before = QueryAllRoots();
   ToolRun run = Tool({"copy", "HKCU\\Software\\Fixture", "HKCU\\Software\\Target", "-s"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "vellumreg: HKEY_CURRENT_USER\\Software\\Target\\Beta\\Deep, value \"Level\": the "
-                     "value exists already; add -f to replace it\n");
+  EXPECT_EQ(run.err,
+            "vellumreg: HKEY_CURRENT_USER\\Software\\Target\\Beta\\Deep, value \"Level\": the "
+            "value exists already; add -f to replace it\n");
   EXPECT_EQ(QueryAllRoots(), before);  // nothing written, not even the values before the clash
 
   run = Tool({"copy", "HKCU\\Software\\Fixture", "HKCU\\Software\\Target", "-s", "-f"});
@@ -100,8 +101,11 @@ TEST_F(CopyTest, RefusalsWriteNothing) {
   }
   EXPECT_EQ(QueryAllRoots(), before);
   // A key below the source without -s is only a target for its values.
-  ASSERT_EQ(Tool({"copy", "HKCU\\Software\\Fixture\\Alpha", "HKCU\\Software\\Fixture\\Alpha\\Sub"}).status, 0);
-  EXPECT_EQ(Stored(CU, "Software\\Fixture\\Alpha\\Sub", "Level").data, (std::vector<uint8_t>{1, 0, 0, 0}));
+  ASSERT_EQ(Tool({"copy", "HKCU\\Software\\Fixture\\Alpha", "HKCU\\Software\\Fixture\\Alpha\\Sub"})
+                .status,
+            0);
+  EXPECT_EQ(Stored(CU, "Software\\Fixture\\Alpha\\Sub", "Level").data,
+            (std::vector<uint8_t>{1, 0, 0, 0}));
 }
 
 }  // namespace

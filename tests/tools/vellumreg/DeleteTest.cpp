@@ -29,21 +29,24 @@ TEST_F(DeleteTest, OneValue) {
 
   run = Tool({"delete", "HKCU\\Software\\D", "-v", "One"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "vellumreg: HKEY_CURRENT_USER\\Software\\D, value \"One\": the value does not exist\n");
+  EXPECT_EQ(run.err,
+            "vellumreg: HKEY_CURRENT_USER\\Software\\D, value \"One\": the value does not exist\n");
 }
 
 TEST_F(DeleteTest, AllValuesKeepTheKeyAndItsSubkeys) {
   const ToolRun run = Tool({"delete", "HKCU\\Software\\D", "-va"});
   ASSERT_EQ(run.status, 0) << run.err;
-  for (const char* name : {"", "One", "Two"}) EXPECT_FALSE(Stored(CU, "Software\\D", name).exists) << name;
+  for (const char* name : {"", "One", "Two"})
+    EXPECT_FALSE(Stored(CU, "Software\\D", name).exists) << name;
   EXPECT_TRUE(Stored(CU, "Software\\D\\Sub", "Three").exists);
 }
 
 TEST_F(DeleteTest, KeyWithSubkeysNeedsForce) {
   ToolRun run = Tool({"delete", "HKCU\\Software\\D"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "vellumreg: HKEY_CURRENT_USER\\Software\\D: the key has 1 subkey; add -f to "
-                     "delete it with everything below it\n");
+  EXPECT_EQ(run.err,
+            "vellumreg: HKEY_CURRENT_USER\\Software\\D: the key has 1 subkey; add -f to "
+            "delete it with everything below it\n");
   EXPECT_TRUE(Stored(CU, "Software\\D", "One").exists);
 
   run = Tool({"delete", "HKCU\\Software\\D\\Sub"});  // no subkeys: no -f needed

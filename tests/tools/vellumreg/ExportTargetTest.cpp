@@ -127,7 +127,8 @@ TEST_F(ExportTargetTest, TargetsThatAreNotPlainFiles) {
 
   run = Tool({"export", "HKCU\\Software\\Fixture", File("sub"), "-y"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "vellumreg: " + File("sub") + ": this is a folder; name a file to export to\n");
+  EXPECT_EQ(run.err,
+            "vellumreg: " + File("sub") + ": this is a folder; name a file to export to\n");
   EXPECT_TRUE(TemporaryFiles(Dir.Path()).empty());
 #endif
 }
@@ -199,7 +200,8 @@ TEST_F(ExportTargetTest, AnInterruptedExportRemovesItsTemporaryFile) {
   VELLUM_SKIP_ON_WIN32("POSIX signals");
 #ifndef _WIN32
   // Enough data that the export takes a while: the signal comes while it writes.
-  ASSERT_TRUE(Seed(CU, "Software\\Large", "v", regapi::REG_BINARY, std::vector<uint8_t>(24 << 20, 0xAB)));
+  ASSERT_TRUE(
+      Seed(CU, "Software\\Large", "v", regapi::REG_BINARY, std::vector<uint8_t>(24 << 20, 0xAB)));
   regapi::RegReconnect();
   for (const int sig : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(sig);

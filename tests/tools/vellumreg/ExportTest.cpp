@@ -94,7 +94,9 @@ TEST_F(ExportTest, AWholeRoot) {
   const ToolRun run = Tool({"export", "HKCU", File("root.reg")});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string text = ReadFile(File("root.reg"));
-  EXPECT_EQ(text.rfind("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER]\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n", 0), 0u)
+  EXPECT_EQ(
+      text.rfind("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER]\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n", 0),
+      0u)
       << text.substr(0, 200);
 }
 

@@ -70,7 +70,8 @@ TEST_F(ImportTest, EveryFormOfTheFormat) {
       {"bin", regapi::REG_BINARY, {0x00, 0xFF, 0x10, 0x20, 0x30}},
       {"none", regapi::REG_NONE, {}},
       {"odd type", 0x1234, {0xDE, 0xAD}},
-      {"expand", regapi::REG_EXPAND_SZ, Bytes(std::string("%T\0", 3))},  // REGEDIT4: bytes as they are
+      {"expand", regapi::REG_EXPAND_SZ,
+       Bytes(std::string("%T\0", 3))},  // REGEDIT4: bytes as they are
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -87,8 +88,9 @@ TEST_F(ImportTest, EveryFormOfTheFormat) {
 }
 
 TEST_F(ImportTest, LineEndsAndEncodings) {
-  const std::string lines[] = {"REGEDIT4", "", "[HKEY_CURRENT_USER\\Software\\E]", "\"v\"=\"x\"",
-                               "\"b\"=hex:01,\\", "  02", ""};
+  const std::string lines[] = {
+      "REGEDIT4", "", "[HKEY_CURRENT_USER\\Software\\E]", "\"v\"=\"x\"", "\"b\"=hex:01,\\",
+      "  02",     ""};
   auto join = [&](const std::string& eol, const std::string& header) {
     std::string s = header;
     for (size_t i = 1; i < std::size(lines); ++i) s += eol + lines[i];
@@ -102,7 +104,8 @@ TEST_F(ImportTest, LineEndsAndEncodings) {
       {"CRLF", join("\r\n", "REGEDIT4")},
       {"LF", join("\n", "REGEDIT4")},
       {"CR only", join("\r", "REGEDIT4")},
-      {"no line end at the end", join("\r\n", "REGEDIT4").substr(0, join("\r\n", "REGEDIT4").size() - 2)},
+      {"no line end at the end",
+       join("\r\n", "REGEDIT4").substr(0, join("\r\n", "REGEDIT4").size() - 2)},
       {"UTF-8 with BOM", "\xEF\xBB\xBF" + join("\r\n", v5)},
       {"UTF-8 without BOM", join("\n", v5)},
       {"UTF-16LE with BOM", Utf16(join("\r\n", v5))},
@@ -121,13 +124,13 @@ TEST_F(ImportTest, LineEndsAndEncodings) {
 
 TEST_F(ImportTest, UnicodeTextBecomesTheStoresText) {
   // In a 5.00 file, string data in hex(1), hex(2) and hex(7) is UTF-16LE, as Windows writes it.
-  const ToolRun run = ImportText(Utf16(
-      "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\U~]\r\n"
-      "\"n~me\"=\"~ and ~\"\r\n"
-      "\"exp\"=hex(2):25,00,e9,00,00,00\r\n"
-      "\"multi\"=hex(7):61,00,00,00,ac,20,00,00,00,00\r\n"
-      "\"bin\"=hex:e9,00\r\n",
-      {u'\u00E9', u'\u00E4', u'\u20AC', u'\u00FF'}));
+  const ToolRun run = ImportText(
+      Utf16("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\U~]\r\n"
+            "\"n~me\"=\"~ and ~\"\r\n"
+            "\"exp\"=hex(2):25,00,e9,00,00,00\r\n"
+            "\"multi\"=hex(7):61,00,00,00,ac,20,00,00,00,00\r\n"
+            "\"bin\"=hex:e9,00\r\n",
+            {u'\u00E9', u'\u00E4', u'\u20AC', u'\u00FF'}));
   ASSERT_EQ(run.status, 0) << run.err;
 #ifndef _WIN32
   // On Linux the store's text is UTF-8.
@@ -142,7 +145,8 @@ TEST_F(ImportTest, UnicodeTextBecomesTheStoresText) {
 TEST_F(ImportTest, BadFilesImportNothingAndNameTheLine) {
   ASSERT_TRUE(Seed(CU, "Software\\Existing", "keep", regapi::REG_SZ, Bytes("me")));
   const std::string before = QueryAllRoots();
-  const std::string h = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Imported]\r\n\"ok\"=\"1\"\r\n";
+  const std::string h =
+      "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Imported]\r\n\"ok\"=\"1\"\r\n";
   struct Row {
     std::string name, bytes;
     size_t line;
@@ -152,25 +156,31 @@ TEST_F(ImportTest, BadFilesImportNothingAndNameTheLine) {
       {"no header", "[HKEY_CURRENT_USER\\Software\\Imported]\r\n\"a\"=\"b\"\r\n", 1, "no header"},
       {"wrong header", "REGEDIT5\r\n", 1, "no header"},
       {"empty file", "", 1, "the file is empty"},
-      {"value before any key", "REGEDIT4\r\n\r\n\"a\"=\"b\"\r\n", 3, "a value line before any [KEY] line"},
+      {"value before any key", "REGEDIT4\r\n\r\n\"a\"=\"b\"\r\n", 3,
+       "a value line before any [KEY] line"},
       {"unterminated string", h + "\"a\"=\"b\r\n", 5, "an unterminated string"},
-      {"unterminated string on a later line", h + "\"a\"=\"b\"\r\n\"c\"=\"d\r\n", 6, "an unterminated string"},
+      {"unterminated string on a later line", h + "\"a\"=\"b\"\r\n\"c\"=\"d\r\n", 6,
+       "an unterminated string"},
       {"unterminated name", h + "\"a\r\n", 5, "an unterminated value name"},
       {"bad escape", h + "\"a\"=\"b\\n\"\r\n", 5, "a bad escape \\'n' in a string"},
       {"bad escape in a name", h + "\"\\a\"=\"b\"\r\n", 5, "a bad escape \\'a' in a value name"},
       {"odd hex digits", h + "\"a\"=hex:01,2\r\n", 5, "a byte in hex data needs two hex digits"},
       {"three hex digits", h + "\"a\"=hex:012\r\n", 5, "more than two hex digits"},
       {"two commas", h + "\"a\"=hex:01,,02\r\n", 5, "an empty byte"},
-      {"odd digits on a continuation line", h + "\"a\"=hex:01,\\\r\n  02,3\r\n", 6, "two hex digits"},
-      {"dword with 9 digits", h + "\"a\"=dword:000000001\r\n", 5, "dword: takes at most 8 hex digits"},
+      {"odd digits on a continuation line", h + "\"a\"=hex:01,\\\r\n  02,3\r\n", 6,
+       "two hex digits"},
+      {"dword with 9 digits", h + "\"a\"=dword:000000001\r\n", 5,
+       "dword: takes at most 8 hex digits"},
       {"dword without digits", h + "\"a\"=dword:\r\n", 5, "dword: needs 1 to 8 hex digits"},
       {"dword with a bad digit", h + "\"a\"=dword:0000000g\r\n", 5, "a bad character 'g' in dword"},
-      {"key line without ]", h + "[HKEY_CURRENT_USER\\Software\\T\r\n", 5, "a key line without a closing ]"},
+      {"key line without ]", h + "[HKEY_CURRENT_USER\\Software\\T\r\n", 5,
+       "a key line without a closing ]"},
       {"text after ]", h + "[HKEY_CURRENT_USER\\T] x\r\n", 5, "text after the ]"},
       {"bad root", h + "[HKEY_NOWHERE\\Software]\r\n", 5, "unknown root key \"HKEY_NOWHERE\""},
       {"no root", h + "[\\Software]\r\n", 5, "a key line without a root key"},
       {"deleting a root", h + "[-HKEY_CURRENT_USER]\r\n", 5, "a root key cannot be deleted"},
-      {"value below a deleted key", h + "[-HKEY_CURRENT_USER\\X]\r\n\"a\"=\"b\"\r\n", 6, "whose key is deleted"},
+      {"value below a deleted key", h + "[-HKEY_CURRENT_USER\\X]\r\n\"a\"=\"b\"\r\n", 6,
+       "whose key is deleted"},
       {"unknown type", h + "\"a\"=str:x\r\n", 5, "unknown data type str:"},
       {"bad type number", h + "\"a\"=hex(2g):00\r\n", 5, "a bad type number in hex(2g):"},
       {"type number too long", h + "\"a\"=hex(123456789):00\r\n", 5, "unknown data"},
@@ -179,8 +189,10 @@ TEST_F(ImportTest, BadFilesImportNothingAndNameTheLine) {
       {"text after the data", h + "\"a\"=\"b\" c\r\n", 5, "unexpected 'c' after the value's data"},
       {"text after =-", h + "\"a\"=-x\r\n", 5, "unexpected 'x' after =-"},
       {"stray text", h + "x=1\r\n", 5, "unexpected 'x' at the start of a line"},
-      {"continuation without a comma", h + "\"a\"=hex:6c,00\\\r\n  01\r\n", 5, "must follow a comma"},
-      {"# comment after data", h + "\"a\"=\"b\" # no\r\n", 5, "unexpected '#' after the value's data"},
+      {"continuation without a comma", h + "\"a\"=hex:6c,00\\\r\n  01\r\n", 5,
+       "must follow a comma"},
+      {"# comment after data", h + "\"a\"=\"b\" # no\r\n", 5,
+       "unexpected '#' after the value's data"},
       {"text after a continuation", h + "\"a\"=hex:01,\\ 02\r\n", 5, "text after the \\"},
       {"key name part too long", h + "[HKEY_CURRENT_USER\\" + std::string(256, 'k') + "]\r\n", 5,
        "a key name longer than 255 characters"},
@@ -209,14 +221,16 @@ TEST_F(ImportTest, KeyPathsDeeperThan512LevelsAreRefused) {
   for (int i = 0; i < 513; ++i) path += "\\k";
   const ToolRun run = ImportText("REGEDIT4\r\n[" + path + "]\r\n");
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("line 2: a key path deeper than 512 levels"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("line 2: a key path deeper than 512 levels"), std::string::npos)
+      << run.err;
   EXPECT_FALSE(KeyExists(CU, "k"));
 }
 
 TEST_F(ImportTest, CheckedInFilesGiveTheFixtureBack) {
   // The golden exports, in 8-bit and UTF-16 with a byte order mark, and the same file with
   // CR-only line ends, all import as the fixture key that `query` shows in its golden file.
-  for (const char* name : {"export_fixture.reg", "export_fixture_unicode.reg", "fixture_cr_only.reg"}) {
+  for (const char* name :
+       {"export_fixture.reg", "export_fixture_unicode.reg", "fixture_cr_only.reg"}) {
     SCOPED_TRACE(name);
     vellum_test::TempStore store;
     ToolRun run = Tool({"import", GoldenPath(name)});

@@ -31,8 +31,8 @@ TEST(KeyNameTest, RootsAndPaths) {
     EXPECT_EQ(key.root, row.root);
     EXPECT_EQ(key.path, row.path);
   }
-  for (const char* bad : {"", "\\HKCU", "HKCUX\\a", "HKEY_CURRENT", "Software", "HKCU\\", "HKCU\\\\",
-                          "HKCU\\a\\\\", "hklm\\Software\\\\\\"}) {
+  for (const char* bad : {"", "\\HKCU", "HKCUX\\a", "HKEY_CURRENT", "Software", "HKCU\\",
+                          "HKCU\\\\", "HKCU\\a\\\\", "hklm\\Software\\\\\\"}) {
     SCOPED_TRACE(bad);
     KeyName key;
     std::string error;

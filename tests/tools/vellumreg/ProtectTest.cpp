@@ -16,7 +16,10 @@ TEST_F(ProtectTest, AProtectedKeyRefusesWritesUntilUnprotected) {
 
   run = Tool({"add", "HKLM\\Software\\P", "-v", "v", "-d", "new", "-f"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err.rfind("vellumreg: HKEY_LOCAL_MACHINE\\Software\\P: access is denied (the key is read-only", 0), 0u)
+  EXPECT_EQ(
+      run.err.rfind(
+          "vellumreg: HKEY_LOCAL_MACHINE\\Software\\P: access is denied (the key is read-only", 0),
+      0u)
       << run.err;
   run = Tool({"delete", "HKLM\\Software\\P", "-v", "v"});
   EXPECT_EQ(run.status, 1);

@@ -29,7 +29,8 @@ TEST_F(QueryTest, TheLayoutOfRegQuery) {
   ASSERT_TRUE(SeedKey(cu, "Software\\Bare\\Two\\Deeper"));
   ASSERT_TRUE(Seed(cu, "Software\\Types", "big", regapi::REG_DWORD_BIG_ENDIAN, {1, 2, 3, 4}));
   ASSERT_TRUE(Seed(cu, "Software\\Types", "little", regapi::REG_DWORD, {1, 2, 3, 4}));
-  ASSERT_TRUE(Seed(cu, "Software\\Types", "multi", regapi::REG_MULTI_SZ, Bytes(std::string("a\0b\0\0", 5))));
+  ASSERT_TRUE(Seed(cu, "Software\\Types", "multi", regapi::REG_MULTI_SZ,
+                   Bytes(std::string("a\0b\0\0", 5))));
   ASSERT_TRUE(Seed(cu, "Software\\Types", "sz", regapi::REG_SZ, Bytes(std::string("term\0", 5))));
   const std::string T = "HKEY_CURRENT_USER\\Software\\Types\n";
   struct Row {
@@ -46,11 +47,13 @@ TEST_F(QueryTest, TheLayoutOfRegQuery) {
        "\nHKEY_CURRENT_USER\\Software\\Bare\\One\n\nHKEY_CURRENT_USER\\Software\\Bare\\Two\n\n"
        "HKEY_CURRENT_USER\\Software\\Bare\\Two\\Deeper\n\n"},
       {{"query", "HKCU\\Software\\Types"},
-       "\n" + T + "    big    REG_DWORD_BIG_ENDIAN    0x1020304\n    little    REG_DWORD    0x4030201\n"
-       "    multi    REG_MULTI_SZ    a\\0b\n    sz    REG_SZ    term\n\n"},
+       "\n" + T +
+           "    big    REG_DWORD_BIG_ENDIAN    0x1020304\n    little    REG_DWORD    0x4030201\n"
+           "    multi    REG_MULTI_SZ    a\\0b\n    sz    REG_SZ    term\n\n"},
       {{"query", "HKCU\\Software\\Types", "-z", "-se", ","},
-       "\n" + T + "    big    REG_DWORD_BIG_ENDIAN (5)    0x1020304\n    little    REG_DWORD (4)    0x4030201\n"
-       "    multi    REG_MULTI_SZ (7)    a,b\n    sz    REG_SZ (1)    term\n\n"},
+       "\n" + T +
+           "    big    REG_DWORD_BIG_ENDIAN (5)    0x1020304\n    little    REG_DWORD (4)    0x4030201\n"
+           "    multi    REG_MULTI_SZ (7)    a,b\n    sz    REG_SZ (1)    term\n\n"},
       {{"query", "HKCU\\Software\\Fixture", "-v", "Number"},
        "\nHKEY_CURRENT_USER\\Software\\Fixture\n    Number    REG_DWORD    0x2a\n\n"},
       {{"query", "HKCU\\Software\\Fixture", "/V", "number", "-z"},
@@ -105,18 +108,27 @@ TEST_F(QueryTest, SearchOptions) {
       {{"query", f, "-f", "0x2A", "-d"}, F + "\n    Number    REG_DWORD    0x2a\n\n", 1},
       {{"query", f, "-f", "Number", "-d"}, "", 0},
       {{"query", f, "-f", "one\\0t", "-d"}, F + "\n    Multi    REG_MULTI_SZ    one\\0two\n\n", 1},
-      {{"query", f, "-f", "one|t", "-d", "-se", "|"}, F + "\n    Multi    REG_MULTI_SZ    one|two\n\n", 1},
+      {{"query", f, "-f", "one|t", "-d", "-se", "|"},
+       F + "\n    Multi    REG_MULTI_SZ    one|two\n\n",
+       1},
       // Names and data, without -k or -d: the key names too.
-      {{"query", f, "-f", "quote"}, F + "\n    Text    REG_SZ    a \"quoted\" \\ [text] = x\n\n", 1},
+      {{"query", f, "-f", "quote"},
+       F + "\n    Text    REG_SZ    a \"quoted\" \\ [text] = x\n\n",
+       1},
       {{"query", f, "-f", "alpha"}, F + "\\Alpha\n", 1},
       {{"query", f, "-f", "Alpha", "-s"}, F + "\\Alpha\n", 1},
       // Types, by name or number, and with a pattern.
       {{"query", f, "-t", "REG_QWORD,0x1234"},
-       F + "\n    Other    0x1234    DEAD\n    Quad    REG_QWORD    0x102030405060708\n\n", 2},
+       F + "\n    Other    0x1234    DEAD\n    Quad    REG_QWORD    0x102030405060708\n\n",
+       2},
       {{"query", f, "-t", "REG_DWORD", "-s", "-f", "1"},
-       F + "\n    DwordFive    REG_DWORD    0102030405\n\n" + F + "\\Alpha\n    Level    REG_DWORD    0x1\n\n", 2},
+       F + "\n    DwordFive    REG_DWORD    0102030405\n\n" + F +
+           "\\Alpha\n    Level    REG_DWORD    0x1\n\n",
+       2},
       {{"query", f, "-v", "Level", "-s", "-t", "REG_DWORD", "-z"},
-       F + "\\Alpha\n    Level    REG_DWORD (4)    0x1\n\n" + F + "\\Beta\\Deep\n    Level    REG_DWORD (4)    0x2\n\n", 2},
+       F + "\\Alpha\n    Level    REG_DWORD (4)    0x1\n\n" + F +
+           "\\Beta\\Deep\n    Level    REG_DWORD (4)    0x2\n\n",
+       2},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::PrintToString(row.words));
@@ -158,12 +170,16 @@ TEST_F(QueryTest, FailuresNameTheKeyAndTheReason) {
        "vellumreg: HKEY_CURRENT_USER\\Software\\Fixture, value \"Number\": the value is of type REG_DWORD"},
       {{"query", "HKCU\\Software\\Fixture", "-v", "Number", "-f", "x"},
        "vellumreg query: -v and -ve do not go with a search"},
-      {{"query", "HKCU\\Software\\Fixture", "-ve", "-k"}, "vellumreg query: -v and -ve do not go with a search"},
-      {{"query", "HKCU\\Software\\Fixture", "-t", "REG_SZ,REG_WORD"}, "vellumreg query: bad type list \"REG_SZ,REG_WORD\""},
+      {{"query", "HKCU\\Software\\Fixture", "-ve", "-k"},
+       "vellumreg query: -v and -ve do not go with a search"},
+      {{"query", "HKCU\\Software\\Fixture", "-t", "REG_SZ,REG_WORD"},
+       "vellumreg query: bad type list \"REG_SZ,REG_WORD\""},
       {{"query", "HKCU\\Software\\Fixture", "-t", ""}, "vellumreg query: bad type list"},
-      {{"query", "HKCU\\Software\\Fixture", "-se", "ab"}, "vellumreg query: -se takes one character"},
+      {{"query", "HKCU\\Software\\Fixture", "-se", "ab"},
+       "vellumreg query: -se takes one character"},
       {{"query", "HKCU\\Software\\Fixture", "-f"}, "vellumreg query: option -f needs a value"},
-      {{"query", "HKCU\\"}, "vellumreg: HKCU\\: a backslash after the root must be followed by a key name"},
+      {{"query", "HKCU\\"},
+       "vellumreg: HKCU\\: a backslash after the root must be followed by a key name"},
       {{"query", "HKCU\\Software\\Fixture", "-v", "Nope", "-s"},
        "vellumreg: HKEY_CURRENT_USER\\Software\\Fixture: no key at or below it has the value \"Nope\""},
   };
@@ -178,8 +194,9 @@ TEST_F(QueryTest, FailuresNameTheKeyAndTheReason) {
 
 TEST_F(QueryTest, RootsByShortAndLongNameInAnyCase) {
   ASSERT_TRUE(Seed(regapi::Root::LocalMachine, "Software\\R", "v", regapi::REG_SZ, Bytes("x")));
-  for (const char* name : {"HKLM\\Software\\R", "hklm\\software\\r", "HKEY_LOCAL_MACHINE\\Software\\R",
-                           "Hkey_Local_Machine\\Software\\R\\", "HKLM\\\\Software\\\\R"}) {
+  for (const char* name :
+       {"HKLM\\Software\\R", "hklm\\software\\r", "HKEY_LOCAL_MACHINE\\Software\\R",
+        "Hkey_Local_Machine\\Software\\R\\", "HKLM\\\\Software\\\\R"}) {
     SCOPED_TRACE(name);
     const ToolRun run = Tool({"query", name});
     EXPECT_EQ(run.status, 0) << run.err;

@@ -48,7 +48,8 @@ std::string SingleQuoted(const std::string& s) {
 std::string Script(const Example& example, const std::string& folder) {
   std::string exe = VELLUMREG_EXE;
   const std::string bin = exe.substr(0, exe.rfind('/'));
-  std::string script = "exec 2>&1\nPATH=" + SingleQuoted(bin) + ":\"$PATH\"\ncd " + SingleQuoted(folder) + " || exit 9\n";
+  std::string script = "exec 2>&1\nPATH=" + SingleQuoted(bin) + ":\"$PATH\"\ncd " +
+                       SingleQuoted(folder) + " || exit 9\n";
   for (const std::string& line : example.lines) {
     if (line.rfind("$ ", 0) != 0) continue;
     script += "printf '%s\\n' " + SingleQuoted(line) + "\n" + line.substr(2) + "\n";
@@ -79,7 +80,8 @@ TEST_F(ReadmeTest, EveryExampleRunsAsWritten) {
     vellum_test::TempStore store;
     vellum_test::TempDir folder;
     WriteFile(File("example.sh"), Script(example, folder.Path().string()));
-    const std::string command = "sh " + SingleQuoted(File("example.sh")) + " >" + SingleQuoted(File("out"));
+    const std::string command =
+        "sh " + SingleQuoted(File("example.sh")) + " >" + SingleQuoted(File("out"));
     std::system(command.c_str());  // the README shows output, not exit statuses
     EXPECT_EQ(ReadFile(File("out")), expected);
   }

@@ -140,20 +140,37 @@ void CheckCases(const std::vector<LineCase>& cases) {
 TEST(RegReaderTest, ACommentMayFollowTheData) {
   CheckCases({
       {"after a string", "\"a\"=\"text\";comment\r\n", {"3 value a 1:116,101,120,116,"}, ""},
-      {"after a string and blanks", "\"a\"=\"x\" \t ; comment \"quoted\"\r\n", {"3 value a 1:120,"}, ""},
+      {"after a string and blanks",
+       "\"a\"=\"x\" \t ; comment \"quoted\"\r\n",
+       {"3 value a 1:120,"},
+       ""},
       {"a ; inside a string is text", "\"a\"=\"x;y\"\r\n", {"3 value a 1:120,59,121,"}, ""},
-      {"after a dword and a blank", "\"b\"=dword:02040608 ;comment\r\n", {"3 value b 4:8,6,4,2,"}, ""},
+      {"after a dword and a blank",
+       "\"b\"=dword:02040608 ;comment\r\n",
+       {"3 value b 4:8,6,4,2,"},
+       ""},
       {"right after dword digits", "\"c\"=dword:1234;5678\r\n", {"3 value c 4:52,18,0,0,"}, ""},
       {"after hex data", "\"d\"=hex(2):41,00 ;comment\r\n", {"3 value d 2:65,0,"}, ""},
       {"right after a hex byte", "\"d\"=hex:41;x\r\n", {"3 value d 3:65,"}, ""},
       {"after a trailing comma", "\"d\"=hex:41,;x\r\n", {"3 value d 3:65,"}, ""},
       {"after =-", "\"e\"=- ;comment\r\n", {"3 value e -0:"}, ""},
       {"right after =-", "\"e\"=-;comment\r\n", {"3 value e -0:"}, ""},
-      {"the next line is read as usual", "\"a\"=\"1\" ;c\r\n\"b\"=\"2\"\r\n",
-       {"3 value a 1:49,", "4 value b 1:50,"}, ""},
-      {"# after a string", "\"a\"=\"x\" #no\r\n", {}, "line 3: unexpected '#' after the value's data"},
-      {"# after a dword", "\"b\"=dword:1 #no\r\n", {}, "line 3: unexpected '#' after the value's data"},
-      {"# right after dword digits", "\"b\"=dword:1#no\r\n", {}, "line 3: a bad character '#' in dword: data"},
+      {"the next line is read as usual",
+       "\"a\"=\"1\" ;c\r\n\"b\"=\"2\"\r\n",
+       {"3 value a 1:49,", "4 value b 1:50,"},
+       ""},
+      {"# after a string",
+       "\"a\"=\"x\" #no\r\n",
+       {},
+       "line 3: unexpected '#' after the value's data"},
+      {"# after a dword",
+       "\"b\"=dword:1 #no\r\n",
+       {},
+       "line 3: unexpected '#' after the value's data"},
+      {"# right after dword digits",
+       "\"b\"=dword:1#no\r\n",
+       {},
+       "line 3: a bad character '#' in dword: data"},
       {"# after hex data", "\"d\"=hex:41 #no\r\n", {}, "line 3: a bad character '#' in hex data"},
       {"# after =-", "\"e\"=- #no\r\n", {}, "line 3: unexpected '#' after =-"},
   });
@@ -161,28 +178,53 @@ TEST(RegReaderTest, ACommentMayFollowTheData) {
 
 TEST(RegReaderTest, HexDataContinuedOnLaterLines) {
   CheckCases({
-      {"a comment after the backslash", "\"a\"=hex:01,\\ ;more below\r\n  02\r\n", {"3 value a 3:1,2,"}, ""},
-      {"a comment right after the backslash", "\"a\"=hex:01,\\;x\r\n  02\r\n", {"3 value a 3:1,2,"}, ""},
-      {"comment lines between", "\"a\"=hex:01,\\\r\n;one\r\n   ; two\r\n\t02\r\n", {"3 value a 3:1,2,"}, ""},
-      {"blank lines between", "\"a\"=hex:01,\\\r\n\r\n  \r\n\r\n  02,\\\r\n\r\n03\r\n",
-       {"3 value a 3:1,2,3,"}, ""},
-      {"the next value after it", "\"a\"=hex:01,\\\r\n02\r\n\"b\"=\"x\"\r\n",
-       {"3 value a 3:1,2,", "5 value b 1:120,"}, ""},
+      {"a comment after the backslash",
+       "\"a\"=hex:01,\\ ;more below\r\n  02\r\n",
+       {"3 value a 3:1,2,"},
+       ""},
+      {"a comment right after the backslash",
+       "\"a\"=hex:01,\\;x\r\n  02\r\n",
+       {"3 value a 3:1,2,"},
+       ""},
+      {"comment lines between",
+       "\"a\"=hex:01,\\\r\n;one\r\n   ; two\r\n\t02\r\n",
+       {"3 value a 3:1,2,"},
+       ""},
+      {"blank lines between",
+       "\"a\"=hex:01,\\\r\n\r\n  \r\n\r\n  02,\\\r\n\r\n03\r\n",
+       {"3 value a 3:1,2,3,"},
+       ""},
+      {"the next value after it",
+       "\"a\"=hex:01,\\\r\n02\r\n\"b\"=\"x\"\r\n",
+       {"3 value a 3:1,2,", "5 value b 1:120,"},
+       ""},
       {"a backslash right after the type", "\"a\"=hex(0):\\\r\n  01\r\n", {"3 value a 0:1,"}, ""},
       {"the file ends after the backslash", "\"a\"=hex:01,02,\\", {"3 value a 3:1,2,"}, ""},
       {"the file ends after its line end", "\"a\"=hex:01,\\\r\n", {"3 value a 3:1,"}, ""},
       {"the file ends after blank lines", "\"a\"=hex:01,\\\r\n\r\n  ", {"3 value a 3:1,"}, ""},
       {"the file ends in a comment", "\"a\"=hex:01,\\ ;x", {"3 value a 3:1,"}, ""},
       {"the file ends in a comment line", "\"a\"=hex:01,\\\r\n; x", {"3 value a 3:1,"}, ""},
-      {"a UTF-16 string split over lines", "\"s\"=hex(1):41,\\\r\n  00\r\n", {"3 value s 1:65,0,"}, ""},
-      {"a backslash after a byte without its comma", "\"a\"=hex:6c,00\\\r\n  01\r\n", {},
+      {"a UTF-16 string split over lines",
+       "\"s\"=hex(1):41,\\\r\n  00\r\n",
+       {"3 value s 1:65,0,"},
+       ""},
+      {"a backslash after a byte without its comma",
+       "\"a\"=hex:6c,00\\\r\n  01\r\n",
+       {},
        "line 3: a \\ that continues hex data must follow a comma"},
-      {"a backslash after a blank without a comma", "\"a\"=hex:6c,00 \\\r\n  01\r\n", {},
+      {"a backslash after a blank without a comma",
+       "\"a\"=hex:6c,00 \\\r\n  01\r\n",
+       {},
        "line 3: a \\ that continues hex data must follow a comma"},
-      {"a line holding only a backslash", "\"a\"=hex:01,\\\r\n  \\\r\n  02\r\n", {},
+      {"a line holding only a backslash",
+       "\"a\"=hex:01,\\\r\n  \\\r\n  02\r\n",
+       {},
        "line 4: a line holding only the \\ that continues hex data"},
       {"text after the backslash", "\"a\"=hex:01,\\ 02\r\n", {}, "line 3: text after the \\"},
-      {"# is no comment there", "\"a\"=hex:01,\\\r\n# no\r\n02\r\n", {}, "line 4: a bad character '#' in hex data"},
+      {"# is no comment there",
+       "\"a\"=hex:01,\\\r\n# no\r\n02\r\n",
+       {},
+       "line 4: a bad character '#' in hex data"},
   });
 }
 
@@ -192,7 +234,10 @@ TEST(RegReaderTest, BlanksBeforeDwordDigits) {
       {"a tab", "@=dword:\t00000008\r\n", {"3 value  4:8,0,0,0,"}, ""},
       {"blanks on both sides", "\"a\"=dword: \t 1 \t\r\n", {"3 value a 4:1,0,0,0,"}, ""},
       {"only blanks", "\"a\"=dword:   \r\n", {}, "line 3: dword: needs 1 to 8 hex digits"},
-      {"a blank inside the digits", "\"a\"=dword:12 34\r\n", {}, "line 3: unexpected '3' after the value's data"},
+      {"a blank inside the digits",
+       "\"a\"=dword:12 34\r\n",
+       {},
+       "line 3: unexpected '3' after the value's data"},
   });
 }
 
@@ -200,8 +245,8 @@ TEST(RegReaderTest, NamesUpToTheLimitsAreTaken) {
   const std::string part(255, 'k');
   const std::string name(16383, 'n');
   Recorder sink;
-  const auto result = ReadRegFile(
-      "REGEDIT4\n[HKCU\\" + part + "]\n\"" + name + "\"=\"v\"\n", &sink);
+  const auto result =
+      ReadRegFile("REGEDIT4\n[HKCU\\" + part + "]\n\"" + name + "\"=\"v\"\n", &sink);
   ASSERT_TRUE(result.ok) << result.Message();
   ASSERT_EQ(sink.events.size(), 2u);
   EXPECT_EQ(sink.events[0], "2 key HKEY_CURRENT_USER|" + part);

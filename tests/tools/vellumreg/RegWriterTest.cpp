@@ -34,7 +34,10 @@ TEST(RegWriterTest, EachValueGetsTheFormThatGivesItBack) {
       {"e", regapi::REG_EXPAND_SZ, Bytes("%A%"), "\"e\"=hex(2):25,41,25\r\n"},
       {"m", regapi::REG_MULTI_SZ, Bytes(std::string("a\0\0", 3)), "\"m\"=hex(7):61,00,00\r\n"},
       {"n", regapi::REG_NONE, {}, "\"n\"=hex(0):\r\n"},
-      {"q", regapi::REG_QWORD, {1, 0, 0, 0, 0, 0, 0, 0}, "\"q\"=hex(b):01,00,00,00,00,00,00,00\r\n"},
+      {"q",
+       regapi::REG_QWORD,
+       {1, 0, 0, 0, 0, 0, 0, 0},
+       "\"q\"=hex(b):01,00,00,00,00,00,00,00\r\n"},
       {"big", 0xFFFFFFFFu, {1}, "\"big\"=hex(ffffffff):01\r\n"},
   };
   for (const Row& row : rows) {
@@ -55,11 +58,12 @@ TEST(RegWriterTest, HexLinesWrapAt80ColumnsWith25BytesPerContinuationLine) {
   EXPECT_EQ(lines[0].size(), 80u);  // "Bin"=hex: and 23 bytes
   EXPECT_EQ(lines[0].substr(0, 13), "\"Bin\"=hex:ab,");
   for (size_t i = 1; i < 4; ++i) {
-    EXPECT_EQ(lines[i], "  " + [] {
-      std::string s;
-      for (int k = 0; k < 25; ++k) s += "ab,";
-      return s;
-    }() + "\\");
+    EXPECT_EQ(
+        lines[i], "  " + [] {
+          std::string s;
+          for (int k = 0; k < 25; ++k) s += "ab,";
+          return s;
+        }() + "\\");
   }
   EXPECT_EQ(lines[4], "  ab,ab");  // 23 + 3 * 25 + 2 = 100
 }
@@ -87,7 +91,7 @@ TEST(RegWriterTest, ALongValueSpillsInPieces) {
   ASSERT_TRUE(whole.Value("v", regapi::REG_BINARY, data, &reason));
   ASSERT_TRUE(pieces.Value("v", regapi::REG_BINARY, data, &reason));
   EXPECT_EQ(spilled + pieces.Output(), whole.Output());
-  EXPECT_GE(count, 5u);                    // 6 MiB of text
+  EXPECT_GE(count, 5u);                   // 6 MiB of text
   EXPECT_LT(largest, (1u << 20) + 100u);  // a megabyte and one line at most
 }
 
@@ -100,7 +104,8 @@ TEST(RegWriterTest, RefusesWhatAFileCannotGiveBack) {
 #ifndef _WIN32
   EXPECT_FALSE(unicode.Key("HKEY_CURRENT_USER\\caf\xE9", &reason));
   EXPECT_FALSE(unicode.Value("caf\xE9", regapi::REG_SZ, {}, &reason));
-  EXPECT_FALSE(unicode.Value("v", regapi::REG_MULTI_SZ, Bytes(std::string("\xFF\0\0", 3)), &reason));
+  EXPECT_FALSE(
+      unicode.Value("v", regapi::REG_MULTI_SZ, Bytes(std::string("\xFF\0\0", 3)), &reason));
   EXPECT_NE(reason.find("export without --unicode"), std::string::npos);
   // Binary data is never converted, so any bytes are fine.
   EXPECT_TRUE(unicode.Value("v", regapi::REG_BINARY, Bytes("\xFF"), &reason));

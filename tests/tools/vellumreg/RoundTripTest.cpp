@@ -71,22 +71,32 @@ std::string SourceFile(const std::string& high) {
          "\"back\\\\slash\"=\"C:\\\\path\\\\\"\r\n"
          "\"equals=name\"=\"a=b\"\r\n"
          "\"[brackets]\"=\"][\"\r\n"
-         "\"high " + high + "\"=\"" + high + "\"\r\n"
+         "\"high " +
+         high + "\"=\"" + high +
+         "\"\r\n"
          "\"empty\"=\"\"\r\n"
          "\"dword\"=dword:deadbeef\r\n"
          "\"dword of 5 bytes\"=hex(4):01,02,03,04,05\r\n"
          "\"dword of 0 bytes\"=hex(4):\r\n"
          "\"qword\"=hex(b):08,07,06,05,04,03,02,01\r\n"
-         "\"expand\"=hex(2):" + Hex(expand) + "\r\n"
-         "\"multi\"=hex(7):" + Hex(multi) + "\r\n"
+         "\"expand\"=hex(2):" +
+         Hex(expand) +
+         "\r\n"
+         "\"multi\"=hex(7):" +
+         Hex(multi) +
+         "\r\n"
          "\"none\"=hex(0):\r\n"
-         "\"binary\"=hex:" + Hex(all) + "\r\n"
+         "\"binary\"=hex:" +
+         Hex(all) +
+         "\r\n"
          "\"empty binary\"=hex:\r\n"
          "\"type 0x1234\"=hex(1234):00,ff\r\n"
          "\"sz with zeros\"=hex(1):61,00,62,00\r\n"
          "\"sz with a line break\"=hex(1):61,0d,0a,62\r\n"
          "\r\n"
-         "[HKEY_CURRENT_USER\\Software\\Round\\Key [with] = \"odd\" name " + high.substr(0, 120) + "]\r\n"
+         "[HKEY_CURRENT_USER\\Software\\Round\\Key [with] = \"odd\" name " +
+         high.substr(0, 120) +
+         "]\r\n"
          "@=\"\"\r\n"
          "\"\\\\\"=\"\\\"\"\r\n"
          "\r\n"
@@ -176,9 +186,11 @@ TEST_F(RoundTripTest, LargeValues) {
     const std::string file = File(unicode ? "big16.reg" : "big.reg");
     {
       vellum_test::TempStore store;
-      ASSERT_TRUE(Seed(regapi::Root::CurrentUser, "Software\\Big", "binary", regapi::REG_BINARY, binary));
+      ASSERT_TRUE(
+          Seed(regapi::Root::CurrentUser, "Software\\Big", "binary", regapi::REG_BINARY, binary));
       ASSERT_TRUE(Seed(regapi::Root::CurrentUser, "Software\\Big", "text", regapi::REG_SZ, text));
-      ASSERT_TRUE(Seed(regapi::Root::CurrentUser, "Software\\Big", "multi", regapi::REG_MULTI_SZ, multi));
+      ASSERT_TRUE(
+          Seed(regapi::Root::CurrentUser, "Software\\Big", "multi", regapi::REG_MULTI_SZ, multi));
       vellumreg::Args words = {"export", "HKCU\\Software\\Big", file};
       if (unicode) words.push_back("--unicode");
       const ToolRun run = Tool(words);
@@ -211,7 +223,8 @@ TEST_F(RoundTripTest, Utf8FileTextBecomesTheStoresText) {
 #else
   EXPECT_EQ(QueryAllRoots(), one);
 #endif
-  EXPECT_EQ(Stored(regapi::Root::CurrentUser, "Software\\Same", "b").data, (std::vector<uint8_t>{1}));
+  EXPECT_EQ(Stored(regapi::Root::CurrentUser, "Software\\Same", "b").data,
+            (std::vector<uint8_t>{1}));
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ class Sql {
   void Exec(const std::string& sql) {
     char* message = nullptr;
     EXPECT_EQ(sqlite3_exec(FDb, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK)
-        << (message ? message : "") << "\n" << sql;
+        << (message ? message : "") << "\n"
+        << sql;
     sqlite3_free(message);
   }
   int64_t Int(const std::string& sql) {
@@ -61,11 +62,14 @@ class StoreFileTest : public VellumregTest {
         db.Int("SELECT id FROM keys WHERE parent = 2 AND folded = CAST('" + folded + "' AS BLOB)");
     ASSERT_GT(parent, 0);
     const std::string first = std::to_string(firstId);
-    db.Exec("INSERT INTO keys(id, parent, name, folded)"
-            " WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < " +
-            std::to_string(levels) + ")"
-            " SELECT " + first + " + i, CASE WHEN i = 0 THEN " + std::to_string(parent) +
-            " ELSE " + first + " + i - 1 END, CAST('d' AS BLOB), CAST('D' AS BLOB) FROM n");
+    db.Exec(
+        "INSERT INTO keys(id, parent, name, folded)"
+        " WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < " +
+        std::to_string(levels) +
+        ")"
+        " SELECT " +
+        first + " + i, CASE WHEN i = 0 THEN " + std::to_string(parent) + " ELSE " + first +
+        " + i - 1 END, CAST('d' AS BLOB), CAST('D' AS BLOB) FROM n");
     db.Exec("INSERT INTO vals(key, folded, seq, name, type, data) VALUES (" +
             std::to_string(firstId + levels - 1) +
             ", CAST('BOTTOM' AS BLOB), 1, CAST('Bottom' AS BLOB), 4, x'01000000')");

@@ -45,8 +45,10 @@ TEST_F(StreamsTest, OutputThatCannotBeWrittenFailsWithOneLine) {
       {"query -s to a full disk", ProgramCommand({"query", "HKCU", "-s"}) + " >/dev/full", full},
       {"--help to a full disk", ProgramCommand({"--help"}) + " >/dev/full", full},
       {"a verb's help to a full disk", ProgramCommand({"query", "--help"}) + " >/dev/full", full},
-      {"export - to a full disk", ProgramCommand({"export", "HKCU\\Software\\Out", "-"}) + " >/dev/full", full},
-      {"query to a closed standard output", ProgramCommand({"query", "HKCU\\Software\\Out"}) + " >&-", closed},
+      {"export - to a full disk",
+       ProgramCommand({"export", "HKCU\\Software\\Out", "-"}) + " >/dev/full", full},
+      {"query to a closed standard output",
+       ProgramCommand({"query", "HKCU\\Software\\Out"}) + " >&-", closed},
       {"export /dev/stdout to a closed standard output",
        ProgramCommand({"export", "HKCU\\Software\\Out", "/dev/stdout"}) + " >&-", closed},
   };
@@ -74,8 +76,14 @@ TEST(TerminalTextTest, ControlCharactersAreEscaped) {
   };
 #ifndef _WIN32
   rows.push_back({"caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"});  // letters stay
-  rows.push_back({"c1 \xC2\x9B" "31m", "c1 \\xc2\\x9b31m"});                  // U+009B, CSI
-  rows.push_back({"raw \x9B" "31m", "raw \\x9b31m"});                          // not UTF-8
+  rows.push_back(
+      {"c1 \xC2\x9B"
+       "31m",
+       "c1 \\xc2\\x9b31m"});  // U+009B, CSI
+  rows.push_back(
+      {"raw \x9B"
+       "31m",
+       "raw \\x9b31m"});  // not UTF-8
 #endif
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
@@ -105,8 +113,10 @@ std::string ThroughTerminal(const std::vector<std::string>& words, int expectedS
   char buf[4096];
   for (;;) {
     const ssize_t n = ::read(master, buf, sizeof buf);
-    if (n > 0) out.append(buf, static_cast<size_t>(n));
-    else if (!(n < 0 && errno == EINTR)) break;  // EIO once the child has closed its side
+    if (n > 0)
+      out.append(buf, static_cast<size_t>(n));
+    else if (!(n < 0 && errno == EINTR))
+      break;  // EIO once the child has closed its side
   }
   ::close(master);
   int status = 0;
@@ -119,8 +129,12 @@ std::string ThroughTerminal(const std::vector<std::string>& words, int expectedS
 TEST_F(StreamsTest, ControlCharactersReachATerminalEscapedAndAPipeAsTheyAre) {
   VELLUM_SKIP_ON_WIN32("needs a pseudo-terminal");
 #ifndef _WIN32
-  ASSERT_TRUE(Seed(CU, "Software\\Esc\\k\x1b]0;owned\x07", "v\x1b[2J", regapi::REG_SZ, Bytes("\x1b[31mred\x9b")));
-  ASSERT_TRUE(Seed(CU, "Software\\Esc", "m", regapi::REG_MULTI_SZ, Bytes(std::string("a\x1b" "c\0b\0\0", 7))));
+  ASSERT_TRUE(Seed(CU, "Software\\Esc\\k\x1b]0;owned\x07", "v\x1b[2J", regapi::REG_SZ,
+                   Bytes("\x1b[31mred\x9b")));
+  ASSERT_TRUE(Seed(CU, "Software\\Esc", "m", regapi::REG_MULTI_SZ,
+                   Bytes(std::string("a\x1b"
+                                     "c\0b\0\0",
+                                     7))));
   regapi::RegReconnect();
   const std::string escaped =
       "\n"
@@ -138,14 +152,18 @@ TEST_F(StreamsTest, ControlCharactersReachATerminalEscapedAndAPipeAsTheyAre) {
 
   // compare's lines, and an error line on standard error, which names the value.
   const std::string compared = ThroughTerminal({"compare", "HKCU\\Software\\Esc\\k\x1b]0;owned\x07",
-                                                "HKCU\\Software\\Esc", "-od"}, 2);
+                                                "HKCU\\Software\\Esc", "-od"},
+                                               2);
   EXPECT_EQ(compared.find('\x1b'), std::string::npos) << compared;
-  EXPECT_NE(compared.find("< Value: HKEY_CURRENT_USER\\Software\\Esc\\k\\x1b]0;owned\\x07  v\\x1b[2J  REG_SZ  "
-                          "\\x1b[31mred\\x9b\n"),
-            std::string::npos)
+  EXPECT_NE(
+      compared.find(
+          "< Value: HKEY_CURRENT_USER\\Software\\Esc\\k\\x1b]0;owned\\x07  v\\x1b[2J  REG_SZ  "
+          "\\x1b[31mred\\x9b\n"),
+      std::string::npos)
       << compared;
-  const std::string refused =
-      ThroughTerminal({"add", "HKCU\\Software\\Esc\\k\x1b]0;owned\x07", "-v", "v\x1b[2J", "-d", "x"}, 1);
+  const std::string refused = ThroughTerminal({"add", "HKCU\\Software\\Esc\\k\x1b]0;owned\x07",
+                                               "-v", "v\x1b[2J", "-d", "x"},
+                                              1);
   EXPECT_EQ(refused.find('\x1b'), std::string::npos) << refused;
   EXPECT_NE(refused.find("k\\x1b]0;owned\\x07"), std::string::npos) << refused;
   EXPECT_NE(refused.find("v\\x1b[2J"), std::string::npos) << refused;
@@ -155,7 +173,8 @@ TEST_F(StreamsTest, ControlCharactersReachATerminalEscapedAndAPipeAsTheyAre) {
   EXPECT_EQ(piped.out,
             "\n"
             "HKEY_CURRENT_USER\\Software\\Esc\n"
-            "    m    REG_MULTI_SZ    a\x1b" "c\\0b\n"
+            "    m    REG_MULTI_SZ    a\x1b"
+            "c\\0b\n"
             "\n"
             "HKEY_CURRENT_USER\\Software\\Esc\\k\x1b]0;owned\x07\n"
             "    v\x1b[2J    REG_SZ    \x1b[31mred\x9b\n"
@@ -165,7 +184,8 @@ TEST_F(StreamsTest, ControlCharactersReachATerminalEscapedAndAPipeAsTheyAre) {
 
 TEST_F(StreamsTest, StandardInputIsRead) {
   VELLUM_SKIP_ON_WIN32("runs the program through a POSIX shell");
-  WriteFile(File("in.reg"), "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\In]\r\n\"v\"=\"piped\"\r\n");
+  WriteFile(File("in.reg"),
+            "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\In]\r\n\"v\"=\"piped\"\r\n");
   struct Row {
     const char* name;
     std::string line;
@@ -195,7 +215,8 @@ TEST_F(StreamsTest, StandardInputIsRead) {
   EXPECT_EQ(Stored(CU, "Software\\Out", "n").data, Bytes("text"));
   const ToolRun empty = Run(ProgramCommand({"import", "-"}) + " </dev/null");
   EXPECT_EQ(empty.status, 1);
-  EXPECT_EQ(empty.err.rfind("vellumreg: standard input: line 1: the file is empty", 0), 0u) << empty.err;
+  EXPECT_EQ(empty.err.rfind("vellumreg: standard input: line 1: the file is empty", 0), 0u)
+      << empty.err;
 }
 
 TEST_F(StreamsTest, InputsThatAreNotFilesOrTooLargeAreRefusedAtOnce) {
@@ -218,7 +239,8 @@ TEST_F(StreamsTest, InputsThatAreNotFilesOrTooLargeAreRefusedAtOnce) {
       {"/dev/zero", "not a regular file (a device); give - to read standard input"},
       {Dir.Path().string(), "not a regular file (a folder)"},
       {sparse("huge.reg", uint64_t{3} << 30), "the file is 3221225472 bytes, more than 1 GiB"},
-      {sparse("over.reg", vellumreg::kMaxInputSize + 1), "the file is 1073741825 bytes, more than 1 GiB"},
+      {sparse("over.reg", vellumreg::kMaxInputSize + 1),
+       "the file is 1073741825 bytes, more than 1 GiB"},
   };
   const std::string before = QueryAllRoots();
   for (const Row& row : rows) {

@@ -25,11 +25,11 @@ TEST(TextCodecTest, LinuxTakesUtf8AndWindows1252ForOtherBytes) {
       {"\xC3\xA9", u"\u00E9", true},
       {"\xE2\x82\xAC", u"\u20AC", true},
       {"\xF0\x9F\x98\x80", u"\U0001F600", true},
-      {"\xE9", u"\u00E9", false},                 // Latin-1 e acute
-      {"\x80\x9F", u"\u20AC\u0178", false},       // Windows-1252's euro and Y diaeresis
-      {"\x81\x8D", u"\u0081\u008D", false},       // undefined there: the C1 control
-      {"\xC3", u"\u00C3", false},                 // a cut sequence
-      {"\xC0\x80", u"\u00C0\u20AC", false},       // an overlong zero
+      {"\xE9", u"\u00E9", false},                      // Latin-1 e acute
+      {"\x80\x9F", u"\u20AC\u0178", false},            // Windows-1252's euro and Y diaeresis
+      {"\x81\x8D", u"\u0081\u008D", false},            // undefined there: the C1 control
+      {"\xC3", u"\u00C3", false},                      // a cut sequence
+      {"\xC0\x80", u"\u00C0\u20AC", false},            // an overlong zero
       {"\xED\xA0\x80", u"\u00ED\u00A0\u20AC", false},  // an encoded surrogate
   };
   for (const Row& row : rows) {

@@ -34,8 +34,8 @@ std::vector<uint8_t> Bytes(std::string_view s) { return std::vector<uint8_t>(s.b
     return ::testing::AssertionFailure() << "creating " << path << ": error " << rc;
   rc = regapi::RegSetValue(key.get(), name, type, data.data(), static_cast<uint32_t>(data.size()));
   if (rc != regapi::ERROR_SUCCESS)
-    return ::testing::AssertionFailure() << "writing " << path << ", value \"" << name
-                                         << "\": error " << rc;
+    return ::testing::AssertionFailure()
+           << "writing " << path << ", value \"" << name << "\": error " << rc;
   return ::testing::AssertionSuccess();
 }
 

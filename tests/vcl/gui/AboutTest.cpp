@@ -37,7 +37,8 @@ TEST_F(AboutTest, ShowsModallyCentredAtAFixedSize) {
   auto* main = new vcl::TForm(&App());  // owned by the application
   main->SetBounds(20, 20, 300, 200);
   main->Show();
-  vcl::TOwnedPtr<TfrmAboutPelton> box(TfrmAboutPelton::CreateWithCaption("About Traffic (TVellum demo)"));
+  vcl::TOwnedPtr<TfrmAboutPelton> box(
+      TfrmAboutPelton::CreateWithCaption("About Traffic (TVellum demo)"));
   bool checked = false;
   QueueModalAnswer([&](TModalWindow& modal) {
     checked = true;

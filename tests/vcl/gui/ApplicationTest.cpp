@@ -36,9 +36,8 @@ TEST_F(ApplicationTest, AnExceptionInAHandlerIsShownAndTheProgramGoesOn) {
   auto* button = new vcl::TButton(form);  // owned by the form
   button->SetParent(form);
   int after = 0;
-  button->SetOnClick([&](vcl::TObject*) {
-    throw vcl::EConvertError("'x' is not a valid integer value");
-  });
+  button->SetOnClick(
+      [&](vcl::TObject*) { throw vcl::EConvertError("'x' is not a valid integer value"); });
   form->Show();
   ASSERT_TRUE(WaitUntil([&] { return Showing(*button); }));
   Wait(50);  // the window is on the screen
@@ -61,9 +60,10 @@ TEST_F(ApplicationTest, TheBoxEndsTheMessageWithAFullStopOnlyWhereItHasNone) {
     const char* raised;
     const char* shown;
   };
-  for (const Row& row : {Row{"nesting level exceeded", "nesting level exceeded."},
-                         Row{"Failed to set data for 'HKEY'", "Failed to set data for 'HKEY'"},  // ' sorts below .
-                         Row{"Done.", "Done."}, Row{"Really!", "Really!"}, Row{"", ""}}) {
+  for (const Row& row :
+       {Row{"nesting level exceeded", "nesting level exceeded."},
+        Row{"Failed to set data for 'HKEY'", "Failed to set data for 'HKEY'"},  // ' sorts below .
+        Row{"Done.", "Done."}, Row{"Really!", "Really!"}, Row{"", ""}}) {
     SCOPED_TRACE(row.raised);
     std::string text = "unset";
     AnswerMessageBox(nullptr, &text);

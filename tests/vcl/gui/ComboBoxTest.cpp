@@ -22,8 +22,8 @@ class ComboBoxTest : public gui_test::GuiFixture {
       ++changes;
       indexAtChange = combo->ItemIndex();
     });
-    for (const char* root : {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_USERS",
-                             "HKEY_CURRENT_CONFIG"}) {
+    for (const char* root : {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE",
+                             "HKEY_USERS", "HKEY_CURRENT_CONFIG"}) {
       combo->Items().Add(root);
     }
     combo->SetText("HKEY_CURRENT_USER");
@@ -53,7 +53,8 @@ TEST_F(ComboBoxTest, ItemIndexFromCodeFiresNoChange) {
     const char* text;
   };
   for (const Row& row : {Row{3, 3, "HKEY_USERS"}, Row{0, 0, "HKEY_CLASSES_ROOT"}, Row{-1, -1, ""},
-                         Row{4, 4, "HKEY_CURRENT_CONFIG"}, Row{5, -1, ""}, Row{1234, -1, ""}, Row{1, 1, "HKEY_CURRENT_USER"}}) {
+                         Row{4, 4, "HKEY_CURRENT_CONFIG"}, Row{5, -1, ""}, Row{1234, -1, ""},
+                         Row{1, 1, "HKEY_CURRENT_USER"}}) {
     SCOPED_TRACE(testing::Message() << "ItemIndex := " << row.set);
     combo->SetItemIndex(row.set);
     EXPECT_EQ(combo->ItemIndex(), row.index);

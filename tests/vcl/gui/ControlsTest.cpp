@@ -31,7 +31,9 @@ class ControlsTest : public gui_test::GuiFixture {
     control->SetParent(form);
     return control;
   }
-  static std::array<int, 4> Bounds(const vcl::TControl& c) { return {c.Left(), c.Top(), c.Width(), c.Height()}; }
+  static std::array<int, 4> Bounds(const vcl::TControl& c) {
+    return {c.Left(), c.Top(), c.Width(), c.Height()};
+  }
   vcl::TForm* form = nullptr;
 };
 
@@ -69,9 +71,10 @@ TEST_F(ControlsTest, UpDownStepsTheNumberInItsEdit) {
     int direction;
     const char* after;
   };
-  for (const Row& row : {Row{"up at the top stays", "9", 1, "9"}, Row{"down", "9", -1, "8"},
-                         Row{"from a typed number", "4", 1, "5"}, Row{"down at the bottom", "1", -1, "1"},
-                         Row{"from text that is no number", "x", 1, "2"}}) {
+  for (const Row& row :
+       {Row{"up at the top stays", "9", 1, "9"}, Row{"down", "9", -1, "8"},
+        Row{"from a typed number", "4", 1, "5"}, Row{"down at the bottom", "1", -1, "1"},
+        Row{"from text that is no number", "x", 1, "2"}}) {
     SCOPED_TRACE(row.name);
     edit->SetText(row.before);
     updown->Step(row.direction);

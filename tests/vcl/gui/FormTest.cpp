@@ -27,8 +27,9 @@ TEST_F(FormTest, ClientAreaFollowsTheClassicFrameMetrics) {
     int clientWidth;
     int clientHeight;
   };
-  for (const Row& row : {Row{"sizeable", vcl::bsSizeable, 552, 473}, Row{"single", vcl::bsSingle, 554, 475},
-                         Row{"dialog", vcl::bsDialog, 554, 475}, Row{"none", vcl::bsNone, 560, 500}}) {
+  for (const Row& row :
+       {Row{"sizeable", vcl::bsSizeable, 552, 473}, Row{"single", vcl::bsSingle, 554, 475},
+        Row{"dialog", vcl::bsDialog, 554, 475}, Row{"none", vcl::bsNone, 560, 500}}) {
     SCOPED_TRACE(row.name);
     vcl::TOwnedPtr<vcl::TForm> form(new vcl::TForm(&App()));
     form->SetBorderStyle(row.style);
@@ -62,7 +63,9 @@ TEST_F(FormTest, AlignedControlsShareTheClientArea) {
   panel->SetParent(form);
   panel->SetBounds(0, 0, 552, 81);
   panel->SetAlign(vcl::alTop);
-  auto bounds = [](vcl::TControl* c) { return TBounds{c->Left(), c->Top(), c->Width(), c->Height()}; };
+  auto bounds = [](vcl::TControl* c) {
+    return TBounds{c->Left(), c->Top(), c->Width(), c->Height()};
+  };
   EXPECT_EQ(bounds(panel), (TBounds{0, 0, 552, 81}));
   EXPECT_EQ(bounds(memo), (TBounds{0, 368, 552, 105}));
   EXPECT_EQ(bounds(tree), (TBounds{0, 81, 552, 287}));
@@ -209,10 +212,12 @@ TEST_F(FormTest, HidingAModalFormEndsItsModalLoop) {
 
 TEST_F(FormTest, AnUnansweredModalWindowMeetsTheFallback) {
   vcl::TForm* met = nullptr;
-  SetModalFallback([&](TModalWindow& modal) {
-    met = modal.Form();
-    modal.Reject();
-  }, 10);
+  SetModalFallback(
+      [&](TModalWindow& modal) {
+        met = modal.Form();
+        modal.Reject();
+      },
+      10);
   auto* dialog = new vcl::TForm(&App());  // owned by the application
   dialog->ShowModal();
   EXPECT_EQ(met, dialog);
@@ -225,8 +230,9 @@ TEST_F(FormTest, TheCloseActionDecides) {
     bool visibleAfter;
     bool freed;
   };
-  for (const Row& row : {Row{"caHide", vcl::caHide, false, false}, Row{"caNone", vcl::caNone, true, false},
-                         Row{"caFree", vcl::caFree, false, true}}) {
+  for (const Row& row :
+       {Row{"caHide", vcl::caHide, false, false}, Row{"caNone", vcl::caNone, true, false},
+        Row{"caFree", vcl::caFree, false, true}}) {
     SCOPED_TRACE(row.name);
     auto* form = new vcl::TForm(&App());  // owned by the application
     form->SetOnClose([&](vcl::TObject*, vcl::TCloseAction& Action) {

@@ -16,11 +16,13 @@ class GuiFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     vcl::testing::ClearModalAnswers();
-    vcl::testing::SetModalFallback([](vcl::testing::TModalWindow& modal) {
-      ADD_FAILURE() << "a modal window opened that the test did not answer: \"" << modal.Caption() << "\" "
-                    << modal.Text();
-      modal.Reject();
-    }, 3000);
+    vcl::testing::SetModalFallback(
+        [](vcl::testing::TModalWindow& modal) {
+          ADD_FAILURE() << "a modal window opened that the test did not answer: \""
+                        << modal.Caption() << "\" " << modal.Text();
+          modal.Reject();
+        },
+        3000);
     FApplication = std::make_unique<vcl::TApplication>();
   }
   void TearDown() override {

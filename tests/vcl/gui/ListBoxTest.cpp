@@ -42,7 +42,8 @@ TEST_F(ListBoxTest, ItemIndexFromCodeFiresNoClick) {
     int set;
     int expected;
   };
-  for (const Row& row : {Row{2, 2}, Row{0, 0}, Row{3, 3}, Row{-1, -1}, Row{4, -1}, Row{99, -1}, Row{1, 1}, Row{-7, -1}}) {
+  for (const Row& row : {Row{2, 2}, Row{0, 0}, Row{3, 3}, Row{-1, -1}, Row{4, -1}, Row{99, -1},
+                         Row{1, 1}, Row{-7, -1}}) {
     SCOPED_TRACE(testing::Message() << "ItemIndex := " << row.set);
     list->SetItemIndex(row.set);
     vcl::Application->ProcessMessages();

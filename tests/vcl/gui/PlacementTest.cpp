@@ -33,7 +33,8 @@ class PlacementTest : public gui_test::GuiFixture {
   struct TArea {
     int left, top, right, bottom;
     bool Contains(const TFrame& f) const {
-      return f.left >= left && f.top >= top && f.left + f.width - 1 <= right && f.top + f.height - 1 <= bottom;
+      return f.left >= left && f.top >= top && f.left + f.width - 1 <= right &&
+             f.top + f.height - 1 <= bottom;
     }
   };
   static TArea Area() { return {0, 0, vcl::Screen->Width() - 1, vcl::Screen->Height() - 1}; }
@@ -69,7 +70,8 @@ TEST_F(PlacementTest, RoundTripOfNormalFrames) {
                          Row{"partly off the right", area.right - 50, 30, area.right + 350, 330},
                          Row{"partly above", 40, -100, 440, 200}}) {
     SCOPED_TRACE(row.name);
-    ASSERT_TRUE(form->SetWindowPlacement(Record(vcl::SW_SHOWNORMAL, row.left, row.top, row.right, row.bottom)));
+    ASSERT_TRUE(form->SetWindowPlacement(
+        Record(vcl::SW_SHOWNORMAL, row.left, row.top, row.right, row.bottom)));
     for (bool shown : {false, true}) {
       if (shown) form->Show();
       vcl::TWindowPlacement back;
@@ -125,10 +127,12 @@ TEST_F(PlacementTest, AFrameOffEveryScreenIsMovedOntoOne) {
     const char* name;
     int left, top;
   };
-  for (const Row& row : {Row{"far right", area.right + 5000, 100}, Row{"far left and up", -9000, -7000},
-                         Row{"below", 100, area.bottom + 2000}}) {
+  for (const Row& row :
+       {Row{"far right", area.right + 5000, 100}, Row{"far left and up", -9000, -7000},
+        Row{"below", 100, area.bottom + 2000}}) {
     SCOPED_TRACE(row.name);
-    ASSERT_TRUE(form->SetWindowPlacement(Record(vcl::SW_SHOWNORMAL, row.left, row.top, row.left + 300, row.top + 200)));
+    ASSERT_TRUE(form->SetWindowPlacement(
+        Record(vcl::SW_SHOWNORMAL, row.left, row.top, row.left + 300, row.top + 200)));
     vcl::TWindowPlacement back;
     ASSERT_TRUE(form->GetWindowPlacement(back));
     const TFrame frame{back.rcNormalPosition.left, back.rcNormalPosition.top,

@@ -84,7 +84,8 @@ TEST_F(TimerTest, MinusOneIsAVeryLongIntervalThatDoesNotTickEarly) {
   EXPECT_LE(remaining, 4294967295LL);
   Wait(100);
   EXPECT_EQ(ticks, 0);
-  // Intervals just above what the window system's timers take directly are counted in pieces as well.
+  // Intervals just above what the window system's timers take directly are counted in pieces as
+  // well.
   timer->SetInterval(2147483648u);
   EXPECT_GT(timer->RemainingTime(), 2147483648LL - 5000);
 }

@@ -30,7 +30,8 @@ class TreeViewTest : public gui_test::GuiFixture {
   }
   int TopLevelCount() const {
     int count = 0;
-    for (vcl::TTreeNode* node = tree->Items().GetFirstNode(); node; node = node->GetNextSibling()) ++count;
+    for (vcl::TTreeNode* node = tree->Items().GetFirstNode(); node; node = node->GetNextSibling())
+      ++count;
     return count;
   }
 

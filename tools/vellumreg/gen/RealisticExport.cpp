@@ -129,10 +129,10 @@ std::vector<uint8_t> Blob(Random& r, size_t size) {
   return data;
 }
 
-const char* const kVendors[] = {"Pelton", "Harrow Tools", "Brightwater Labs", "Quillfeather",
-                                "Müller & Söhne", "Oakridge Soft"};
-const char* const kProducts[] = {"Editor", "Viewer", "Sync Agent", "Updater", "Studio",
-                                 "Image Tools", "Backup"};
+const char* const kVendors[] = {"Pelton",       "Harrow Tools",   "Brightwater Labs",
+                                "Quillfeather", "Müller & Söhne", "Oakridge Soft"};
+const char* const kProducts[] = {"Editor", "Viewer",      "Sync Agent", "Updater",
+                                 "Studio", "Image Tools", "Backup"};
 const char* const kExtensions[] = {"doc", "img", "dat", "log", "cfg", "pkg", "mdl", "txt"};
 const char* const kThreading[] = {"Apartment", "Both", "Free", "Neutral"};
 
@@ -211,7 +211,8 @@ GeneratedExport GenerateRealisticExport(size_t minKeys, uint32_t seed) {
     for (int k = 0; k < 5; ++k) {
       const char letter = static_cast<char>('a' + k);
       order += letter;
-      w.Sz(std::string(1, letter), "C:\\Users\\Zoë\\file" + std::to_string(r.Below(100000)) + ".txt");
+      w.Sz(std::string(1, letter),
+           "C:\\Users\\Zoë\\file" + std::to_string(r.Below(100000)) + ".txt");
     }
     w.Sz("MRUList", order);
     ++group;

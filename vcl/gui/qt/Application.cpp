@@ -46,7 +46,8 @@ QApplication* EnsureQtApplication(int* argc, char** argv) {
   s_application->setQuitOnLastWindowClosed(false);
   // The forms are laid out in fixed pixels; one style everywhere keeps their controls' own
   // margins the same on every desktop.
-  if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(style);
+  if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion")))
+    QApplication::setStyle(style);
   return s_application;
 }
 

@@ -6,14 +6,17 @@
 
 namespace vcl {
 
-TButton::TButton(TComponent* AOwner) : TWinControl(AOwner, MakeImpl(new QPushButton)) {  // owned by the control
+TButton::TButton(TComponent* AOwner)
+    : TWinControl(AOwner, MakeImpl(new QPushButton)) {  // owned by the control
   QPushButton* button = ButtonWidget(this);
   button->setAutoDefault(false);
   QObject::connect(button, &QPushButton::clicked, button, [this] { FireClick(); });
   SetTabStop(true);
 }
 
-QPushButton* ButtonWidget(const TButton* Control) { return static_cast<QPushButton*>(WidgetOf(Control)); }
+QPushButton* ButtonWidget(const TButton* Control) {
+  return static_cast<QPushButton*>(WidgetOf(Control));
+}
 
 void TButton::SetCaption(const std::string& Value) {
   FCaption = Value;

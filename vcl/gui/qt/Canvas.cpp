@@ -7,13 +7,15 @@ namespace vcl {
 
 QImage ImageOf(TBitmap& Bitmap) {
   if (Bitmap.Empty()) return QImage();
-  return QImage(Bitmap.ScanLine(0), Bitmap.Width(), Bitmap.Height(), Bitmap.BytesPerLine(), QImage::Format_RGB888);
+  return QImage(Bitmap.ScanLine(0), Bitmap.Width(), Bitmap.Height(), Bitmap.BytesPerLine(),
+                QImage::Format_RGB888);
 }
 
 QImage ToQImage(const TBitmap& Bitmap) {
   if (Bitmap.Empty()) return QImage();
   // A deep copy: the image outlives nothing of the bitmap.
-  return QImage(Bitmap.ScanLine(0), Bitmap.Width(), Bitmap.Height(), Bitmap.BytesPerLine(), QImage::Format_RGB888)
+  return QImage(Bitmap.ScanLine(0), Bitmap.Width(), Bitmap.Height(), Bitmap.BytesPerLine(),
+                QImage::Format_RGB888)
       .copy();
 }
 
@@ -87,10 +89,11 @@ void TCanvas::TextRect(const TRect& Rect, const std::string& Text, TAlignment Al
     font.setStyleStrategy(QFont::NoAntialias);
     p.setFont(font);
     p.setPen(ColorToQColor(FFont.Color()));
-    const Qt::Alignment horizontal = Alignment == taCenter        ? Qt::AlignHCenter
+    const Qt::Alignment horizontal = Alignment == taCenter         ? Qt::AlignHCenter
                                      : Alignment == taRightJustify ? Qt::AlignRight
                                                                    : Qt::AlignLeft;
-    p.drawText(ToQRect(Rect), static_cast<int>(horizontal | Qt::AlignVCenter | Qt::TextSingleLine), ToQString(Text));
+    p.drawText(ToQRect(Rect), static_cast<int>(horizontal | Qt::AlignVCenter | Qt::TextSingleLine),
+               ToQString(Text));
   });
 }
 

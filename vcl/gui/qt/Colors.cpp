@@ -25,31 +25,31 @@ constexpr QPalette::ColorRole None = QPalette::NoRole;
 // The 25 system colours in index order: the classic scheme's value, and the palette role that
 // stands for it where there is one.
 constexpr std::array<TSystemColour, 25> kSystemColours = {{
-    {212, 208, 200, false, A, None},                        // clScrollBar
-    {58, 110, 165, false, A, None},                         // clBackground
-    {10, 36, 106, false, A, None},                          // clActiveCaption
-    {128, 128, 128, false, A, None},                        // clInactiveCaption
-    {212, 208, 200, false, A, None},                        // clMenu
-    {255, 255, 255, true, A, QPalette::Base},               // clWindow
-    {0, 0, 0, false, A, None},                              // clWindowFrame
-    {0, 0, 0, false, A, None},                              // clMenuText
-    {0, 0, 0, true, A, QPalette::Text},                     // clWindowText
-    {255, 255, 255, false, A, None},                        // clCaptionText
-    {212, 208, 200, false, A, None},                        // clActiveBorder
-    {212, 208, 200, false, A, None},                        // clInactiveBorder
-    {128, 128, 128, false, A, None},                        // clAppWorkSpace
-    {10, 36, 106, true, A, QPalette::Highlight},            // clHighlight
-    {255, 255, 255, true, A, QPalette::HighlightedText},    // clHighlightText
-    {212, 208, 200, true, A, QPalette::Button},             // clBtnFace
-    {128, 128, 128, true, A, QPalette::Dark},               // clBtnShadow
-    {128, 128, 128, true, D, QPalette::Text},               // clGrayText
-    {0, 0, 0, true, A, QPalette::ButtonText},               // clBtnText
-    {212, 208, 200, false, A, None},                        // clInactiveCaptionText
-    {255, 255, 255, true, A, QPalette::Light},              // clBtnHighlight
-    {64, 64, 64, true, A, QPalette::Shadow},                // cl3DDkShadow
-    {212, 208, 200, true, A, QPalette::Midlight},           // cl3DLight
-    {0, 0, 0, true, A, QPalette::ToolTipText},              // clInfoText
-    {255, 255, 225, true, A, QPalette::ToolTipBase},        // clInfoBk
+    {212, 208, 200, false, A, None},                      // clScrollBar
+    {58, 110, 165, false, A, None},                       // clBackground
+    {10, 36, 106, false, A, None},                        // clActiveCaption
+    {128, 128, 128, false, A, None},                      // clInactiveCaption
+    {212, 208, 200, false, A, None},                      // clMenu
+    {255, 255, 255, true, A, QPalette::Base},             // clWindow
+    {0, 0, 0, false, A, None},                            // clWindowFrame
+    {0, 0, 0, false, A, None},                            // clMenuText
+    {0, 0, 0, true, A, QPalette::Text},                   // clWindowText
+    {255, 255, 255, false, A, None},                      // clCaptionText
+    {212, 208, 200, false, A, None},                      // clActiveBorder
+    {212, 208, 200, false, A, None},                      // clInactiveBorder
+    {128, 128, 128, false, A, None},                      // clAppWorkSpace
+    {10, 36, 106, true, A, QPalette::Highlight},          // clHighlight
+    {255, 255, 255, true, A, QPalette::HighlightedText},  // clHighlightText
+    {212, 208, 200, true, A, QPalette::Button},           // clBtnFace
+    {128, 128, 128, true, A, QPalette::Dark},             // clBtnShadow
+    {128, 128, 128, true, D, QPalette::Text},             // clGrayText
+    {0, 0, 0, true, A, QPalette::ButtonText},             // clBtnText
+    {212, 208, 200, false, A, None},                      // clInactiveCaptionText
+    {255, 255, 255, true, A, QPalette::Light},            // clBtnHighlight
+    {64, 64, 64, true, A, QPalette::Shadow},              // cl3DDkShadow
+    {212, 208, 200, true, A, QPalette::Midlight},         // cl3DLight
+    {0, 0, 0, true, A, QPalette::ToolTipText},            // clInfoText
+    {255, 255, 225, true, A, QPalette::ToolTipBase},      // clInfoBk
 }};
 
 }  // namespace

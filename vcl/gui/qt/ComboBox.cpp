@@ -42,7 +42,8 @@ class TComboBox::TComboStrings : public TStrings {
     SetState(*Combo(), kept.index, kept.index == Index ? ToQString(S) : kept.text);
   }
   void Insert(int Index, const std::string& S) override {
-    if (!Combo()) throw Exception(Format("Control '%s' has no parent window", FOwner.Name().c_str()));
+    if (!Combo())
+      throw Exception(Format("Control '%s' has no parent window", FOwner.Name().c_str()));
     Check(Index, Count() + 1);
     const State kept = Save();
     {
@@ -80,13 +81,15 @@ class TComboBox::TComboStrings : public TStrings {
   QComboBox* Combo() const { return ComboWidget(&FOwner); }
   State Save() const { return {Combo()->currentIndex(), Combo()->currentText()}; }
   static void Check(int Index, int Limit) {
-    if (Index < 0 || Index >= Limit) throw EStringListError(Format("List index out of bounds (%d)", Index));
+    if (Index < 0 || Index >= Limit)
+      throw EStringListError(Format("List index out of bounds (%d)", Index));
   }
   TComboBox& FOwner;
 };
 
 TComboBox::TComboBox(TComponent* AOwner)
-    : TWinControl(AOwner, MakeImpl(new QComboBox, QPalette::Base)), FItems(std::make_unique<TComboStrings>(*this)) {  // widget owned by the control
+    : TWinControl(AOwner, MakeImpl(new QComboBox, QPalette::Base)),
+      FItems(std::make_unique<TComboStrings>(*this)) {  // widget owned by the control
   QComboBox* combo = ComboWidget(this);
   combo->setEditable(true);
   combo->setInsertPolicy(QComboBox::NoInsert);
@@ -106,7 +109,9 @@ TComboBox::TComboBox(TComponent* AOwner)
 
 TComboBox::~TComboBox() = default;
 
-QComboBox* ComboWidget(const TComboBox* Control) { return static_cast<QComboBox*>(WidgetOf(Control)); }
+QComboBox* ComboWidget(const TComboBox* Control) {
+  return static_cast<QComboBox*>(WidgetOf(Control));
+}
 
 void TComboBox::SetStyle(TComboBoxStyle Value) {
   FStyle = Value;
@@ -134,7 +139,9 @@ void TComboBox::ConnectEdit() {
 
 TStrings& TComboBox::Items() { return *FItems; }
 
-int32_t TComboBox::ItemIndex() const { return ComboWidget(this) ? ComboWidget(this)->currentIndex() : -1; }
+int32_t TComboBox::ItemIndex() const {
+  return ComboWidget(this) ? ComboWidget(this)->currentIndex() : -1;
+}
 
 void TComboBox::SetItemIndex(int32_t Value) {
   QComboBox* combo = ComboWidget(this);
@@ -167,7 +174,8 @@ void TComboBox::SetItemHeight(int32_t Value) { FItemHeight = Value; }
 
 void TComboBox::ApplyFont() {
   TControl::ApplyFont();
-  if (ComboWidget(this) && ComboWidget(this)->lineEdit()) ComboWidget(this)->lineEdit()->setFont(FontToQFont(Font()));
+  if (ComboWidget(this) && ComboWidget(this)->lineEdit())
+    ComboWidget(this)->lineEdit()->setFont(FontToQFont(Font()));
 }
 
 }  // namespace vcl

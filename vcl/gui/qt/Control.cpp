@@ -98,9 +98,11 @@ void TControl::SetTabStop(bool Value) {
   FTabStop = Value;
   if (!WidgetOf(this)) return;
   if (Value) {
-    WidgetOf(this)->setFocusPolicy(FImpl->NaturalFocus == Qt::NoFocus ? Qt::StrongFocus : FImpl->NaturalFocus);
+    WidgetOf(this)->setFocusPolicy(FImpl->NaturalFocus == Qt::NoFocus ? Qt::StrongFocus
+                                                                      : FImpl->NaturalFocus);
   } else {
-    WidgetOf(this)->setFocusPolicy((FImpl->NaturalFocus & Qt::ClickFocus) ? Qt::ClickFocus : Qt::NoFocus);
+    WidgetOf(this)->setFocusPolicy((FImpl->NaturalFocus & Qt::ClickFocus) ? Qt::ClickFocus
+                                                                          : Qt::NoFocus);
   }
 }
 

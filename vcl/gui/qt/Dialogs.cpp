@@ -11,11 +11,13 @@ namespace vcl {
 
 TColor QColorToColor(const QColor& Color) {
   const QColor rgb = Color.toRgb();
-  return static_cast<TColor>(static_cast<uint32_t>(rgb.red()) | (static_cast<uint32_t>(rgb.green()) << 8) |
+  return static_cast<TColor>(static_cast<uint32_t>(rgb.red()) |
+                             (static_cast<uint32_t>(rgb.green()) << 8) |
                              (static_cast<uint32_t>(rgb.blue()) << 16));
 }
 
-TFontDialog::TFontDialog(TComponent* AOwner) : TComponent(AOwner), FFont(std::make_unique<TFont>()) {}
+TFontDialog::TFontDialog(TComponent* AOwner)
+    : TComponent(AOwner), FFont(std::make_unique<TFont>()) {}
 TFontDialog::~TFontDialog() = default;
 
 bool TFontDialog::Execute() {
@@ -29,8 +31,10 @@ bool TFontDialog::Execute() {
   result.Assign(*FFont);
   // The family drawn for the stored name, kept by the user, keeps the stored name.
   if (chosen.family() != FontFamilyFor(FFont->Name())) result.SetName(FromQString(chosen.family()));
-  const int pixels = chosen.pixelSize() > 0 ? chosen.pixelSize()
-                                            : static_cast<int>(std::lround(chosen.pointSizeF() * ScreenPixelsPerInch / 72.0));
+  const int pixels =
+      chosen.pixelSize() > 0
+          ? chosen.pixelSize()
+          : static_cast<int>(std::lround(chosen.pointSizeF() * ScreenPixelsPerInch / 72.0));
   if (pixels > 0) result.SetHeight(-pixels);
   TFontStyles style;
   if (chosen.bold()) style.Include(fsBold);

@@ -6,7 +6,8 @@
 
 namespace vcl {
 
-TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner, MakeImpl(new QLineEdit, QPalette::Base)) {  // owned by the control
+TEdit::TEdit(TComponent* AOwner)
+    : TWinControl(AOwner, MakeImpl(new QLineEdit, QPalette::Base)) {  // owned by the control
   QLineEdit* edit = EditWidget(this);
   QObject::connect(edit, &QLineEdit::textChanged, edit, [this] {
     if (FOnChange) Dispatch(this, [&] { FOnChange(this); });

@@ -43,7 +43,8 @@ class TOpenboxButtons {
     const xcb_atom_t type = api.Atom(connection, "_NET_WM_WINDOW_TYPE");
     const xcb_atom_t toolbar = api.Atom(connection, "_NET_WM_WINDOW_TYPE_TOOLBAR");
     if (!type || !toolbar) return;
-    api.FChangeProperty(connection, XCB_PROP_MODE_REPLACE, window, type, XCB_ATOM_ATOM, 32, 1, &toolbar);
+    api.FChangeProperty(connection, XCB_PROP_MODE_REPLACE, window, type, XCB_ATOM_ATOM, 32, 1,
+                        &toolbar);
     api.FFlush(connection);
   }
 
@@ -52,9 +53,12 @@ class TOpenboxButtons {
     // Qt's X platform has loaded the library; this only looks it up.
     FLibrary = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_NOLOAD);
     if (!FLibrary) return;
-    FLoaded = Load(FInternAtom, "xcb_intern_atom") && Load(FInternAtomReply, "xcb_intern_atom_reply") &&
-              Load(FGetProperty, "xcb_get_property") && Load(FGetPropertyReply, "xcb_get_property_reply") &&
-              Load(FValue, "xcb_get_property_value") && Load(FValueLength, "xcb_get_property_value_length") &&
+    FLoaded = Load(FInternAtom, "xcb_intern_atom") &&
+              Load(FInternAtomReply, "xcb_intern_atom_reply") &&
+              Load(FGetProperty, "xcb_get_property") &&
+              Load(FGetPropertyReply, "xcb_get_property_reply") &&
+              Load(FValue, "xcb_get_property_value") &&
+              Load(FValueLength, "xcb_get_property_value_length") &&
               Load(FQueryTree, "xcb_query_tree") && Load(FQueryTreeReply, "xcb_query_tree_reply") &&
               Load(FChangeProperty, "xcb_change_property") && Load(FFlush, "xcb_flush");
   }
@@ -73,23 +77,31 @@ class TOpenboxButtons {
   using TReply = std::unique_ptr<T, TFree<T>>;
 
   xcb_atom_t Atom(xcb_connection_t* Connection, const char* Name) const {
-    const TReply<xcb_intern_atom_reply_t> reply(FInternAtomReply(
-        Connection, FInternAtom(Connection, 0, static_cast<uint16_t>(std::strlen(Name)), Name), nullptr));
+    const TReply<xcb_intern_atom_reply_t> reply(
+        FInternAtomReply(Connection,
+                         FInternAtom(Connection, 0, static_cast<uint16_t>(std::strlen(Name)), Name),
+                         nullptr));
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
   }
 
   // The property's value, empty when the window lacks it.
-  std::string Property(xcb_connection_t* Connection, xcb_window_t Window, xcb_atom_t Name, xcb_atom_t Type) const {
+  std::string Property(xcb_connection_t* Connection, xcb_window_t Window, xcb_atom_t Name,
+                       xcb_atom_t Type) const {
     const TReply<xcb_get_property_reply_t> reply(
-        FGetPropertyReply(Connection, FGetProperty(Connection, 0, Window, Name, Type, 0, 64), nullptr));
+        FGetPropertyReply(Connection, FGetProperty(Connection, 0, Window, Name, Type, 0, 64),
+                          nullptr));
     if (!reply || reply->type != Type) return {};
     const int length = FValueLength(reply.get());
-    return length > 0 ? std::string(static_cast<const char*>(FValue(reply.get())), static_cast<size_t>(length)) : std::string();
+    return length > 0 ? std::string(static_cast<const char*>(FValue(reply.get())),
+                                    static_cast<size_t>(length))
+                      : std::string();
   }
 
-  // The window manager names itself on the window that the root's _NET_SUPPORTING_WM_CHECK points to.
+  // The window manager names itself on the window that the root's _NET_SUPPORTING_WM_CHECK points
+  // to.
   bool RunsUnderOpenbox(xcb_connection_t* Connection, xcb_window_t Window) const {
-    const TReply<xcb_query_tree_reply_t> tree(FQueryTreeReply(Connection, FQueryTree(Connection, Window), nullptr));
+    const TReply<xcb_query_tree_reply_t> tree(
+        FQueryTreeReply(Connection, FQueryTree(Connection, Window), nullptr));
     if (!tree) return false;
     const xcb_atom_t check = Atom(Connection, "_NET_SUPPORTING_WM_CHECK");
     const xcb_atom_t name = Atom(Connection, "_NET_WM_NAME");
@@ -152,12 +164,12 @@ class TForm::TImpl : public QObject {
         return false;
       case QEvent::Move:
       case QEvent::Resize:
-        if (!(widget->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        if (!(widget->windowState() &
+              (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
           FForm.FNormalClient = FromQRect(widget->geometry());
         }
         return false;
-      default:
-        return false;
+      default: return false;
     }
   }
 
@@ -197,7 +209,8 @@ void TForm::SetClientGeometry(const TRect& Client) {
   widget->setMinimumSize(0, 0);
   widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   widget->setGeometry(ToQRect(Client));
-  if (!(widget->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
+  if (!(widget->windowState() &
+        (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
     FNormalClient = Client;
   }
   ApplySizePolicy();
@@ -210,11 +223,13 @@ void TForm::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeig
 }
 
 void TForm::SetClientWidth(int32_t Value) {
-  if (QWidget* widget = WidgetOf(this)) SetClientGeometry(FromQRect(QRect(widget->pos(), QSize(std::max(Value, 0), widget->height()))));
+  if (QWidget* widget = WidgetOf(this))
+    SetClientGeometry(FromQRect(QRect(widget->pos(), QSize(std::max(Value, 0), widget->height()))));
 }
 
 void TForm::SetClientHeight(int32_t Value) {
-  if (QWidget* widget = WidgetOf(this)) SetClientGeometry(FromQRect(QRect(widget->pos(), QSize(widget->width(), std::max(Value, 0)))));
+  if (QWidget* widget = WidgetOf(this))
+    SetClientGeometry(FromQRect(QRect(widget->pos(), QSize(widget->width(), std::max(Value, 0)))));
 }
 
 void TForm::SetCaption(const std::string& Value) {
@@ -241,8 +256,10 @@ void TForm::ApplyWindowFlags() {
     flags |= Qt::FramelessWindowHint;
   } else {
     flags |= Qt::WindowTitleHint;
-    if (FBorderIcons.Contains(biSystemMenu)) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    const bool dialogLike = FBorderStyle == bsDialog || FBorderStyle == bsToolWindow || FBorderStyle == bsSizeToolWin;
+    if (FBorderIcons.Contains(biSystemMenu))
+      flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    const bool dialogLike = FBorderStyle == bsDialog || FBorderStyle == bsToolWindow ||
+                            FBorderStyle == bsSizeToolWin;
     if (FBorderIcons.Contains(biSystemMenu) && !dialogLike) {
       if (FBorderIcons.Contains(biMinimize)) flags |= Qt::WindowMinimizeButtonHint;
       if (FBorderIcons.Contains(biMaximize)) flags |= Qt::WindowMaximizeButtonHint;
@@ -260,7 +277,8 @@ void TForm::ApplyWindowFlags() {
 void TForm::ApplySizePolicy() {
   QWidget* widget = WidgetOf(this);
   if (!widget) return;
-  const bool fixed = FBorderStyle == bsSingle || FBorderStyle == bsDialog || FBorderStyle == bsToolWindow;
+  const bool fixed = FBorderStyle == bsSingle || FBorderStyle == bsDialog ||
+                     FBorderStyle == bsToolWindow;
   if (fixed) {
     widget->setFixedSize(widget->size());
   } else {
@@ -335,7 +353,8 @@ void TForm::SetVisible(bool Value) {
     for (TControl* control : chain) {
       QWidget* candidate = WidgetOf(control);
       if (!candidate) continue;
-      if (candidate->isVisible() && candidate->isEnabled() && (candidate->focusPolicy() & Qt::TabFocus)) {
+      if (candidate->isVisible() && candidate->isEnabled() &&
+          (candidate->focusPolicy() & Qt::TabFocus)) {
         candidate->setFocus(Qt::TabFocusReason);
         break;
       }

@@ -85,13 +85,15 @@ bool TForm::SetWindowPlacement(const TWindowPlacement& Placement) {
   if (r.right <= r.left || r.bottom <= r.top) return false;
   const int64_t width = static_cast<int64_t>(r.right) - r.left;
   const int64_t height = static_cast<int64_t>(r.bottom) - r.top;
-  const auto clampSize = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, 1, QWIDGETSIZE_MAX)); };
+  const auto clampSize = [](int64_t v) {
+    return static_cast<int>(std::clamp<int64_t>(v, 1, QWIDGETSIZE_MAX));
+  };
   const QRect outer = MovedOntoScreen(QRect(r.left, r.top, clampSize(width), clampSize(height)));
   TWindowState state = wsNormal;
   switch (Placement.showCmd) {
     case SW_SHOWMINIMIZED:
-    case 6:  // SW_MINIMIZE
-    case 7:  // SW_SHOWMINNOACTIVE
+    case 6:   // SW_MINIMIZE
+    case 7:   // SW_SHOWMINNOACTIVE
     case 11:  // SW_FORCEMINIMIZE
       state = wsMinimized;
       break;

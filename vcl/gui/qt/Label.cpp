@@ -10,8 +10,10 @@ namespace {
 QString WithoutAccelerators(const std::string& Caption) {
   std::string shown;
   for (size_t i = 0; i < Caption.size(); ++i) {
-    if (Caption[i] == '&' && i + 1 < Caption.size()) ++i;
-    else if (Caption[i] == '&') continue;
+    if (Caption[i] == '&' && i + 1 < Caption.size())
+      ++i;
+    else if (Caption[i] == '&')
+      continue;
     shown.push_back(Caption[i]);
   }
   return ToQString(shown);
@@ -19,7 +21,8 @@ QString WithoutAccelerators(const std::string& Caption) {
 
 }  // namespace
 
-TLabel::TLabel(TComponent* AOwner) : TControl(AOwner, MakeImpl(new QLabel)) {  // owned by the control
+TLabel::TLabel(TComponent* AOwner)
+    : TControl(AOwner, MakeImpl(new QLabel)) {  // owned by the control
   LabelWidget(this)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   LabelWidget(this)->setTextFormat(Qt::PlainText);
 }

@@ -15,7 +15,8 @@ namespace {
 // Every line ItemHeight pixels high.
 class TItemHeightDelegate : public QStyledItemDelegate {
  public:
-  TItemHeightDelegate(QObject* AParent, const int32_t& AHeight) : QStyledItemDelegate(AParent), FHeight(AHeight) {}
+  TItemHeightDelegate(QObject* AParent, const int32_t& AHeight)
+      : QStyledItemDelegate(AParent), FHeight(AHeight) {}
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QSize size = QStyledItemDelegate::sizeHint(option, index);
     size.setHeight(FHeight);
@@ -57,10 +58,12 @@ class TListBox::TListStrings : public TStrings {
     const QSignalBlocker block(List());
     List()->item(Index)->setText(ToQString(S));
     QListWidgetItem* item = List()->item(Index);
-    if (QVariant raw = RawTextOf(S); raw.isValid() || item->data(RawTextRole).isValid()) item->setData(RawTextRole, raw);
+    if (QVariant raw = RawTextOf(S); raw.isValid() || item->data(RawTextRole).isValid())
+      item->setData(RawTextRole, raw);
   }
   void Insert(int Index, const std::string& S) override {
-    if (!List()) throw Exception(Format("Control '%s' has no parent window", FOwner.Name().c_str()));
+    if (!List())
+      throw Exception(Format("Control '%s' has no parent window", FOwner.Name().c_str()));
     Check(Index, Count() + 1);
     QListWidget* list = List();
     const int selected = SelectedRow(*list);
@@ -98,7 +101,8 @@ class TListBox::TListStrings : public TStrings {
  private:
   QListWidget* List() const { return ListWidget(&FOwner); }
   static void Check(int Index, int Limit) {
-    if (Index < 0 || Index >= Limit) throw EStringListError(Format("List index out of bounds (%d)", Index));
+    if (Index < 0 || Index >= Limit)
+      throw EStringListError(Format("List index out of bounds (%d)", Index));
   }
   TListBox& FOwner;
 };
@@ -110,7 +114,8 @@ class TListBox::TImpl : public QObject {
   explicit TImpl(TListBox& AOwner) : FOwner(AOwner) {}
   bool eventFilter(QObject* Watched, QEvent* Event) override {
     const auto type = Event->type();
-    if (type == QEvent::KeyPress && Watched == ListWidget(&FOwner)) return NavigationKey(Watched, Event);
+    if (type == QEvent::KeyPress && Watched == ListWidget(&FOwner))
+      return NavigationKey(Watched, Event);
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease) return false;
     auto* mouse = static_cast<QMouseEvent*>(Event);
     if (mouse->button() != Qt::LeftButton || FForwarding) return false;
@@ -149,11 +154,15 @@ class TListBox::TImpl : public QObject {
   // the selection stays (Down on the last line).
   bool NavigationKey(QObject* Watched, QEvent* Event) {
     switch (static_cast<QKeyEvent*>(Event)->key()) {
-      case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_Left: case Qt::Key_Right:
-      case Qt::Key_Home: case Qt::Key_End: case Qt::Key_PageUp: case Qt::Key_PageDown:
-        break;
-      default:
-        return false;
+      case Qt::Key_Up:
+      case Qt::Key_Down:
+      case Qt::Key_Left:
+      case Qt::Key_Right:
+      case Qt::Key_Home:
+      case Qt::Key_End:
+      case Qt::Key_PageUp:
+      case Qt::Key_PageDown: break;
+      default: return false;
     }
     if (FInNavigationKey) return false;
     FInNavigationKey = true;
@@ -173,7 +182,8 @@ class TListBox::TImpl : public QObject {
 };
 
 TListBox::TListBox(TComponent* AOwner)
-    : TWinControl(AOwner, MakeImpl(new QListWidget, QPalette::Base)),  // widget owned by the control
+    : TWinControl(AOwner,
+                  MakeImpl(new QListWidget, QPalette::Base)),  // widget owned by the control
       FItems(std::make_unique<TListStrings>(*this)),
       FListImpl(std::make_unique<TImpl>(*this)) {
   QListWidget* list = ListWidget(this);
@@ -183,7 +193,8 @@ TListBox::TListBox(TComponent* AOwner)
   list->viewport()->installEventFilter(FListImpl.get());
   list->installEventFilter(FListImpl.get());
   // Signals reach here only from the user: code changes the list with them blocked.
-  QObject::connect(list, &QListWidget::itemSelectionChanged, list, [this] { FListImpl->SelectionChanged(); });
+  QObject::connect(list, &QListWidget::itemSelectionChanged, list,
+                   [this] { FListImpl->SelectionChanged(); });
   SetDefaultColor(clWindow);
   ApplyColor();
   SetTabStop(true);
@@ -196,11 +207,15 @@ TListBox::~TListBox() {
   }
 }
 
-QListWidget* ListWidget(const TListBox* Control) { return static_cast<QListWidget*>(WidgetOf(Control)); }
+QListWidget* ListWidget(const TListBox* Control) {
+  return static_cast<QListWidget*>(WidgetOf(Control));
+}
 
 TStrings& TListBox::Items() { return *FItems; }
 
-int32_t TListBox::ItemIndex() const { return ListWidget(this) ? SelectedRow(*ListWidget(this)) : -1; }
+int32_t TListBox::ItemIndex() const {
+  return ListWidget(this) ? SelectedRow(*ListWidget(this)) : -1;
+}
 
 void TListBox::SetItemIndex(int32_t Value) {
   if (ListWidget(this)) SelectRow(*ListWidget(this), Value);

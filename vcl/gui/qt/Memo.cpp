@@ -33,7 +33,8 @@ class TMemo::TMemoStrings : public TStrings {
     cursor.insertText(ToQString(S));
   }
   void Insert(int Index, const std::string& S) override {
-    if (!Document()) throw Exception(Format("Control '%s' has no parent window", FOwner.Name().c_str()));
+    if (!Document())
+      throw Exception(Format("Control '%s' has no parent window", FOwner.Name().c_str()));
     const int count = Count();
     Check(Index, count + 1);
     QTextDocument* doc = Document();
@@ -75,15 +76,19 @@ class TMemo::TMemoStrings : public TStrings {
   }
 
  private:
-  QTextDocument* Document() const { return MemoWidget(&FOwner) ? MemoWidget(&FOwner)->document() : nullptr; }
+  QTextDocument* Document() const {
+    return MemoWidget(&FOwner) ? MemoWidget(&FOwner)->document() : nullptr;
+  }
   static void Check(int Index, int Limit) {
-    if (Index < 0 || Index >= Limit) throw EStringListError(Format("List index out of bounds (%d)", Index));
+    if (Index < 0 || Index >= Limit)
+      throw EStringListError(Format("List index out of bounds (%d)", Index));
   }
   TMemo& FOwner;
 };
 
 TMemo::TMemo(TComponent* AOwner)
-    : TWinControl(AOwner, MakeImpl(new QPlainTextEdit, QPalette::Base)), FLines(std::make_unique<TMemoStrings>(*this)) {  // widget owned by the control
+    : TWinControl(AOwner, MakeImpl(new QPlainTextEdit, QPalette::Base)),
+      FLines(std::make_unique<TMemoStrings>(*this)) {  // widget owned by the control
   QPlainTextEdit* memo = MemoWidget(this);
   memo->setTabChangesFocus(true);
   memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -100,7 +105,9 @@ TMemo::TMemo(TComponent* AOwner)
 
 TMemo::~TMemo() = default;
 
-QPlainTextEdit* MemoWidget(const TMemo* Control) { return static_cast<QPlainTextEdit*>(WidgetOf(Control)); }
+QPlainTextEdit* MemoWidget(const TMemo* Control) {
+  return static_cast<QPlainTextEdit*>(WidgetOf(Control));
+}
 
 TStrings& TMemo::Lines() { return *FLines; }
 
@@ -122,13 +129,16 @@ void TMemo::SetScrollBars(TScrollStyle Value) {
   if (!MemoWidget(this)) return;
   const bool vertical = Value == ssVertical || Value == ssBoth;
   const bool horizontal = Value == ssHorizontal || Value == ssBoth;
-  MemoWidget(this)->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-  MemoWidget(this)->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  MemoWidget(this)->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn
+                                                        : Qt::ScrollBarAlwaysOff);
+  MemoWidget(this)->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn
+                                                            : Qt::ScrollBarAlwaysOff);
 }
 
 void TMemo::SetWordWrap(bool Value) {
   FWordWrap = Value;
-  if (MemoWidget(this)) MemoWidget(this)->setLineWrapMode(Value ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+  if (MemoWidget(this))
+    MemoWidget(this)->setLineWrapMode(Value ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
 }
 
 bool TMemo::ReadOnly() const { return MemoWidget(this) && MemoWidget(this)->isReadOnly(); }
@@ -139,7 +149,9 @@ void TMemo::SetReadOnly(bool Value) {
 
 void TMemo::SetBorderStyle(TBorderStyle Value) {
   FBorderStyle = Value;
-  if (MemoWidget(this)) MemoWidget(this)->setFrameStyle(Value == bsNone ? QFrame::NoFrame : (QFrame::StyledPanel | QFrame::Sunken));
+  if (MemoWidget(this))
+    MemoWidget(this)->setFrameStyle(Value == bsNone ? QFrame::NoFrame
+                                                    : (QFrame::StyledPanel | QFrame::Sunken));
 }
 
 void TMemo::ApplyFont() {

@@ -46,13 +46,16 @@ class TQtModalWindow final : public testing::TModalWindow {
   QWidget* Widget() const { return FWidget.data(); }
 
   testing::TModalKind Kind() const override { return FKind; }
-  std::string Caption() const override { return FWidget ? FromQString(FWidget->windowTitle()) : std::string(); }
+  std::string Caption() const override {
+    return FWidget ? FromQString(FWidget->windowTitle()) : std::string();
+  }
   std::string Text() const override {
     auto* box = qobject_cast<QMessageBox*>(FWidget.data());
     return box ? FromQString(box->text()) : std::string();
   }
   TForm* Form() const override {
-    return FKind == testing::TModalKind::Form ? dynamic_cast<TForm*>(FindControl(FWidget.data())) : nullptr;
+    return FKind == testing::TModalKind::Form ? dynamic_cast<TForm*>(FindControl(FWidget.data()))
+                                              : nullptr;
   }
   bool BlocksOtherWindows() const override {
     return FWidget && QApplication::activeModalWidget() == FWidget.data();
@@ -72,14 +75,16 @@ class TQtModalWindow final : public testing::TModalWindow {
     Font.SetStyle(style);
   }
   void SelectFont(const TFont& Font) override {
-    if (auto* dialog = qobject_cast<QFontDialog*>(FWidget.data())) dialog->setCurrentFont(FontToQFont(Font));
+    if (auto* dialog = qobject_cast<QFontDialog*>(FWidget.data()))
+      dialog->setCurrentFont(FontToQFont(Font));
   }
   TColor SelectedColor() const override {
     auto* dialog = qobject_cast<QColorDialog*>(FWidget.data());
     return dialog ? QColorToColor(dialog->currentColor()) : clNone;
   }
   void SelectColor(TColor Color) override {
-    if (auto* dialog = qobject_cast<QColorDialog*>(FWidget.data())) dialog->setCurrentColor(ColorToQColor(Color));
+    if (auto* dialog = qobject_cast<QColorDialog*>(FWidget.data()))
+      dialog->setCurrentColor(ColorToQColor(Color));
   }
   void Accept() override {
     if (!FWidget) return;
@@ -113,7 +118,9 @@ int QueuedModalAnswers() { return static_cast<int>(ModalAnswers().size()); }
 void ClearModalAnswers() { ModalAnswers().clear(); }
 int ModalCount() { return g_modalCount; }
 
-void SetModalFallback(TModalAnswer Answer, int DelayMs) { Fallback() = {std::move(Answer), DelayMs}; }
+void SetModalFallback(TModalAnswer Answer, int DelayMs) {
+  Fallback() = {std::move(Answer), DelayMs};
+}
 
 }  // namespace testing
 
@@ -146,7 +153,8 @@ QWidget* WidgetOf(const testing::TModalWindow& Window) {
 }
 
 void QueueModalAnswer(TWidgetAnswer Answer) {
-  testing::QueueModalAnswer([Answer = std::move(Answer)](testing::TModalWindow& Window) { Answer(WidgetOf(Window)); });
+  testing::QueueModalAnswer(
+      [Answer = std::move(Answer)](testing::TModalWindow& Window) { Answer(WidgetOf(Window)); });
 }
 
 void SetModalFallback(TWidgetAnswer Answer, int DelayMs) {
@@ -154,8 +162,9 @@ void SetModalFallback(TWidgetAnswer Answer, int DelayMs) {
     testing::SetModalFallback(nullptr, DelayMs);
     return;
   }
-  testing::SetModalFallback(
-      [Answer = std::move(Answer)](testing::TModalWindow& Window) { Answer(WidgetOf(Window)); }, DelayMs);
+  testing::SetModalFallback([Answer = std::move(Answer)](
+                                testing::TModalWindow& Window) { Answer(WidgetOf(Window)); },
+                            DelayMs);
 }
 
 }  // namespace vcl

@@ -44,7 +44,8 @@ class TPanel::TPainter : public QWidget {
   }
 };
 
-TPanel::TPanel(TComponent* AOwner) : TWinControl(AOwner, MakeImpl(new TPainter)) {  // owned by the control
+TPanel::TPanel(TComponent* AOwner)
+    : TWinControl(AOwner, MakeImpl(new TPainter)) {  // owned by the control
   static_cast<TPainter*>(WidgetOf(this))->FOwner = this;
   SetDefaultColor(clBtnFace);
   ApplyColor();

@@ -65,15 +65,20 @@ class TTreeNode::TImpl : public QTreeWidgetItem {
 class TTimer::TImpl : public QTimer {};
 
 // Makes a control's implementation object over a new widget.
-inline std::unique_ptr<TControl::TImpl> MakeImpl(QWidget* Widget, QPalette::ColorRole Role = QPalette::Window) {
+inline std::unique_ptr<TControl::TImpl> MakeImpl(QWidget* Widget,
+                                                 QPalette::ColorRole Role = QPalette::Window) {
   auto impl = std::make_unique<TControl::TImpl>(Widget);
   impl->ColorRole = Role;
   return impl;
 }
 
 // Rectangles: TRect's right and bottom edges lie outside, QRect's inside.
-inline QRect ToQRect(const TRect& R) { return QRect(R.left, R.top, R.right - R.left, R.bottom - R.top); }
-inline TRect FromQRect(const QRect& R) { return {R.x(), R.y(), R.x() + R.width(), R.y() + R.height()}; }
+inline QRect ToQRect(const TRect& R) {
+  return QRect(R.left, R.top, R.right - R.left, R.bottom - R.top);
+}
+inline TRect FromQRect(const QRect& R) {
+  return {R.x(), R.y(), R.x() + R.width(), R.y() + R.height()};
+}
 
 // ---- the widgets under the controls ----
 
@@ -93,10 +98,14 @@ QToolButton* UpButton(const TUpDown* UpDown);
 QToolButton* DownButton(const TUpDown* UpDown);
 // The same for a control held by a smart pointer.
 template <class T, class D>
-QWidget* WidgetOf(const std::unique_ptr<T, D>& Control) { return WidgetOf(Control.get()); }
-#define VCL_QT_WIDGET_OF_POINTER(Name) \
-  template <class T, class D>          \
-  auto Name(const std::unique_ptr<T, D>& Control) { return Name(Control.get()); }
+QWidget* WidgetOf(const std::unique_ptr<T, D>& Control) {
+  return WidgetOf(Control.get());
+}
+#define VCL_QT_WIDGET_OF_POINTER(Name)              \
+  template <class T, class D>                       \
+  auto Name(const std::unique_ptr<T, D>& Control) { \
+    return Name(Control.get());                     \
+  }
 VCL_QT_WIDGET_OF_POINTER(LabelWidget)
 VCL_QT_WIDGET_OF_POINTER(ButtonWidget)
 VCL_QT_WIDGET_OF_POINTER(EditWidget)

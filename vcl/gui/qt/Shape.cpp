@@ -52,7 +52,9 @@ class TShape::TPainter : public QWidget {
       case stRectangle:
       case stSquare: painter.drawRect(box); break;
       case stRoundRect:
-      case stRoundSquare: painter.drawRoundedRect(box, std::min(w, h) / 4.0, std::min(w, h) / 4.0); break;
+      case stRoundSquare:
+        painter.drawRoundedRect(box, std::min(w, h) / 4.0, std::min(w, h) / 4.0);
+        break;
       case stEllipse:
       case stCircle: painter.drawEllipse(box); break;
     }

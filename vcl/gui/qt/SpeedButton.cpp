@@ -12,7 +12,8 @@ QPixmap GlyphImage(const TBitmap& Bitmap, int NumGlyphs, int Index) {
   if (width < 1) return QPixmap();
   const QRgb transparent = ColorToQColor(GlyphTransparentColor(Bitmap)).rgb();
   const QImage strip = ToQImage(Bitmap);
-  QImage image = strip.copy(Index * width, 0, width, strip.height()).convertToFormat(QImage::Format_ARGB32);
+  QImage image =
+      strip.copy(Index * width, 0, width, strip.height()).convertToFormat(QImage::Format_ARGB32);
   for (int y = 0; y < image.height(); ++y) {
     auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
     for (int x = 0; x < image.width(); ++x) {
@@ -22,14 +23,17 @@ QPixmap GlyphImage(const TBitmap& Bitmap, int NumGlyphs, int Index) {
   return QPixmap::fromImage(image);
 }
 
-TSpeedButton::TSpeedButton(TComponent* AOwner) : TControl(AOwner, MakeImpl(new QToolButton)) {  // owned by the control
+TSpeedButton::TSpeedButton(TComponent* AOwner)
+    : TControl(AOwner, MakeImpl(new QToolButton)) {  // owned by the control
   QToolButton* button = ButtonWidget(this);
   button->setFocusPolicy(Qt::NoFocus);
   button->setToolButtonStyle(Qt::ToolButtonIconOnly);
   QObject::connect(button, &QToolButton::clicked, button, [this] { FireClick(); });
 }
 
-QToolButton* ButtonWidget(const TSpeedButton* Control) { return static_cast<QToolButton*>(WidgetOf(Control)); }
+QToolButton* ButtonWidget(const TSpeedButton* Control) {
+  return static_cast<QToolButton*>(WidgetOf(Control));
+}
 
 void TSpeedButton::SetCaption(const std::string& Value) {
   FCaption = Value;

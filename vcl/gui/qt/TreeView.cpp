@@ -22,7 +22,9 @@ constexpr int kNodeRole = Qt::UserRole + 1;
 
 // ---- TTreeNode ----
 
-std::string TTreeNode::Text() const { return FromQString(FItem->text(0), FItem->data(0, RawTextRole)); }
+std::string TTreeNode::Text() const {
+  return FromQString(FItem->text(0), FItem->data(0, RawTextRole));
+}
 void TTreeNode::SetText(const std::string& Value) {
   FItem->setText(0, ToQString(Value));
   if (QVariant raw = RawTextOf(Value); raw.isValid() || FItem->data(0, RawTextRole).isValid()) {
@@ -34,11 +36,13 @@ TTreeNode* TTreeNode::GetNextSibling() const {
   const QTreeWidgetItem* parent = FItem->parent();
   if (parent) return vcl::NodeOf(*FOwner, parent->child(parent->indexOfChild(FItem) + 1));
   QTreeWidget* tree = FItem->treeWidget();
-  return tree ? vcl::NodeOf(*FOwner, tree->topLevelItem(tree->indexOfTopLevelItem(FItem) + 1)) : nullptr;
+  return tree ? vcl::NodeOf(*FOwner, tree->topLevelItem(tree->indexOfTopLevelItem(FItem) + 1))
+              : nullptr;
 }
 int TTreeNode::Count() const { return FItem->childCount(); }
 TTreeNode* TTreeNode::Item(int Index) const {
-  if (Index < 0 || Index >= FItem->childCount()) throw Exception(Format("List index out of bounds (%d)", Index));
+  if (Index < 0 || Index >= FItem->childCount())
+    throw Exception(Format("List index out of bounds (%d)", Index));
   return vcl::NodeOf(*FOwner, FItem->child(Index));
 }
 
@@ -140,12 +144,14 @@ void TTreeNodes::Delete(TTreeNode* Node) {
     const QSignalBlocker block(tree);
     std::unique_ptr<QTreeWidgetItem> item(Node->FItem);  // takes its children with it
   }
-  std::erase_if(FNodes, [&](const std::unique_ptr<TTreeNode>& n) { return gone.count(n.get()) > 0; });
+  std::erase_if(FNodes,
+                [&](const std::unique_ptr<TTreeNode>& n) { return gone.count(n.get()) > 0; });
 }
 
 TTreeNode* TTreeNodes::GetFirstNode() const {
   QTreeWidget* tree = TreeWidget(FOwner);
-  return tree && tree->topLevelItemCount() > 0 ? vcl::NodeOf(*this, tree->topLevelItem(0)) : nullptr;
+  return tree && tree->topLevelItemCount() > 0 ? vcl::NodeOf(*this, tree->topLevelItem(0))
+                                               : nullptr;
 }
 
 TTreeNode* NodeOf(const TTreeNodes& /*Nodes*/, const QTreeWidgetItem* Item) {
@@ -153,7 +159,9 @@ TTreeNode* NodeOf(const TTreeNodes& /*Nodes*/, const QTreeWidgetItem* Item) {
   return reinterpret_cast<TTreeNode*>(Item->data(0, kNodeRole).value<quintptr>());
 }
 
-TTreeNode* TTreeNodes::NodeOf(const TTreeNode::TImpl* Item) const { return vcl::NodeOf(*this, Item); }
+TTreeNode* TTreeNodes::NodeOf(const TTreeNode::TImpl* Item) const {
+  return vcl::NodeOf(*this, Item);
+}
 
 // ---- TTreeView ----
 
@@ -185,7 +193,9 @@ class TTreeWidget : public QTreeWidget {
     // The columns of the branch area, right to left: the node's own, then its ancestors'.
     int column = rect.width() / indent - 1;
     const int mid = rect.top() + rect.height() / 2;
-    auto columnLeft = [&](int c) { return rect.right() + 1 - (rect.width() / indent - c) * indent; };
+    auto columnLeft = [&](int c) {
+      return rect.right() + 1 - (rect.width() / indent - c) * indent;
+    };
     QModelIndex node = index;
     bool own = true;
     while (node.isValid() && column >= 0) {
@@ -266,7 +276,9 @@ TTreeView::~TTreeView() {
   FItems->Clear();
 }
 
-QTreeWidget* TreeWidget(const TTreeView* Control) { return static_cast<QTreeWidget*>(WidgetOf(Control)); }
+QTreeWidget* TreeWidget(const TTreeView* Control) {
+  return static_cast<QTreeWidget*>(WidgetOf(Control));
+}
 
 TTreeNode* TTreeView::Selected() const {
   QTreeWidget* tree = TreeWidget(this);
@@ -290,8 +302,9 @@ void TTreeView::SetSelected(TTreeNode* Node) {
 void TTreeView::SetReadOnly(bool Value) {
   FReadOnly = Value;
   if (QTreeWidget* tree = TreeWidget(this)) {
-    tree->setEditTriggers(Value ? QAbstractItemView::NoEditTriggers
-                                : (QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed));
+    tree->setEditTriggers(
+        Value ? QAbstractItemView::NoEditTriggers
+              : (QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed));
   }
 }
 
@@ -337,11 +350,15 @@ void TTreeView::ApplyColor() {
   QPalette palette = tree->palette();
   if (FHideSelection) {
     // Unfocused, the selection does not show.
-    palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Inactive, QPalette::Base));
-    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, palette.color(QPalette::Inactive, QPalette::Text));
+    palette.setColor(QPalette::Inactive, QPalette::Highlight,
+                     palette.color(QPalette::Inactive, QPalette::Base));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     palette.color(QPalette::Inactive, QPalette::Text));
   } else {
-    palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
-    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, palette.color(QPalette::Active, QPalette::HighlightedText));
+    palette.setColor(QPalette::Inactive, QPalette::Highlight,
+                     palette.color(QPalette::Active, QPalette::Highlight));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     palette.color(QPalette::Active, QPalette::HighlightedText));
   }
   tree->setPalette(palette);
 }

@@ -32,7 +32,7 @@ class TArrowKeys : public QObject {
 
 class TUpDown::TImpl {
  public:
-  QToolButton* Up = nullptr;    // child widgets of the control's widget
+  QToolButton* Up = nullptr;  // child widgets of the control's widget
   QToolButton* Down = nullptr;
   QPointer<QObject> ArrowKeys;  // the key filter on the associate, owned by its widget
   static const TImpl& Of(const TUpDown& UpDown) { return *UpDown.FUpDownImpl; }
@@ -59,9 +59,8 @@ TUpDown::TUpDown(TComponent* AOwner)
     button->setMinimumSize(1, 1);
     layout->addWidget(button);
     const int direction = button == up ? 1 : -1;
-    QObject::connect(button, &QToolButton::clicked, button, [this, direction] {
-      Dispatch(this, [&] { Step(direction); });
-    });
+    QObject::connect(button, &QToolButton::clicked, button,
+                     [this, direction] { Dispatch(this, [&] { Step(direction); }); });
   }
 }
 

@@ -85,11 +85,8 @@ void TWinControl::Realign() {
           rest.setRight(rest.right() - w);
           break;
         }
-        case alClient:
-          place(child, rest);
-          break;
-        case alNone:
-          break;
+        case alClient: place(child, rest); break;
+        case alNone: break;
       }
     }
   }

@@ -25,7 +25,8 @@ bool PumpOne(bool Wait) {
   // key was pressed in, as the class library's forms have it.
   if (message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST && message.hwnd) {
     HWND root = GetAncestor(message.hwnd, GA_ROOT);
-    if (root && dynamic_cast<TForm*>(FindControl(root)) && IsDialogMessageA(root, &message)) return true;
+    if (root && dynamic_cast<TForm*>(FindControl(root)) && IsDialogMessageA(root, &message))
+      return true;
   }
   TranslateMessage(&message);
   DispatchMessageA(&message);
@@ -125,7 +126,8 @@ void TApplication::ShowException(const std::exception& E) {
   const bool seen = g_boxSeen;
   g_boxSeen = false;
   g_boxHook = SetWindowsHookExA(WH_CBT, BoxHook, nullptr, GetCurrentThreadId());
-  MessageBoxA(owner, message.c_str(), FLastException.Title.c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
+  MessageBoxA(owner, message.c_str(), FLastException.Title.c_str(),
+              MB_OK | MB_ICONERROR | MB_TASKMODAL);
   if (g_boxHook) UnhookWindowsHookEx(g_boxHook);
   g_boxHook = previous;
   g_boxSeen = seen;
@@ -175,7 +177,9 @@ HFONT MakeFont(const TFont& Font, bool NoAntialias) {
   font.lfOutPrecision = OUT_DEFAULT_PRECIS;
   font.lfClipPrecision = CLIP_DEFAULT_PRECIS;
   font.lfQuality = NoAntialias ? NONANTIALIASED_QUALITY : DEFAULT_QUALITY;
-  font.lfPitchAndFamily = Font.Pitch() == fpFixed ? FIXED_PITCH : Font.Pitch() == fpVariable ? VARIABLE_PITCH : DEFAULT_PITCH;
+  font.lfPitchAndFamily = Font.Pitch() == fpFixed      ? FIXED_PITCH
+                          : Font.Pitch() == fpVariable ? VARIABLE_PITCH
+                                                       : DEFAULT_PITCH;
   lstrcpynA(font.lfFaceName, Font.Name().c_str(), LF_FACESIZE);
   return CreateFontIndirectA(&font);
 }

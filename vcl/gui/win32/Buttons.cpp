@@ -26,7 +26,8 @@ void DrawGlyph(HDC Dc, const TBitmap& Glyph, int NumGlyphs, int Index, int X, in
       if (Greyed) {
         // The disabled look Windows gives a picture of its own: the dark pixels embossed.
         const auto bits = static_cast<uint32_t>(pixel);
-        const int luminance = ((bits & 0xFF) * 30 + ((bits >> 8) & 0xFF) * 59 + ((bits >> 16) & 0xFF) * 11) / 100;
+        const int luminance =
+            ((bits & 0xFF) * 30 + ((bits >> 8) & 0xFF) * 59 + ((bits >> 16) & 0xFF) * 11) / 100;
         if (luminance > 192) continue;
         SetPixelV(Dc, X + x + 1, Y + y + 1, light);
         SetPixelV(Dc, X + x, Y + y, shadow);
@@ -37,7 +38,8 @@ void DrawGlyph(HDC Dc, const TBitmap& Glyph, int NumGlyphs, int Index, int X, in
   }
 }
 
-TSpeedButton::TSpeedButton(TComponent* AOwner) : TControl(AOwner, MakeOwnImpl(WS_CHILD | WS_CLIPSIBLINGS | WS_VISIBLE)) {
+TSpeedButton::TSpeedButton(TComponent* AOwner)
+    : TControl(AOwner, MakeOwnImpl(WS_CHILD | WS_CLIPSIBLINGS | WS_VISIBLE)) {
   auto state = std::make_shared<TSpeedState>();
   Impl()->OnMessage = [this, state](UINT Message, WPARAM, LPARAM L, LRESULT& Result) {
     HWND window = HandleOf(this);
@@ -65,9 +67,7 @@ TSpeedButton::TSpeedButton(TComponent* AOwner) : TControl(AOwner, MakeOwnImpl(WS
           InvalidateRect(window, nullptr, TRUE);
         }
         return false;
-      case WM_MOUSEACTIVATE:
-        Result = MA_NOACTIVATE;
-        return true;
+      case WM_MOUSEACTIVATE: Result = MA_NOACTIVATE; return true;
       case WM_PAINT: {
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(window, &paint);
@@ -82,24 +82,26 @@ TSpeedButton::TSpeedButton(TComponent* AOwner) : TControl(AOwner, MakeOwnImpl(WS
         const int offset = state->Down ? 1 : 0;
         SIZE text{};
         HGDIOBJ oldFont = SelectObject(dc, Impl()->Font);
-        if (!FCaption.empty()) GetTextExtentPoint32A(dc, FCaption.c_str(), static_cast<int>(FCaption.size()), &text);
+        if (!FCaption.empty())
+          GetTextExtentPoint32A(dc, FCaption.c_str(), static_cast<int>(FCaption.size()), &text);
         const int gap = glyphWidth > 0 && !FCaption.empty() ? 4 : 0;
         const int total = glyphWidth + gap + text.cx;
         int x = (r.right - total) / 2 + offset;
-        DrawGlyph(dc, FGlyph, FNumGlyphs, index, x, (r.bottom - FGlyph.Height()) / 2 + offset, !enabled && FNumGlyphs < 2);
+        DrawGlyph(dc, FGlyph, FNumGlyphs, index, x, (r.bottom - FGlyph.Height()) / 2 + offset,
+                  !enabled && FNumGlyphs < 2);
         if (!FCaption.empty()) {
           SetBkMode(dc, TRANSPARENT);
           SetTextColor(dc, enabled ? Impl()->TextColor : ToColorRef(clGrayText));
           Impl()->PaintedText = Impl()->TextColor;
-          TextOutA(dc, x + glyphWidth + gap, (r.bottom - text.cy) / 2 + offset, FCaption.c_str(), static_cast<int>(FCaption.size()));
+          TextOutA(dc, x + glyphWidth + gap, (r.bottom - text.cy) / 2 + offset, FCaption.c_str(),
+                   static_cast<int>(FCaption.size()));
         }
         SelectObject(dc, oldFont);
         EndPaint(window, &paint);
         Result = 0;
         return true;
       }
-      default:
-        return false;
+      default: return false;
     }
   };
 }

@@ -69,11 +69,12 @@ class TCanvas::TImpl {
       gdiPen = static_cast<HPEN>(GetStockObject(NULL_PEN));
     } else {
       LOGBRUSH stroke{BS_SOLID, ToColorRef(pen.Color()), 0};
-      gdiPen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT | PS_JOIN_MITER, static_cast<DWORD>(pen.Width()),
-                            &stroke, 0, nullptr);
+      gdiPen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT | PS_JOIN_MITER,
+                            static_cast<DWORD>(pen.Width()), &stroke, 0, nullptr);
     }
-    HBRUSH brush = Canvas.Brush().Style() == bsClear ? static_cast<HBRUSH>(GetStockObject(NULL_BRUSH))
-                                                     : CreateSolidBrush(ToColorRef(Canvas.Brush().Color()));
+    HBRUSH brush = Canvas.Brush().Style() == bsClear
+                       ? static_cast<HBRUSH>(GetStockObject(NULL_BRUSH))
+                       : CreateSolidBrush(ToColorRef(Canvas.Brush().Color()));
     HGDIOBJ oldPen = SelectObject(Dc, gdiPen);
     HGDIOBJ oldBrush = SelectObject(Dc, brush);
     Draw(Dc);
@@ -106,7 +107,8 @@ void TCanvas::LineTo(int32_t X, int32_t Y) {
 }
 
 void TCanvas::Rectangle(const TRect& Rect) {
-  FImpl->Paint(*this, [&](HDC dc) { ::Rectangle(dc, Rect.left, Rect.top, Rect.right, Rect.bottom); });
+  FImpl->Paint(*this,
+               [&](HDC dc) { ::Rectangle(dc, Rect.left, Rect.top, Rect.right, Rect.bottom); });
 }
 
 void TCanvas::Ellipse(const TRect& Rect) {
@@ -130,8 +132,11 @@ void TCanvas::TextRect(const TRect& Rect, const std::string& Text, TAlignment Al
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, ToColorRef(FFont.Color()));
     RECT r{Rect.left, Rect.top, Rect.right, Rect.bottom};
-    const UINT horizontal = Alignment == taCenter ? DT_CENTER : Alignment == taRightJustify ? DT_RIGHT : DT_LEFT;
-    DrawTextA(dc, Text.c_str(), static_cast<int>(Text.size()), &r, horizontal | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    const UINT horizontal = Alignment == taCenter         ? DT_CENTER
+                            : Alignment == taRightJustify ? DT_RIGHT
+                                                          : DT_LEFT;
+    DrawTextA(dc, Text.c_str(), static_cast<int>(Text.size()), &r,
+              horizontal | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     SelectObject(dc, old);
     DeleteObject(font);
   });

@@ -35,12 +35,14 @@ TUpDown::TUpDown(TComponent* AOwner)
 }
 
 TUpDown::~TUpDown() {
-  if (FUpDownImpl->Hooked && HandleOf(FUpDownImpl->Hooked)) FUpDownImpl->Hooked->Impl()->OnMessage = nullptr;
+  if (FUpDownImpl->Hooked && HandleOf(FUpDownImpl->Hooked))
+    FUpDownImpl->Hooked->Impl()->OnMessage = nullptr;
 }
 
 void TUpDown::SetAssociate(TEdit* Value) {
   if (FAssociate == Value) return;
-  if (FUpDownImpl->Hooked && FUpDownImpl->Hooked->Impl()) FUpDownImpl->Hooked->Impl()->OnMessage = nullptr;
+  if (FUpDownImpl->Hooked && FUpDownImpl->Hooked->Impl())
+    FUpDownImpl->Hooked->Impl()->OnMessage = nullptr;
   FUpDownImpl->Hooked = nullptr;
   FAssociate = Value;
   if (FAssociate && FAssociate->Impl()) {
@@ -71,7 +73,8 @@ TTreeNode* NodeOfItem(HWND Tree, HTREEITEM Item) {
 }
 
 HTREEITEM Next(HWND Tree, HTREEITEM Item, UINT Relation) {
-  return reinterpret_cast<HTREEITEM>(SendMessageA(Tree, TVM_GETNEXTITEM, Relation, reinterpret_cast<LPARAM>(Item)));
+  return reinterpret_cast<HTREEITEM>(
+      SendMessageA(Tree, TVM_GETNEXTITEM, Relation, reinterpret_cast<LPARAM>(Item)));
 }
 
 }  // namespace
@@ -95,7 +98,9 @@ void TTreeNode::SetText(const std::string& Value) {
   SendMessageA(TreeOf(this), TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
 }
 
-TTreeNode* TTreeNode::Parent() const { return NodeOfItem(TreeOf(this), Next(TreeOf(this), ItemOf(this), TVGN_PARENT)); }
+TTreeNode* TTreeNode::Parent() const {
+  return NodeOfItem(TreeOf(this), Next(TreeOf(this), ItemOf(this), TVGN_PARENT));
+}
 
 TTreeNode* TTreeNode::GetNextSibling() const {
   return NodeOfItem(TreeOf(this), Next(TreeOf(this), ItemOf(this), TVGN_NEXT));
@@ -103,7 +108,8 @@ TTreeNode* TTreeNode::GetNextSibling() const {
 
 int TTreeNode::Count() const {
   int count = 0;
-  for (HTREEITEM child = Next(TreeOf(this), ItemOf(this), TVGN_CHILD); child; child = Next(TreeOf(this), child, TVGN_NEXT))
+  for (HTREEITEM child = Next(TreeOf(this), ItemOf(this), TVGN_CHILD); child;
+       child = Next(TreeOf(this), child, TVGN_NEXT))
     ++count;
   return count;
 }
@@ -111,7 +117,8 @@ int TTreeNode::Count() const {
 TTreeNode* TTreeNode::Item(int Index) const {
   int i = 0;
   if (Index >= 0) {
-    for (HTREEITEM child = Next(TreeOf(this), ItemOf(this), TVGN_CHILD); child; child = Next(TreeOf(this), child, TVGN_NEXT)) {
+    for (HTREEITEM child = Next(TreeOf(this), ItemOf(this), TVGN_CHILD); child;
+         child = Next(TreeOf(this), child, TVGN_NEXT)) {
       if (i++ == Index) return NodeOfItem(TreeOf(this), child);
     }
   }
@@ -120,23 +127,29 @@ TTreeNode* TTreeNode::Item(int Index) const {
 
 int TTreeNode::Level() const {
   int level = 0;
-  for (HTREEITEM p = Next(TreeOf(this), ItemOf(this), TVGN_PARENT); p; p = Next(TreeOf(this), p, TVGN_PARENT)) ++level;
+  for (HTREEITEM p = Next(TreeOf(this), ItemOf(this), TVGN_PARENT); p;
+       p = Next(TreeOf(this), p, TVGN_PARENT))
+    ++level;
   return level;
 }
 
 int TTreeNode::Index() const {
   int index = 0;
-  for (HTREEITEM p = Next(TreeOf(this), ItemOf(this), TVGN_PREVIOUS); p; p = Next(TreeOf(this), p, TVGN_PREVIOUS)) ++index;
+  for (HTREEITEM p = Next(TreeOf(this), ItemOf(this), TVGN_PREVIOUS); p;
+       p = Next(TreeOf(this), p, TVGN_PREVIOUS))
+    ++index;
   return index;
 }
 
 bool TTreeNode::Expanded() const {
-  return (SendMessageA(TreeOf(this), TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(ItemOf(this)), TVIS_EXPANDED) &
+  return (SendMessageA(TreeOf(this), TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(ItemOf(this)),
+                       TVIS_EXPANDED) &
           TVIS_EXPANDED) != 0;
 }
 
 void TTreeNode::SetExpanded(bool Value) {
-  SendMessageA(TreeOf(this), TVM_EXPAND, Value ? TVE_EXPAND : TVE_COLLAPSE, reinterpret_cast<LPARAM>(ItemOf(this)));
+  SendMessageA(TreeOf(this), TVM_EXPAND, Value ? TVE_EXPAND : TVE_COLLAPSE,
+               reinterpret_cast<LPARAM>(ItemOf(this)));
 }
 
 void TTreeNode::Expand(bool Recurse) {
@@ -154,7 +167,8 @@ void TTreeNode::Collapse(bool Recurse) {
 }
 
 bool TTreeNode::Selected() const {
-  return reinterpret_cast<HTREEITEM>(SendMessageA(TreeOf(this), TVM_GETNEXTITEM, TVGN_CARET, 0)) == ItemOf(this);
+  return reinterpret_cast<HTREEITEM>(SendMessageA(TreeOf(this), TVM_GETNEXTITEM, TVGN_CARET, 0)) ==
+         ItemOf(this);
 }
 
 // ---- TTreeNodes ----
@@ -197,7 +211,8 @@ TTreeNode* TTreeNodes::AddChild(TTreeNode* Parent, const std::string& S) {
   insert.item.mask = TVIF_TEXT | TVIF_PARAM;
   insert.item.pszText = const_cast<char*>(S.c_str());
   insert.item.lParam = reinterpret_cast<LPARAM>(node.get());
-  auto item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+  auto item = reinterpret_cast<HTREEITEM>(
+      SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
   if (!item) throw EOutOfResources("The tree view took no more items");
   node->FItem = reinterpret_cast<TTreeNode::TImpl*>(item);
   FNodes.push_back(std::move(node));
@@ -217,12 +232,15 @@ void TTreeNodes::Delete(TTreeNode* Node) {
     HTREEITEM item = pending.back();
     pending.pop_back();
     gone.insert(NodeOfItem(tree, item));
-    for (HTREEITEM child = Next(tree, item, TVGN_CHILD); child; child = Next(tree, child, TVGN_NEXT)) pending.push_back(child);
+    for (HTREEITEM child = Next(tree, item, TVGN_CHILD); child;
+         child = Next(tree, child, TVGN_NEXT))
+      pending.push_back(child);
   }
   FOwner->Impl()->Quiet = true;
   SendMessageA(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(ItemOf(Node)));
   FOwner->Impl()->Quiet = false;
-  std::erase_if(FNodes, [&](const std::unique_ptr<TTreeNode>& n) { return gone.count(n.get()) > 0; });
+  std::erase_if(FNodes,
+                [&](const std::unique_ptr<TTreeNode>& n) { return gone.count(n.get()) > 0; });
 }
 
 TTreeNode* TTreeNodes::GetFirstNode() const {
@@ -231,7 +249,8 @@ TTreeNode* TTreeNodes::GetFirstNode() const {
 }
 
 TTreeNode* TTreeNodes::NodeOf(const TTreeNode::TImpl* Item) const {
-  return NodeOfItem(HandleOf(FOwner), reinterpret_cast<HTREEITEM>(const_cast<TTreeNode::TImpl*>(Item)));
+  return NodeOfItem(HandleOf(FOwner),
+                    reinterpret_cast<HTREEITEM>(const_cast<TTreeNode::TImpl*>(Item)));
 }
 
 // ---- TTreeView ----
@@ -261,7 +280,8 @@ DWORD TreeStyle(bool Buttons, bool Lines, bool Root, bool ReadOnly, bool HideSel
 }  // namespace
 
 TTreeView::TTreeView(TComponent* AOwner)
-    : TWinControl(AOwner, MakeImpl(WC_TREEVIEWA, TreeStyle(true, true, true, false, true), WS_EX_CLIENTEDGE)),
+    : TWinControl(AOwner, MakeImpl(WC_TREEVIEWA, TreeStyle(true, true, true, false, true),
+                                   WS_EX_CLIENTEDGE)),
       FItems(std::make_unique<TTreeNodes>(*this)),
       FTreeImpl(std::make_unique<TImpl>()) {
   Impl()->OnMessage = [this](UINT Message, WPARAM, LPARAM, LRESULT& Result) {
@@ -310,7 +330,8 @@ void TTreeView::SetSelected(TTreeNode* Node) {
   HWND tree = HandleOf(this);
   if (!tree) return;
   Impl()->Quiet = true;
-  SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(Node ? ItemOf(Node) : nullptr));
+  SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET,
+               reinterpret_cast<LPARAM>(Node ? ItemOf(Node) : nullptr));
   Impl()->Quiet = false;
 }
 
@@ -338,8 +359,11 @@ void TTreeView::ApplyDecoration() {
   HWND tree = HandleOf(this);
   if (!tree) return;
   const LONG_PTR keep = GetWindowLongPtrA(tree, GWL_STYLE) &
-                        ~static_cast<LONG_PTR>(TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_EDITLABELS | TVS_SHOWSELALWAYS);
-  SetWindowLongPtrA(tree, GWL_STYLE, keep | static_cast<LONG_PTR>(TreeStyle(FShowButtons, FShowLines, FShowRoot, FReadOnly, FHideSelection)));
+                        ~static_cast<LONG_PTR>(TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
+                                               TVS_EDITLABELS | TVS_SHOWSELALWAYS);
+  SetWindowLongPtrA(tree, GWL_STYLE,
+                    keep | static_cast<LONG_PTR>(TreeStyle(FShowButtons, FShowLines, FShowRoot,
+                                                           FReadOnly, FHideSelection)));
   InvalidateRect(tree, nullptr, TRUE);
 }
 
@@ -349,11 +373,13 @@ void TTreeView::SetHideSelection(bool Value) {
 }
 
 int32_t TTreeView::Indent() const {
-  return HandleOf(this) ? static_cast<int32_t>(SendMessageA(HandleOf(this), TVM_GETINDENT, 0, 0)) : 0;
+  return HandleOf(this) ? static_cast<int32_t>(SendMessageA(HandleOf(this), TVM_GETINDENT, 0, 0))
+                        : 0;
 }
 
 void TTreeView::SetIndent(int32_t Value) {
-  if (HandleOf(this)) SendMessageA(HandleOf(this), TVM_SETINDENT, static_cast<WPARAM>(std::max(Value, 0)), 0);
+  if (HandleOf(this))
+    SendMessageA(HandleOf(this), TVM_SETINDENT, static_cast<WPARAM>(std::max(Value, 0)), 0);
 }
 
 void TTreeView::ApplyColor() {

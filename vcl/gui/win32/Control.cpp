@@ -11,8 +11,9 @@ namespace {
 HWND HintWindow() {
   static HWND hints = nullptr;
   if (!hints || !IsWindow(hints)) {
-    hints = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+    hints = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr,
+                            WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
+                            CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
                             GetModuleHandleA(nullptr), nullptr);
   }
   return hints;
@@ -71,8 +72,8 @@ void TControl::SetParent(TWinControl* AParent) {
   }
   const TRect bounds = BoundsRect();
   ::SetParent(window, AParent && HandleOf(AParent) ? HandleOf(AParent) : ParkingWindow());
-  SetWindowPos(window, nullptr, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,
-               SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(window, nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
+               bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
   if (AParent) {
     AParent->InsertControl(this);
     if (FParentFont) ParentFontChanged();
@@ -87,7 +88,8 @@ TRect TControl::BoundsRect() const {
   if (!window) return {};
   RECT r;
   GetWindowRect(window, &r);
-  if (HWND parent = GetParent(window)) MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
+  if (HWND parent = GetParent(window))
+    MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
   return {r.left, r.top, r.right, r.bottom};
 }
 
@@ -99,12 +101,14 @@ void TControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AH
   if (auto* combo = dynamic_cast<TComboBox*>(this)) {
     height += kComboDropDownItems * combo->ItemHeight() + 2;
   }
-  SetWindowPos(window, nullptr, ALeft, ATop, std::max(AWidth, 0), height, SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(window, nullptr, ALeft, ATop, std::max(AWidth, 0), height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
   if (dynamic_cast<TComboBox*>(this) && AHeight > 0) {
     FImpl->AskedHeight = AHeight;
     // The closed box is as high as its selection field makes it: the field is sized so that
-    // the box gets the height asked for. The height asked of the field and the box's height need not differ by a fixed amount
-    // known beforehand: step the asked height by what is still missing.
+    // the box gets the height asked for. The height asked of the field and the box's height need
+    // not differ by a fixed amount known beforehand: step the asked height by what is still
+    // missing.
     LRESULT field = SendMessageA(window, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
     for (int attempt = 0; attempt < 4 && field != CB_ERR; ++attempt) {
       RECT shown;
@@ -170,7 +174,8 @@ void TControl::ApplyFont() {
   FImpl->Font = font;
   FImpl->TextColor = ToColorRef(FFont->Color());
   // The tree view takes its text colour by a message of its own.
-  if (dynamic_cast<TTreeView*>(this)) SendMessageA(FImpl->Handle, TVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(FImpl->TextColor));
+  if (dynamic_cast<TTreeView*>(this))
+    SendMessageA(FImpl->Handle, TVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(FImpl->TextColor));
   Invalidate();
 }
 

@@ -17,7 +17,9 @@ UINT_PTR CALLBACK ColorHook(HWND Dialog, UINT Message, WPARAM, LPARAM) {
 
 HWND DialogOwner() {
   HWND active = GetActiveWindow();
-  return active ? active : (Application && Application->MainForm() ? HandleOf(Application->MainForm()) : nullptr);
+  return active ? active
+                : (Application && Application->MainForm() ? HandleOf(Application->MainForm())
+                                                          : nullptr);
 }
 
 }  // namespace
@@ -35,7 +37,8 @@ std::string ResolvedFace(const TFont& Font) {
   return face;
 }
 
-TFontDialog::TFontDialog(TComponent* AOwner) : TComponent(AOwner), FFont(std::make_unique<TFont>()) {}
+TFontDialog::TFontDialog(TComponent* AOwner)
+    : TComponent(AOwner), FFont(std::make_unique<TFont>()) {}
 TFontDialog::~TFontDialog() = default;
 
 bool TFontDialog::Execute() {
@@ -81,7 +84,8 @@ bool TFontDialog::Execute() {
   result.SetStyle(chosen);
   if (FOptions.Contains(fdEffects)) {
     // A colour the dialog shows as the one the font had is the font's colour, system or not.
-    if (choose.rgbColors != ToColorRef(FFont->Color())) result.SetColor(static_cast<TColor>(choose.rgbColors));
+    if (choose.rgbColors != ToColorRef(FFont->Color()))
+      result.SetColor(static_cast<TColor>(choose.rgbColors));
   }
   FFont->Assign(result);
   return true;
@@ -90,10 +94,12 @@ bool TFontDialog::Execute() {
 TColorDialog::TColorDialog(TComponent* AOwner) : TComponent(AOwner) {}
 
 bool TColorDialog::Execute() {
-  static COLORREF custom[16] = {RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
-                                RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
-                                RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
-                                RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255)};
+  static COLORREF custom[16] = {RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
+                                RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
+                                RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
+                                RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
+                                RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
+                                RGB(255, 255, 255)};
   CHOOSECOLORA choose{};
   choose.lStructSize = sizeof choose;
   choose.hwndOwner = DialogOwner();

@@ -49,7 +49,8 @@ class TPanel::TPainter {
       HGDIOBJ oldFont = SelectObject(dc, Panel.Impl()->Font);
       SetBkMode(dc, TRANSPARENT);
       SetTextColor(dc, Panel.Impl()->TextColor);
-      DrawTextA(dc, Panel.FCaption.c_str(), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+      DrawTextA(dc, Panel.FCaption.c_str(), -1, &r,
+                DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
       SelectObject(dc, oldFont);
     }
     Panel.Impl()->PaintedText = Panel.Impl()->TextColor;
@@ -58,7 +59,8 @@ class TPanel::TPainter {
 };
 
 TPanel::TPanel(TComponent* AOwner)
-    : TWinControl(AOwner, MakeOwnImpl(WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_VISIBLE, WS_EX_CONTROLPARENT)) {
+    : TWinControl(AOwner, MakeOwnImpl(WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_VISIBLE,
+                                      WS_EX_CONTROLPARENT)) {
   Impl()->OnMessage = [this](UINT Message, WPARAM, LPARAM, LRESULT& Result) {
     if (Message != WM_PAINT) return false;
     TPainter::Paint(*this);
@@ -107,8 +109,9 @@ class TShape::TPainter {
     HPEN pen = penWidth > 0 && Shape.FPen->Color() != clNone
                    ? CreatePen(PS_INSIDEFRAME, penWidth, ToColorRef(Shape.FPen->Color()))
                    : static_cast<HPEN>(GetStockObject(NULL_PEN));
-    HBRUSH brush = Shape.FBrush->Style() == bsClear ? static_cast<HBRUSH>(GetStockObject(NULL_BRUSH))
-                                                    : CreateSolidBrush(ToColorRef(Shape.FBrush->Color()));
+    HBRUSH brush = Shape.FBrush->Style() == bsClear
+                       ? static_cast<HBRUSH>(GetStockObject(NULL_BRUSH))
+                       : CreateSolidBrush(ToColorRef(Shape.FBrush->Color()));
     HGDIOBJ oldPen = SelectObject(dc, pen);
     HGDIOBJ oldBrush = SelectObject(dc, brush);
     // The figure's box as the class library computes it: inside the pen, squared for the
@@ -139,7 +142,8 @@ class TShape::TPainter {
     }
     SelectObject(dc, oldPen);
     SelectObject(dc, oldBrush);
-    if (Shape.FPen->Style() != psClear && penWidth > 0 && Shape.FPen->Color() != clNone) DeleteObject(pen);
+    if (Shape.FPen->Style() != psClear && penWidth > 0 && Shape.FPen->Color() != clNone)
+      DeleteObject(pen);
     if (Shape.FBrush->Style() != bsClear) DeleteObject(brush);
     Shape.Impl()->PaintedText = ToColorRef(Shape.FBrush->Color());
     EndPaint(window, &paint);
@@ -160,7 +164,8 @@ TShape::TShape(TComponent* AOwner)
       TControl* holder = FindControl(parent);
       RECT r;
       GetClientRect(HandleOf(this), &r);
-      HBRUSH brush = holder && holder->Impl()->Background ? holder->Impl()->Background : GetSysColorBrush(COLOR_BTNFACE);
+      HBRUSH brush = holder && holder->Impl()->Background ? holder->Impl()->Background
+                                                          : GetSysColorBrush(COLOR_BTNFACE);
       FillRect(reinterpret_cast<HDC>(W), &r, brush);
       Result = 1;
       return true;
@@ -191,7 +196,8 @@ namespace {
 constexpr uint64_t kLongestPiece = 1u << 30;
 
 int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
@@ -286,7 +292,8 @@ bool TTimer::Ticking() const { return FImpl->Active; }
 
 int64_t TTimer::RemainingTime() const {
   if (!FImpl->Active) return -1;
-  const int64_t inPiece = std::max<int64_t>(0, static_cast<int64_t>(FImpl->Piece) - (NowMs() - FStartedAt));
+  const int64_t inPiece =
+      std::max<int64_t>(0, static_cast<int64_t>(FImpl->Piece) - (NowMs() - FStartedAt));
   return inPiece + static_cast<int64_t>(FRemaining > FImpl->Piece ? FRemaining - FImpl->Piece : 0);
 }
 

@@ -8,7 +8,8 @@
 namespace vcl {
 namespace {
 
-static_assert(sizeof(WINDOWPLACEMENT) == sizeof(TWindowPlacement), "the placement record is Windows' own");
+static_assert(sizeof(WINDOWPLACEMENT) == sizeof(TWindowPlacement),
+              "the placement record is Windows' own");
 
 DWORD StyleFor(TFormBorderStyle Border, TBorderIcons Icons) {
   DWORD style = WS_CLIPCHILDREN;
@@ -55,7 +56,8 @@ class TForm::TImpl {
 };
 
 TForm::TForm(TComponent* AOwner)
-    : TWinControl(AOwner, MakeOwnImpl(StyleFor(bsSizeable, {biSystemMenu, biMinimize, biMaximize}), ExStyleFor(bsSizeable))),
+    : TWinControl(AOwner, MakeOwnImpl(StyleFor(bsSizeable, {biSystemMenu, biMinimize, biMaximize}),
+                                      ExStyleFor(bsSizeable))),
       FFormImpl(std::make_unique<TImpl>()) {
   FVisible = false;
   SetDefaultColor(clBtnFace);
@@ -77,15 +79,11 @@ TForm::TForm(TComponent* AOwner)
           return true;
         }
         return false;
-      case WM_SIZE:
-        Realign();
-        return false;
+      case WM_SIZE: Realign(); return false;
       case WM_COMMAND:
         // The dialog manager's Enter and Escape without a default button: nothing to do.
         return L == 0 && (LOWORD(W) == IDOK || LOWORD(W) == IDCANCEL);
-      default:
-        (void)L;
-        return false;
+      default: (void)L; return false;
     }
   };
 }
@@ -114,7 +112,8 @@ void TForm::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeig
   HWND window = HandleOf(this);
   if (!window) return;
   Impl()->Quiet = true;
-  SetWindowPos(window, nullptr, ALeft, ATop, std::max(AWidth, 0), std::max(AHeight, 0), SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(window, nullptr, ALeft, ATop, std::max(AWidth, 0), std::max(AHeight, 0),
+               SWP_NOZORDER | SWP_NOACTIVATE);
   Impl()->Quiet = false;
   Realign();
 }
@@ -152,11 +151,13 @@ void TForm::ApplyWindowFlags() {
   GetClientRect(window, &client);
   MapWindowPoints(window, HWND_DESKTOP, reinterpret_cast<POINT*>(&client), 2);
   const LONG_PTR visible = GetWindowLongPtrA(window, GWL_STYLE) & WS_VISIBLE;
-  SetWindowLongPtrA(window, GWL_STYLE, static_cast<LONG_PTR>(StyleFor(FBorderStyle, FBorderIcons)) | visible);
+  SetWindowLongPtrA(window, GWL_STYLE,
+                    static_cast<LONG_PTR>(StyleFor(FBorderStyle, FBorderIcons)) | visible);
   SetWindowLongPtrA(window, GWL_EXSTYLE, static_cast<LONG_PTR>(ExStyleFor(FBorderStyle)));
-  const TRect outer = FramedRect({client.left, client.top, client.right, client.bottom}, FBorderStyle, FBorderIcons);
-  SetWindowPos(window, nullptr, outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top,
-               SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  const TRect outer = FramedRect({client.left, client.top, client.right, client.bottom},
+                                 FBorderStyle, FBorderIcons);
+  SetWindowPos(window, nullptr, outer.left, outer.top, outer.right - outer.left,
+               outer.bottom - outer.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 void TForm::ApplySizePolicy() {
@@ -207,7 +208,8 @@ void TForm::SetVisible(bool Value) {
       (FPosition == poMainFormCenter && !(Application && Application->MainForm() != this))) {
     // The whole screen, as the class library centres: (screen - window) div 2.
     const int width = Width(), height = Height();
-    SetBounds((GetSystemMetrics(SM_CXSCREEN) - width) / 2, (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height);
+    SetBounds((GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+              (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height);
   }
   UpdateTabOrder();
   Realign();
@@ -283,7 +285,8 @@ void TForm::Close() {
 
 TModalResult TForm::ShowModal() {
   HWND window = HandleOf(this);
-  if (!window || Modal() || IsWindowVisible(window)) throw Exception("Cannot make a visible window modal");
+  if (!window || Modal() || IsWindowVisible(window))
+    throw Exception("Cannot make a visible window modal");
   FModalResult = mrNone;
   FModal = true;
   FFormImpl->InModalLoop = true;
@@ -299,7 +302,9 @@ TModalResult TForm::ShowModal() {
       },
       reinterpret_cast<LPARAM>(&disabled));
   for (HWND other : disabled) EnableWindow(other, FALSE);
-  HWND owner = Application && Application->MainForm() && Application->MainForm() != this ? HandleOf(Application->MainForm()) : nullptr;
+  HWND owner = Application && Application->MainForm() && Application->MainForm() != this
+                   ? HandleOf(Application->MainForm())
+                   : nullptr;
   if (owner) SetWindowLongPtrA(window, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
   std::weak_ptr<bool> alive = FFormImpl->Alive;
   struct TEndModal {
@@ -318,7 +323,9 @@ TModalResult TForm::ShowModal() {
   } endModal{*this, disabled, alive};
   SetVisible(true);
   StartModal(window, testing::TModalKind::Form, this);
-  ModalLoop([this, alive] { return !alive.lock() || FFormImpl->EndModal || !IsWindowVisible(HandleOf(this)); });
+  ModalLoop([this, alive] {
+    return !alive.lock() || FFormImpl->EndModal || !IsWindowVisible(HandleOf(this));
+  });
   return alive.lock() ? FModalResult : mrCancel;
 }
 
@@ -334,7 +341,9 @@ bool TForm::GetWindowPlacement(TWindowPlacement& Placement) {
   std::memcpy(static_cast<void*>(&Placement), &placement, sizeof Placement);
   // A form not shown yet reports the state it will be shown in.
   if (!IsWindowVisible(window)) {
-    Placement.showCmd = FPendingState == wsMinimized ? SW_SHOWMINIMIZED : FPendingState == wsMaximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+    Placement.showCmd = FPendingState == wsMinimized   ? SW_SHOWMINIMIZED
+                        : FPendingState == wsMaximized ? SW_SHOWMAXIMIZED
+                                                       : SW_SHOWNORMAL;
   }
   return true;
 }
@@ -356,10 +365,22 @@ bool TForm::SetWindowPlacement(const TWindowPlacement& Placement) {
     if (GetMonitorInfoA(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &monitor)) {
       const RECT& area = monitor.rcWork;
       const LONG width = r.right - r.left, height = r.bottom - r.top;
-      if (r.right > area.right) { r.right = area.right; r.left = r.right - width; }
-      if (r.bottom > area.bottom) { r.bottom = area.bottom; r.top = r.bottom - height; }
-      if (r.left < area.left) { r.left = area.left; r.right = r.left + width; }
-      if (r.top < area.top) { r.top = area.top; r.bottom = r.top + height; }
+      if (r.right > area.right) {
+        r.right = area.right;
+        r.left = r.right - width;
+      }
+      if (r.bottom > area.bottom) {
+        r.bottom = area.bottom;
+        r.top = r.bottom - height;
+      }
+      if (r.left < area.left) {
+        r.left = area.left;
+        r.right = r.left + width;
+      }
+      if (r.top < area.top) {
+        r.top = area.top;
+        r.bottom = r.top + height;
+      }
     }
   }
   TWindowState state = wsNormal;
@@ -367,9 +388,7 @@ bool TForm::SetWindowPlacement(const TWindowPlacement& Placement) {
     case SW_SHOWMINIMIZED:
     case SW_MINIMIZE:
     case SW_SHOWMINNOACTIVE:
-    case SW_FORCEMINIMIZE:
-      state = wsMinimized;
-      break;
+    case SW_FORCEMINIMIZE: state = wsMinimized; break;
     case SW_SHOWMAXIMIZED: state = wsMaximized; break;
     default: state = wsNormal; break;  // a stored record never hides the window
   }
@@ -383,7 +402,9 @@ bool TForm::SetWindowPlacement(const TWindowPlacement& Placement) {
     Impl()->Quiet = false;
     return true;
   }
-  placement.showCmd = state == wsMinimized ? SW_SHOWMINIMIZED : state == wsMaximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+  placement.showCmd = state == wsMinimized   ? SW_SHOWMINIMIZED
+                      : state == wsMaximized ? SW_SHOWMAXIMIZED
+                                             : SW_SHOWNORMAL;
   Impl()->Quiet = true;
   ::SetWindowPlacement(window, &placement);
   Impl()->Quiet = false;

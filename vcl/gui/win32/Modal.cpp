@@ -9,9 +9,9 @@ namespace vcl {
 namespace {
 
 // The controls of the common dialogs, as their templates number them.
-constexpr int kFaceCombo = 0x470;   // cmb1
-constexpr int kStyleCombo = 0x471;  // cmb2
-constexpr int kSizeCombo = 0x472;   // cmb3
+constexpr int kFaceCombo = 0x470;     // cmb1
+constexpr int kStyleCombo = 0x471;    // cmb2
+constexpr int kSizeCombo = 0x472;     // cmb3
 constexpr int kStrikeOutBox = 0x410;  // chx1
 constexpr int kUnderlineBox = 0x411;  // chx2
 constexpr int kRedEdit = 706, kGreenEdit = 707, kBlueEdit = 708;
@@ -39,12 +39,14 @@ std::string TextOf(HWND Window) {
 }
 
 void Command(HWND Dialog, int Id, int Code = BN_CLICKED) {
-  SendMessageA(Dialog, WM_COMMAND, MAKEWPARAM(Id, Code), reinterpret_cast<LPARAM>(GetDlgItem(Dialog, Id)));
+  SendMessageA(Dialog, WM_COMMAND, MAKEWPARAM(Id, Code),
+               reinterpret_cast<LPARAM>(GetDlgItem(Dialog, Id)));
 }
 
 void Choose(HWND Dialog, int Combo, const std::string& Item) {
   HWND combo = GetDlgItem(Dialog, Combo);
-  const auto index = SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(Item.c_str()));
+  const auto index = SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                  reinterpret_cast<LPARAM>(Item.c_str()));
   if (index == CB_ERR) return;
   SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
   Command(Dialog, Combo, CBN_SELCHANGE);
@@ -54,7 +56,8 @@ std::string ResolvedFaceOf(const TFont& Font);
 
 class TWinModalWindow final : public testing::TModalWindow {
  public:
-  TWinModalWindow(HWND AWindow, testing::TModalKind AKind, TForm* AForm) : FWindow(AWindow), FKind(AKind), FForm(AForm) {}
+  TWinModalWindow(HWND AWindow, testing::TModalKind AKind, TForm* AForm)
+      : FWindow(AWindow), FKind(AKind), FForm(AForm) {}
 
   testing::TModalKind Kind() const override { return FKind; }
   std::string Caption() const override { return TextOf(FWindow); }
@@ -69,7 +72,8 @@ class TWinModalWindow final : public testing::TModalWindow {
           GetClassNameA(Child, cls, sizeof cls);
           if (lstrcmpiA(cls, "Static") == 0) {
             const std::string text = TextOf(Child);
-            if (text.size() > reinterpret_cast<std::string*>(Found)->size()) *reinterpret_cast<std::string*>(Found) = text;
+            if (text.size() > reinterpret_cast<std::string*>(Found)->size())
+              *reinterpret_cast<std::string*>(Found) = text;
           }
           return TRUE;
         },
@@ -87,8 +91,8 @@ class TWinModalWindow final : public testing::TModalWindow {
         GetCurrentThreadId(),
         [](HWND Other, LPARAM Check) -> BOOL {
           auto* c = reinterpret_cast<TCheck*>(Check);
-          if (Other != c->Modal && IsWindowVisible(Other) && IsWindowEnabled(Other) && !GetParent(Other) &&
-              FindControl(Other)) {
+          if (Other != c->Modal && IsWindowVisible(Other) && IsWindowEnabled(Other) &&
+              !GetParent(Other) && FindControl(Other)) {
             c->Blocks = false;
           }
           return TRUE;
@@ -104,7 +108,8 @@ class TWinModalWindow final : public testing::TModalWindow {
     const std::string style = TextOf(GetDlgItem(FWindow, kStyleCombo));
     TFontStyles styles;
     if (style.find("Bold") != std::string::npos) styles.Include(fsBold);
-    if (style.find("Italic") != std::string::npos || style.find("Oblique") != std::string::npos) styles.Include(fsItalic);
+    if (style.find("Italic") != std::string::npos || style.find("Oblique") != std::string::npos)
+      styles.Include(fsItalic);
     if (IsDlgButtonChecked(FWindow, kUnderlineBox) == BST_CHECKED) styles.Include(fsUnderline);
     if (IsDlgButtonChecked(FWindow, kStrikeOutBox) == BST_CHECKED) styles.Include(fsStrikeOut);
     Font.SetStyle(styles);
@@ -123,7 +128,8 @@ class TWinModalWindow final : public testing::TModalWindow {
     const int points = MulDiv(std::abs(Font.Height()), 72, ScreenPixelsPerInch);
     HWND size = GetDlgItem(FWindow, kSizeCombo);
     const std::string text = IntToStr(points);
-    const auto index = SendMessageA(size, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str()));
+    const auto index = SendMessageA(size, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                    reinterpret_cast<LPARAM>(text.c_str()));
     if (index != CB_ERR) {
       SendMessageA(size, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
       Command(FWindow, kSizeCombo, CBN_SELCHANGE);
@@ -131,8 +137,10 @@ class TWinModalWindow final : public testing::TModalWindow {
       SetWindowTextA(size, text.c_str());
       Command(FWindow, kSizeCombo, CBN_EDITCHANGE);
     }
-    CheckDlgButton(FWindow, kUnderlineBox, style.Contains(fsUnderline) ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(FWindow, kStrikeOutBox, style.Contains(fsStrikeOut) ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(FWindow, kUnderlineBox,
+                   style.Contains(fsUnderline) ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(FWindow, kStrikeOutBox,
+                   style.Contains(fsStrikeOut) ? BST_CHECKED : BST_UNCHECKED);
   }
   TColor SelectedColor() const override {
     if (FKind != testing::TModalKind::ColorDialog) return clNone;
@@ -154,7 +162,8 @@ class TWinModalWindow final : public testing::TModalWindow {
     if (FForm) {
       FForm->SetModalResult(mrOk);
     } else {
-      PostMessageA(FWindow, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(FWindow, IDOK)));
+      PostMessageA(FWindow, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(GetDlgItem(FWindow, IDOK)));
     }
   }
   void Reject() override { RejectWindow(FWindow, FForm != nullptr); }
@@ -170,7 +179,8 @@ class TWinModalWindow final : public testing::TModalWindow {
       // The close box, through the form's close sequence.
       SendMessageA(Window, WM_CLOSE, 0, 0);
     } else {
-      PostMessageA(Window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(Window, IDCANCEL)));
+      PostMessageA(Window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(GetDlgItem(Window, IDCANCEL)));
     }
   }
 
@@ -195,7 +205,9 @@ int QueuedModalAnswers() { return static_cast<int>(ModalAnswers().size()); }
 void ClearModalAnswers() { ModalAnswers().clear(); }
 int ModalCount() { return g_modalCount; }
 
-void SetModalFallback(TModalAnswer Answer, int DelayMs) { Fallback() = {std::move(Answer), DelayMs}; }
+void SetModalFallback(TModalAnswer Answer, int DelayMs) {
+  Fallback() = {std::move(Answer), DelayMs};
+}
 
 }  // namespace testing
 

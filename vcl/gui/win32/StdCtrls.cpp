@@ -20,7 +20,8 @@ std::string WindowText(HWND Window) {
 }
 
 void CheckIndex(int Index, int Limit) {
-  if (Index < 0 || Index >= Limit) throw EStringListError(Format("List index out of bounds (%d)", Index));
+  if (Index < 0 || Index >= Limit)
+    throw EStringListError(Format("List index out of bounds (%d)", Index));
 }
 
 }  // namespace
@@ -44,7 +45,8 @@ void TLabel::ApplyColor() {
 
 // ---- TButton ----
 
-TButton::TButton(TComponent* AOwner) : TWinControl(AOwner, MakeImpl("BUTTON", BS_PUSHBUTTON | WS_VISIBLE)) {
+TButton::TButton(TComponent* AOwner)
+    : TWinControl(AOwner, MakeImpl("BUTTON", BS_PUSHBUTTON | WS_VISIBLE)) {
   Impl()->OnParentNotify = [this](UINT Code, LPARAM, LRESULT& Result) {
     if (Code != BN_CLICKED) return false;
     FireClick();
@@ -61,7 +63,8 @@ void TButton::SetCaption(const std::string& Value) {
 
 void TButton::SetDefault(bool Value) {
   FDefault = Value;
-  if (HandleOf(this)) SendMessageA(HandleOf(this), BM_SETSTYLE, Value ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+  if (HandleOf(this))
+    SendMessageA(HandleOf(this), BM_SETSTYLE, Value ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
 }
 
 // ---- TEdit ----
@@ -83,7 +86,8 @@ TEdit::TEdit(TComponent* AOwner)
 std::string TEdit::Text() const { return WindowText(HandleOf(this)); }
 
 void TEdit::SetText(const std::string& Value) {
-  if (HandleOf(this) && WindowText(HandleOf(this)) != Value) SetWindowTextA(HandleOf(this), Value.c_str());
+  if (HandleOf(this) && WindowText(HandleOf(this)) != Value)
+    SetWindowTextA(HandleOf(this), Value.c_str());
 }
 
 bool TEdit::ReadOnly() const {
@@ -99,7 +103,9 @@ void TEdit::SetReadOnly(bool Value) {
 namespace {
 
 DWORD ComboStyle(TComboBoxStyle Style) {
-  const DWORD kind = Style == csDropDownList ? CBS_DROPDOWNLIST : Style == csSimple ? CBS_SIMPLE : CBS_DROPDOWN;
+  const DWORD kind = Style == csDropDownList ? CBS_DROPDOWNLIST
+                     : Style == csSimple     ? CBS_SIMPLE
+                                             : CBS_DROPDOWN;
   return kind | CBS_AUTOHSCROLL | WS_VSCROLL | WS_VISIBLE;
 }
 
@@ -127,7 +133,8 @@ class TComboBox::TComboStrings : public TStrings {
     CheckIndex(Index, Count());
     const auto length = SendMessageA(Combo(), CB_GETLBTEXTLEN, static_cast<WPARAM>(Index), 0);
     std::string text(static_cast<size_t>(std::max<LRESULT>(length, 0)) + 1, '\0');
-    SendMessageA(Combo(), CB_GETLBTEXT, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(text.data()));
+    SendMessageA(Combo(), CB_GETLBTEXT, static_cast<WPARAM>(Index),
+                 reinterpret_cast<LPARAM>(text.data()));
     text.resize(static_cast<size_t>(std::max<LRESULT>(length, 0)));
     return text;
   }
@@ -136,14 +143,16 @@ class TComboBox::TComboStrings : public TStrings {
     const int index = FOwner.ItemIndex();
     const std::string text = FOwner.Text();
     SendMessageA(Combo(), CB_DELETESTRING, static_cast<WPARAM>(Index), 0);
-    SendMessageA(Combo(), CB_INSERTSTRING, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(S.c_str()));
+    SendMessageA(Combo(), CB_INSERTSTRING, static_cast<WPARAM>(Index),
+                 reinterpret_cast<LPARAM>(S.c_str()));
     RestoreState(FOwner, index, index == Index ? S : text);
   }
   void Insert(int Index, const std::string& S) override {
     CheckIndex(Index, Count() + 1);
     const int index = FOwner.ItemIndex();
     const std::string text = FOwner.Text();
-    SendMessageA(Combo(), CB_INSERTSTRING, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(S.c_str()));
+    SendMessageA(Combo(), CB_INSERTSTRING, static_cast<WPARAM>(Index),
+                 reinterpret_cast<LPARAM>(S.c_str()));
     RestoreState(FOwner, index >= Index ? index + 1 : index, text);
   }
   void Delete(int Index) override {
@@ -165,7 +174,8 @@ class TComboBox::TComboStrings : public TStrings {
 };
 
 TComboBox::TComboBox(TComponent* AOwner)
-    : TWinControl(AOwner, MakeImpl("COMBOBOX", ComboStyle(csDropDown))), FItems(std::make_unique<TComboStrings>(*this)) {
+    : TWinControl(AOwner, MakeImpl("COMBOBOX", ComboStyle(csDropDown))),
+      FItems(std::make_unique<TComboStrings>(*this)) {
   ConnectEdit();
   SetDefaultColor(clWindow);
   ApplyColor();
@@ -189,15 +199,15 @@ void TComboBox::ConnectEdit() {
         // The user edited the text: as on Windows, the list then has no selected item.
         if (ItemIndex() >= 0) {
           DWORD start = 0, end = 0;
-          SendMessageA(HandleOf(this), CB_GETEDITSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+          SendMessageA(HandleOf(this), CB_GETEDITSEL, reinterpret_cast<WPARAM>(&start),
+                       reinterpret_cast<LPARAM>(&end));
           RestoreState(*this, -1, Text());
           SendMessageA(HandleOf(this), CB_SETEDITSEL, 0, MAKELPARAM(start, end));
         }
         if (FOnChange) Dispatch(this, [&] { FOnChange(this); });
         return false;
       }
-      default:
-        return false;
+      default: return false;
     }
   };
 }
@@ -213,7 +223,8 @@ void TComboBox::SetStyle(TComboBoxStyle Value) {
   const std::string text = Text();
   const TRect bounds = BoundsRect();
   Recreate(*Impl(), "COMBOBOX", ComboStyle(Value));
-  for (const std::string& item : items) SendMessageA(HandleOf(this), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+  for (const std::string& item : items)
+    SendMessageA(HandleOf(this), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
   SetBounds(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
   RestoreState(*this, index, text);
 }
@@ -221,7 +232,8 @@ void TComboBox::SetStyle(TComboBoxStyle Value) {
 TStrings& TComboBox::Items() { return *FItems; }
 
 int32_t TComboBox::ItemIndex() const {
-  return HandleOf(this) ? static_cast<int32_t>(SendMessageA(HandleOf(this), CB_GETCURSEL, 0, 0)) : -1;
+  return HandleOf(this) ? static_cast<int32_t>(SendMessageA(HandleOf(this), CB_GETCURSEL, 0, 0))
+                        : -1;
 }
 
 void TComboBox::SetItemIndex(int32_t Value) {
@@ -239,7 +251,8 @@ void TComboBox::SetText(const std::string& Value) { RestoreState(*this, -1, Valu
 void TComboBox::SetItemHeight(int32_t Value) {
   FItemHeight = Value;
   const TRect bounds = BoundsRect();
-  SetBounds(bounds.left, bounds.top, bounds.right - bounds.left, Impl()->AskedHeight > 0 ? Impl()->AskedHeight : bounds.bottom - bounds.top);
+  SetBounds(bounds.left, bounds.top, bounds.right - bounds.left,
+            Impl()->AskedHeight > 0 ? Impl()->AskedHeight : bounds.bottom - bounds.top);
 }
 
 void TComboBox::ApplyFont() {
@@ -396,7 +409,8 @@ TMemo::TMemo(TComponent* AOwner)
     if (Message != WM_GETDLGCODE) return false;
     Result = CallWindowProcA(Impl()->ClassProc, HandleOf(this), Message, W, L);
     const auto* message = reinterpret_cast<const MSG*>(L);
-    if (message && message->message == WM_KEYDOWN && message->wParam == VK_TAB) Result &= ~(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE);
+    if (message && message->message == WM_KEYDOWN && message->wParam == VK_TAB)
+      Result &= ~(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE);
     if (!message) Result &= ~DLGC_WANTTAB;
     return true;
   };
@@ -459,9 +473,11 @@ void TMemo::SetBorderStyle(TBorderStyle Value) {
   HWND memo = HandleOf(this);
   if (!memo) return;
   LONG_PTR exStyle = GetWindowLongPtrA(memo, GWL_EXSTYLE);
-  exStyle = Value == bsNone ? (exStyle & ~static_cast<LONG_PTR>(WS_EX_CLIENTEDGE)) : (exStyle | WS_EX_CLIENTEDGE);
+  exStyle = Value == bsNone ? (exStyle & ~static_cast<LONG_PTR>(WS_EX_CLIENTEDGE))
+                            : (exStyle | WS_EX_CLIENTEDGE);
   SetWindowLongPtrA(memo, GWL_EXSTYLE, exStyle);
-  SetWindowPos(memo, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  SetWindowPos(memo, nullptr, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 
@@ -481,7 +497,8 @@ class TListBox::TListStrings : public TStrings {
     CheckIndex(Index, Count());
     const auto length = SendMessageA(List(), LB_GETTEXTLEN, static_cast<WPARAM>(Index), 0);
     std::string text(static_cast<size_t>(std::max<LRESULT>(length, 0)) + 1, '\0');
-    SendMessageA(List(), LB_GETTEXT, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(text.data()));
+    SendMessageA(List(), LB_GETTEXT, static_cast<WPARAM>(Index),
+                 reinterpret_cast<LPARAM>(text.data()));
     text.resize(static_cast<size_t>(std::max<LRESULT>(length, 0)));
     return text;
   }
@@ -489,13 +506,15 @@ class TListBox::TListStrings : public TStrings {
     CheckIndex(Index, Count());
     const int selected = FOwner.ItemIndex();
     SendMessageA(List(), LB_DELETESTRING, static_cast<WPARAM>(Index), 0);
-    SendMessageA(List(), LB_INSERTSTRING, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(S.c_str()));
+    SendMessageA(List(), LB_INSERTSTRING, static_cast<WPARAM>(Index),
+                 reinterpret_cast<LPARAM>(S.c_str()));
     if (selected == Index) SendMessageA(List(), LB_SETCURSEL, static_cast<WPARAM>(Index), 0);
   }
   void Insert(int Index, const std::string& S) override {
     CheckIndex(Index, Count() + 1);
     // The list box moves the selection along by itself.
-    SendMessageA(List(), LB_INSERTSTRING, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(S.c_str()));
+    SendMessageA(List(), LB_INSERTSTRING, static_cast<WPARAM>(Index),
+                 reinterpret_cast<LPARAM>(S.c_str()));
   }
   void Delete(int Index) override {
     CheckIndex(Index, Count());
@@ -525,7 +544,9 @@ class TListBox::TListStrings : public TStrings {
 class TListBox::TImpl {};
 
 TListBox::TListBox(TComponent* AOwner)
-    : TWinControl(AOwner, MakeImpl("LISTBOX", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_VISIBLE, WS_EX_CLIENTEDGE)),
+    : TWinControl(AOwner,
+                  MakeImpl("LISTBOX", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_VISIBLE,
+                           WS_EX_CLIENTEDGE)),
       FItems(std::make_unique<TListStrings>(*this)),
       FListImpl(std::make_unique<TImpl>()) {
   Impl()->OnParentNotify = [this](UINT Code, LPARAM, LRESULT&) {
@@ -534,15 +555,19 @@ TListBox::TListBox(TComponent* AOwner)
   };
   // A press below the last line takes the last line, as the Windows list box does.
   Impl()->OnMessage = [this](UINT Message, WPARAM W, LPARAM L, LRESULT& Result) {
-    if (Message != WM_LBUTTONDOWN && Message != WM_LBUTTONUP && Message != WM_MOUSEMOVE) return false;
+    if (Message != WM_LBUTTONDOWN && Message != WM_LBUTTONUP && Message != WM_MOUSEMOVE)
+      return false;
     HWND list = HandleOf(this);
     const auto count = SendMessageA(list, LB_GETCOUNT, 0, 0);
     if (count <= 0) return false;
     RECT last;
-    if (SendMessageA(list, LB_GETITEMRECT, static_cast<WPARAM>(count - 1), reinterpret_cast<LPARAM>(&last)) == LB_ERR) return false;
+    if (SendMessageA(list, LB_GETITEMRECT, static_cast<WPARAM>(count - 1),
+                     reinterpret_cast<LPARAM>(&last)) == LB_ERR)
+      return false;
     const int y = static_cast<short>(HIWORD(L));
     if (y < last.bottom) return false;
-    Result = CallWindowProcA(Impl()->ClassProc, list, Message, W, MAKELPARAM(LOWORD(L), (last.top + last.bottom) / 2));
+    Result = CallWindowProcA(Impl()->ClassProc, list, Message, W,
+                             MAKELPARAM(LOWORD(L), (last.top + last.bottom) / 2));
     return true;
   };
   SendMessageA(HandleOf(this), LB_SETITEMHEIGHT, 0, FItemHeight);
@@ -556,7 +581,8 @@ TListBox::~TListBox() = default;
 TStrings& TListBox::Items() { return *FItems; }
 
 int32_t TListBox::ItemIndex() const {
-  return HandleOf(this) ? static_cast<int32_t>(SendMessageA(HandleOf(this), LB_GETCURSEL, 0, 0)) : -1;
+  return HandleOf(this) ? static_cast<int32_t>(SendMessageA(HandleOf(this), LB_GETCURSEL, 0, 0))
+                        : -1;
 }
 
 void TListBox::SetItemIndex(int32_t Value) {

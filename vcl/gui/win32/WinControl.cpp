@@ -73,11 +73,8 @@ void TWinControl::Realign() {
           right -= w;
           break;
         }
-        case alClient:
-          place(child, left, top, right - left, bottom - top);
-          break;
-        case alNone:
-          break;
+        case alClient: place(child, left, top, right - left, bottom - top); break;
+        case alNone: break;
       }
     }
   }
@@ -88,13 +85,15 @@ void TWinControl::UpdateTabOrder() {
   // The dialog manager walks the children of each window in their Z order: put them in the
   // Tab order, here and in every holder below.
   std::vector<TControl*> ordered(FControls);
-  std::stable_sort(ordered.begin(), ordered.end(),
-                   [](const TControl* a, const TControl* b) { return a->FTabOrder < b->FTabOrder; });
+  std::stable_sort(ordered.begin(), ordered.end(), [](const TControl* a, const TControl* b) {
+    return a->FTabOrder < b->FTabOrder;
+  });
   HWND after = HWND_TOP;
   for (TControl* child : ordered) {
     HWND window = HandleOf(child);
     if (!window) continue;
-    SetWindowPos(window, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
+    SetWindowPos(window, after, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
     after = window;
     if (auto* holder = dynamic_cast<TWinControl*>(child)) holder->UpdateTabOrder();
   }

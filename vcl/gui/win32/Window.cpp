@@ -49,13 +49,15 @@ bool ChildColors(TControl::TImpl* Owner, UINT Message, WPARAM W, LPARAM L, LRESU
 
 // What every window of a control does before its class: the control's own handler, the
 // notifications of its children, their colours, the screen's cursor.
-bool CommonMessage(HWND Window, TControl::TImpl* Impl, UINT Message, WPARAM W, LPARAM L, LRESULT& Result) {
+bool CommonMessage(HWND Window, TControl::TImpl* Impl, UINT Message, WPARAM W, LPARAM L,
+                   LRESULT& Result) {
   if (Impl->OnMessage && Impl->OnMessage(Message, W, L, Result)) return true;
   switch (Message) {
     case WM_COMMAND:
       if (L) {
         TControl::TImpl* child = ImplOf(reinterpret_cast<HWND>(L));
-        if (child && child->OnParentNotify && child->OnParentNotify(HIWORD(W), L, Result)) return true;
+        if (child && child->OnParentNotify && child->OnParentNotify(HIWORD(W), L, Result))
+          return true;
       }
       return false;
     case WM_NOTIFY: {
@@ -65,7 +67,9 @@ bool CommonMessage(HWND Window, TControl::TImpl* Impl, UINT Message, WPARAM W, L
     }
     case WM_SETCURSOR:
       if (Screen && Screen->Cursor() != crDefault) {
-        const char* shape = Screen->Cursor() == crHourGlass ? IDC_WAIT : Screen->Cursor() == crIBeam ? IDC_IBEAM : IDC_ARROW;
+        const char* shape = Screen->Cursor() == crHourGlass ? IDC_WAIT
+                            : Screen->Cursor() == crIBeam   ? IDC_IBEAM
+                                                            : IDC_ARROW;
         SetCursor(LoadCursorA(nullptr, shape));
         Result = TRUE;
         return true;
@@ -74,8 +78,7 @@ bool CommonMessage(HWND Window, TControl::TImpl* Impl, UINT Message, WPARAM W, L
     case WM_SIZE:
       if (auto* holder = dynamic_cast<TWinControl*>(Impl->Control)) holder->Realign();
       return false;
-    default:
-      return ChildColors(Impl->Handle ? Impl : nullptr, Message, W, L, Result);
+    default: return ChildColors(Impl->Handle ? Impl : nullptr, Message, W, L, Result);
   }
   (void)Window;
 }
@@ -176,7 +179,9 @@ void RegisterWindowClasses() {
   static bool registered = false;
   if (registered) return;
   registered = true;
-  INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_TREEVIEW_CLASSES | ICC_UPDOWN_CLASS | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
+  INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
+                                ICC_TREEVIEW_CLASSES | ICC_UPDOWN_CLASS | ICC_BAR_CLASSES |
+                                    ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
   HINSTANCE instance = GetModuleHandleA(nullptr);
   WNDCLASSEXA own{};
@@ -206,8 +211,8 @@ HWND ParkingWindow() {
   static HWND parking = nullptr;
   if (!parking || !IsWindow(parking)) {
     RegisterWindowClasses();
-    parking = CreateWindowExA(WS_EX_TOOLWINDOW, kParkingClass, "", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 1, 1, nullptr,
-                              nullptr, GetModuleHandleA(nullptr), nullptr);
+    parking = CreateWindowExA(WS_EX_TOOLWINDOW, kParkingClass, "", WS_POPUP | WS_CLIPCHILDREN, 0, 0,
+                              1, 1, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   }
   return parking;
 }
@@ -216,7 +221,8 @@ HWND MessageWindow() {
   static HWND window = nullptr;
   if (!window || !IsWindow(window)) {
     RegisterWindowClasses();
-    window = CreateWindowExA(0, kMessageClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleA(nullptr), nullptr);
+    window = CreateWindowExA(0, kMessageClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                             GetModuleHandleA(nullptr), nullptr);
   }
   return window;
 }
@@ -249,9 +255,11 @@ std::unique_ptr<TControl::TImpl> Make(const char* ClassName, DWORD Style, DWORD 
   // A control that the program has not placed yet is 100 x 30 pixels, as on the other window
   // systems: big enough to be seen and clicked.
   const int width = child ? 100 : 0, height = child ? 30 : 0;
-  HWND window = CreateWindowExA(ExStyle, ClassName, "", Style, 0, 0, width, height, child ? ParkingWindow() : nullptr,
-                                child ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(nextId++)) : nullptr,
-                                GetModuleHandleA(nullptr), nullptr);
+  HWND window =
+      CreateWindowExA(ExStyle, ClassName, "", Style, 0, 0, width, height,
+                      child ? ParkingWindow() : nullptr,
+                      child ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(nextId++)) : nullptr,
+                      GetModuleHandleA(nullptr), nullptr);
   if (!window) throw EOutOfResources(Format("Error creating window (%s)", ClassName));
   impl->Handle = window;
   SetPropA(window, kImplProperty, impl.get());
@@ -274,14 +282,15 @@ void Recreate(TControl::TImpl& Impl, const char* ClassName, DWORD Style, DWORD E
     parent = GetParent(old);
     MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
     id = GetWindowLongPtrA(old, GWLP_ID);
-    Style |= static_cast<DWORD>(GetWindowLongPtrA(old, GWL_STYLE) & (WS_VISIBLE | WS_TABSTOP | WS_DISABLED));
+    Style |= static_cast<DWORD>(GetWindowLongPtrA(old, GWL_STYLE) &
+                                (WS_VISIBLE | WS_TABSTOP | WS_DISABLED));
     SetWindowLongPtrA(old, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Impl.ClassProc));
     RemovePropA(old, kImplProperty);
     Impl.Handle = nullptr;
   }
-  HWND window = CreateWindowExA(ExStyle, ClassName, "", Style | WS_CHILD | WS_CLIPSIBLINGS, r.left, r.top,
-                                r.right - r.left, r.bottom - r.top, parent, reinterpret_cast<HMENU>(id),
-                                GetModuleHandleA(nullptr), nullptr);
+  HWND window = CreateWindowExA(ExStyle, ClassName, "", Style | WS_CHILD | WS_CLIPSIBLINGS, r.left,
+                                r.top, r.right - r.left, r.bottom - r.top, parent,
+                                reinterpret_cast<HMENU>(id), GetModuleHandleA(nullptr), nullptr);
   if (!window) throw EOutOfResources(Format("Error creating window (%s)", ClassName));
   if (old) {
     SetWindowPos(window, old, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -289,7 +298,8 @@ void Recreate(TControl::TImpl& Impl, const char* ClassName, DWORD Style, DWORD E
   }
   Impl.Handle = window;
   SetPropA(window, kImplProperty, &Impl);
-  Impl.ClassProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SubclassProc)));
+  Impl.ClassProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SubclassProc)));
   if (Impl.Font) SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(Impl.Font), FALSE);
 }
 

@@ -16,7 +16,8 @@ namespace {
 using AboutQtTest = gui_test::GuiTest;
 
 TEST_F(AboutQtTest, IsAnApplicationModalWindowOfFixedSizeWithACloseBoxAlone) {
-  vcl::TOwnedPtr<TfrmAboutPelton> box(TfrmAboutPelton::CreateWithCaption("About Traffic (TVellum demo)"));
+  vcl::TOwnedPtr<TfrmAboutPelton> box(
+      TfrmAboutPelton::CreateWithCaption("About Traffic (TVellum demo)"));
   bool checked = false;
   vcl::QueueModalAnswer([&](QWidget* modal) {
     checked = true;

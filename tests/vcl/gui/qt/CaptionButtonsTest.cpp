@@ -34,12 +34,42 @@ void ExpectButtons(const TButtonsRow& Row, const QWidget* Window) {
 
 TEST_F(CaptionButtonsTest, BorderStyleAndIconsChooseTheButtons) {
   const TButtonsRow rows[] = {
-      {"sizeable, all icons", vcl::bsSizeable, {vcl::biSystemMenu, vcl::biMinimize, vcl::biMaximize}, true, true, true, false},
-      {"single, all icons", vcl::bsSingle, {vcl::biSystemMenu, vcl::biMinimize, vcl::biMaximize}, true, true, true, true},
+      {"sizeable, all icons",
+       vcl::bsSizeable,
+       {vcl::biSystemMenu, vcl::biMinimize, vcl::biMaximize},
+       true,
+       true,
+       true,
+       false},
+      {"single, all icons",
+       vcl::bsSingle,
+       {vcl::biSystemMenu, vcl::biMinimize, vcl::biMaximize},
+       true,
+       true,
+       true,
+       true},
       {"single, system menu only", vcl::bsSingle, {vcl::biSystemMenu}, true, false, false, true},
-      {"single, minimise without system menu", vcl::bsSingle, {vcl::biMinimize}, false, false, false, true},
-      {"sizeable, no maximise", vcl::bsSizeable, {vcl::biSystemMenu, vcl::biMinimize}, true, true, false, false},
-      {"dialog ignores minimise and maximise", vcl::bsDialog, {vcl::biSystemMenu, vcl::biMinimize, vcl::biMaximize}, true, false, false, true},
+      {"single, minimise without system menu",
+       vcl::bsSingle,
+       {vcl::biMinimize},
+       false,
+       false,
+       false,
+       true},
+      {"sizeable, no maximise",
+       vcl::bsSizeable,
+       {vcl::biSystemMenu, vcl::biMinimize},
+       true,
+       true,
+       false,
+       false},
+      {"dialog ignores minimise and maximise",
+       vcl::bsDialog,
+       {vcl::biSystemMenu, vcl::biMinimize, vcl::biMaximize},
+       true,
+       false,
+       false,
+       true},
   };
   for (const TButtonsRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -61,7 +91,8 @@ TEST_F(CaptionButtonsTest, BorderStyleAndIconsChooseTheButtons) {
 
 TEST_F(CaptionButtonsTest, AboutBoxHasACloseBoxAloneEachTimeItIsShown) {
   vcl::TOwnedPtr<TfrmAboutPelton> box(TfrmAboutPelton::CreateWithCaption("About KeyScope"));
-  const TButtonsRow about{"About box", vcl::bsSingle, {vcl::biSystemMenu}, true, false, false, true};
+  const TButtonsRow about{"About box", vcl::bsSingle, {vcl::biSystemMenu}, true, false,
+                          false,       true};
   for (int shown = 1; shown <= 2; ++shown) {
     SCOPED_TRACE(shown);
     box->Show();

@@ -43,7 +43,9 @@ TEST_F(ControlsQtTest, AltAndTheUnderlinedLetterPressTheButton) {
   list->SetTag(1);
   std::vector<intptr_t> pressed;
   for (vcl::TButton* b : {start, list}) {
-    b->SetOnClick([&](vcl::TObject* Sender) { pressed.push_back(dynamic_cast<vcl::TButton*>(Sender)->Tag()); });
+    b->SetOnClick([&](vcl::TObject* Sender) {
+      pressed.push_back(dynamic_cast<vcl::TButton*>(Sender)->Tag());
+    });
   }
   ShowForm();
   // Qt shows the press for a moment before the click, as Windows does.
@@ -62,8 +64,8 @@ TEST_F(ControlsQtTest, AltAndTheUnderlinedLetterPressTheButton) {
 TEST_F(ControlsQtTest, GlyphBottomLeftColourIsTransparent) {
   vcl::TBitmap strip = vcl::GlyphCanvas(40, 20);
   for (int y = 5; y < 15; ++y) {
-    strip.SetPixel(8, y, vcl::clWhite);   // normal image
-    strip.SetPixel(28, y, vcl::clGray);   // greyed image
+    strip.SetPixel(8, y, vcl::clWhite);  // normal image
+    strip.SetPixel(28, y, vcl::clGray);  // greyed image
   }
   EXPECT_EQ(vcl::GlyphTransparentColor(strip), vcl::clOlive);
   const QImage normal = vcl::GlyphImage(strip, 2, 0).toImage();

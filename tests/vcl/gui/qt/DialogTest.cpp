@@ -20,7 +20,8 @@ TEST_F(DialogTest, FontDialogConfirmedGivesTheChosenFont) {
   vcl::QueueModalAnswer([](QWidget* modal) {
     auto* qt = qobject_cast<QFontDialog*>(modal);
     ASSERT_NE(qt, nullptr);
-    EXPECT_EQ(qt->currentFont().family(), "Liberation Serif") << "opens on the font drawn for the name";
+    EXPECT_EQ(qt->currentFont().family(), "Liberation Serif")
+        << "opens on the font drawn for the name";
     QFont chosen("Liberation Mono");
     chosen.setPixelSize(13);
     chosen.setBold(true);

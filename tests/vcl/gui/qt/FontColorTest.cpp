@@ -15,9 +15,10 @@ TEST_F(FontColorTest, FontNamesMapToTheInstalledFontsWithTheirMetrics) {
     const char* name;
     const char* family;
   };
-  for (const Row& row : {Row{"MS Sans Serif", "Liberation Sans"}, Row{"Arial", "Liberation Sans"},
-                         Row{"System", "Liberation Sans"}, Row{"ms sans serif", "Liberation Sans"},
-                         Row{"Times New Roman", "Liberation Serif"}, Row{"Courier New", "Liberation Mono"}}) {
+  for (const Row& row :
+       {Row{"MS Sans Serif", "Liberation Sans"}, Row{"Arial", "Liberation Sans"},
+        Row{"System", "Liberation Sans"}, Row{"ms sans serif", "Liberation Sans"},
+        Row{"Times New Roman", "Liberation Serif"}, Row{"Courier New", "Liberation Mono"}}) {
     SCOPED_TRACE(row.name);
     vcl::TFont font;
     font.SetName(row.name);
@@ -28,7 +29,8 @@ TEST_F(FontColorTest, FontNamesMapToTheInstalledFontsWithTheirMetrics) {
     EXPECT_EQ(drawn.pixelSize(), 16);
     EXPECT_EQ(font.Name(), row.name) << "the stored name is kept";
   }
-  EXPECT_EQ(vcl::FontFamilyFor("DejaVu Sans"), "DejaVu Sans") << "other names go to the matcher as they are";
+  EXPECT_EQ(vcl::FontFamilyFor("DejaVu Sans"), "DejaVu Sans")
+      << "other names go to the matcher as they are";
 }
 
 TEST_F(FontColorTest, HeightAndStyles) {
@@ -83,13 +85,15 @@ TEST_F(FontColorTest, ColoursInQtTerms) {
     vcl::TColor color;
     QColor expected;
   };
-  for (const Row& row : {Row{"clRed", vcl::clRed, QColor(255, 0, 0)}, Row{"clNavy", vcl::clNavy, QColor(0, 0, 128)},
-                         Row{"clOlive", vcl::clOlive, QColor(128, 128, 0)}, Row{"BGR order", 0x00563412, QColor(0x12, 0x34, 0x56)},
-                         Row{"clActiveCaption", vcl::clActiveCaption, QColor(10, 36, 106)},
-                         Row{"clInactiveCaption", vcl::clInactiveCaption, QColor(128, 128, 128)},
-                         Row{"clWindow", vcl::clWindow, QGuiApplication::palette().color(QPalette::Base)},
-                         Row{"clBtnFace", vcl::clBtnFace, QGuiApplication::palette().color(QPalette::Button)},
-                         Row{"clWindowText", vcl::clWindowText, QGuiApplication::palette().color(QPalette::Text)}}) {
+  for (const Row& row :
+       {Row{"clRed", vcl::clRed, QColor(255, 0, 0)}, Row{"clNavy", vcl::clNavy, QColor(0, 0, 128)},
+        Row{"clOlive", vcl::clOlive, QColor(128, 128, 0)},
+        Row{"BGR order", 0x00563412, QColor(0x12, 0x34, 0x56)},
+        Row{"clActiveCaption", vcl::clActiveCaption, QColor(10, 36, 106)},
+        Row{"clInactiveCaption", vcl::clInactiveCaption, QColor(128, 128, 128)},
+        Row{"clWindow", vcl::clWindow, QGuiApplication::palette().color(QPalette::Base)},
+        Row{"clBtnFace", vcl::clBtnFace, QGuiApplication::palette().color(QPalette::Button)},
+        Row{"clWindowText", vcl::clWindowText, QGuiApplication::palette().color(QPalette::Text)}}) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(vcl::ColorToQColor(row.color), row.expected);
   }

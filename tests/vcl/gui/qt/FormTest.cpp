@@ -46,7 +46,8 @@ TEST_F(FormQtTest, TabOrderFollowsTabOrderAndSkipsControlsWithoutTabStop) {
   auto* second = new vcl::TEdit(form);
   auto* memo = new vcl::TMemo(form);
   auto* inPanel = new vcl::TButton(form);
-  for (vcl::TControl* c : std::initializer_list<vcl::TControl*>{second, first, memo}) c->SetParent(form);
+  for (vcl::TControl* c : std::initializer_list<vcl::TControl*>{second, first, memo})
+    c->SetParent(form);
   inPanel->SetParent(panel);
   second->SetTabOrder(2);
   first->SetTabOrder(1);
@@ -99,4 +100,3 @@ TEST_F(FormQtTest, AControlMayOutliveOrPrecedeItsParent) {
 }
 
 }  // namespace
-

@@ -23,18 +23,21 @@ class GuiTest : public ::testing::Test {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     vcl::ClearModalAnswers();
     // A modal window that no answer was queued for fails the test instead of hanging it.
-    vcl::SetModalFallback([](QWidget* modal) {
-      ADD_FAILURE() << "a modal window opened that the test did not answer: "
-                    << modal->metaObject()->className() << " \"" << modal->windowTitle().toStdString() << "\"";
-      if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-        ADD_FAILURE() << "its text: " << box->text().toStdString();
-      }
-      if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-        dialog->reject();
-      } else {
-        modal->close();
-      }
-    }, 3000);
+    vcl::SetModalFallback(
+        [](QWidget* modal) {
+          ADD_FAILURE() << "a modal window opened that the test did not answer: "
+                        << modal->metaObject()->className() << " \""
+                        << modal->windowTitle().toStdString() << "\"";
+          if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            ADD_FAILURE() << "its text: " << box->text().toStdString();
+          }
+          if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            dialog->reject();
+          } else {
+            modal->close();
+          }
+        },
+        3000);
     FApplication = std::make_unique<vcl::TApplication>();
   }
   void TearDown() override {

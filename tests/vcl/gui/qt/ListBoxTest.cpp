@@ -43,7 +43,8 @@ TEST_F(ListBoxTest, TheSelectionKeepsItsHighlightWithoutTheFocus) {
   const QPalette palette = vcl::ListWidget(fresh)->palette();
   QApplication::setPalette(desktop, "QAbstractItemView");
   ASSERT_NE(desktop.color(QPalette::Inactive, QPalette::Highlight), QColor(200, 200, 200));
-  EXPECT_EQ(palette.color(QPalette::Inactive, QPalette::Highlight), palette.color(QPalette::Active, QPalette::Highlight));
+  EXPECT_EQ(palette.color(QPalette::Inactive, QPalette::Highlight),
+            palette.color(QPalette::Active, QPalette::Highlight));
 }
 
 }  // namespace

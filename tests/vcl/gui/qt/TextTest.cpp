@@ -22,7 +22,10 @@ TEST_F(TextTest, ConvertsUtf8BothWays) {
     QString shown;
   } rows[] = {
       {"ASCII", "Traffic", QStringLiteral("Traffic")},
-      {"letters", "Gr\xC3\xBC\xC3\x9F" "e", QString::fromUtf8(u8"Gr\u00FC\u00DFe")},
+      {"letters",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e",
+       QString::fromUtf8(u8"Gr\u00FC\u00DFe")},
       {"euro sign", "\xE2\x82\xAC", QString(QChar(0x20AC))},
       {"outside the basic plane", "\xF0\x9F\x9A\xA6", QString::fromUcs4(U"\U0001F6A6", 1)},
       {"zero byte", std::string("a\0b", 3), QString("a") + QChar(0) + "b"},
@@ -51,9 +54,13 @@ TEST_F(TextTest, ControlsKeepBytesThatAreNotUtf8UntilEdited) {
   auto* tree = new vcl::TTreeView(form);
   tree->SetParent(form);
 
-  const std::string latin1 = "Gr\xFC\xDF" "e";  // Windows-1252 bytes, as an old program stored them
+  const std::string latin1 =
+      "Gr\xFC\xDF"
+      "e";  // Windows-1252 bytes, as an old program stored them
   const QString shown = QString("Gr") + QChar(0xFFFD) + QChar(0xFFFD) + "e";
-  const std::string edited = "Gr\xEF\xBF\xBD\xEF\xBF\xBD" "e!";  // the replacement characters and "!" in UTF-8
+  const std::string edited =
+      "Gr\xEF\xBF\xBD\xEF\xBF\xBD"
+      "e!";  // the replacement characters and "!" in UTF-8
 
   struct Row {
     const char* control;
@@ -63,16 +70,18 @@ TEST_F(TextTest, ControlsKeepBytesThatAreNotUtf8UntilEdited) {
     std::function<void(const QString&)> userEdit;
   } rows[] = {
       {"edit", [&](const std::string& s) { edit->SetText(s); }, [&] { return edit->Text(); },
-       [&] { return vcl::EditWidget(edit)->text(); }, [&](const QString& s) { vcl::EditWidget(edit)->setText(s); }},
-      {"combo box text", [&](const std::string& s) { combo->SetText(s); }, [&] { return combo->Text(); },
-       [&] { return vcl::ComboWidget(combo)->currentText(); },
+       [&] { return vcl::EditWidget(edit)->text(); },
+       [&](const QString& s) { vcl::EditWidget(edit)->setText(s); }},
+      {"combo box text", [&](const std::string& s) { combo->SetText(s); },
+       [&] { return combo->Text(); }, [&] { return vcl::ComboWidget(combo)->currentText(); },
        [&](const QString& s) { vcl::ComboWidget(combo)->lineEdit()->setText(s); }},
       {"combo box item",
        [&](const std::string& s) {
          combo->Items().Clear();
          combo->Items().Add(s);
        },
-       [&] { return combo->Items().Strings(0); }, [&] { return vcl::ComboWidget(combo)->itemText(0); },
+       [&] { return combo->Items().Strings(0); },
+       [&] { return vcl::ComboWidget(combo)->itemText(0); },
        [&](const QString& s) { vcl::ComboWidget(combo)->setItemText(0, s); }},
       {"combo box text of the selected item",
        [&](const std::string& s) {
@@ -87,14 +96,16 @@ TEST_F(TextTest, ControlsKeepBytesThatAreNotUtf8UntilEdited) {
          list->Items().Clear();
          list->Items().Add(s);
        },
-       [&] { return list->Items().Strings(0); }, [&] { return vcl::ListWidget(list)->item(0)->text(); },
+       [&] { return list->Items().Strings(0); },
+       [&] { return vcl::ListWidget(list)->item(0)->text(); },
        [&](const QString& s) { vcl::ListWidget(list)->item(0)->setText(s); }},
       {"tree node",
        [&](const std::string& s) {
          tree->Items().Clear();
          tree->Items().AddChild(nullptr, s);
        },
-       [&] { return tree->Items().GetFirstNode()->Text(); }, [&] { return vcl::TreeWidget(tree)->topLevelItem(0)->text(0); },
+       [&] { return tree->Items().GetFirstNode()->Text(); },
+       [&] { return vcl::TreeWidget(tree)->topLevelItem(0)->text(0); },
        [&](const QString& s) { vcl::TreeWidget(tree)->topLevelItem(0)->setText(0, s); }},
   };
   for (const Row& row : rows) {

@@ -64,7 +64,8 @@ TEST_F(TreeViewTest, ShowLinesDrawsTheConnectingLines) {
     const QImage picture = vcl::TreeWidget(tree)->viewport()->grab().toImage();
     int grey = 0;
     for (int y = 0; y < picture.height(); ++y) {
-      for (int x = 0; x < 2 * tree->Indent(); ++x) grey += picture.pixelColor(x, y) == QColor(128, 128, 128);
+      for (int x = 0; x < 2 * tree->Indent(); ++x)
+        grey += picture.pixelColor(x, y) == QColor(128, 128, 128);
     }
     return grey;
   };
@@ -85,10 +86,12 @@ TEST_F(TreeViewTest, HideSelection) {
   QApplication::setPalette(desktop, "QAbstractItemView");
   EXPECT_TRUE(fresh->HideSelection());
   QPalette palette = vcl::TreeWidget(fresh)->palette();
-  EXPECT_EQ(palette.color(QPalette::Inactive, QPalette::Highlight), palette.color(QPalette::Inactive, QPalette::Base));
+  EXPECT_EQ(palette.color(QPalette::Inactive, QPalette::Highlight),
+            palette.color(QPalette::Inactive, QPalette::Base));
   fresh->SetHideSelection(false);
   palette = vcl::TreeWidget(fresh)->palette();
-  EXPECT_EQ(palette.color(QPalette::Inactive, QPalette::Highlight), palette.color(QPalette::Active, QPalette::Highlight));
+  EXPECT_EQ(palette.color(QPalette::Inactive, QPalette::Highlight),
+            palette.color(QPalette::Active, QPalette::Highlight));
 }
 
 }  // namespace

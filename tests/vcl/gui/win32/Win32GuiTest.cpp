@@ -23,10 +23,12 @@ class Win32GuiTest : public ::testing::Test {
     FForm->SetCaption("Win32 test form");
     ClearModalAnswers();
     // A modal window nobody answers must not hang the run.
-    SetModalFallback([](TModalWindow& Window) {
-      ADD_FAILURE() << "unanswered modal window: " << Window.Caption();
-      Window.Reject();
-    }, 3000);
+    SetModalFallback(
+        [](TModalWindow& Window) {
+          ADD_FAILURE() << "unanswered modal window: " << Window.Caption();
+          Window.Reject();
+        },
+        3000);
   }
   void TearDown() override {
     SetModalFallback(nullptr);
@@ -73,7 +75,10 @@ TEST_F(Win32GuiTest, SelectionsSetFromCodeFireNoClickTheUsersDo) {
   EXPECT_EQ(listClicks, 2);
   // The click handler sees the selection that the click made.
   TTreeNode* seen = nullptr;
-  tree->SetOnClick([&](TObject*) { ++treeClicks; seen = tree->Selected(); });
+  tree->SetOnClick([&](TObject*) {
+    ++treeClicks;
+    seen = tree->Selected();
+  });
   ClickNode(*tree, *top);
   EXPECT_EQ(treeClicks, 1);
   EXPECT_EQ(seen, top);
@@ -261,10 +266,12 @@ TEST_F(Win32GuiTest, ScreenCursorOverridesTheWindowsCursors) {
   Wait(50);
   HWND window = HandleOf(FForm);
   Screen->SetCursor(crHourGlass);
-  SendMessageA(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  SendMessageA(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window),
+               MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
   EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_WAIT));
   Screen->SetCursor(crDefault);
-  SendMessageA(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  SendMessageA(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window),
+               MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
   EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_ARROW));
 }
 
@@ -272,7 +279,10 @@ TEST_F(Win32GuiTest, FontsByNameAtTheirPixelHeight) {
   struct Row {
     const char* name;
     int32_t height;
-  } rows[] = {{"MS Sans Serif", -11}, {"Times New Roman", -16}, {"Arial", -13}, {"Courier New", -13}};
+  } rows[] = {{"MS Sans Serif", -11},
+              {"Times New Roman", -16},
+              {"Arial", -13},
+              {"Courier New", -13}};
   auto* label = Make<TLabel>(FForm, 8, 8, 200, 30);
   label->SetCaption("Text");
   FForm->Show();

@@ -37,7 +37,8 @@ QWidget* ClientOf(const TControl& Control) {
 // Where typed keys go: the edit line of a combo box, else the widget.
 QWidget* KeyTarget(const TControl& Control) {
   QWidget* widget = Required(Control);
-  if (auto* combo = qobject_cast<QComboBox*>(widget); combo && combo->lineEdit()) return combo->lineEdit();
+  if (auto* combo = qobject_cast<QComboBox*>(widget); combo && combo->lineEdit())
+    return combo->lineEdit();
   return widget;
 }
 
@@ -169,7 +170,8 @@ bool HasFocus(const TControl& Control) {
 
 TRect ScreenRect(const TControl& Control) {
   if (dynamic_cast<const TForm*>(&Control)) {
-    return {Control.Left(), Control.Top(), Control.Left() + Control.Width(), Control.Top() + Control.Height()};
+    return {Control.Left(), Control.Top(), Control.Left() + Control.Width(),
+            Control.Top() + Control.Height()};
   }
   const QWidget* widget = Required(Control);
   return FromQRect(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()));
@@ -179,10 +181,13 @@ std::string ShownText(const TControl& Control) {
   const QWidget* widget = Required(Control);
   if (widget->isWindow()) return FromQString(widget->windowTitle());
   if (auto* label = qobject_cast<const QLabel*>(widget)) return FromQString(label->text());
-  if (auto* button = qobject_cast<const QAbstractButton*>(widget)) return FromQString(button->text());
+  if (auto* button = qobject_cast<const QAbstractButton*>(widget))
+    return FromQString(button->text());
   if (auto* edit = qobject_cast<const QLineEdit*>(widget)) return FromQString(edit->text());
-  if (auto* combo = qobject_cast<const QComboBox*>(widget)) return FromQString(combo->currentText());
-  if (auto* memo = qobject_cast<const QPlainTextEdit*>(widget)) return FromQString(memo->toPlainText());
+  if (auto* combo = qobject_cast<const QComboBox*>(widget))
+    return FromQString(combo->currentText());
+  if (auto* memo = qobject_cast<const QPlainTextEdit*>(widget))
+    return FromQString(memo->toPlainText());
   return {};
 }
 
@@ -193,7 +198,8 @@ TColor ShownColor(const TControl& Control) {
 
 TColor ShownFontColor(const TControl& Control) {
   const QWidget* widget = Required(Control);
-  const QPalette::ColorRole role = Control.Impl()->ColorRole == QPalette::Base ? QPalette::Text : QPalette::WindowText;
+  const QPalette::ColorRole role =
+      Control.Impl()->ColorRole == QPalette::Base ? QPalette::Text : QPalette::WindowText;
   return QColorToColor(widget->palette().color(QPalette::Active, role));
 }
 
@@ -201,7 +207,9 @@ std::string ShownFontFamily(const TControl& Control) {
   return FromQString(QFontInfo(Required(Control)->font()).family());
 }
 
-int32_t ShownFontPixels(const TControl& Control) { return QFontInfo(Required(Control)->font()).pixelSize(); }
+int32_t ShownFontPixels(const TControl& Control) {
+  return QFontInfo(Required(Control)->font()).pixelSize();
+}
 
 TBitmap Capture(TControl& Control) { return FromQImage(Required(Control)->grab().toImage()); }
 

@@ -64,7 +64,8 @@ UINT VirtualKey(TKey Key) {
 }
 
 int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
@@ -106,8 +107,8 @@ void PressKey(TWinControl& Control, TKey Key) {
   SetFocus(target);
   const UINT vk = VirtualKey(Key);
   const UINT scan = MapVirtualKeyA(vk, MAPVK_VK_TO_VSC);
-  const bool extended = Key == TKey::Up || Key == TKey::Down || Key == TKey::Home || Key == TKey::End ||
-                        Key == TKey::PageUp || Key == TKey::PageDown;
+  const bool extended = Key == TKey::Up || Key == TKey::Down || Key == TKey::Home ||
+                        Key == TKey::End || Key == TKey::PageUp || Key == TKey::PageDown;
   const LPARAM down = 1 | (static_cast<LPARAM>(scan) << 16) | (extended ? (1 << 24) : 0);
   PostMessageA(target, WM_KEYDOWN, vk, down);
   PostMessageA(target, WM_KEYUP, vk, down | (1u << 30) | (1u << 31));
@@ -116,7 +117,8 @@ void PressKey(TWinControl& Control, TKey Key) {
 
 void SelectItem(TListBox& List, int32_t Index) {
   HWND list = Required(List);
-  if (Index < 0 || Index >= List.Items().Count()) throw EStringListError(Format("List index out of bounds (%d)", Index));
+  if (Index < 0 || Index >= List.Items().Count())
+    throw EStringListError(Format("List index out of bounds (%d)", Index));
   RECT client, row;
   GetClientRect(list, &client);
   SendMessageA(list, LB_GETITEMRECT, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(&row));
@@ -129,10 +131,12 @@ void SelectItem(TListBox& List, int32_t Index) {
 
 void SelectItem(TComboBox& Combo, int32_t Index) {
   HWND combo = Required(Combo);
-  if (Index < 0 || Index >= Combo.Items().Count()) throw EStringListError(Format("List index out of bounds (%d)", Index));
+  if (Index < 0 || Index >= Combo.Items().Count())
+    throw EStringListError(Format("List index out of bounds (%d)", Index));
   // What the drop-down list does when the user picks a row: it selects it and notifies.
   SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(Index), 0);
-  SendMessageA(GetParent(combo), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+  SendMessageA(GetParent(combo), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(combo));
   Drain();
 }
 
@@ -144,7 +148,8 @@ void ClickNode(TTreeView& Tree, TTreeNode& Node) {
   Drain();
   RECT r;
   std::memcpy(&r, &item, sizeof item);  // TVM_GETITEMRECT takes the item in the rectangle
-  if (!SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r))) throw Exception("The node's row is not on the screen");
+  if (!SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r)))
+    throw Exception("The node's row is not on the screen");
   RECT client;
   GetClientRect(tree, &client);
   // Near the start of the row's text, which stays inside the view however deep the node sits.
@@ -156,7 +161,8 @@ TTreeNode* NodeAt(TTreeView& Tree, int32_t X, int32_t Y) {
   if (!tree) return nullptr;
   TVHITTESTINFO hit{};
   hit.pt = {X, Y};
-  auto item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+  auto item = reinterpret_cast<HTREEITEM>(
+      SendMessageA(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
   if (!item || !(hit.flags & TVHT_ONITEM)) return nullptr;
   return Tree.Items().NodeOf(reinterpret_cast<TTreeNode::TImpl*>(item));
 }
@@ -189,7 +195,8 @@ bool Showing(const TControl& Control) {
 
 bool HasFocus(const TControl& Control) {
   HWND window = HandleOf(Control);
-  return window && (GetFocus() == window || (dynamic_cast<const TComboBox*>(&Control) && GetFocus() == KeyTarget(Control)));
+  return window && (GetFocus() == window ||
+                    (dynamic_cast<const TComboBox*>(&Control) && GetFocus() == KeyTarget(Control)));
 }
 
 TRect ScreenRect(const TControl& Control) {
@@ -223,17 +230,19 @@ void ShownColors(const TControl& Control, COLORREF& Back, COLORREF& Text) {
     return;
   }
   if (lstrcmpiA(cls, kOwnWindowClass) != 0) {
-    const UINT message = lstrcmpiA(cls, "Static") == 0 ? WM_CTLCOLORSTATIC
-                         : lstrcmpiA(cls, "Button") == 0 ? WM_CTLCOLORBTN
+    const UINT message = lstrcmpiA(cls, "Static") == 0    ? WM_CTLCOLORSTATIC
+                         : lstrcmpiA(cls, "Button") == 0  ? WM_CTLCOLORBTN
                          : lstrcmpiA(cls, "ListBox") == 0 ? WM_CTLCOLORLISTBOX
                                                           : WM_CTLCOLOREDIT;
     HDC dc = CreateCompatibleDC(nullptr);
     SetBkColor(dc, GetSysColor(COLOR_WINDOW));
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-    const auto brush = reinterpret_cast<HBRUSH>(SendMessageA(GetParent(window), message, reinterpret_cast<WPARAM>(dc),
+    const auto brush = reinterpret_cast<HBRUSH>(SendMessageA(GetParent(window), message,
+                                                             reinterpret_cast<WPARAM>(dc),
                                                              reinterpret_cast<LPARAM>(window)));
     LOGBRUSH logBrush{};
-    Back = brush && GetObjectA(brush, sizeof logBrush, &logBrush) ? logBrush.lbColor : GetBkColor(dc);
+    Back = brush && GetObjectA(brush, sizeof logBrush, &logBrush) ? logBrush.lbColor
+                                                                  : GetBkColor(dc);
     Text = GetTextColor(dc);
     DeleteDC(dc);
     return;
@@ -292,7 +301,8 @@ int32_t ShownFontPixels(const TControl& Control) {
 
 TBitmap Capture(TControl& Control) {
   HWND window = Required(Control);
-  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  RedrawWindow(window, nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   Drain();
   return CaptureWindow(window);
 }

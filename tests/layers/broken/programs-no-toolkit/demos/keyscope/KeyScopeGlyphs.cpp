@@ -1,2 +1,2 @@
 #include "KeyScopeGlyphs.h"
-  #  include <QPainter>
+#include <QPainter>
