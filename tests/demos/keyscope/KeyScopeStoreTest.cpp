@@ -2,11 +2,10 @@
 // library's error box titled by the program, and the window goes on with its design settings,
 // leaving the file as it found it.
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 
+#include "support/Files.h"
 #include "support/Platform.h"
 #include <vcl/RegApi.h>
 
@@ -19,23 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-// The store with KeyScope's settings in it, its pages overwritten past the file header.
-void DamagePages(const fs::path& path) {
-  std::string bytes = ReadFile(path);
-  ASSERT_GT(bytes.size(), 1000u);
-  for (size_t i = 100; i < bytes.size(); i += 3) bytes[i] = static_cast<char>(0xFF);
-  WriteFile(path, bytes);
-}
+using vellum_test::DamagePages;
+using vellum_test::ReadFile;
+using vellum_test::WriteFile;
 
 void NotAStore(const fs::path& path) { WriteFile(path, "KeyScope settings, typed by hand\n"); }
 

@@ -1,0 +1,27 @@
+#include "support/Files.h"
+
+#include <fstream>
+#include <iterator>
+
+#include <gtest/gtest.h>
+
+namespace vellum_test {
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+void DamagePages(const std::filesystem::path& path) {
+  std::string bytes = ReadFile(path);
+  ASSERT_GT(bytes.size(), 1000u);
+  for (size_t i = 100; i < bytes.size(); i += 3) bytes[i] = static_cast<char>(0xFF);
+  WriteFile(path, bytes);
+}
+
+}  // namespace vellum_test

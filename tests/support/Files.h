@@ -1,0 +1,18 @@
+// Files as bytes, for tests that read, replace or damage a store's file.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace vellum_test {
+
+// The whole file (empty when it cannot be read).
+std::string ReadFile(const std::filesystem::path& path);
+// Replaces the file's contents with bytes.
+void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+// Overwrites the pages of the store's file past its header, so that the file stays a store by
+// its header but its keys cannot be read. The file must hold more than a header (a store with
+// something written in it).
+void DamagePages(const std::filesystem::path& path);
+
+}  // namespace vellum_test
