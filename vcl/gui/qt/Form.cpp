@@ -2,6 +2,8 @@
 // sequence, and modal display.
 #include "QtImpl.h"
 
+#include <vcl/gui/FormPlacing.h>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -327,16 +329,10 @@ void TForm::SetVisible(bool Value) {
   FShowing = false;
   if (!WidgetOf(this)) return;
   FVisible = true;
-  if (FPosition == poScreenCenter || FPosition == poDesktopCenter ||
-      (FPosition == poMainFormCenter && !(Application && Application->MainForm() != this))) {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-      // The whole screen, as the class library centres: (screen - window) div 2.
-      const QRect area = screen->geometry();
-      QRect outer = ToQRect(BoundsRect());
-      outer.moveTopLeft(QPoint(area.x() + (area.width() - outer.width()) / 2,
-                               area.y() + (area.height() - outer.height()) / 2));
-      SetClientGeometry(ClientFromOuter(FromQRect(outer)));
-    }
+  if (CentredWhenShown(*this)) {
+    // On the whole screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+      SetClientGeometry(ClientFromOuter(CentredOn(BoundsRect(), FromQRect(screen->geometry()))));
   }
   UpdateTabOrder();
   Realign();
