@@ -358,44 +358,18 @@ void TForm::SetVisible(bool Value) {
   }
 }
 
-bool TForm::HandleCloseRequest() {
-  if (!CloseQuery()) {
-    if (Modal()) FModalResult = mrNone;
-    return false;
-  }
-  const bool isMain = Application && Application->MainForm() == this;
-  TCloseAction action = caHide;
-  if (FOnClose) {
-    if (!Dispatch(this, [&] { FOnClose(this, action); })) action = caNone;
-  }
-  if (action == caNone) {
-    if (Modal()) FModalResult = mrNone;
-    return false;
-  }
-  if (Modal()) {
-    if (FModalResult == mrNone) FModalResult = mrCancel;
-    FVisible = false;
-    FFormImpl->ModalLoop->exit(0);
-    return true;
-  }
-  if (isMain) {
-    FVisible = false;
-    Application->MainFormClosed();
-    return true;
-  }
-  if (action == caMinimize) {
-    if (WidgetOf(this)) WidgetOf(this)->showMinimized();
-    return false;
-  }
-  if (action == caFree) {
-    // Freed once the event that closed it is over; the widget lives exactly as long as the form.
-    QPointer<QWidget> alive(WidgetOf(this));
-    QTimer::singleShot(0, QCoreApplication::instance(), [this, alive] {
-      if (alive) FreeComponent(this);
-    });
-  }
-  FVisible = false;
-  return true;
+void TForm::EndModalLoop() { FFormImpl->ModalLoop->exit(0); }
+
+void TForm::MinimizeWindow() {
+  if (WidgetOf(this)) WidgetOf(this)->showMinimized();
+}
+
+void TForm::FreeAfterEvent() {
+  // The widget lives exactly as long as the form.
+  QPointer<QWidget> alive(WidgetOf(this));
+  QTimer::singleShot(0, QCoreApplication::instance(), [this, alive] {
+    if (alive) FreeComponent(this);
+  });
 }
 
 void TForm::Close() {

@@ -236,44 +236,17 @@ void TForm::SetVisible(bool Value) {
   }
 }
 
-bool TForm::HandleCloseRequest() {
-  if (!CloseQuery()) {
-    if (Modal()) FModalResult = mrNone;
-    return false;
-  }
-  const bool isMain = Application && Application->MainForm() == this;
-  TCloseAction action = caHide;
-  if (FOnClose) {
-    if (!Dispatch(this, [&] { FOnClose(this, action); })) action = caNone;
-  }
-  if (action == caNone) {
-    if (Modal()) FModalResult = mrNone;
-    return false;
-  }
-  if (Modal()) {
-    if (FModalResult == mrNone) FModalResult = mrCancel;
-    FVisible = false;
-    FFormImpl->EndModal = true;
-    return true;
-  }
-  if (isMain) {
-    FVisible = false;
-    Application->MainFormClosed();
-    return true;
-  }
-  if (action == caMinimize) {
-    if (HandleOf(this)) ShowWindow(HandleOf(this), SW_MINIMIZE);
-    return false;
-  }
-  if (action == caFree) {
-    // Freed once the message that closed it is over.
-    std::weak_ptr<bool> alive = FFormImpl->Alive;
-    RunLater(0, [this, alive] {
-      if (alive.lock()) FreeComponent(this);
-    });
-  }
-  FVisible = false;
-  return true;
+void TForm::EndModalLoop() { FFormImpl->EndModal = true; }
+
+void TForm::MinimizeWindow() {
+  if (HandleOf(this)) ShowWindow(HandleOf(this), SW_MINIMIZE);
+}
+
+void TForm::FreeAfterEvent() {
+  std::weak_ptr<bool> alive = FFormImpl->Alive;
+  RunLater(0, [this, alive] {
+    if (alive.lock()) FreeComponent(this);
+  });
 }
 
 void TForm::Close() {
