@@ -24,4 +24,12 @@ void DamagePages(const std::filesystem::path& path) {
   WriteFile(path, bytes);
 }
 
+std::vector<BadStore> BadStores(const std::string& text) {
+  return {
+      {"a damaged store", DamagePages},
+      {"a file that is not a store",
+       [text](const std::filesystem::path& path) { WriteFile(path, text); }},
+  };
+}
+
 }  // namespace vellum_test

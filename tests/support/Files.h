@@ -2,7 +2,9 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace vellum_test {
 
@@ -14,5 +16,14 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 // its header but its keys cannot be read. The file must hold more than a header (a store with
 // something written in it).
 void DamagePages(const std::filesystem::path& path);
+
+// The ways a store's file with a program's settings in it can be unusable, that the program
+// must survive: its pages damaged, or a file that is no store at all and holds text, the
+// program's settings as a user might type them in.
+struct BadStore {
+  const char* title;
+  std::function<void(const std::filesystem::path&)> make;
+};
+std::vector<BadStore> BadStores(const std::string& text);
 
 }  // namespace vellum_test

@@ -2,7 +2,6 @@
 // library's error box titled by the program, and the window goes on with its design settings,
 // leaving the file as it found it.
 #include <filesystem>
-#include <functional>
 #include <string>
 
 #include "support/Files.h"
@@ -18,24 +17,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using vellum_test::DamagePages;
 using vellum_test::ReadFile;
-using vellum_test::WriteFile;
-
-void NotAStore(const fs::path& path) { WriteFile(path, "KeyScope settings, typed by hand\n"); }
-
-struct BadStoreRow {
-  const char* title;
-  std::function<void(const fs::path&)> make;
-};
 
 TEST_F(KeyScopeTest, AStoreThatCannotBeUsedIsToldOnceAndTheDesignApplies) {
   VELLUM_SKIP_ON_WIN32("damages the embedded store's file");
-  const BadStoreRow rows[] = {
-      {"a damaged store", DamagePages},
-      {"a file that is not a store", NotAStore},
-  };
-  for (const BadStoreRow& row : rows) {
+  for (const vellum_test::BadStore& row :
+       vellum_test::BadStores("KeyScope settings, typed by hand\n")) {
     SCOPED_TRACE(row.title);
     // Settings that a usable store would give back, written by a first run.
     Form().SetBounds(120, 90, 610, 430);

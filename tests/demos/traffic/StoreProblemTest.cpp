@@ -2,7 +2,6 @@
 // library's error box titled by the program, and the window goes on with its first-start state,
 // leaving the file as it found it.
 #include <filesystem>
-#include <functional>
 #include <string>
 
 #include "support/Files.h"
@@ -18,26 +17,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using vellum_test::DamagePages;
 using vellum_test::ReadFile;
-using vellum_test::WriteFile;
-
-void NotAStore(const fs::path& path) { WriteFile(path, "4000 clGray,clGray,clGreen\n"); }
-
-struct BadStoreRow {
-  const char* title;
-  std::function<void(const fs::path&)> make;
-};
 
 using StoreProblemTest = TrafficTest;
 
 TEST_F(StoreProblemTest, AStoreThatCannotBeUsedIsToldOnceAndTheFirstStartStateApplies) {
   VELLUM_SKIP_ON_WIN32("damages the embedded store's file");
-  const BadStoreRow rows[] = {
-      {"a damaged store", DamagePages},
-      {"a file that is not a store", NotAStore},
-  };
-  for (const BadStoreRow& row : rows) {
+  for (const vellum_test::BadStore& row : vellum_test::BadStores("4000 clGray,clGray,clGreen\n")) {
     SCOPED_TRACE(row.title);
     // Settings that a usable store would give back, written by a first run.
     StoreList({"700 clRed", "300 clGreen"});
