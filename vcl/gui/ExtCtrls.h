@@ -72,6 +72,11 @@ class TShape : public TControl {
  private:
   class TPainter;
   friend class TPainter;
+  // The width of the outline the pen draws (0 for psClear), and the figure's box in a client
+  // area of Width x Height: inside the pen, squared for the square and circular figures and
+  // centred.
+  int32_t OutlineWidth() const;
+  TRect FigureRect(int32_t Width, int32_t Height) const;
   TShapeType FShape = stRectangle;
   std::unique_ptr<TBrush> FBrush;
   std::unique_ptr<TPen> FPen;

@@ -73,7 +73,7 @@ class TShape::TPainter {
     ++Shape.FPaintCount;
     RECT client;
     GetClientRect(window, &client);
-    const int penWidth = Shape.FPen->Style() == psClear ? 0 : Shape.FPen->Width();
+    const int penWidth = Shape.OutlineWidth();
     HPEN pen = penWidth > 0 && Shape.FPen->Color() != clNone
                    ? CreatePen(PS_INSIDEFRAME, penWidth, ToColorRef(Shape.FPen->Color()))
                    : static_cast<HPEN>(GetStockObject(NULL_PEN));
@@ -82,25 +82,11 @@ class TShape::TPainter {
                        : CreateSolidBrush(ToColorRef(Shape.FBrush->Color()));
     HGDIOBJ oldPen = SelectObject(dc, pen);
     HGDIOBJ oldBrush = SelectObject(dc, brush);
-    // The figure's box as the class library computes it: inside the pen, squared for the
-    // square and circular figures and centred.
-    int x = penWidth / 2;
-    int y = x;
-    int w = client.right - penWidth + 1;
-    int h = client.bottom - penWidth + 1;
-    if (penWidth == 0) {
-      --w;
-      --h;
-    }
+    const TRect figure = Shape.FigureRect(client.right, client.bottom);
+    const int x = figure.left, y = figure.top;
+    const int w = figure.right - figure.left, h = figure.bottom - figure.top;
     const int s = std::min(w, h);
-    const TShapeType kind = Shape.FShape;
-    if (kind == stSquare || kind == stRoundSquare || kind == stCircle) {
-      x += (w - s) / 2;
-      y += (h - s) / 2;
-      w = s;
-      h = s;
-    }
-    switch (kind) {
+    switch (Shape.FShape) {
       case stRectangle:
       case stSquare: ::Rectangle(dc, x, y, x + w, y + h); break;
       case stRoundRect:
@@ -148,11 +134,6 @@ TShape::TShape(TComponent* AOwner)
 
 TShape::~TShape() {
   if (Impl()) Impl()->OnMessage = nullptr;
-}
-
-void TShape::SetShape(TShapeType Value) {
-  FShape = Value;
-  Invalidate();
 }
 
 // ---- TTimer ----
