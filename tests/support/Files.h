@@ -4,14 +4,15 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vellum_test {
 
 // The whole file (empty when it cannot be read).
 std::string ReadFile(const std::filesystem::path& path);
-// Replaces the file's contents with bytes.
-void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+// Replaces the file's contents with bytes (a failure to write fails the test).
+void WriteFile(const std::filesystem::path& path, std::string_view bytes);
 // Overwrites the pages of the store's file past its header, so that the file stays a store by
 // its header but its keys cannot be read. The file must hold more than a header (a store with
 // something written in it).
