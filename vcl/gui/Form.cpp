@@ -1,5 +1,5 @@
 // The parts of a form that need no window system: the frame metrics between the outer frame and
-// the client area, the show event, the close query and what a close does.
+// the client area, the border, the show event, the close query and what a close does.
 #include <vcl/gui/Forms.h>
 
 namespace vcl {
@@ -26,6 +26,17 @@ TRect TForm::ClientFromOuter(const TRect& Outer) const {
   if (client.right < client.left) client.right = client.left;
   if (client.bottom < client.top) client.bottom = client.top;
   return client;
+}
+
+void TForm::SetBorderStyle(TFormBorderStyle Value) {
+  FBorderStyle = Value;
+  ApplyWindowFlags();
+  ApplySizePolicy();  // a single or dialog frame keeps its size
+}
+
+void TForm::SetBorderIcons(TBorderIcons Value) {
+  FBorderIcons = Value;
+  ApplyWindowFlags();
 }
 
 void TForm::DoShow() {

@@ -239,17 +239,6 @@ void TForm::SetCaption(const std::string& Value) {
   if (WidgetOf(this)) WidgetOf(this)->setWindowTitle(ToQString(Value));
 }
 
-void TForm::SetBorderStyle(TFormBorderStyle Value) {
-  FBorderStyle = Value;
-  ApplyWindowFlags();
-  ApplySizePolicy();
-}
-
-void TForm::SetBorderIcons(TBorderIcons Value) {
-  FBorderIcons = Value;
-  ApplyWindowFlags();
-}
-
 void TForm::ApplyWindowFlags() {
   QWidget* widget = WidgetOf(this);
   if (!widget) return;

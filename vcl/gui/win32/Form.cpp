@@ -135,16 +135,6 @@ void TForm::SetCaption(const std::string& Value) {
   if (HandleOf(this)) SetWindowTextA(HandleOf(this), Value.c_str());
 }
 
-void TForm::SetBorderStyle(TFormBorderStyle Value) {
-  FBorderStyle = Value;
-  ApplyWindowFlags();
-}
-
-void TForm::SetBorderIcons(TBorderIcons Value) {
-  FBorderIcons = Value;
-  ApplyWindowFlags();
-}
-
 void TForm::ApplyWindowFlags() {
   HWND window = HandleOf(this);
   if (!window) return;
