@@ -54,10 +54,10 @@ inline bool WalHeaderIs(const volatile uint32_t* shm, const WalHeader& header) {
   if (!shm) return false;
   const auto* words = reinterpret_cast<const uint64_t*>(const_cast<const uint32_t*>(shm));
   uint64_t differ = 0;
-  for (int i = 0; i < 6; ++i)
-    differ |= __atomic_load_n(words + i, __ATOMIC_ACQUIRE) ^ header.words[i];
-  for (int i = 0; i < 6; ++i)
-    differ |= __atomic_load_n(words + 6 + i, __ATOMIC_ACQUIRE) ^ header.words[i];
+  // Unrolled: this runs at every answer from the cache.
+#pragma GCC unroll 12
+  for (int i = 0; i < 12; ++i)
+    differ |= __atomic_load_n(words + i, __ATOMIC_ACQUIRE) ^ header.words[i % 6];
   return differ == 0;
 }
 
