@@ -126,6 +126,31 @@ TEST_F(CacheTest, AnswersGivenAgainTouchNoFileUntilSomethingChanges) {
   EXPECT_GT(vcl::regapi::seam::FileCalls(), afterWrite);
 }
 
+// Enough values that the table of values grows several times while it is filled; every one
+// is then answered from memory with its own data, names that differ only in case included.
+TEST_F(CacheTest, ManyValuesAreEachAnsweredWithTheirOwnData) {
+  Key k = MustCreate(CurrentUser(), "Many");
+  ASSERT_EQ(RegBeginTransaction(), ERROR_SUCCESS);
+  constexpr int Count = 6000;
+  for (int i = 0; i < Count; ++i) {
+    const std::string name = (i % 2 ? "Value" : "value") + std::to_string(i);
+    ASSERT_EQ(SetBytes(k.get(), name, REG_SZ, std::string(i % 40, 'x') + std::to_string(i)),
+              ERROR_SUCCESS);
+  }
+  ASSERT_EQ(RegCommitTransaction(), ERROR_SUCCESS);
+  const auto readAll = [&] {
+    for (int i = Count; i-- > 0;) {
+      ASSERT_EQ(Read(k.get(), "vAlUe" + std::to_string(i)),
+                std::string(i % 40, 'x') + std::to_string(i));
+      ASSERT_EQ(Read(k.get(), "value" + std::to_string(i) + "x"), "#2");
+    }
+  };
+  readAll();  // from the database, and now held: the values and the misses
+  const uint64_t calls = vcl::regapi::seam::FileCalls();
+  readAll();
+  EXPECT_EQ(vcl::regapi::seam::FileCalls(), calls) << "an answer given again went to the files";
+}
+
 struct Change {
   const char* what;
   std::vector<std::string> args;  // store_worker's, or the SQL for the sqlite3 shell
