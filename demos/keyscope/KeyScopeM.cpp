@@ -5,6 +5,9 @@
 
 #include <AboutPelton.h>
 
+#include <cstdio>
+#include <string_view>
+
 #include <vcl/gui/Controls.h>
 #include <vcl/Registry.h>
 #include <vcl/SysUtils.h>
@@ -67,6 +70,12 @@ class THourGlass {
   THourGlass(const THourGlass&) = delete;
   THourGlass& operator=(const THourGlass&) = delete;
 };
+
+// A text as far as its first zero byte: what the tree shows of a name or a value's text.
+std::string_view UpToZero(const std::string& S) {
+  const std::string_view text(S);
+  return text.substr(0, text.find('\0'));
+}
 
 // Frees a component when the scope ends, whichever way it ends.
 class TFreeGuard {
@@ -301,10 +310,23 @@ void TfrmKeyScopeMain::Vellum2GetAll(TObject* /*Sender*/, const std::string& Key
                                      bool& /*Continue*/) {
   // Characters as the tree shows them (UTF-8 on Linux), not bytes.
   const int32_t length = vcl::CharLength(Value);
-  const std::string shown = length <= MaxShownValueLength ? Value : Format("<String L=%d>", length);
-  TTreeNode* node = Tree->Items().AddChild(FLevelNodes.at(static_cast<size_t>(Level)),
-                                           Format("%s = %s", Ident.c_str(), shown.c_str()));
-  FValuePaths->Add(Key + "\\" + Ident);
+  char lengthText[32];
+  std::string_view shown;
+  if (length <= MaxShownValueLength) {
+    shown = UpToZero(Value);
+  } else {
+    const int written = std::snprintf(lengthText, sizeof lengthText, "<String L=%d>", length);
+    shown = std::string_view(lengthText, static_cast<size_t>(written));
+  }
+  // "name = text", built once and handed over to the node.
+  const std::string_view ident = UpToZero(Ident);
+  std::string text;
+  text.reserve(ident.size() + 3 + shown.size());
+  text.append(ident).append(" = ").append(shown);
+  TTreeNode* node =
+      Tree->Items().AddChild(FLevelNodes.at(static_cast<size_t>(Level)), std::move(text));
+  FPathBuffer.assign(Key).append(1, '\\').append(Ident);
+  FValuePaths->Add(FPathBuffer);
   FValueKeyLengths.push_back(Key.size());
   node->SetData(FValuePaths->Count());
 }

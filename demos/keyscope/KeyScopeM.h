@@ -78,6 +78,8 @@ class TfrmKeyScopeMain : public vcl::TForm {
   // For each entry of FValuePaths, the length of its key path: the value name follows it after
   // one backslash.
   std::vector<size_t> FValueKeyLengths;
+  // Where each value's path is put together before the list takes a copy.
+  std::string FPathBuffer;
 };
 
 // The main window, once the program has made it.

@@ -173,8 +173,16 @@ bool TTreeNode::Selected() const {
 
 // ---- TTreeNodes ----
 
-TTreeNodes::TTreeNodes(TTreeView& AOwner) : FOwner(&AOwner) {}
+// The node objects; the items themselves are the tree view's.
+class TTreeNodes::TImpl {
+ public:
+  std::vector<std::unique_ptr<TTreeNode>> Nodes;
+};
+
+TTreeNodes::TTreeNodes(TTreeView& AOwner) : FOwner(&AOwner), FImpl(std::make_unique<TImpl>()) {}
 TTreeNodes::~TTreeNodes() = default;
+
+int TTreeNodes::Count() const { return static_cast<int>(FImpl->Nodes.size()); }
 
 void TTreeNodes::BeginUpdate() {
   if (FUpdateCount++ == 0) {
@@ -198,10 +206,10 @@ void TTreeNodes::Clear() {
     SendMessageA(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
     FOwner->Impl()->Quiet = false;
   }
-  FNodes.clear();
+  FImpl->Nodes.clear();
 }
 
-TTreeNode* TTreeNodes::AddChild(TTreeNode* Parent, const std::string& S) {
+TTreeNode* TTreeNodes::AddChild(TTreeNode* Parent, std::string S) {
   HWND tree = HandleOf(FOwner);
   if (!tree) return nullptr;
   std::unique_ptr<TTreeNode> node(new TTreeNode(this, nullptr));
@@ -215,12 +223,12 @@ TTreeNode* TTreeNodes::AddChild(TTreeNode* Parent, const std::string& S) {
       SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
   if (!item) throw EOutOfResources("The tree view took no more items");
   node->FItem = reinterpret_cast<TTreeNode::TImpl*>(item);
-  FNodes.push_back(std::move(node));
-  return FNodes.back().get();
+  FImpl->Nodes.push_back(std::move(node));
+  return FImpl->Nodes.back().get();
 }
 
-TTreeNode* TTreeNodes::Add(TTreeNode* Sibling, const std::string& S) {
-  return AddChild(Sibling ? Sibling->Parent() : nullptr, S);
+TTreeNode* TTreeNodes::Add(TTreeNode* Sibling, std::string S) {
+  return AddChild(Sibling ? Sibling->Parent() : nullptr, std::move(S));
 }
 
 void TTreeNodes::Delete(TTreeNode* Node) {
@@ -239,7 +247,7 @@ void TTreeNodes::Delete(TTreeNode* Node) {
   FOwner->Impl()->Quiet = true;
   SendMessageA(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(ItemOf(Node)));
   FOwner->Impl()->Quiet = false;
-  std::erase_if(FNodes,
+  std::erase_if(FImpl->Nodes,
                 [&](const std::unique_ptr<TTreeNode>& n) { return gone.count(n.get()) > 0; });
 }
 

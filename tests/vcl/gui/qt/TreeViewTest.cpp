@@ -1,6 +1,6 @@
 // The tree view on Qt: read-only means no editor, the display settings, the connecting lines as
 // drawn, and the selection's look without the focus.
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "QtImpl.h"
 
