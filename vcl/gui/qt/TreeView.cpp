@@ -119,7 +119,7 @@ class TTreeNodes::TImpl {
   std::vector<TTreeNode::TImpl*> Pending;
   int Count = 0;
 
-  TTreeNode::TImpl* New(TTreeNodes* AOwner, TTreeNode::TImpl* Parent, std::string Text) {
+  TTreeNode::TImpl* New(TTreeNodes* AOwner, TTreeNode::TImpl* Parent, int Row, std::string Text) {
     void* place;
     if (!FFree.empty()) {
       place = FFree.back();
@@ -130,8 +130,7 @@ class TTreeNodes::TImpl {
           FBlocks[FUsed / kBlockNodes]->Bytes + (FUsed % kBlockNodes) * sizeof(TTreeNode::TImpl);
       ++FUsed;
     }
-    return new (place) TTreeNode::TImpl(AOwner, Parent, static_cast<int>(Parent->Children.size()),
-                                        std::move(Text));
+    return new (place) TTreeNode::TImpl(AOwner, Parent, Row, std::move(Text));
   }
 
   // Frees Item and every node below it; the slots are used again for new nodes.
@@ -330,9 +329,16 @@ void TTreeNodes::Clear() {
 TTreeNode* TTreeNodes::AddChild(TTreeNode* Parent, std::string S) {
   if (!TreeWidget(FOwner)) return nullptr;
   TTreeNode::TImpl* parent = Parent ? Parent->FItem : &FImpl->Root;
-  parent->Children.reserve(parent->Children.size() + 1);  // nothing to undo after the node
-  TTreeNode::TImpl* item = FImpl->New(this, parent, std::move(S));
-  parent->Children.push_back(item);
+  // The place first, so that nothing can fail once the node is made.
+  parent->Children.push_back(nullptr);
+  TTreeNode::TImpl* item;
+  try {
+    item = FImpl->New(this, parent, static_cast<int>(parent->Children.size()) - 1, std::move(S));
+  } catch (...) {
+    parent->Children.pop_back();
+    throw;
+  }
+  parent->Children.back() = item;
   ++FImpl->Count;
   if (parent->Known && !parent->Pending) {
     parent->Pending = true;
