@@ -91,8 +91,35 @@ class TFreeGuard {
 
 }  // namespace
 
+// --- The value paths ------------------------------------------------------------------------
+
+std::string TValuePathList::Strings(int Index) const {
+  const TValue& value = At(Index);
+  return FKeys[value.Key] + "\\" + value.Name;
+}
+
+int TValuePathList::Add(const std::string& Key, const std::string& Name) {
+  // The walk reports the values of one key one after the other.
+  if (FKeys.empty() || FKeys.back() != Key) FKeys.push_back(Key);
+  FValues.push_back({FKeys.size() - 1, Name});
+  return Count();
+}
+
+void TValuePathList::Clear() {
+  FKeys.clear();
+  FValues.clear();
+}
+
+const TValuePathList::TValue& TValuePathList::At(int Index) const {
+  if (Index < 0 || Index >= Count())
+    throw EStringListError(Format("List index out of bounds (%d)", Index));
+  return FValues[static_cast<size_t>(Index)];
+}
+
+// --- The window -----------------------------------------------------------------------------
+
 TfrmKeyScopeMain::TfrmKeyScopeMain(TComponent* AOwner)
-    : TForm(AOwner), FValuePaths(std::make_unique<TStringList>()) {
+    : TForm(AOwner), FValuePaths(std::make_unique<TValuePathList>()) {
   SetName("frmKeyScopeMain");
   CreateControls();
 }
@@ -293,7 +320,6 @@ void TfrmKeyScopeMain::Vellum2BeforeGetAll(TObject* /*Sender*/) {
   Tree->Items().BeginUpdate();
   Tree->Items().Clear();
   FValuePaths->Clear();
-  FValueKeyLengths.clear();
 }
 
 void TfrmKeyScopeMain::Vellum2GetAllNewLevel(TObject* /*Sender*/, const std::string& Key,
@@ -325,10 +351,7 @@ void TfrmKeyScopeMain::Vellum2GetAll(TObject* /*Sender*/, const std::string& Key
   text.append(ident).append(" = ").append(shown);
   TTreeNode* node =
       Tree->Items().AddChild(FLevelNodes.at(static_cast<size_t>(Level)), std::move(text));
-  FPathBuffer.assign(Key).append(1, '\\').append(Ident);
-  FValuePaths->Add(FPathBuffer);
-  FValueKeyLengths.push_back(Key.size());
-  node->SetData(FValuePaths->Count());
+  node->SetData(FValuePaths->Add(Key, Ident));
 }
 
 void TfrmKeyScopeMain::Vellum2AfterGetAll(TObject* /*Sender*/) { Tree->Items().EndUpdate(); }
@@ -338,9 +361,7 @@ void TfrmKeyScopeMain::TreeClick(TObject* Sender) {
   if (!node) return;
   const intptr_t position = node->Data();
   if (position == 0) return;
-  // Split where the key ended, not at the last backslash: a value name may hold backslashes.
-  const auto index = static_cast<size_t>(position - 1);
-  const std::string& path = FValuePaths->Strings(static_cast<int>(index));
-  const size_t keyLength = FValueKeyLengths.at(index);
-  Vellum2->GetStrings(path.substr(0, keyLength), path.substr(keyLength + 1), Memo1->Lines());
+  // The key path and the name as the walk gave them: a value name may hold backslashes.
+  const auto index = static_cast<int>(position - 1);
+  Vellum2->GetStrings(FValuePaths->Key(index), FValuePaths->Name(index), Memo1->Lines());
 }
