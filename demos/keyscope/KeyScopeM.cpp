@@ -344,13 +344,9 @@ void TfrmKeyScopeMain::Vellum2GetAll(TObject* /*Sender*/, const std::string& Key
     const int written = std::snprintf(lengthText, sizeof lengthText, "<String L=%d>", length);
     shown = std::string_view(lengthText, static_cast<size_t>(written));
   }
-  // "name = text", built once and handed over to the node.
-  const std::string_view ident = UpToZero(Ident);
-  std::string text;
-  text.reserve(ident.size() + 3 + shown.size());
-  text.append(ident).append(" = ").append(shown);
-  TTreeNode* node =
-      Tree->Items().AddChild(FLevelNodes.at(static_cast<size_t>(Level)), std::move(text));
+  // "name = text", put together where the last one was; the node takes a copy.
+  FNodeText.assign(UpToZero(Ident)).append(" = ").append(shown);
+  TTreeNode* node = Tree->Items().AddChild(FLevelNodes.at(static_cast<size_t>(Level)), FNodeText);
   node->SetData(FValuePaths->Add(Key, Ident));
 }
 

@@ -99,6 +99,8 @@ class TfrmKeyScopeMain : public vcl::TForm {
   // Lives as long as the window, so that no handler, whatever happened at show or close, meets
   // a missing or released list.
   std::unique_ptr<TValuePathList> FValuePaths;
+  // Where each value node's text is put together.
+  std::string FNodeText;
 };
 
 // The main window, once the program has made it.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <vcl/gui/Controls.h>
@@ -109,10 +110,10 @@ class TTreeNodes {
   // Deletes every node.
   void Clear();
   // A new node with text S, collapsed, as the last child of Parent, or as the last node of the
-  // top level when Parent is null. The text is taken over (pass an rvalue to spare a copy).
-  TTreeNode* AddChild(TTreeNode* Parent, std::string S);
+  // top level when Parent is null.
+  TTreeNode* AddChild(TTreeNode* Parent, std::string_view S);
   // A new node as the last sibling of Sibling (top level when null).
-  TTreeNode* Add(TTreeNode* Sibling, std::string S);
+  TTreeNode* Add(TTreeNode* Sibling, std::string_view S);
   void Delete(TTreeNode* Node);
   // Every node, at every level.
   int Count() const;

@@ -1,7 +1,8 @@
 // TTreeView and its nodes over a QTreeView with a model of the nodes themselves.
 //
-// The nodes live in blocks owned by their TTreeNodes; each keeps its text as the bytes it was
-// given and converts it only when the view asks to show it. The view learns of new nodes in
+// The nodes live in blocks owned by their TTreeNodes, their texts packed into large chunks beside
+// them; each keeps its text as the bytes it was given and converts it only when the view asks to
+// show it. The view learns of new nodes in
 // batches: while an update is open (BeginUpdate), added nodes stay unknown to the view and cost
 // no signal each; when the update ends, or as soon as something needs the view's idea of a
 // node (expanding, selecting, a click), every parent that got children announces them in one
@@ -10,6 +11,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <string_view>
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>
@@ -27,12 +30,17 @@ namespace vcl {
 // TTreeNode itself is a member, so that one allocation holds both.
 class TTreeNode::TImpl {
  public:
-  TImpl(TTreeNodes* AOwner, TImpl* AParent, int ARow, std::string AText)
-      : Node(AOwner, this), Parent(AParent), Text(std::move(AText)), Row(ARow) {}
+  TImpl(TTreeNodes* AOwner, TImpl* AParent, int ARow)
+      : Node(AOwner, this), Parent(AParent), Row(ARow) {}
+  std::string_view Text() const { return {FText, FTextSize}; }
   TTreeNode Node;
   TImpl* Parent;  // the invisible root for a node of the top level, null for the root
   std::vector<TImpl*> Children;
-  std::string Text;      // the bytes as given; the view gets them converted when it shows them
+  // The text's bytes as given, in the nodes' text chunks (FTextRoom bytes reserved there); the
+  // view gets them converted when it shows them.
+  char* FText = nullptr;
+  size_t FTextSize = 0;
+  size_t FTextRoom = 0;
   int Row;               // the index among the parent's children
   int Shown = 0;         // how many of the children (the first ones) the view knows of
   bool Known = false;    // the view knows of this node
@@ -71,15 +79,10 @@ class TTreeModel final : public QAbstractItemModel {
   bool hasChildren(const QModelIndex& Parent) const override { return rowCount(Parent) > 0; }
   QVariant data(const QModelIndex& Index, int Role) const override {
     if (!Index.isValid() || (Role != Qt::DisplayRole && Role != Qt::EditRole)) return {};
-    return ToQString(ItemOf(Index)->Text);
+    return ToQString(std::string(ItemOf(Index)->Text()));
   }
   // The in-place editor's result: the shown text as the system's 8-bit text.
-  bool setData(const QModelIndex& Index, const QVariant& Value, int Role) override {
-    if (!Index.isValid() || Role != Qt::EditRole) return false;
-    ItemOf(Index)->Text = FromQString(Value.toString());
-    Q_EMIT dataChanged(Index, Index);
-    return true;
-  }
+  bool setData(const QModelIndex& Index, const QVariant& Value, int Role) override;
   Qt::ItemFlags flags(const QModelIndex& Index) const override {
     if (!Index.isValid()) return Qt::NoItemFlags;
     return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
@@ -109,7 +112,7 @@ class TTreeModel final : public QAbstractItemModel {
 // whose new children the view has yet to learn of.
 class TTreeNodes::TImpl {
  public:
-  explicit TImpl(TTreeNodes* AOwner) : Root(AOwner, nullptr, 0, {}) { Root.Known = true; }
+  explicit TImpl(TTreeNodes* AOwner) : Root(AOwner, nullptr, 0) { Root.Known = true; }
   ~TImpl() { DestroyAll(); }
   TImpl(const TImpl&) = delete;
   TImpl& operator=(const TImpl&) = delete;
@@ -119,7 +122,8 @@ class TTreeNodes::TImpl {
   std::vector<TTreeNode::TImpl*> Pending;
   int Count = 0;
 
-  TTreeNode::TImpl* New(TTreeNodes* AOwner, TTreeNode::TImpl* Parent, int Row, std::string Text) {
+  TTreeNode::TImpl* New(TTreeNodes* AOwner, TTreeNode::TImpl* Parent, int Row,
+                        std::string_view Text) {
     void* place;
     if (!FFree.empty()) {
       place = FFree.back();
@@ -130,7 +134,21 @@ class TTreeNodes::TImpl {
           FBlocks[FUsed / kBlockNodes]->Bytes + (FUsed % kBlockNodes) * sizeof(TTreeNode::TImpl);
       ++FUsed;
     }
-    return new (place) TTreeNode::TImpl(AOwner, Parent, Row, std::move(Text));
+    auto* item = new (place) TTreeNode::TImpl(AOwner, Parent, Row);
+    PutText(item, Text);
+    return item;
+  }
+
+  // Puts the text in the node's room when it fits, else in new room; the room given up is
+  // counted, and the chunks are packed anew once more of them is given up than used.
+  void SetText(TTreeNode::TImpl* Item, std::string_view Text) {
+    PutText(Item, Text);
+    PackWhenWasteful();
+  }
+
+  // Once more room is given up than used, and more than a few chunks: the texts packed anew.
+  void PackWhenWasteful() {
+    if (FTextsGivenUp > 4 * kChunkBytes && FTextsGivenUp > FTextsInUse) PackTexts();
   }
 
   // Frees Item and every node below it; the slots are used again for new nodes.
@@ -140,6 +158,8 @@ class TTreeNodes::TImpl {
       TTreeNode::TImpl* item = pending.back();
       pending.pop_back();
       pending.insert(pending.end(), item->Children.begin(), item->Children.end());
+      FTextsGivenUp += item->FTextRoom;
+      FTextsInUse -= item->FTextRoom;
       item->~TImpl();
       FFree.push_back(item);
       --Count;
@@ -165,6 +185,10 @@ class TTreeNodes::TImpl {
     FFree.shrink_to_fit();
     FUsed = 0;
     if (FBlocks.size() > 1) FBlocks.resize(1);
+    FChunks.clear();
+    FLongTexts.clear();
+    FChunkLeft = 0;
+    FTextsInUse = FTextsGivenUp = 0;
   }
 
   // Tells the view of every node it does not know of yet.
@@ -201,6 +225,63 @@ class TTreeNodes::TImpl {
     }
   }
 
+  // The text in the node's room when it fits, else in new room.
+  void PutText(TTreeNode::TImpl* Item, std::string_view Text) {
+    if (Text.size() > Item->FTextRoom) {
+      FTextsGivenUp += Item->FTextRoom;
+      FTextsInUse -= Item->FTextRoom;
+      Item->FText = TakeRoom(Text.size());
+      Item->FTextRoom = Text.size();
+      FTextsInUse += Text.size();
+    }
+    if (!Text.empty()) std::memcpy(Item->FText, Text.data(), Text.size());
+    Item->FTextSize = Text.size();
+  }
+
+  // Room for Size bytes of text: in the current chunk, or in a new one; a long text gets a chunk
+  // of its own.
+  char* TakeRoom(size_t Size) {
+    if (Size == 0) return nullptr;
+    if (Size > kChunkBytes / 8) {
+      FLongTexts.emplace_back(new char[Size]);
+      return FLongTexts.back().get();
+    }
+    if (Size > FChunkLeft) {
+      FChunks.emplace_back(new char[kChunkBytes]);
+      FChunkLeft = kChunkBytes;
+    }
+    char* room = FChunks.back().get() + (kChunkBytes - FChunkLeft);
+    FChunkLeft -= Size;
+    return room;
+  }
+
+  // Copies every node's text into fresh chunks and frees the old ones.
+  void PackTexts() {
+    std::vector<std::unique_ptr<char[]>> old, oldLong;
+    old.swap(FChunks);
+    oldLong.swap(FLongTexts);
+    FChunkLeft = 0;
+    FTextsInUse = FTextsGivenUp = 0;
+    std::vector<TTreeNode::TImpl*> pending(Root.Children.begin(), Root.Children.end());
+    while (!pending.empty()) {
+      TTreeNode::TImpl* item = pending.back();
+      pending.pop_back();
+      pending.insert(pending.end(), item->Children.begin(), item->Children.end());
+      char* room = TakeRoom(item->FTextSize);
+      if (room) std::memcpy(room, item->FText, item->FTextSize);
+      item->FText = room;
+      item->FTextRoom = item->FTextSize;
+      FTextsInUse += item->FTextSize;
+    }
+  }
+
+  static constexpr size_t kChunkBytes = 64 * 1024;
+  std::vector<std::unique_ptr<char[]>> FChunks;  // the last one is being filled
+  std::vector<std::unique_ptr<char[]>> FLongTexts;
+  size_t FChunkLeft = 0;     // bytes left at the end of the last chunk
+  size_t FTextsInUse = 0;    // room held by the nodes' texts
+  size_t FTextsGivenUp = 0;  // room no node uses any more
+
   static constexpr size_t kBlockNodes = 1024;
   struct TBlock {
     alignas(TTreeNode::TImpl) std::byte Bytes[kBlockNodes * sizeof(TTreeNode::TImpl)];
@@ -220,15 +301,22 @@ QModelIndex TTreeModel::index(int Row, int Column, const QModelIndex& Parent) co
 
 const TTreeNode::TImpl* TTreeModel::RootItem() const { return Store ? &Store->Root : nullptr; }
 
+bool TTreeModel::setData(const QModelIndex& Index, const QVariant& Value, int Role) {
+  if (!Store || !Index.isValid() || Role != Qt::EditRole) return false;
+  Store->SetText(ItemOf(Index), FromQString(Value.toString()));
+  Q_EMIT dataChanged(Index, Index);
+  return true;
+}
+
 QTreeView* ViewOf(const TTreeNodes& Nodes) { return TreeWidget(&Nodes.Owner()); }
 
 }  // namespace
 
 // ---- TTreeNode ----
 
-std::string TTreeNode::Text() const { return FItem->Text; }
+std::string TTreeNode::Text() const { return std::string(FItem->Text()); }
 void TTreeNode::SetText(const std::string& Value) {
-  FItem->Text = Value;
+  FOwner->Impl()->SetText(FItem, Value);
   if (TTreeModel* model = FOwner->Impl()->Model) model->Changed(FItem);
 }
 TTreeNode* TTreeNode::Parent() const {
@@ -326,14 +414,14 @@ void TTreeNodes::Clear() {
   if (model) model->EndReset();
 }
 
-TTreeNode* TTreeNodes::AddChild(TTreeNode* Parent, std::string S) {
+TTreeNode* TTreeNodes::AddChild(TTreeNode* Parent, std::string_view S) {
   if (!TreeWidget(FOwner)) return nullptr;
   TTreeNode::TImpl* parent = Parent ? Parent->FItem : &FImpl->Root;
   // The place first, so that nothing can fail once the node is made.
   parent->Children.push_back(nullptr);
   TTreeNode::TImpl* item;
   try {
-    item = FImpl->New(this, parent, static_cast<int>(parent->Children.size()) - 1, std::move(S));
+    item = FImpl->New(this, parent, static_cast<int>(parent->Children.size()) - 1, S);
   } catch (...) {
     parent->Children.pop_back();
     throw;
@@ -348,8 +436,8 @@ TTreeNode* TTreeNodes::AddChild(TTreeNode* Parent, std::string S) {
   return &item->Node;
 }
 
-TTreeNode* TTreeNodes::Add(TTreeNode* Sibling, std::string S) {
-  return AddChild(Sibling ? Sibling->Parent() : nullptr, std::move(S));
+TTreeNode* TTreeNodes::Add(TTreeNode* Sibling, std::string_view S) {
+  return AddChild(Sibling ? Sibling->Parent() : nullptr, S);
 }
 
 void TTreeNodes::Delete(TTreeNode* Node) {
@@ -366,6 +454,7 @@ void TTreeNodes::Delete(TTreeNode* Node) {
   if (known) --parent->Shown;
   FImpl->DestroyTree(item);
   if (model && known) model->EndRemove();
+  FImpl->PackWhenWasteful();
 }
 
 TTreeNode* TTreeNodes::GetFirstNode() const {

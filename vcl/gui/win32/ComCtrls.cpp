@@ -209,7 +209,7 @@ void TTreeNodes::Clear() {
   FImpl->Nodes.clear();
 }
 
-TTreeNode* TTreeNodes::AddChild(TTreeNode* Parent, std::string S) {
+TTreeNode* TTreeNodes::AddChild(TTreeNode* Parent, std::string_view S) {
   HWND tree = HandleOf(FOwner);
   if (!tree) return nullptr;
   std::unique_ptr<TTreeNode> node(new TTreeNode(this, nullptr));
@@ -217,7 +217,8 @@ TTreeNode* TTreeNodes::AddChild(TTreeNode* Parent, std::string S) {
   insert.hParent = Parent ? ItemOf(Parent) : TVI_ROOT;
   insert.hInsertAfter = TVI_LAST;
   insert.item.mask = TVIF_TEXT | TVIF_PARAM;
-  insert.item.pszText = const_cast<char*>(S.c_str());
+  std::string text(S);  // the tree view takes a terminated text
+  insert.item.pszText = text.data();
   insert.item.lParam = reinterpret_cast<LPARAM>(node.get());
   auto item = reinterpret_cast<HTREEITEM>(
       SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
@@ -227,8 +228,8 @@ TTreeNode* TTreeNodes::AddChild(TTreeNode* Parent, std::string S) {
   return FImpl->Nodes.back().get();
 }
 
-TTreeNode* TTreeNodes::Add(TTreeNode* Sibling, std::string S) {
-  return AddChild(Sibling ? Sibling->Parent() : nullptr, std::move(S));
+TTreeNode* TTreeNodes::Add(TTreeNode* Sibling, std::string_view S) {
+  return AddChild(Sibling ? Sibling->Parent() : nullptr, S);
 }
 
 void TTreeNodes::Delete(TTreeNode* Node) {
