@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <vector>
 
 namespace vcl {
 // ---- TUpDown ----
@@ -80,14 +81,21 @@ HTREEITEM Next(HWND Tree, HTREEITEM Item, UINT Relation) {
 }  // namespace
 
 std::string TTreeNode::Text() const {
-  char buffer[4096] = {};
-  TVITEMA item{};
-  item.mask = TVIF_TEXT | TVIF_HANDLE;
-  item.hItem = ItemOf(this);
-  item.pszText = buffer;
-  item.cchTextMax = sizeof buffer;
-  SendMessageA(TreeOf(this), TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
-  return buffer;
+  // The tree view copies as much as the buffer holds: a text that fills it may go on, so it is
+  // asked for again with twice the room.
+  std::vector<char> buffer(4096);
+  for (;;) {
+    TVITEMA item{};
+    item.mask = TVIF_TEXT | TVIF_HANDLE;
+    item.hItem = ItemOf(this);
+    item.pszText = buffer.data();
+    item.cchTextMax = static_cast<int>(buffer.size());
+    buffer[0] = '\0';
+    SendMessageA(TreeOf(this), TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    const size_t length = strnlen(buffer.data(), buffer.size());
+    if (length + 1 < buffer.size()) return std::string(buffer.data(), length);
+    buffer.resize(buffer.size() * 2);
+  }
 }
 
 void TTreeNode::SetText(const std::string& Value) {
