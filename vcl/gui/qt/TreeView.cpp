@@ -129,13 +129,20 @@ class TTreeNodes::TImpl {
       place = FFree.back();
       FFree.pop_back();
     } else {
-      if (FUsed == FBlocks.size() * kBlockNodes) FBlocks.push_back(std::make_unique<TBlock>());
+      if (FUsed == FBlocks.size() * kBlockNodes)
+        FBlocks.push_back(std::unique_ptr<TBlock>(new TBlock));  // the bytes left as they are
       place =
           FBlocks[FUsed / kBlockNodes]->Bytes + (FUsed % kBlockNodes) * sizeof(TTreeNode::TImpl);
       ++FUsed;
     }
     auto* item = new (place) TTreeNode::TImpl(AOwner, Parent, Row);
-    PutText(item, Text);
+    try {
+      PutText(item, Text);
+    } catch (...) {
+      item->~TImpl();
+      FFree.push_back(item);
+      throw;
+    }
     return item;
   }
 
@@ -185,9 +192,7 @@ class TTreeNodes::TImpl {
     FFree.shrink_to_fit();
     FUsed = 0;
     if (FBlocks.size() > 1) FBlocks.resize(1);
-    FChunks.clear();
-    FLongTexts.clear();
-    FChunkLeft = 0;
+    FTexts = TTextChunks();
     FTextsInUse = FTextsGivenUp = 0;
   }
 
@@ -228,9 +233,10 @@ class TTreeNodes::TImpl {
   // The text in the node's room when it fits, else in new room.
   void PutText(TTreeNode::TImpl* Item, std::string_view Text) {
     if (Text.size() > Item->FTextRoom) {
+      char* room = TakeRoom(Text.size());
       FTextsGivenUp += Item->FTextRoom;
       FTextsInUse -= Item->FTextRoom;
-      Item->FText = TakeRoom(Text.size());
+      Item->FText = room;
       Item->FTextRoom = Text.size();
       FTextsInUse += Text.size();
     }
@@ -238,47 +244,63 @@ class TTreeNodes::TImpl {
     Item->FTextSize = Text.size();
   }
 
-  // Room for Size bytes of text: in the current chunk, or in a new one; a long text gets a chunk
-  // of its own.
-  char* TakeRoom(size_t Size) {
-    if (Size == 0) return nullptr;
-    if (Size > kChunkBytes / 8) {
-      FLongTexts.emplace_back(new char[Size]);
-      return FLongTexts.back().get();
-    }
-    if (Size > FChunkLeft) {
-      FChunks.emplace_back(new char[kChunkBytes]);
-      FChunkLeft = kChunkBytes;
-    }
-    char* room = FChunks.back().get() + (kChunkBytes - FChunkLeft);
-    FChunkLeft -= Size;
-    return room;
-  }
+  // Chunks of text: room is taken from the end of the last chunk, a long text gets a chunk of
+  // its own.
+  struct TTextChunks {
+    static constexpr size_t kChunkBytes = 64 * 1024;
+    std::vector<std::unique_ptr<char[]>> Chunks;  // the last one is being filled
+    std::vector<std::unique_ptr<char[]>> Long;
+    size_t Left = 0;  // bytes left at the end of the last chunk
 
-  // Copies every node's text into fresh chunks and frees the old ones.
+    char* Take(size_t Size) {
+      if (Size == 0) return nullptr;
+      if (Size > kChunkBytes / 8) {
+        Long.emplace_back(new char[Size]);
+        return Long.back().get();
+      }
+      if (Size > Left) {
+        Chunks.emplace_back(new char[kChunkBytes]);
+        Left = kChunkBytes;
+      }
+      char* room = Chunks.back().get() + (kChunkBytes - Left);
+      Left -= Size;
+      return room;
+    }
+  };
+  static constexpr size_t kChunkBytes = TTextChunks::kChunkBytes;
+
+  char* TakeRoom(size_t Size) { return FTexts.Take(Size); }
+
+  // Copies every node's text into fresh chunks and frees the old ones. The nodes are changed
+  // only once every copy is made, so that running out of memory leaves them as they were.
   void PackTexts() {
-    std::vector<std::unique_ptr<char[]>> old, oldLong;
-    old.swap(FChunks);
-    oldLong.swap(FLongTexts);
-    FChunkLeft = 0;
-    FTextsInUse = FTextsGivenUp = 0;
+    std::vector<TTreeNode::TImpl*> items;
+    items.reserve(static_cast<size_t>(Count));
     std::vector<TTreeNode::TImpl*> pending(Root.Children.begin(), Root.Children.end());
     while (!pending.empty()) {
       TTreeNode::TImpl* item = pending.back();
       pending.pop_back();
       pending.insert(pending.end(), item->Children.begin(), item->Children.end());
-      char* room = TakeRoom(item->FTextSize);
-      if (room) std::memcpy(room, item->FText, item->FTextSize);
-      item->FText = room;
-      item->FTextRoom = item->FTextSize;
-      FTextsInUse += item->FTextSize;
+      items.push_back(item);
     }
+    TTextChunks fresh;
+    std::vector<char*> rooms;
+    rooms.reserve(items.size());
+    for (const TTreeNode::TImpl* item : items) {
+      char* room = fresh.Take(item->FTextSize);
+      if (room) std::memcpy(room, item->FText, item->FTextSize);
+      rooms.push_back(room);
+    }
+    FTextsInUse = FTextsGivenUp = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+      items[i]->FText = rooms[i];
+      items[i]->FTextRoom = items[i]->FTextSize;
+      FTextsInUse += items[i]->FTextSize;
+    }
+    std::swap(FTexts, fresh);
   }
 
-  static constexpr size_t kChunkBytes = 64 * 1024;
-  std::vector<std::unique_ptr<char[]>> FChunks;  // the last one is being filled
-  std::vector<std::unique_ptr<char[]>> FLongTexts;
-  size_t FChunkLeft = 0;     // bytes left at the end of the last chunk
+  TTextChunks FTexts;
   size_t FTextsInUse = 0;    // room held by the nodes' texts
   size_t FTextsGivenUp = 0;  // room no node uses any more
 
