@@ -1,12 +1,12 @@
 // TTreeView and its nodes over a QTreeView with a model of the nodes themselves.
 //
-// The nodes live in blocks owned by their TTreeNodes, their texts packed into large chunks beside
-// them; each keeps its text as the bytes it was given and converts it only when the view asks to
-// show it. The view learns of new nodes in
-// batches: while an update is open (BeginUpdate), added nodes stay unknown to the view and cost
-// no signal each; when the update ends, or as soon as something needs the view's idea of a
-// node (expanding, selecting, a click), every parent that got children announces them in one
-// insertion, and nodes below a new node come with it. Clear is one model reset.
+// The nodes live in blocks owned by their TTreeNodes, their texts packed into large chunks
+// beside them; each keeps its text as the bytes it was given and converts it only when the view
+// asks to show it. The view learns of new nodes in batches: while an update is open
+// (BeginUpdate), added nodes stay unknown to the view and cost no signal each; when the update
+// ends, or as soon as something needs the view's idea of a node (expanding, selecting, a click),
+// every parent that got children announces them in one insertion, and the nodes below a new
+// node come with it. Clear is one model reset.
 #include "QtImpl.h"
 
 #include <algorithm>
@@ -27,7 +27,7 @@
 namespace vcl {
 
 // A node's part on Qt: its place in the tree, its text, and what the view knows of it. The
-// TTreeNode itself is a member, so that one allocation holds both.
+// TTreeNode itself is a member, so that one slot of a block holds both.
 class TTreeNode::TImpl {
  public:
   TImpl(TTreeNodes* AOwner, TImpl* AParent, int ARow)
