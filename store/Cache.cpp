@@ -1,7 +1,9 @@
 // The store's cache: lookups, keeping, and following this process's own writes.
 #include "Cache.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace vcl::regapi::store {
 
@@ -9,6 +11,8 @@ namespace {
 // What an entry of a hash map takes besides the entry itself: the node's link and cached hash,
 // the allocator's own header and the bucket.
 constexpr size_t NodeOverhead = 40;
+// What the allocator takes besides a block of our own.
+constexpr size_t AllocationOverhead = 16;
 // The memory a string holds outside itself.
 size_t Outside(const std::string& text) { return text.capacity() > 15 ? text.capacity() + 17 : 0; }
 }  // namespace
@@ -30,18 +34,11 @@ void Cache::Clear() {
   FHasStamp = false;
   if (FEmpty) return;
   FPaths.clear();
-  FValues.clear();
+  FreeValues();
   FKeys.clear();
   FBytes = 0;
   FEmpty = true;
   FFull = false;
-}
-
-bool Cache::Current() {
-  if (!FHasStamp) return false;
-  if (FWatch && WalHeaderIs(FWatch->shm, FStamp)) return true;
-  Clear();
-  return false;
 }
 
 bool Cache::MayKeep(const WalHeader& basis) {
@@ -83,12 +80,6 @@ const std::string& Cache::PathProbe(int64_t start, const std::vector<std::string
   return FProbe;
 }
 
-const Cache::ValueKey& Cache::ValueProbe(int64_t key, std::string_view folded) {
-  FValueProbe.key = key;
-  FValueProbe.folded.assign(folded);
-  return FValueProbe;
-}
-
 const Cache::Path* Cache::FindPath(int64_t start, const std::vector<std::string>& folded,
                                    size_t parts) {
   if (FEmpty) return nullptr;
@@ -96,10 +87,17 @@ const Cache::Path* Cache::FindPath(int64_t start, const std::vector<std::string>
   return it == FPaths.end() ? nullptr : &it->second;
 }
 
+size_t Cache::ValueSlot(size_t hash, int64_t key, std::string_view folded) const {
+  const size_t mask = FValueSlots.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const Value* value = FValueSlots[i];
+    if (!value || (value->FHash == hash && value->FKey == key && value->Name() == folded)) return i;
+  }
+}
+
 const Cache::Value* Cache::FindValue(int64_t key, std::string_view folded) {
-  if (FEmpty) return nullptr;
-  const auto it = FValues.find(ValueProbe(key, folded));
-  return it == FValues.end() ? nullptr : &it->second;
+  if (FEmpty || FValueSlots.empty()) return nullptr;
+  return FValueSlots[ValueSlot(ValueHash(key, folded), key, folded)];
 }
 
 const Cache::Key* Cache::FindKey(int64_t id) const {
@@ -115,12 +113,58 @@ void Cache::KeepPath(int64_t start, const std::vector<std::string>& folded, size
   if (added) Grew(sizeof(*it) + NodeOverhead + Outside(it->first));
 }
 
-void Cache::KeepValue(int64_t key, std::string_view folded, Value value) {
-  const ValueKey& probe = ValueProbe(key, folded);
-  const auto [it, added] = FValues.insert_or_assign(probe, std::move(value));
-  // A replaced entry counts again only for its data.
-  Grew((added ? sizeof(*it) + NodeOverhead + Outside(it->first.folded) : 0) +
-       Outside(it->second.data));
+void Cache::KeepValue(int64_t key, std::string_view folded, LONG code, uint32_t type, uint32_t size,
+                      const std::string_view* data) {
+  // At most seven slots in ten taken, so that a probe stays short.
+  if ((FValueCount + 1) * 10 > FValueSlots.size() * 7) GrowValueSlots();
+  const size_t hash = ValueHash(key, folded);
+  Value*& slot = FValueSlots[ValueSlot(hash, key, folded)];
+  const size_t dataLength = data ? data->size() : 0;
+  const size_t bytes = sizeof(Value) + folded.size() + dataLength;
+  auto* value = new (::operator new(bytes)) Value;
+  value->code = code;
+  value->type = type;
+  value->size = size;
+  value->hasData = data != nullptr;
+  value->FHash = hash;
+  value->FKey = key;
+  value->FNameLength = static_cast<uint32_t>(folded.size());
+  value->FDataLength = static_cast<uint32_t>(dataLength);
+  char* at = reinterpret_cast<char*>(value + 1);
+  if (!folded.empty()) std::memcpy(at, folded.data(), folded.size());
+  if (dataLength) std::memcpy(at + folded.size(), data->data(), dataLength);
+  if (slot) {
+    // Replaced: whoever remembered the old block must not use it.
+    ++FGeneration;
+    ::operator delete(slot);
+  } else {
+    ++FValueCount;
+  }
+  slot = value;
+  Grew(bytes + AllocationOverhead);
+}
+
+void Cache::GrowValueSlots() {
+  std::vector<Value*> old(std::max<size_t>(FValueSlots.size() * 2, 1024), nullptr);
+  old.swap(FValueSlots);
+  Grew((FValueSlots.size() - old.size()) * sizeof(Value*));
+  for (Value* value : old) {
+    if (!value) continue;
+    const size_t mask = FValueSlots.size() - 1;
+    size_t i = value->FHash & mask;
+    while (FValueSlots[i]) i = (i + 1) & mask;
+    FValueSlots[i] = value;
+  }
+}
+
+void Cache::FreeValues() {
+  for (Value*& value : FValueSlots) {
+    ::operator delete(value);
+    value = nullptr;
+  }
+  // A large table goes with what it held; a small one is kept for the next fill.
+  if (FValueSlots.size() > 4096) std::vector<Value*>().swap(FValueSlots);
+  FValueCount = 0;
 }
 
 Cache::Key& Cache::KeyEntry(int64_t id) {
@@ -193,22 +237,16 @@ void Cache::Apply(const Effect& effect) {
   ++FGeneration;
   switch (effect.kind) {
     case Effect::Set: {
-      Value value;
-      value.type = effect.type;
-      value.size = effect.size;
-      value.hasData = effect.hasData;
-      value.data = effect.data;
-      KeepValue(effect.key, effect.folded, std::move(value));
+      const std::string_view data = effect.data;
+      KeepValue(effect.key, effect.folded, ERROR_SUCCESS, effect.type, effect.size,
+                effect.hasData ? &data : nullptr);
       ForgetLists(effect.key);  // a new value, another size or type: the lists may differ
       break;
     }
-    case Effect::Deleted: {
-      Value value;
-      value.code = ERROR_FILE_NOT_FOUND;
-      KeepValue(effect.key, effect.folded, std::move(value));
+    case Effect::Deleted:
+      KeepValue(effect.key, effect.folded, ERROR_FILE_NOT_FOUND, 0, 0, nullptr);
       ForgetLists(effect.key);
       break;
-    }
     case Effect::Keys:
       // A path that ended short may go further now; the new keys' ids are new, so nothing
       // held is about them.
@@ -218,7 +256,7 @@ void Cache::Apply(const Effect& effect) {
   }
 }
 
-void Cache::Settle(uint64_t locksBefore) {
+void Cache::SettleWrites(uint64_t locksBefore) {
   DropIfFull();
   if (!FWatch) {
     Clear();

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -36,13 +37,25 @@ class Cache {
     int64_t parentId = 0;
   };
   // A value of a live key: its type and size, and its data when `hasData`; or, with code
-  // ERROR_FILE_NOT_FOUND, the knowledge that the key has no such value.
-  struct Value {
+  // ERROR_FILE_NOT_FOUND, the knowledge that the key has no such value. Each value is one
+  // block of memory together with its folded name and its data, so a lookup touches one
+  // block; Data() stays valid until the cache next keeps or drops something.
+  class Value {
+   public:
     LONG code = ERROR_SUCCESS;
     uint32_t type = 0;
     uint32_t size = 0;
     bool hasData = false;
-    std::string data;
+    std::string_view Data() const { return {Bytes() + FNameLength, FDataLength}; }
+
+   private:
+    friend class Cache;
+    const char* Bytes() const { return reinterpret_cast<const char*>(this + 1); }
+    std::string_view Name() const { return {Bytes(), FNameLength}; }
+    size_t FHash = 0;
+    int64_t FKey = 0;
+    uint32_t FNameLength = 0;
+    uint32_t FDataLength = 0;
   };
   struct SubKey {
     std::string name;
@@ -75,7 +88,12 @@ class Cache {
 
   // Whether what is held is still the database as it is now: true when the header is the one
   // everything was read at. Otherwise everything is dropped.
-  bool Current();
+  bool Current() {
+    if (!FHasStamp) return false;
+    if (FWatch && WalHeaderIs(FWatch->shm, FStamp)) return true;
+    Clear();
+    return false;
+  }
   // Whether answers read from the database in a state that began at `basis` may be kept:
   // true when the database is still at `basis` now. What is held for another state is
   // dropped first.
@@ -97,25 +115,36 @@ class Cache {
                : nullptr;
   }
   void RememberPath(int64_t start, std::string_view spelling, size_t parts, const Path& path) {
-    FLastPath = {FGeneration, start, std::string(spelling), parts, path};
+    FLastPath.generation = FGeneration;
+    FLastPath.start = start;
+    FLastPath.spelling.assign(spelling);  // in the room of the last one
+    FLastPath.parts = parts;
+    FLastPath.path = path;
   }
   const Value* RecallValue(int64_t key, std::string_view spelling) const {
     return FLastValue.value && FLastValue.generation == FGeneration && FLastValue.key == key &&
-                   FLastValue.spelling == spelling
+                   spelling.size() == FLastValue.length &&
+                   std::memcmp(spelling.data(), FLastValue.spelling, spelling.size()) == 0
                ? FLastValue.value
                : nullptr;
   }
   void RememberValue(int64_t key, std::string_view spelling, const Value* value) {
-    FLastValue.value = value;
+    // Names longer than the room are not remembered: they are rare, and looked up again.
+    const bool fits = spelling.size() <= sizeof FLastValue.spelling;
+    FLastValue.value = fits ? value : nullptr;
     FLastValue.generation = FGeneration;
     FLastValue.key = key;
-    FLastValue.spelling.assign(spelling);
+    FLastValue.length = fits ? static_cast<uint32_t>(spelling.size()) : 0;
+    if (fits && !spelling.empty())
+      std::memcpy(FLastValue.spelling, spelling.data(), spelling.size());
   }
 
   // Keeping; call only after MayKeep() said true.
   void KeepPath(int64_t start, const std::vector<std::string>& folded, size_t parts,
                 const Path& path);
-  void KeepValue(int64_t key, std::string_view folded, Value value);
+  // `data` null: the type and size only (a value too large to hold, or none at all).
+  void KeepValue(int64_t key, std::string_view folded, LONG code, uint32_t type, uint32_t size,
+                 const std::string_view* data);
   void KeepState(int64_t id, bool exists, bool readOnly, int64_t parent);
   void KeepInfo(int64_t id, const KeyInfo& info);
   void KeepSubKeys(int64_t id, std::vector<SubKey> names);
@@ -133,9 +162,19 @@ class Cache {
   // At the end of every call: `locksBefore` is the count of write locks the connection had
   // taken when the call began. A cache past its limit is dropped here, when no caller holds an
   // entry of it.
-  void Settle(uint64_t locksBefore);
+  void Settle(uint64_t locksBefore) {
+    // Nearly every call wrote nothing and left nothing to drop.
+    if (!FFull && FWatch && !FOther && FEffects.empty() && !FWatch->writeLocked &&
+        FWatch->writeLocks == locksBefore)
+      return;
+    SettleWrites(locksBefore);
+  }
 
   void Clear();
+  Cache() = default;
+  ~Cache() { FreeValues(); }
+  Cache(const Cache&) = delete;
+  Cache& operator=(const Cache&) = delete;
 
  private:
   struct Effect {
@@ -147,25 +186,24 @@ class Cache {
     uint32_t size;
     std::string data;
   };
+  void SettleWrites(uint64_t locksBefore);
   void Apply(const Effect& effect);
   void ForgetLists(int64_t id);
   Key& KeyEntry(int64_t id);
   void Grew(size_t bytes);
   void DropIfFull();
   const std::string& PathProbe(int64_t start, const std::vector<std::string>& folded, size_t parts);
-  // Values by key id and folded name; a name of up to 15 bytes needs no memory of its own.
-  struct ValueKey {
-    int64_t key = 0;
-    std::string folded;
-    bool operator==(const ValueKey&) const = default;
-  };
-  struct ValueKeyHash {
-    size_t operator()(const ValueKey& k) const {
-      return std::hash<std::string_view>()(k.folded) ^
-             (static_cast<size_t>(k.key) * 0x9E3779B97F4A7C15u);
-    }
-  };
-  const ValueKey& ValueProbe(int64_t key, std::string_view folded);
+  // The values: an open-addressing table of blocks (Value), found by key id and folded name.
+  static size_t ValueHash(int64_t key, std::string_view folded) {
+    const size_t mixed =
+        (std::hash<std::string_view>()(folded) ^ static_cast<size_t>(key)) * 0x9E3779B97F4A7C15u;
+    return mixed ^ (mixed >> 29);  // the table uses the low bits
+  }
+  size_t ValueSlot(size_t hash, int64_t key, std::string_view folded) const;
+  void GrowValueSlots();
+  void FreeValues();
+  std::vector<Value*> FValueSlots;  // a power of two of them, null where free
+  size_t FValueCount = 0;
 
   WalWatch* FWatch = nullptr;
   uint64_t FGeneration = 1;
@@ -180,7 +218,8 @@ class Cache {
     const Value* value = nullptr;
     uint64_t generation = 0;
     int64_t key = 0;
-    std::string spelling;
+    uint32_t length = 0;
+    char spelling[64] = {};
   } FLastValue;
   WalHeader FStamp;  // the state of the database that everything held belongs to
   bool FHasStamp = false;
@@ -189,12 +228,10 @@ class Cache {
   size_t FLimit = MaxBytes;
   size_t FBytes = 0;
   std::unordered_map<std::string, Path> FPaths;
-  std::unordered_map<ValueKey, Value, ValueKeyHash> FValues;
   std::unordered_map<int64_t, Key> FKeys;
   std::vector<Effect> FEffects;
   bool FOther = false;
   std::string FProbe;
-  ValueKey FValueProbe;
 };
 
 }  // namespace vcl::regapi::store

@@ -1,6 +1,7 @@
 // The store's keys: the roots, opening and creating by path, closing, enumerating, querying,
 // deleting, and the read-only mark.
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "Names.h"
@@ -188,6 +189,11 @@ HKEY RootHandle(Root root) {
 }
 
 bool IsRootHandle(HKEY key, Root* root) {
+  // Every sentinel lies in the few values from HKEY_CLASSES_ROOT up; an object never does.
+  const auto value = reinterpret_cast<intptr_t>(key);
+  if (value < reinterpret_cast<intptr_t>(Sentinel(static_cast<int32_t>(0x80000000u))) ||
+      value > reinterpret_cast<intptr_t>(Sentinel(static_cast<int32_t>(0x800000FFu))))
+    return false;
   for (const RootEntry& entry : Roots) {
     if (Sentinel(entry.win32) == key) {
       if (root) *root = entry.root;
@@ -430,6 +436,41 @@ LONG RegEnumKey(HKEY key, uint32_t index, std::string* name) {
   }
   if (const LONG rc = store::LiveKey(s, id); rc != ERROR_SUCCESS) return rc;
   return s.Fail(ERROR_NO_MORE_ITEMS);
+}
+
+LONG RegEnumKeyNames(HKEY key, std::vector<std::string>* names) {
+  if (!names) return ERROR_INVALID_PARAMETER;
+  names->clear();
+  Call call(store::CallKind::Read, key);
+  if (call.Ready() != ERROR_SUCCESS) return call.Ready();
+  Store& s = call.S();
+  const int64_t id = call.Id();
+  // The cache's list, read into it first when it can hold it.
+  std::string first;
+  if (const LONG code = CachedSubKey(s, id, 0, &first); code != NotCached) {
+    if (code == ERROR_NO_MORE_ITEMS) return ERROR_SUCCESS;
+    if (code != ERROR_SUCCESS) return code;
+    if (const Cache::Key* known = s.TheCache().FindKey(id); known && known->subKeysKnown) {
+      names->reserve(known->subKeys.size());
+      for (const Cache::SubKey& entry : known->subKeys) names->push_back(entry.name);
+      return ERROR_SUCCESS;
+    }
+  }
+  {
+    Stmt stmt = s.Use(Sql::SubKeyNames);
+    stmt.Int(1, id);
+    stmt.Int(2, std::numeric_limits<int64_t>::max());
+    SqlResult rc;
+    while ((rc = stmt.Step()) == SQLITE_ROW) names->emplace_back(stmt.ColumnBlob(0));
+    if (rc != SQLITE_DONE) {
+      names->clear();
+      return s.FailSqlite(rc, "cannot list the subkeys");
+    }
+  }
+  if (names->empty()) {
+    if (const LONG rc = store::LiveKey(s, id); rc != ERROR_SUCCESS) return rc;
+  }
+  return ERROR_SUCCESS;
 }
 
 namespace {

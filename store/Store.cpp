@@ -13,14 +13,14 @@
 // by the database or by the store's cache of earlier answers, which gives exactly what the
 // database would give at that moment and takes no lock to do it (the cache and why it is
 // exact: Store.h). When a call reads the database while handles are open, the reads between
-// opening a key and closing it share one SQLite read transaction (a "read span", at most 2 ms
-// long), so that a component call's open, query and read see one state of the store and pay
-// SQLite's locking once; a span ends before any write, when the last handle closes and when a
-// call sees that another connection has committed since it began, so a value that another
-// process wrote is seen by the next call, also through a handle kept open. An enumeration that asks
-// for the next index continues from the last name through the same handle, but only while nothing
-// in the store changed since; otherwise it counts, so an index always means what it means on
-// Windows.
+// opening a key and closing it share one SQLite read transaction (a "read span", at most one
+// tick of the coarse clock long, a few milliseconds), so that a component call's open, query and
+// read see one state of the store and pay SQLite's locking once; a span ends before any write, when
+// the last handle closes and when a call sees that another connection has committed since it began,
+// so a value that another process wrote is seen by the next call, also through a handle kept open.
+// An enumeration that asks for the next index continues from the last name through the same handle,
+// but only while nothing in the store changed since; otherwise it counts, so an index always means
+// what it means on Windows.
 //
 // What it never does. It never builds SQL text from a name or from data: every statement is
 // fixed text, prepared once per connection, with names and data bound as blobs. It never
@@ -171,9 +171,15 @@ bool Store::FileStillThere() const {
   return stat(FPath.c_str(), &st) == 0 && st.st_dev == FFileDevice && st.st_ino == FFileInode;
 }
 
+CoarseClock::time_point CoarseClock::now() noexcept {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return time_point(std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec));
+}
+
 LONG Store::FollowFile(FileLook look) {
   if (!FDb || FBatch || FSnapshots > 0 || FFollowedCall == FCalls) return ERROR_SUCCESS;
-  const auto now = std::chrono::steady_clock::now();
+  const auto now = CoarseClock::now();
   if (look == FileLook::ForRead && now - FFileLooked <= MaxReadSpan) return ERROR_SUCCESS;
   FFollowedCall = FCalls;
   FFileLooked = now;
@@ -189,9 +195,7 @@ void Store::ForgetFile(bool moved) {
     // still has the file open).
     sqlite3_wal_checkpoint_v2(FDb, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
   }
-  std::unordered_map<const KeyObject*, std::unique_ptr<KeyObject>> kept;
-  kept.swap(FHandles);
-  Close();
+  CloseConnection();
   if (moved) {
     // The WAL and shared-memory files at the path still belong to the old file, and SQLite
     // would read the old file's pages from them into the file now at the path. Removed unless
@@ -204,16 +208,20 @@ void Store::ForgetFile(bool moved) {
     }
   }
   for (SideFile& side : FSideFiles) side = SideFile{};
-  for (auto& [raw, object] : kept) {
-    const Access access = object->access;
-    *object = KeyObject{};
-    object->id = GoneKey;
-    object->access = access;
-  }
-  FHandles.swap(kept);
+  FHandles.ForEachOpen([](KeyObject& object) {
+    const Access access = object.access;
+    object = KeyObject{};
+    object.id = GoneKey;
+    object.access = access;
+  });
 }
 
 void Store::Close() {
+  CloseConnection();
+  FHandles.Clear();
+}
+
+void Store::CloseConnection() {
   for (sqlite3_stmt*& stmt : FStmts) {
     sqlite3_finalize(stmt);
     stmt = nullptr;
@@ -225,7 +233,6 @@ void Store::Close() {
   FCache.Detach();
   if (FDb) sqlite3_close_v2(FDb);
   FDb = nullptr;
-  FHandles.clear();
   FReadOnly = false;
   FReadSpan = false;
   FReadPending = false;
@@ -436,7 +443,7 @@ LONG Store::BeginRead(bool evenWithoutHandles, bool followFile) {
   if (FBatch || !FDb) return ERROR_SUCCESS;  // a batch's reads are in its write transaction
   if (FReadSpan && FSnapshots > 0) return ERROR_SUCCESS;  // a snapshot's span does not age
   if (FReadSpan) {
-    if (std::chrono::steady_clock::now() - FSpanStart <= MaxReadSpan) return ERROR_SUCCESS;
+    if (CoarseClock::now() - FSpanStart <= MaxReadSpan) return ERROR_SUCCESS;
     EndRead();
   }
   // A new span, or reads on their own: they see the file that is at the path now (the call's
@@ -447,7 +454,7 @@ LONG Store::BeginRead(bool evenWithoutHandles, bool followFile) {
   // Taken before any statement of what follows reads, so that every answer read from here on
   // comes from this state of the database or a later one.
   FBasisValid = FCache.ReadHeader(&FBasis);
-  if (!evenWithoutHandles && FHandles.empty())
+  if (!evenWithoutHandles && FHandles.Empty())
     return ERROR_SUCCESS;  // one statement: autocommit is cheaper
   sqlite3_stmt* hold = FStmts[static_cast<size_t>(Sql::HoldRead)];
   if (sqlite3_step(hold) != SQLITE_ROW) {  // the reads then run on their own
@@ -455,7 +462,7 @@ LONG Store::BeginRead(bool evenWithoutHandles, bool followFile) {
     return ERROR_SUCCESS;
   }
   FReadSpan = true;
-  FSpanStart = std::chrono::steady_clock::now();
+  FSpanStart = CoarseClock::now();
   return ERROR_SUCCESS;
 }
 
@@ -494,7 +501,7 @@ LONG Store::BeginSnapshot() {
     return FailSqlite(SqlResult(rc), "cannot begin a snapshot");
   }
   FReadSpan = true;
-  FSpanStart = std::chrono::steady_clock::now();
+  FSpanStart = CoarseClock::now();
   FSnapshots = 1;
   return ERROR_SUCCESS;
 }
@@ -505,18 +512,11 @@ LONG Store::EndSnapshot() {
   return ERROR_SUCCESS;
 }
 
-HKEY Store::NewHandle(int64_t id, Access access) {
-  if (FSpare.empty()) {
-    auto object = std::make_unique<KeyObject>();
-    object->id = id;
-    object->access = access;
-    KeyObject* raw = object.get();
-    FHandles.emplace(raw, std::move(object));
-    return raw;
-  }
-  HandleMap::node_type node = std::move(FSpare.back());
-  FSpare.pop_back();
-  KeyObject& object = *node.mapped();
+KeyObject* HandleTable::Add(int64_t id, Access access) {
+  if (FFree.empty()) Grow();
+  Slot* slot = FFree.back();
+  FFree.pop_back();
+  KeyObject& object = slot->object;
   // As new, keeping the memory of its strings and lists.
   object.id = id;
   object.access = access;
@@ -531,16 +531,45 @@ HKEY Store::NewHandle(int64_t id, Access access) {
   object.valueNames.clear();
   object.valueNamesStamp = {};
   object.valueNamesValid = false;
-  KeyObject* raw = &object;
-  node.key() = raw;
-  FHandles.insert(std::move(node));
-  return raw;
+  slot->open = true;
+  ++FOpen;
+  return &object;
 }
 
-KeyObject* Store::Object(HKEY key) {
-  const auto it = FHandles.find(key);
-  return it == FHandles.end() ? nullptr : it->second.get();
+bool HandleTable::Remove(const void* key) {
+  Slot* slot = const_cast<Slot*>(SlotOf(key));
+  if (!slot || !slot->open) return false;
+  slot->open = false;
+  FFree.push_back(slot);
+  // When the last handle closes after many were open at once, all blocks but the first go,
+  // with whatever their objects held.
+  if (--FOpen == 0 && FBlocks.size() > 1) Clear();
+  return true;
 }
+
+void HandleTable::Clear() {
+  if (FBlocks.size() > 1) FBlocks.resize(1);
+  FFree.clear();
+  FOpen = 0;
+  for (Block& block : FBlocks) {
+    for (size_t i = block.size; i-- > 0;) {
+      block.slots[i].open = false;
+      FFree.push_back(&block.slots[i]);
+    }
+  }
+}
+
+void HandleTable::Grow() {
+  const size_t size = FBlocks.empty() ? 16 : FBlocks.back().size * 2;
+  FBlocks.push_back({std::make_unique<Slot[]>(size), size});
+  Block& block = FBlocks.back();
+  // Taken from the top of the free list in address order.
+  for (size_t i = size; i-- > 0;) FFree.push_back(&block.slots[i]);
+}
+
+HKEY Store::NewHandle(int64_t id, Access access) { return FHandles.Add(id, access); }
+
+KeyObject* Store::Object(HKEY key) { return FHandles.Find(key); }
 
 ChangeStamp Store::CurrentStamp() {
   if (FReadPending) StartRead();
@@ -565,15 +594,8 @@ ChangeStamp Store::CurrentStamp() {
   return stamp;
 }
 
-bool Store::CacheOn() {
-  const WalWatch* watch = FCache.Watch();
-  return watch && watch->shm && !FBatch && !FWriting && watch->writeLocks == FCallLocks &&
-         seam::CurrentFault() == seam::Fault::None;
-}
-
-bool Store::CacheLive() {
+bool Store::CacheMoved() {
   if (!CacheOn()) return false;
-  if (FCache.Current()) return true;
   // Something was committed since. A read span begun before that commit would answer the
   // reads that follow from the older state: it ends, and a new one begins at the next
   // statement.
@@ -590,14 +612,7 @@ bool Store::CacheLive() {
   return false;
 }
 
-bool Store::FreeHandle(HKEY key) {
-  const auto it = FHandles.find(key);
-  if (it == FHandles.end()) return false;
-  // A few entries are kept for the next opens, which nearly every call makes.
-  HandleMap::node_type node = FHandles.extract(it);
-  if (FSpare.size() < MaxSpareObjects) FSpare.push_back(std::move(node));
-  return true;
-}
+bool Store::FreeHandle(HKEY key) { return FHandles.Remove(key); }
 
 bool Store::Resolve(HKEY key, int64_t* id, Access* access) const {
   Root root;
@@ -606,10 +621,10 @@ bool Store::Resolve(HKEY key, int64_t* id, Access* access) const {
     *access = Access::All;
     return true;
   }
-  const auto it = FHandles.find(key);
-  if (it == FHandles.end()) return false;
-  *id = it->second->id;
-  *access = it->second->access;
+  const KeyObject* object = FHandles.Find(key);
+  if (!object) return false;
+  *id = object->id;
+  *access = object->access;
   return true;
 }
 

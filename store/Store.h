@@ -48,8 +48,8 @@
 // is armed and for a store file opened read-only; it never serves a file that the path no
 // longer names (the path is compared with the open file at most once per tick of the coarse
 // clock, a few milliseconds, the one system call a hit may make); everything goes with the
-// connection (reconnecting, another location); and past 48 MiB of answers (about 200,000
-// values with their names) it starts again from nothing.
+// connection (reconnecting, another location); and past 48 MiB of answers (some 400,000
+// values with their names and short data) it starts again from nothing.
 #pragma once
 
 #include <array>
@@ -68,6 +68,7 @@
 #include <vcl/RegApi.h>
 
 #include "Cache.h"
+#include "StoreSeam.h"
 
 namespace vcl::regapi {
 
@@ -111,6 +112,63 @@ struct KeyObject {
 };
 
 namespace store {
+
+// The open key handles. A handle is the address of its object, which lives in one of a few
+// blocks that never move until the table is empty again; so telling an open handle from
+// anything else (a closed handle, a pointer that was never one) is a range check and a flag,
+// and opening and closing a key, which nearly every call of a program does, allocates
+// nothing. A closed object is reused by the next open, as Windows reuses handle values.
+class HandleTable {
+ public:
+  HandleTable() = default;
+  HandleTable(const HandleTable&) = delete;
+  HandleTable& operator=(const HandleTable&) = delete;
+
+  // A new handle for key `id`: a fresh object, or a closed one as new with its memory kept.
+  KeyObject* Add(int64_t id, Access access);
+  // Closes an open handle; false for anything else.
+  bool Remove(const void* key);
+  // The object of an open handle, or null.
+  KeyObject* Find(const void* key) const {
+    const Slot* slot = SlotOf(key);
+    return slot && slot->open ? const_cast<KeyObject*>(&slot->object) : nullptr;
+  }
+  bool Empty() const { return FOpen == 0; }
+  // Every open handle's object.
+  template <class F>
+  void ForEachOpen(F&& f) {
+    for (Block& block : FBlocks)
+      for (size_t i = 0; i < block.size; ++i)
+        if (block.slots[i].open) f(block.slots[i].object);
+  }
+  // Closes every handle.
+  void Clear();
+
+ private:
+  struct Slot {
+    KeyObject object;  // first, so that the handle is the slot's own address
+    bool open = false;
+  };
+  struct Block {
+    std::unique_ptr<Slot[]> slots;
+    size_t size = 0;
+  };
+  const Slot* SlotOf(const void* key) const {
+    const auto at = reinterpret_cast<uintptr_t>(key);
+    for (const Block& block : FBlocks) {
+      const auto first = reinterpret_cast<uintptr_t>(block.slots.get());
+      if (at >= first && at < first + block.size * sizeof(Slot))
+        return (at - first) % sizeof(Slot) == 0 ? &block.slots[(at - first) / sizeof(Slot)]
+                                                : nullptr;
+    }
+    return nullptr;
+  }
+  void Grow();
+
+  std::vector<Block> FBlocks;  // each twice the size of the one before
+  std::vector<Slot*> FFree;    // closed slots, the last closed on top
+  size_t FOpen = 0;
+};
 
 // Row ids of the five root keys: Root's ordinal plus one.
 constexpr int64_t RootId(Root root) { return static_cast<int64_t>(root) + 1; }
@@ -178,6 +236,20 @@ class SqlResult {
 
  private:
   int FCode = SQLITE_OK;
+};
+
+// The clock that ages read spans and paces the looks at the path: the coarse monotonic clock,
+// which a read call can afford (a few nanoseconds, against nearly thirty for the precise
+// clock, more than a whole answer from the cache). It advances in ticks of a few milliseconds
+// (4 ms on a kernel of 250 Hz), so a span or a look "older than 2 ms" is one from an earlier
+// tick: at most a tick old.
+struct CoarseClock {
+  using duration = std::chrono::nanoseconds;
+  using rep = duration::rep;
+  using period = duration::period;
+  using time_point = std::chrono::time_point<CoarseClock>;
+  static constexpr bool is_steady = true;
+  static time_point now() noexcept;
 };
 
 // When FollowFile looks at the path: before a write, or for reads at most once per read span.
@@ -259,11 +331,11 @@ class Store {
   // Reconnects when the file behind the connection is no longer the file at the store's path
   // (deleted, renamed away, replaced): at most one look at the path per API call, made where
   // a write transaction or a read span begins. A write always looks, so that it reaches the
-  // file at the path; reads look when the last look is older than a read span (2 ms), the
-  // same delay within which a span may show an older state (a stat costs a good part of a
-  // short read). Handles opened in the old file stay valid as handles, but their keys are
-  // gone with it (GoneKey). Nothing happens inside a batch or a snapshot, whose state is the
-  // old file's until they end.
+  // file at the path; reads look when the last look is older than a read span (2 ms by the
+  // coarse clock, so at most one of its ticks), the same delay within which a span may show
+  // an older state (a stat costs a good part of a short read). Handles opened in the old file stay
+  // valid as handles, but their keys are gone with it (GoneKey). Nothing happens inside a batch or
+  // a snapshot, whose state is the old file's until they end.
   LONG FollowFile(FileLook look);
   // Whether the file at the path is still the one behind the connection.
   bool FileStillThere() const;
@@ -330,8 +402,12 @@ class Store {
   // CacheMayKeep(): whether what this call read from the database may be kept, which needs
   // the database still in the state in which the call's reads began.
   Cache& TheCache() { return FCache; }
-  bool CacheLive();
-  bool CacheOn();
+  bool CacheLive() { return (CacheOn() && FCache.Current()) || CacheMoved(); }
+  bool CacheOn() {
+    const WalWatch* watch = FCache.Watch();
+    return watch && watch->shm && !FBatch && !FWriting && watch->writeLocks == FCallLocks &&
+           seam::CurrentFault() == seam::Fault::None;
+  }
   bool CacheMayKeep() { return CacheOn() && FBasisValid && FCache.MayKeep(FBasis); }
   // Called by every call's frame: what the call wrote is settled with the cache at its end.
   void BeginCall() {
@@ -382,7 +458,7 @@ class Store {
   // Handles.
   HKEY NewHandle(int64_t id, Access access);
   bool FreeHandle(HKEY key);
-  bool HasHandles() const { return !FHandles.empty(); }
+  bool HasHandles() const { return !FHandles.Empty(); }
   // The object behind an opened handle; null for a root sentinel or anything else.
   KeyObject* Object(HKEY key);
   // Where the store stands now; a write of this process or a commit of another connection
@@ -422,6 +498,8 @@ class Store {
  private:
   Store() = default;
   LONG Open();
+  // Closes the connection and nothing else: the handles stay as they are.
+  void CloseConnection();
   // Closes the connection but keeps the handles, whose keys are gone with the file.
   // `moved`: the file at the path is no longer the connection's.
   void ForgetFile(bool moved);
@@ -436,6 +514,9 @@ class Store {
   // Refuses a path that SQLite cannot take, before any folder or file is made for it.
   LONG CheckPathLength(const std::string& path);
   LONG Classify(const Examined& found, bool* isNew);
+  // CacheLive() when the cache cannot answer: ends a read span that began before a commit.
+  // Always false.
+  bool CacheMoved();
   LONG EnsureWal();
   LONG CreateSchema();
   LONG Prepare();
@@ -457,10 +538,10 @@ class Store {
     dev_t device = 0;
     ino_t inode = 0;
   };
-  std::array<SideFile, 2> FSideFiles;  // its WAL and shared-memory files, as SQLite made them
-  uint64_t FCalls = 0;                 // counts the calls, so that FollowFile looks once per call
-  uint64_t FFollowedCall = 0;          // the call in which FollowFile last looked
-  std::chrono::steady_clock::time_point FFileLooked;  // when FollowFile last looked
+  std::array<SideFile, 2> FSideFiles;   // its WAL and shared-memory files, as SQLite made them
+  uint64_t FCalls = 0;                  // counts the calls, so that FollowFile looks once per call
+  uint64_t FFollowedCall = 0;           // the call in which FollowFile last looked
+  CoarseClock::time_point FFileLooked;  // when FollowFile last looked
   struct Identity {
     dev_t device = 0;
     ino_t inode = 0;
@@ -473,22 +554,16 @@ class Store {
   std::string FDamageDetail;  // what the damage was, for every write refused for it
 
   // Read spans, snapshots and batches (the states above).
-  bool FReadSpan = false;                            // in Span: HoldRead is stepped and unfinished
-  std::chrono::steady_clock::time_point FSpanStart;  // when the span began, to age it
-  int FSnapshots = 0;                // nesting depth of RegBeginSnapshot; > 0: in Snapshot
-  bool FBatch = false;               // in Batch: a write transaction from RegBeginTransaction
-  LONG FBatchError = ERROR_SUCCESS;  // set: the batch is Doomed by this failure
-  uint64_t FWrites = 0;              // this process's writes, for the enumeration stamps
-  KeptValue FKept;                   // the kept value; valid only with FKeptValid, only in a span
+  bool FReadSpan = false;              // in Span: HoldRead is stepped and unfinished
+  CoarseClock::time_point FSpanStart;  // when the span began, to age it
+  int FSnapshots = 0;                  // nesting depth of RegBeginSnapshot; > 0: in Snapshot
+  bool FBatch = false;                 // in Batch: a write transaction from RegBeginTransaction
+  LONG FBatchError = ERROR_SUCCESS;    // set: the batch is Doomed by this failure
+  uint64_t FWrites = 0;                // this process's writes, for the enumeration stamps
+  KeptValue FKept;                     // the kept value; valid only with FKeptValid, only in a span
   bool FKeptValid = false;
 
-  // Handles.
-  using HandleMap = std::unordered_map<const KeyObject*, std::unique_ptr<KeyObject>>;
-  HandleMap FHandles;  // the open ones
-  static constexpr size_t MaxSpareObjects = 16;
-  // Closed handles' entries with their objects, for reuse: an open and a close then allocate
-  // nothing.
-  std::vector<HandleMap::node_type> FSpare;
+  HandleTable FHandles;
 
   LONG FLastCode = ERROR_SUCCESS;  // the last failure, for RegErrorText
   std::string FLastDetail;         // what went wrong in it

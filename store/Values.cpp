@@ -28,6 +28,13 @@ const std::string& FoldedName(Store& s, std::string_view spelling) {
   return folded;
 }
 
+// Bytes into a caller's buffer as one block copy (assigning from char iterators would copy
+// them one at a time).
+void AssignBytes(std::vector<uint8_t>* data, std::string_view bytes) {
+  const auto* first = reinterpret_cast<const uint8_t*>(bytes.data());
+  data->assign(first, first + bytes.size());
+}
+
 // A value name may have up to 16383 characters, as on Windows; longer fails with 87.
 bool NameTooLong(std::string_view name) { return name.size() > MaxValueNameLength; }
 
@@ -106,23 +113,16 @@ const Cache::Value* CachedValue(Store& s, int64_t id, std::string_view name, boo
 void KeepFound(Store& s, int64_t id, const std::string& folded, uint32_t type, uint64_t size,
                const std::string_view* bytes) {
   if (!s.CacheMayKeep()) return;
-  Cache::Value value;
-  value.type = type;
-  value.size = static_cast<uint32_t>(size);
-  if (bytes && bytes->size() <= Cache::MaxValueData) {
-    value.hasData = true;
-    value.data.assign(*bytes);
-  }
-  s.TheCache().KeepValue(id, folded, std::move(value));
+  const bool held = bytes && bytes->size() <= Cache::MaxValueData;
+  s.TheCache().KeepValue(id, folded, ERROR_SUCCESS, type, static_cast<uint32_t>(size),
+                         held ? bytes : nullptr);
 }
 
 // After a lookup found nothing: keeps that the live key has no such value.
 LONG MissingKept(Store& s, int64_t id, const std::string& folded) {
   const LONG code = MissingOrDeleted(s, id, ERROR_FILE_NOT_FOUND);
   if (code == ERROR_FILE_NOT_FOUND && s.CacheMayKeep()) {
-    Cache::Value value;
-    value.code = ERROR_FILE_NOT_FOUND;
-    s.TheCache().KeepValue(id, folded, std::move(value));
+    s.TheCache().KeepValue(id, folded, ERROR_FILE_NOT_FOUND, 0, 0, nullptr);
   }
   return code;
 }
@@ -164,7 +164,7 @@ LONG CachedValueAt(Store& s, int64_t id, uint32_t index, std::string* name, uint
   if (data) {
     if (const Cache::Value* value = CachedValue(s, id, entry.name, true)) {
       if (value->code != ERROR_SUCCESS) return NotCached;
-      data->assign(value->data.begin(), value->data.end());
+      AssignBytes(data, value->Data());
     } else {
       const std::string nameCopy = entry.name;  // keeping below may move the list
       const std::string& folded = FoldedName(s, nameCopy);
@@ -176,7 +176,7 @@ LONG CachedValueAt(Store& s, int64_t id, uint32_t index, std::string* name, uint
         return rc == SQLITE_DONE ? NotCached : s.FailSqlite(rc, "cannot list the values");
       const uint32_t found = static_cast<uint32_t>(stmt.ColumnInt(0));
       const std::string_view bytes = stmt.ColumnBlob(1);
-      data->assign(bytes.begin(), bytes.end());
+      AssignBytes(data, bytes);
       KeepFound(s, id, folded, found, bytes.size(), &bytes);
       name->assign(nameCopy);
       if (type) *type = found;
@@ -205,7 +205,7 @@ LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, uint8_t* dat
         *size = cached->size;
         return s.Fail(ERROR_MORE_DATA);
       }
-      if (cached->size) std::memcpy(data, cached->data.data(), cached->size);
+      if (cached->size) std::memcpy(data, cached->Data().data(), cached->size);
     }
     if (size) *size = cached->size;
     return ERROR_SUCCESS;
@@ -277,14 +277,14 @@ LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, std::vector<
   if (const Cache::Value* cached = CachedValue(s, id, name, data != nullptr)) {
     if (cached->code != ERROR_SUCCESS) return s.Fail(cached->code);
     if (type) *type = cached->type;
-    if (data) data->assign(cached->data.begin(), cached->data.end());
+    if (data) AssignBytes(data, cached->Data());
     return ERROR_SUCCESS;
   }
   const std::string& folded = FoldedName(s, name);
   if (const Store::KeptValue* kept = s.Kept(id, folded)) {
     // Found by the size query just before, in this same snapshot.
     if (type) *type = kept->type;
-    if (data) data->assign(kept->data.begin(), kept->data.end());
+    if (data) AssignBytes(data, kept->data);
     return ERROR_SUCCESS;
   }
   {
@@ -297,7 +297,7 @@ LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, std::vector<
       if (type) *type = found;
       if (data) {
         const std::string_view bytes = stmt.ColumnBlob(1);
-        data->assign(bytes.begin(), bytes.end());
+        AssignBytes(data, bytes);
         KeepFound(s, id, folded, found, bytes.size(), &bytes);
       } else {
         // ValueInfo: the data comes along when it is small.
@@ -382,7 +382,7 @@ LONG RegEnumValue(HKEY key, uint32_t index, std::string* name, uint32_t* type,
       if (type) *type = static_cast<uint32_t>(stmt.ColumnInt(1));
       if (data) {
         const std::string_view bytes = stmt.ColumnBlob(3);
-        data->assign(bytes.begin(), bytes.end());
+        AssignBytes(data, bytes);
       }
       if (object) object->values = {index + 1, {}, stmt.ColumnInt(2), stamp};
       return ERROR_SUCCESS;
@@ -390,6 +390,46 @@ LONG RegEnumValue(HKEY key, uint32_t index, std::string* name, uint32_t* type,
     if (rc != SQLITE_DONE) return s.FailSqlite(rc, "cannot list the values");
   }
   return MissingOrDeleted(s, id, ERROR_NO_MORE_ITEMS);
+}
+
+LONG RegEnumValueNames(HKEY key, std::vector<std::string>* names) {
+  if (!names) return ERROR_INVALID_PARAMETER;
+  names->clear();
+  Call call(store::CallKind::Read, key);
+  if (call.Ready() != ERROR_SUCCESS) return call.Ready();
+  Store& s = call.S();
+  const int64_t id = call.Id();
+  // The cache's list, read into it first when it can hold it.
+  std::string first;
+  if (const LONG code = CachedValueAt(s, id, 0, &first, nullptr, nullptr); code != NotCached) {
+    if (code == ERROR_NO_MORE_ITEMS) return ERROR_SUCCESS;
+    if (code != ERROR_SUCCESS) return code;
+    if (const Cache::Key* known = s.TheCache().FindKey(id); known && known->valuesKnown) {
+      names->reserve(known->values.size());
+      for (const Cache::ValueName& entry : known->values) names->push_back(entry.name);
+      return ERROR_SUCCESS;
+    }
+  }
+  std::vector<KeyObject::ValueName> found;
+  {
+    Stmt stmt = s.Use(Sql::ValueNames);
+    stmt.Int(1, id);
+    stmt.Int(2, std::numeric_limits<int64_t>::max());
+    SqlResult rc;
+    while ((rc = stmt.Step()) == SQLITE_ROW)
+      found.push_back({std::string(stmt.ColumnBlob(0)), 0, stmt.ColumnInt(2)});
+    if (rc != SQLITE_DONE) return s.FailSqlite(rc, "cannot list the values");
+  }
+  if (found.empty()) {
+    if (const LONG rc = store::LiveKey(s, id); rc != ERROR_SUCCESS) return rc;
+  }
+  std::sort(found.begin(), found.end(),
+            [](const KeyObject::ValueName& a, const KeyObject::ValueName& b) {
+              return a.seq < b.seq;
+            });
+  names->reserve(found.size());
+  for (KeyObject::ValueName& entry : found) names->push_back(std::move(entry.name));
+  return ERROR_SUCCESS;
 }
 
 LONG RegDeleteValue(HKEY key, std::string_view name) {

@@ -94,6 +94,9 @@ class TStrings : public TPersistent {
   virtual void Clear() = 0;
   // Appends S and returns its index.
   virtual int Add(const std::string& S);
+  // Room for this many lines, before adding them; lists that keep no room of their own
+  // ignore it.
+  virtual void SetCapacity(int /*NewCapacity*/) {}
   // The index of the first line equal to S without regard to case (AnsiCompareText), -1 when
   // none.
   virtual int IndexOf(const std::string& S) const;
@@ -136,6 +139,9 @@ class TStringList : public TStrings {
   void Insert(int Index, const std::string& S) override;
   void Delete(int Index) override;
   void Clear() override { FItems.clear(); }
+  void SetCapacity(int NewCapacity) override {
+    if (NewCapacity > 0) FItems.reserve(static_cast<size_t>(NewCapacity));
+  }
 
  protected:
   const char* ClassName() const override { return "TStringList"; }

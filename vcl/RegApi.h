@@ -119,6 +119,11 @@ LONG RegQueryInfoKey(HKEY key, KeyInfo* info);
 LONG RegEnumKey(HKEY key, uint32_t index, std::string* name);
 LONG RegEnumValue(HKEY key, uint32_t index, std::string* name, uint32_t* type = nullptr,
                   std::vector<uint8_t>* data = nullptr);
+// Every subkey name, or every value name, in the order of the enumerations above, read in one
+// call and so from one state of the registry: what enumerating index by index until
+// ERROR_NO_MORE_ITEMS would give when nothing changes meanwhile. `names` is empty on failure.
+LONG RegEnumKeyNames(HKEY key, std::vector<std::string>* names);
+LONG RegEnumValueNames(HKEY key, std::vector<std::string>* names);
 
 LONG RegDeleteValue(HKEY key, std::string_view name);
 // Deletes one key below `key`; fails with ERROR_ACCESS_DENIED when it has subkeys.

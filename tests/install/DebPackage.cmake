@@ -4,17 +4,7 @@
 # with the unpacked -dev package's pkg-config file).
 cmake_minimum_required(VERSION 3.25)
 
-function(run)
-  cmake_parse_arguments(R "" "WHAT;OUTPUT" "COMMAND" ${ARGN})
-  execute_process(COMMAND ${R_COMMAND} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(rc)
-    message(FATAL_ERROR "${R_WHAT} failed (${rc}):\n${out}\n${err}")
-  endif()
-  if(R_OUTPUT)
-    string(STRIP "${out}" out)
-    set(${R_OUTPUT} "${out}" PARENT_SCOPE)
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/Run.cmake)
 
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})

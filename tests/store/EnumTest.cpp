@@ -128,4 +128,62 @@ TEST_F(EnumTest, ManyItemsEnumerateInOrder) {
   }
 }
 
+// The names in one call are what counting through the indexes gives: from the database, from
+// the cache, and for a key with more names than the cache lists.
+TEST_F(EnumTest, AllNamesInOneCallAreTheEnumeration) {
+  Key empty = MustCreate(CurrentUser(), "empty");
+  Key big = MustCreate(CurrentUser(), "big");
+  ASSERT_EQ(RegBeginTransaction(), ERROR_SUCCESS);
+  for (int i = 0; i < 5000; ++i) {
+    const std::string name = "N" + std::to_string((i * 7919) % 5000);  // not in creation order
+    MustCreate(big.get(), name);
+    ASSERT_EQ(SetBytes(big.get(), name, REG_SZ, "x"), ERROR_SUCCESS);
+  }
+  ASSERT_EQ(RegCommitTransaction(), ERROR_SUCCESS);
+  for (HKEY key : {FKey.get(), empty.get(), big.get()}) {
+    for (int round = 0; round < 2; ++round) {  // the second from what the first kept
+      SCOPED_TRACE(testing::Message() << "key " << key << ", round " << round);
+      std::vector<std::string> names{"stale"};
+      ASSERT_EQ(RegEnumKeyNames(key, &names), ERROR_SUCCESS);
+      EXPECT_EQ(names, SubKeyNames(key));
+      names = {"stale"};
+      ASSERT_EQ(RegEnumValueNames(key, &names), ERROR_SUCCESS);
+      EXPECT_EQ(names, ValueNames(key));
+    }
+  }
+  std::vector<std::string> names;
+  ASSERT_EQ(RegEnumValueNames(big.get(), &names), ERROR_SUCCESS);
+  EXPECT_EQ(names.size(), 5000u);
+  EXPECT_EQ(names.front(), "N0");
+  EXPECT_EQ(names[1], "N2919");
+}
+
+TEST_F(EnumTest, AllNamesOfAKeyThatIsGoneOrNoHandleAreAnErrorAndNothing) {
+  Key doomed = MustCreate(FKey.get(), "doomed");
+  ASSERT_EQ(SetBytes(doomed.get(), "v", REG_SZ, "x"), ERROR_SUCCESS);
+  std::vector<std::string> names;
+  ASSERT_EQ(RegEnumValueNames(doomed.get(), &names), ERROR_SUCCESS);  // listed in the cache
+  ASSERT_EQ(RegDeleteKey(FKey.get(), "doomed"), ERROR_SUCCESS);
+  names = {"stale"};
+  EXPECT_EQ(RegEnumValueNames(doomed.get(), &names), ERROR_KEY_DELETED);
+  EXPECT_TRUE(names.empty());
+  names = {"stale"};
+  EXPECT_EQ(RegEnumKeyNames(doomed.get(), &names), ERROR_KEY_DELETED);
+  EXPECT_TRUE(names.empty());
+  EXPECT_EQ(RegEnumKeyNames(reinterpret_cast<HKEY>(&names), &names), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(RegEnumValueNames(FKey.get(), nullptr), ERROR_INVALID_PARAMETER);
+}
+
+TEST_F(EnumTest, AllNamesInOneCallSeeAnotherProcessesChange) {
+  std::vector<std::string> names;
+  ASSERT_EQ(RegEnumKeyNames(FKey.get(), &names), ERROR_SUCCESS);
+  ASSERT_EQ(RunWorker({"create", "list\\A1"}), 0);
+  ASSERT_EQ(RegEnumKeyNames(FKey.get(), &names), ERROR_SUCCESS);
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "A1", "b", "c", "d"}));
+  ASSERT_EQ(RegEnumValueNames(FKey.get(), &names), ERROR_SUCCESS);
+  ASSERT_EQ(RunWorker({"deletevalue", "list", "a"}), 0);
+  ASSERT_EQ(RegEnumValueNames(FKey.get(), &names), ERROR_SUCCESS);
+  EXPECT_EQ(names, (std::vector<std::string>{"b", "c", "d"}));
+}
+
 }  // namespace

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -18,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "RegTestUtil.h"
+#include "support/Files.h"
 #include "support/TempStore.h"
 
 extern char** environ;
@@ -27,15 +27,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using vellum_test::DamagePages;
+using vellum_test::ReadFile;
+using vellum_test::WriteFile;
 
 unsigned Mode(const fs::path& path) {
   struct stat st;
@@ -183,9 +177,7 @@ TEST(DamagedStore, IsReportedAndNeverWritten) {
       {"store with damaged pages",
        [](const fs::path& p) {
          MakeStoreWithData(p);
-         std::string bytes = ReadFile(p);
-         for (size_t i = 100; i < bytes.size(); i += 3) bytes[i] = static_cast<char>(0xFF);
-         WriteFile(p, bytes);
+         DamagePages(p);
        },
        ERROR_BADDB},
       {"another program's database", MakeForeignDatabase, ERROR_BADDB},

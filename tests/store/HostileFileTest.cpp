@@ -14,7 +14,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "RegTestUtil.h"
+#include "support/Files.h"
 #include "support/TempStore.h"
 
 extern char** environ;
@@ -31,10 +31,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using vellum_test::ReadFile;
+using vellum_test::WriteFile;
 
 bool HasKey(std::string_view path) {
   Key key;
@@ -363,7 +361,7 @@ TEST(DamageMet, StopsEveryLaterWrite) {
   ASSERT_NE(start, std::string::npos);
   const size_t middle = (start + 100 * 1024) / 4096 * 4096;
   for (size_t i = middle; i < middle + 3 * 4096; ++i) bytes[i] = '\x5a';
-  std::ofstream(store.File(), std::ios::binary | std::ios::trunc) << bytes;
+  WriteFile(store.File(), bytes);
 
   RegReconnect();
   Key damaged;

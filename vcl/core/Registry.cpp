@@ -60,10 +60,6 @@ LONG SetValue(HKEY key, const std::string& name, uint32_t type, const uint8_t* d
   return key ? RegSetValue(key, name, type, data, size) : ERROR_INVALID_HANDLE;
 }
 
-LONG QueryInfoKey(HKEY key, KeyInfo* info) {
-  return key ? RegQueryInfoKey(key, info) : ERROR_INVALID_HANDLE;
-}
-
 }  // namespace
 
 TRegistry::TRegistry() : FRootKey(RootHandle(Root::CurrentUser)) {}
@@ -202,23 +198,23 @@ void TRegistry::WriteBinaryData(const std::string& Name, const void* Buffer, int
 // The registry API hands names back as whole strings, so no name buffer needs sizing from the
 // key's longest name; the info query still comes first, and a key that cannot be queried gives
 // an empty list. Enumeration runs by index until the registry has no more items.
-void TRegistry::GetKeyNames(TStrings& Strings) {
+namespace {
+// All names in one registry call, then into the list; a key that cannot be listed leaves it
+// empty.
+void FillNames(TStrings& Strings, LONG (*list)(HKEY, std::vector<std::string>*), HKEY key) {
   Strings.Clear();
-  KeyInfo info;
-  if (QueryInfoKey(FCurrentKey, &info) != ERROR_SUCCESS) return;
-  std::string name;
-  for (uint32_t index = 0; RegEnumKey(FCurrentKey, index, &name) == ERROR_SUCCESS; ++index)
-    Strings.Add(name);
+  std::vector<std::string> names;
+  if (!key || list(key, &names) != ERROR_SUCCESS) return;
+  Strings.SetCapacity(static_cast<int>(names.size()));
+  for (const std::string& name : names) Strings.Add(name);
 }
+}  // namespace
 
+void TRegistry::GetKeyNames(TStrings& Strings) { FillNames(Strings, RegEnumKeyNames, FCurrentKey); }
+
+// The unnamed default value comes as the empty name.
 void TRegistry::GetValueNames(TStrings& Strings) {
-  Strings.Clear();
-  KeyInfo info;
-  if (QueryInfoKey(FCurrentKey, &info) != ERROR_SUCCESS) return;
-  std::string name;
-  // The unnamed default value comes as the empty name.
-  for (uint32_t index = 0; RegEnumValue(FCurrentKey, index, &name) == ERROR_SUCCESS; ++index)
-    Strings.Add(name);
+  FillNames(Strings, RegEnumValueNames, FCurrentKey);
 }
 
 void TRegistry::RaiseGetDataError(const std::string& Name) { GetDataError(Name); }

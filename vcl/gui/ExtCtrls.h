@@ -33,6 +33,11 @@ class TPanel : public TWinControl {
   // What paints the panel on the window system in use.
   class TPainter;
   friend class TPainter;
+  // The bevel within Client: DrawRing gets each ring of it from the outside in (none for
+  // bvNone and bvSpace), with the colours of its top and left and of its bottom and right
+  // edges. Returns the rectangle inside the bevel, where the caption goes.
+  using TBevelRing = std::function<void(const TRect& Ring, TColor TopLeft, TColor BottomRight)>;
+  TRect PaintBevel(TRect Client, const TBevelRing& DrawRing) const;
   std::string FCaption;
   TPanelBevel FBevelOuter = bvRaised;
   int32_t FBevelWidth = 1;
@@ -67,6 +72,11 @@ class TShape : public TControl {
  private:
   class TPainter;
   friend class TPainter;
+  // The width of the outline the pen draws (0 for psClear), and the figure's box in a client
+  // area of Width x Height: inside the pen, squared for the square and circular figures and
+  // centred.
+  int32_t OutlineWidth() const;
+  TRect FigureRect(int32_t Width, int32_t Height) const;
   TShapeType FShape = stRectangle;
   std::unique_ptr<TBrush> FBrush;
   std::unique_ptr<TPen> FPen;
@@ -115,7 +125,16 @@ class TTimer : public TComponent {
  private:
   void UpdateTimer();
   void Arm(uint64_t Milliseconds);
+  // The end of a piece, from the window system's timer.
   void Timeout();
+
+  // The window system's timer, which repeats a piece of Milliseconds until it is stopped:
+  // starting it (false where no timer can be had), stopping it, whether it runs, and the
+  // milliseconds left of the running piece, Elapsed ms after it began.
+  bool StartPiece(uint64_t Milliseconds);
+  void StopPiece();
+  bool PieceRunning() const;
+  int64_t PieceLeft(int64_t Elapsed) const;
 
  public:
   class TImpl;
@@ -127,6 +146,7 @@ class TTimer : public TComponent {
   uint32_t FInterval = 1000;
   TNotifyEvent FOnTimer;
   std::unique_ptr<TImpl> FImpl;
+  uint64_t FPiece = 0;      // what the window system's timer was started for
   uint64_t FRemaining = 0;  // of a long interval, counted in pieces
   int64_t FStartedAt = 0;   // steady-clock ms when the current piece began
   int FTickCount = 0;

@@ -1,5 +1,5 @@
 // The parts of a form that need no window system: the frame metrics between the outer frame and
-// the client area, the show event and the close query.
+// the client area, the border, the show event, the close query and what a close does.
 #include <vcl/gui/Forms.h>
 
 namespace vcl {
@@ -28,6 +28,17 @@ TRect TForm::ClientFromOuter(const TRect& Outer) const {
   return client;
 }
 
+void TForm::SetBorderStyle(TFormBorderStyle Value) {
+  FBorderStyle = Value;
+  ApplyWindowFlags();
+  ApplySizePolicy();  // a single or dialog frame keeps its size
+}
+
+void TForm::SetBorderIcons(TBorderIcons Value) {
+  FBorderIcons = Value;
+  ApplyWindowFlags();
+}
+
 void TForm::DoShow() {
   if (FOnShow) Dispatch(this, [&] { FOnShow(this); });
 }
@@ -39,6 +50,41 @@ bool TForm::CloseQuery() {
     if (!Dispatch(this, [&] { FOnCloseQuery(this, canClose); })) return false;
   }
   return canClose;
+}
+
+bool TForm::HandleCloseRequest() {
+  if (!CloseQuery()) {
+    if (Modal()) FModalResult = mrNone;
+    return false;
+  }
+  const bool isMain = Application && Application->MainForm() == this;
+  TCloseAction action = caHide;
+  if (FOnClose) {
+    if (!Dispatch(this, [&] { FOnClose(this, action); })) action = caNone;
+  }
+  if (action == caNone) {
+    if (Modal()) FModalResult = mrNone;
+    return false;
+  }
+  if (Modal()) {
+    if (FModalResult == mrNone) FModalResult = mrCancel;
+    FVisible = false;
+    EndModalLoop();
+    return true;
+  }
+  if (isMain) {
+    FVisible = false;
+    Application->MainFormClosed();
+    return true;
+  }
+  if (action == caMinimize) {
+    MinimizeWindow();
+    return false;
+  }
+  // Freed once the event that closed it is over.
+  if (action == caFree) FreeAfterEvent();
+  FVisible = false;
+  return true;
 }
 
 void TForm::SetModalResult(TModalResult Value) {

@@ -232,6 +232,11 @@ class TForm : public TWinControl, public IWindowPlacement {
   void ApplySizePolicy();
   // The close box or Close(): true when the window may close.
   bool HandleCloseRequest();
+  // The window system's part of a close: ending ShowModal's loop, minimising the window, and
+  // freeing the form once the event that closed it is over (if the form still exists then).
+  void EndModalLoop();
+  void MinimizeWindow();
+  void FreeAfterEvent();
   void DoShow();
 
   std::string FCaption;

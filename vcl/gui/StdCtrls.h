@@ -138,6 +138,9 @@ class TMemo : public TWinControl {
 
  private:
   class TMemoStrings;
+  // Text with each of its line breaks (CR LF, a lone LF, a lone CR) made Break, the one the
+  // window system's control takes.
+  static std::string WithLineBreaks(const std::string& Text, const char* Break);
   std::unique_ptr<TMemoStrings> FLines;
   TScrollStyle FScrollBars = ssNone;
   bool FWordWrap = true;

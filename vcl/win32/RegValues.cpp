@@ -120,6 +120,21 @@ LONG RegEnumValue(HKEY key, uint32_t index, std::string* name, uint32_t* type,
   }
 }
 
+LONG RegEnumValueNames(HKEY key, std::vector<std::string>* names) {
+  if (!names) return ERROR_INVALID_PARAMETER;
+  names->clear();
+  std::string name;
+  for (uint32_t index = 0;; ++index) {
+    const LONG rc = RegEnumValue(key, index, &name);
+    if (rc == ERROR_NO_MORE_ITEMS) return ERROR_SUCCESS;
+    if (rc != ERROR_SUCCESS) {
+      names->clear();
+      return rc;
+    }
+    names->push_back(name);
+  }
+}
+
 LONG RegDeleteValue(HKEY key, std::string_view name) {
   if (win32::ValueNameTooLong(name)) return ERROR_INVALID_PARAMETER;
   return ::RegDeleteValueA(ToWin(key), CString(name).c_str());

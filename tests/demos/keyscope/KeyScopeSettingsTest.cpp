@@ -5,6 +5,7 @@
 #include <string>
 
 
+#include "support/Placements.h"
 #include <vcl/Placement.h>
 #include <vcl/RegApi.h>
 
@@ -86,17 +87,7 @@ TEST_F(KeyScopeTest, FirstStartOnAnEmptyStoreShowsTheDesignAndWritesNothing) {
 // A stored rectangle with no room would give a window that can be neither seen nor closed: it is
 // ignored, the window opens where the design puts it, and the next close stores that.
 TEST_F(KeyScopeTest, StoredPlacementWithoutRoomIsIgnored) {
-  const struct {
-    const char* title;
-    TRect rect;
-  } rows[] = {
-      {"all zero", {0, 0, 0, 0}},
-      {"no width", {200, 100, 200, 400}},
-      {"inverted width", {700, 100, 200, 400}},
-      {"no height", {200, 300, 700, 300}},
-      {"inverted height", {200, 400, 700, 100}},
-  };
-  for (const auto& row : rows) {
+  for (const auto& row : vellum_test::kRectsWithoutRoom) {
     SCOPED_TRACE(row.title);
     Stop();
     TWindowPlacement stored;

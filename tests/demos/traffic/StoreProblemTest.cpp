@@ -2,11 +2,9 @@
 // library's error box titled by the program, and the window goes on with its first-start state,
 // leaving the file as it found it.
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
 #include <string>
 
+#include "support/Files.h"
 #include "support/Platform.h"
 #include <vcl/RegApi.h>
 #include <vcl/gui/StdCtrls.h>
@@ -19,40 +17,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-// The store with Traffic's settings in it, its pages overwritten past the file header.
-void DamagePages(const fs::path& path) {
-  std::string bytes = ReadFile(path);
-  ASSERT_GT(bytes.size(), 1000u);
-  for (size_t i = 100; i < bytes.size(); i += 3) bytes[i] = static_cast<char>(0xFF);
-  WriteFile(path, bytes);
-}
-
-void NotAStore(const fs::path& path) { WriteFile(path, "4000 clGray,clGray,clGreen\n"); }
-
-struct BadStoreRow {
-  const char* title;
-  std::function<void(const fs::path&)> make;
-};
+using vellum_test::ReadFile;
 
 using StoreProblemTest = TrafficTest;
 
 TEST_F(StoreProblemTest, AStoreThatCannotBeUsedIsToldOnceAndTheFirstStartStateApplies) {
   VELLUM_SKIP_ON_WIN32("damages the embedded store's file");
-  const BadStoreRow rows[] = {
-      {"a damaged store", DamagePages},
-      {"a file that is not a store", NotAStore},
-  };
-  for (const BadStoreRow& row : rows) {
+  for (const vellum_test::BadStore& row : vellum_test::BadStores("4000 clGray,clGray,clGreen\n")) {
     SCOPED_TRACE(row.title);
     // Settings that a usable store would give back, written by a first run.
     StoreList({"700 clRed", "300 clGreen"});

@@ -7,31 +7,13 @@ namespace {
 
 const auto CU = regapi::Root::CurrentUser;
 
-// UTF-16LE bytes of ASCII text, with `extra` units appended where the text has '~'.
-std::string Utf16(const std::string& ascii, std::vector<char16_t> extra = {}, bool bom = true) {
-  std::string out = bom ? "\xFF\xFE" : "";
-  size_t k = 0;
-  for (char c : ascii) {
-    const char16_t u = (c == '~' && k < extra.size()) ? extra[k++] : static_cast<char16_t>(c);
-    out += static_cast<char>(u & 0xFF);
-    out += static_cast<char>(u >> 8);
-  }
-  return out;
-}
-
-class ImportTest : public VellumregTest {
- protected:
-  ToolRun ImportText(const std::string& bytes) {
-    WriteFile(File("in.reg"), bytes);
-    return Tool({"import", File("in.reg")});
-  }
-};
+using ImportTest = VellumregTest;
 
 TEST_F(ImportTest, EveryFormOfTheFormat) {
   ASSERT_TRUE(Seed(CU, "Software\\Old\\Deep", "x", regapi::REG_SZ, Bytes("gone")));
   ASSERT_TRUE(Seed(CU, "Software\\T", "drop", regapi::REG_SZ, Bytes("gone")));
   ASSERT_TRUE(Seed(CU, "Software\\T", "", regapi::REG_SZ, Bytes("gone")));
-  const ToolRun run = ImportText(
+  const ToolRun run = ImportBytes(
       "REGEDIT4\r\n"
       "; a comment\r\n"
       "# another\r\n"
@@ -115,7 +97,7 @@ TEST_F(ImportTest, LineEndsAndEncodings) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     vellum_test::TempStore store;
-    const ToolRun run = ImportText(row.bytes);
+    const ToolRun run = ImportBytes(row.bytes);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(Stored(CU, "Software\\E", "v").data, Bytes("x"));
     EXPECT_EQ(Stored(CU, "Software\\E", "b").data, (std::vector<uint8_t>{1, 2}));
@@ -124,7 +106,7 @@ TEST_F(ImportTest, LineEndsAndEncodings) {
 
 TEST_F(ImportTest, UnicodeTextBecomesTheStoresText) {
   // In a 5.00 file, string data in hex(1), hex(2) and hex(7) is UTF-16LE, as Windows writes it.
-  const ToolRun run = ImportText(
+  const ToolRun run = ImportBytes(
       Utf16("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\U~]\r\n"
             "\"n~me\"=\"~ and ~\"\r\n"
             "\"exp\"=hex(2):25,00,e9,00,00,00\r\n"
@@ -204,7 +186,7 @@ TEST_F(ImportTest, BadFilesImportNothingAndNameTheLine) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const ToolRun run = ImportText(row.bytes);
+    const ToolRun run = ImportBytes(row.bytes);
     EXPECT_EQ(run.status, 1);
     const std::string start =
         "vellumreg: " + File("in.reg") + ": line " + std::to_string(row.line) + ": ";
@@ -219,7 +201,7 @@ TEST_F(ImportTest, BadFilesImportNothingAndNameTheLine) {
 TEST_F(ImportTest, KeyPathsDeeperThan512LevelsAreRefused) {
   std::string path = "HKEY_CURRENT_USER";
   for (int i = 0; i < 513; ++i) path += "\\k";
-  const ToolRun run = ImportText("REGEDIT4\r\n[" + path + "]\r\n");
+  const ToolRun run = ImportBytes("REGEDIT4\r\n[" + path + "]\r\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("line 2: a key path deeper than 512 levels"), std::string::npos)
       << run.err;

@@ -10,31 +10,13 @@ namespace {
 const auto CU = regapi::Root::CurrentUser;
 const std::string kV5 = "Windows Registry Editor Version 5.00\r\n\r\n";
 
-// UTF-16LE with a byte order mark: ASCII text with the units of `extra` where it has '~'.
-std::string Utf16(const std::string& ascii, const std::vector<char16_t>& extra = {}) {
-  std::string out = "\xFF\xFE";
-  size_t k = 0;
-  for (char c : ascii) {
-    const char16_t u = (c == '~' && k < extra.size()) ? extra[k++] : static_cast<char16_t>(c);
-    out += static_cast<char>(u & 0xFF);
-    out += static_cast<char>(u >> 8);
-  }
-  return out;
-}
-
 std::string Repeat(const std::string& s, size_t n) {
   std::string out;
   for (size_t i = 0; i < n; ++i) out += s;
   return out;
 }
 
-class ImportTextTest : public VellumregTest {
- protected:
-  ToolRun ImportBytes(const std::string& bytes) {
-    WriteFile(File("in.reg"), bytes);
-    return Tool({"import", File("in.reg")});
-  }
-};
+using ImportTextTest = VellumregTest;
 
 TEST_F(ImportTextTest, ALoneSurrogateIsRefusedWithItsLine) {
   struct Row {

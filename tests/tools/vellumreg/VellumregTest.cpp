@@ -1,6 +1,5 @@
 #include "VellumregTest.h"
 
-#include <fstream>
 #include <sstream>
 
 namespace vellumreg_test {
@@ -59,17 +58,15 @@ bool KeyExists(regapi::Root root, const std::string& path) {
   return true;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const std::string& path, std::string_view bytes) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  ASSERT_TRUE(f.good()) << path;
+std::string Utf16(const std::string& ascii, const std::vector<char16_t>& extra, bool bom) {
+  std::string out = bom ? "\xFF\xFE" : "";
+  size_t k = 0;
+  for (char c : ascii) {
+    const char16_t u = (c == '~' && k < extra.size()) ? extra[k++] : static_cast<char16_t>(c);
+    out += static_cast<char>(u & 0xFF);
+    out += static_cast<char>(u >> 8);
+  }
+  return out;
 }
 
 std::string GoldenPath(const std::string& name) {

@@ -11,6 +11,7 @@
 #include <vcl/RegApi.h>
 
 #include "Vellumreg.h"
+#include "support/Files.h"
 #include "support/Platform.h"
 #include "support/TempStore.h"
 
@@ -44,17 +45,27 @@ struct StoredValue {
 StoredValue Stored(regapi::Root root, const std::string& path, const std::string& name);
 bool KeyExists(regapi::Root root, const std::string& path);
 
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, std::string_view bytes);
+using vellum_test::ReadFile;
+using vellum_test::WriteFile;
 std::string GoldenPath(const std::string& name);
 
 // `query -s` of every root, one text; what tests compare to tell two stores apart.
 std::string QueryAllRoots();
 
+// UTF-16LE bytes of ASCII text, with the units of `extra` where the text has '~', after a
+// byte order mark unless `bom` is false.
+std::string Utf16(const std::string& ascii, const std::vector<char16_t>& extra = {},
+                  bool bom = true);
+
 // A test with a store of its own and a folder for files.
 class VellumregTest : public vellum_test::StoreTest {
  protected:
   std::string File(const std::string& name) const { return (Dir.Path() / name).string(); }
+  // `vellumreg import` of a file that holds bytes.
+  ToolRun ImportBytes(const std::string& bytes) {
+    WriteFile(File("in.reg"), bytes);
+    return Tool({"import", File("in.reg")});
+  }
   vellum_test::TempDir Dir;
 };
 

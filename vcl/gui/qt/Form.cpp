@@ -2,6 +2,8 @@
 // sequence, and modal display.
 #include "QtImpl.h"
 
+#include <vcl/gui/FormPlacing.h>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -237,17 +239,6 @@ void TForm::SetCaption(const std::string& Value) {
   if (WidgetOf(this)) WidgetOf(this)->setWindowTitle(ToQString(Value));
 }
 
-void TForm::SetBorderStyle(TFormBorderStyle Value) {
-  FBorderStyle = Value;
-  ApplyWindowFlags();
-  ApplySizePolicy();
-}
-
-void TForm::SetBorderIcons(TBorderIcons Value) {
-  FBorderIcons = Value;
-  ApplyWindowFlags();
-}
-
 void TForm::ApplyWindowFlags() {
   QWidget* widget = WidgetOf(this);
   if (!widget) return;
@@ -327,16 +318,10 @@ void TForm::SetVisible(bool Value) {
   FShowing = false;
   if (!WidgetOf(this)) return;
   FVisible = true;
-  if (FPosition == poScreenCenter || FPosition == poDesktopCenter ||
-      (FPosition == poMainFormCenter && !(Application && Application->MainForm() != this))) {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-      // The whole screen, as the class library centres: (screen - window) div 2.
-      const QRect area = screen->geometry();
-      QRect outer = ToQRect(BoundsRect());
-      outer.moveTopLeft(QPoint(area.x() + (area.width() - outer.width()) / 2,
-                               area.y() + (area.height() - outer.height()) / 2));
-      SetClientGeometry(ClientFromOuter(FromQRect(outer)));
-    }
+  if (CentredWhenShown(*this)) {
+    // On the whole screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+      SetClientGeometry(ClientFromOuter(CentredOn(BoundsRect(), FromQRect(screen->geometry()))));
   }
   UpdateTabOrder();
   Realign();
@@ -362,44 +347,18 @@ void TForm::SetVisible(bool Value) {
   }
 }
 
-bool TForm::HandleCloseRequest() {
-  if (!CloseQuery()) {
-    if (Modal()) FModalResult = mrNone;
-    return false;
-  }
-  const bool isMain = Application && Application->MainForm() == this;
-  TCloseAction action = caHide;
-  if (FOnClose) {
-    if (!Dispatch(this, [&] { FOnClose(this, action); })) action = caNone;
-  }
-  if (action == caNone) {
-    if (Modal()) FModalResult = mrNone;
-    return false;
-  }
-  if (Modal()) {
-    if (FModalResult == mrNone) FModalResult = mrCancel;
-    FVisible = false;
-    FFormImpl->ModalLoop->exit(0);
-    return true;
-  }
-  if (isMain) {
-    FVisible = false;
-    Application->MainFormClosed();
-    return true;
-  }
-  if (action == caMinimize) {
-    if (WidgetOf(this)) WidgetOf(this)->showMinimized();
-    return false;
-  }
-  if (action == caFree) {
-    // Freed once the event that closed it is over; the widget lives exactly as long as the form.
-    QPointer<QWidget> alive(WidgetOf(this));
-    QTimer::singleShot(0, QCoreApplication::instance(), [this, alive] {
-      if (alive) FreeComponent(this);
-    });
-  }
-  FVisible = false;
-  return true;
+void TForm::EndModalLoop() { FFormImpl->ModalLoop->exit(0); }
+
+void TForm::MinimizeWindow() {
+  if (WidgetOf(this)) WidgetOf(this)->showMinimized();
+}
+
+void TForm::FreeAfterEvent() {
+  // The widget lives exactly as long as the form.
+  QPointer<QWidget> alive(WidgetOf(this));
+  QTimer::singleShot(0, QCoreApplication::instance(), [this, alive] {
+    if (alive) FreeComponent(this);
+  });
 }
 
 void TForm::Close() {

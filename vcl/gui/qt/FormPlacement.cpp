@@ -3,8 +3,9 @@
 // by the form's frame metrics, so a record read back is the record that was set.
 #include "QtImpl.h"
 
+#include <vcl/gui/FormPlacing.h>
+
 #include <algorithm>
-#include <cstdlib>
 #include <limits>
 
 #include <QGuiApplication>
@@ -26,7 +27,7 @@ int64_t Distance(const QRect& a, const QRect& b) {
 }
 
 // As Windows does with a stored placement: a frame that meets no screen's work area is moved
-// into the nearest one (its top-left corner first when it is larger than the area).
+// into the nearest one.
 QRect MovedOntoScreen(const QRect& Outer) {
   const QList<QScreen*> screens = QGuiApplication::screens();
   if (screens.isEmpty()) return Outer;
@@ -41,13 +42,7 @@ QRect MovedOntoScreen(const QRect& Outer) {
       nearest = screen;
     }
   }
-  const QRect area = nearest->availableGeometry();
-  QRect moved = Outer;
-  if (moved.right() > area.right()) moved.moveRight(area.right());
-  if (moved.bottom() > area.bottom()) moved.moveBottom(area.bottom());
-  if (moved.left() < area.left()) moved.moveLeft(area.left());
-  if (moved.top() < area.top()) moved.moveTop(area.top());
-  return moved;
+  return ToQRect(MovedInto(FromQRect(Outer), FromQRect(nearest->availableGeometry())));
 }
 
 }  // namespace
@@ -58,14 +53,9 @@ bool TForm::GetWindowPlacement(TWindowPlacement& Placement) {
   Placement.length = sizeof(TWindowPlacement);
   Placement.flags = 0;
   const TWindowState state = WindowState();
-  switch (state) {
-    case wsMinimized:
-      Placement.showCmd = SW_SHOWMINIMIZED;
-      if (widget->windowState() & Qt::WindowMaximized) Placement.flags = WPF_RESTORETOMAXIMIZED;
-      break;
-    case wsMaximized: Placement.showCmd = SW_SHOWMAXIMIZED; break;
-    case wsNormal: Placement.showCmd = SW_SHOWNORMAL; break;
-  }
+  Placement.showCmd = ShowCmdOfState(state);
+  if (state == wsMinimized && (widget->windowState() & Qt::WindowMaximized))
+    Placement.flags = WPF_RESTORETOMAXIMIZED;
   Placement.ptMinPosition = {-1, -1};
   Placement.ptMaxPosition = {-1, -1};
   QRect client = widget->geometry();
@@ -89,17 +79,7 @@ bool TForm::SetWindowPlacement(const TWindowPlacement& Placement) {
     return static_cast<int>(std::clamp<int64_t>(v, 1, QWIDGETSIZE_MAX));
   };
   const QRect outer = MovedOntoScreen(QRect(r.left, r.top, clampSize(width), clampSize(height)));
-  TWindowState state = wsNormal;
-  switch (Placement.showCmd) {
-    case SW_SHOWMINIMIZED:
-    case 6:   // SW_MINIMIZE
-    case 7:   // SW_SHOWMINNOACTIVE
-    case 11:  // SW_FORCEMINIMIZE
-      state = wsMinimized;
-      break;
-    case SW_SHOWMAXIMIZED: state = wsMaximized; break;
-    default: state = wsNormal; break;  // a stored record never hides the window
-  }
+  const TWindowState state = StateOfShowCmd(Placement.showCmd);
   const bool visible = widget->isVisible();
   if (visible && (widget->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
     widget->showNormal();

@@ -115,13 +115,7 @@ std::string TMemo::Text() const { return FLines->Text(); }
 
 void TMemo::SetText(const std::string& Value) {
   if (!MemoWidget(this)) return;
-  // CR LF and lone LF both break lines.
-  std::string text;
-  for (size_t i = 0; i < Value.size(); ++i) {
-    if (Value[i] == '\r' && i + 1 < Value.size() && Value[i + 1] == '\n') continue;
-    text.push_back(Value[i] == '\r' ? '\n' : Value[i]);
-  }
-  MemoWidget(this)->setPlainText(ToQString(text));
+  MemoWidget(this)->setPlainText(ToQString(WithLineBreaks(Value, "\n")));
 }
 
 void TMemo::SetScrollBars(TScrollStyle Value) {

@@ -1,8 +1,8 @@
-// Modal windows on Qt as a test answers them: the queue of answers that every modal window of
-// the library takes from once it is up, and the window as the answer sees it.
+// Modal windows on Qt as a test answers them: the turn each modal window of the library takes
+// from the queue of answers once it is up, and the window as the answer sees it.
 #include "QtImpl.h"
 
-#include <deque>
+#include <vcl/gui/ModalAnswers.h>
 
 #include <QApplication>
 #include <QColorDialog>
@@ -14,22 +14,6 @@
 
 namespace vcl {
 namespace {
-
-std::deque<testing::TModalAnswer>& ModalAnswers() {
-  static std::deque<testing::TModalAnswer> answers;
-  return answers;
-}
-
-int g_modalCount = 0;
-
-struct TFallback {
-  testing::TModalAnswer Answer;
-  int DelayMs = 5000;
-};
-TFallback& Fallback() {
-  static TFallback fallback;
-  return fallback;
-}
 
 // Closes Modal as its Cancel button or close box does.
 void RejectWidget(QWidget* Modal) {
@@ -111,39 +95,16 @@ class TQtModalWindow final : public testing::TModalWindow {
 
 }  // namespace
 
-namespace testing {
-
-void QueueModalAnswer(TModalAnswer Answer) { ModalAnswers().push_back(std::move(Answer)); }
-int QueuedModalAnswers() { return static_cast<int>(ModalAnswers().size()); }
-void ClearModalAnswers() { ModalAnswers().clear(); }
-int ModalCount() { return g_modalCount; }
-
-void SetModalFallback(TModalAnswer Answer, int DelayMs) {
-  Fallback() = {std::move(Answer), DelayMs};
-}
-
-}  // namespace testing
-
 void StartModal(QWidget* Modal, testing::TModalKind Kind) {
-  ++g_modalCount;
-  if (!Modal) return;
+  TModalTurn turn = TakeModalTurn(Modal != nullptr);
+  if (!turn.Answer) return;
   QPointer<QWidget> target(Modal);
-  if (ModalAnswers().empty()) {
-    if (!Fallback().Answer) return;
-    QTimer::singleShot(Fallback().DelayMs, Modal, [target, Kind, answer = Fallback().Answer] {
-      if (!target || !target->isVisible()) return;
-      TQtModalWindow window(target.data(), Kind);
-      answer(window);
-    });
-    return;
-  }
-  testing::TModalAnswer answer = std::move(ModalAnswers().front());
-  ModalAnswers().pop_front();
-  // Runs inside the window's own modal loop, once it is up.
-  QTimer::singleShot(0, Modal, [target, Kind, answer = std::move(answer)] {
-    if (!target) return;
+  // A queued answer runs inside the window's own modal loop, once it is up; the fallback only
+  // on a window still shown by then.
+  QTimer::singleShot(turn.DelayMs, Modal, [target, Kind, turn = std::move(turn)] {
+    if (!target || (turn.Fallback && !target->isVisible())) return;
     TQtModalWindow window(target.data(), Kind);
-    answer(window);
+    turn.Answer(window);
   });
 }
 

@@ -16,7 +16,7 @@ class TShape::TPainter : public QWidget {
     ++shape->FPaintCount;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const int penWidth = shape->FPen->Style() == psClear ? 0 : shape->FPen->Width();
+    const int penWidth = shape->OutlineWidth();
     if (penWidth > 0 && shape->FPen->Color() != clNone) {
       QPen pen(ColorToQColor(shape->FPen->Color()));
       pen.setWidth(penWidth);
@@ -29,26 +29,11 @@ class TShape::TPainter : public QWidget {
     } else {
       painter.setBrush(ColorToQColor(shape->FBrush->Color()));
     }
-    // The figure's box as the class library computes it: inside the pen, squared for the
-    // square and circular figures and centred.
-    int x = penWidth / 2;
-    int y = x;
-    int w = width() - penWidth + 1;
-    int h = height() - penWidth + 1;
-    if (penWidth == 0) {
-      --w;
-      --h;
-    }
-    const int s = std::min(w, h);
-    const TShapeType kind = shape->FShape;
-    if (kind == stSquare || kind == stRoundSquare || kind == stCircle) {
-      x += (w - s) / 2;
-      y += (h - s) / 2;
-      w = s;
-      h = s;
-    }
+    const TRect figure = shape->FigureRect(width(), height());
+    const int x = figure.left, y = figure.top;
+    const int w = figure.right - figure.left, h = figure.bottom - figure.top;
     const QRectF box(x + 0.5, y + 0.5, std::max(w - 1, 0), std::max(h - 1, 0));
-    switch (kind) {
+    switch (shape->FShape) {
       case stRectangle:
       case stSquare: painter.drawRect(box); break;
       case stRoundRect:
@@ -74,11 +59,6 @@ TShape::TShape(TComponent* AOwner)
 
 TShape::~TShape() {
   if (WidgetOf(this)) static_cast<TPainter*>(WidgetOf(this))->FOwner = nullptr;
-}
-
-void TShape::SetShape(TShapeType Value) {
-  FShape = Value;
-  Invalidate();
 }
 
 }  // namespace vcl

@@ -43,16 +43,6 @@ void TSpeedButton::SetCaption(const std::string& Value) {
   button->setToolButtonStyle(Value.empty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
 }
 
-void TSpeedButton::SetGlyph(const TBitmap& Value) {
-  FGlyph = Value;
-  ApplyGlyph();
-}
-
-void TSpeedButton::SetNumGlyphs(int32_t Value) {
-  FNumGlyphs = std::clamp(Value, 1, 4);
-  ApplyGlyph();
-}
-
 void TSpeedButton::ApplyGlyph() {
   QToolButton* button = ButtonWidget(this);
   if (!button) return;

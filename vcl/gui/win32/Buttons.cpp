@@ -111,16 +111,6 @@ void TSpeedButton::SetCaption(const std::string& Value) {
   Invalidate();
 }
 
-void TSpeedButton::SetGlyph(const TBitmap& Value) {
-  FGlyph = Value;
-  ApplyGlyph();
-}
-
-void TSpeedButton::SetNumGlyphs(int32_t Value) {
-  FNumGlyphs = std::clamp(Value, 1, 4);
-  ApplyGlyph();
-}
-
 void TSpeedButton::ApplyGlyph() { Invalidate(); }
 
 }  // namespace vcl

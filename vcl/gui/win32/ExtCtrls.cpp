@@ -1,9 +1,8 @@
-// Panels and shapes as windows of our own class painted with GDI, and the timer over
+// Panels and shapes as windows of our own class painted with GDI, and the timers over
 // SetTimer/KillTimer on the library's message window.
 #include "Win32Gui.h"
 
 #include <algorithm>
-#include <chrono>
 #include <map>
 
 namespace vcl {
@@ -16,35 +15,27 @@ class TPanel::TPainter {
     HWND window = HandleOf(Panel);
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
-    RECT r;
-    GetClientRect(window, &r);
-    auto bevel = [&](TPanelBevel Kind) {
-      if (Kind == bvNone) return;
-      const COLORREF light = ToColorRef(clBtnHighlight);
-      const COLORREF dark = ToColorRef(clBtnShadow);
-      const COLORREF topLeft = Kind == bvLowered ? dark : light;
-      const COLORREF bottomRight = Kind == bvLowered ? light : dark;
-      for (int i = 0; i < Panel.FBevelWidth && r.right - r.left > 1 && r.bottom - r.top > 1; ++i) {
-        if (Kind != bvSpace) {
-          HPEN pen = CreatePen(PS_SOLID, 1, topLeft);
-          HGDIOBJ old = SelectObject(dc, pen);
-          MoveToEx(dc, r.left, r.bottom - 1, nullptr);
-          LineTo(dc, r.left, r.top);
-          LineTo(dc, r.right - 1, r.top);
-          SelectObject(dc, old);
-          DeleteObject(pen);
-          pen = CreatePen(PS_SOLID, 1, bottomRight);
-          old = SelectObject(dc, pen);
-          MoveToEx(dc, r.right - 1, r.top, nullptr);
-          LineTo(dc, r.right - 1, r.bottom - 1);
-          LineTo(dc, r.left - 1, r.bottom - 1);
-          SelectObject(dc, old);
-          DeleteObject(pen);
-        }
-        InflateRect(&r, -1, -1);
-      }
+    RECT client;
+    GetClientRect(window, &client);
+    auto drawRing = [dc](const TRect& Ring, TColor TopLeft, TColor BottomRight) {
+      HPEN pen = CreatePen(PS_SOLID, 1, ToColorRef(TopLeft));
+      HGDIOBJ old = SelectObject(dc, pen);
+      MoveToEx(dc, Ring.left, Ring.bottom - 1, nullptr);
+      LineTo(dc, Ring.left, Ring.top);
+      LineTo(dc, Ring.right - 1, Ring.top);
+      SelectObject(dc, old);
+      DeleteObject(pen);
+      pen = CreatePen(PS_SOLID, 1, ToColorRef(BottomRight));
+      old = SelectObject(dc, pen);
+      MoveToEx(dc, Ring.right - 1, Ring.top, nullptr);
+      LineTo(dc, Ring.right - 1, Ring.bottom - 1);
+      LineTo(dc, Ring.left - 1, Ring.bottom - 1);
+      SelectObject(dc, old);
+      DeleteObject(pen);
     };
-    bevel(Panel.FBevelOuter);
+    const TRect inside =
+        Panel.PaintBevel({client.left, client.top, client.right, client.bottom}, drawRing);
+    RECT r{inside.left, inside.top, inside.right, inside.bottom};
     if (!Panel.FCaption.empty()) {
       HGDIOBJ oldFont = SelectObject(dc, Panel.Impl()->Font);
       SetBkMode(dc, TRANSPARENT);
@@ -71,29 +62,6 @@ TPanel::TPanel(TComponent* AOwner)
   ApplyColor();
 }
 
-void TPanel::SetCaption(const std::string& Value) {
-  FCaption = Value;
-  Invalidate();
-}
-
-void TPanel::SetBevelOuter(TPanelBevel Value) {
-  FBevelOuter = Value;
-  Realign();
-  Invalidate();
-}
-
-void TPanel::SetBevelWidth(int32_t Value) {
-  FBevelWidth = std::max(Value, 1);
-  Realign();
-  Invalidate();
-}
-
-TRect TPanel::AlignRect() const {
-  const int inset = FBevelOuter != bvNone ? FBevelWidth : 0;
-  const TRect all = TWinControl::AlignRect();
-  return {all.left + inset, all.top + inset, all.right - inset, all.bottom - inset};
-}
-
 // ---- TShape ----
 
 class TShape::TPainter {
@@ -105,7 +73,7 @@ class TShape::TPainter {
     ++Shape.FPaintCount;
     RECT client;
     GetClientRect(window, &client);
-    const int penWidth = Shape.FPen->Style() == psClear ? 0 : Shape.FPen->Width();
+    const int penWidth = Shape.OutlineWidth();
     HPEN pen = penWidth > 0 && Shape.FPen->Color() != clNone
                    ? CreatePen(PS_INSIDEFRAME, penWidth, ToColorRef(Shape.FPen->Color()))
                    : static_cast<HPEN>(GetStockObject(NULL_PEN));
@@ -114,25 +82,11 @@ class TShape::TPainter {
                        : CreateSolidBrush(ToColorRef(Shape.FBrush->Color()));
     HGDIOBJ oldPen = SelectObject(dc, pen);
     HGDIOBJ oldBrush = SelectObject(dc, brush);
-    // The figure's box as the class library computes it: inside the pen, squared for the
-    // square and circular figures and centred.
-    int x = penWidth / 2;
-    int y = x;
-    int w = client.right - penWidth + 1;
-    int h = client.bottom - penWidth + 1;
-    if (penWidth == 0) {
-      --w;
-      --h;
-    }
+    const TRect figure = Shape.FigureRect(client.right, client.bottom);
+    const int x = figure.left, y = figure.top;
+    const int w = figure.right - figure.left, h = figure.bottom - figure.top;
     const int s = std::min(w, h);
-    const TShapeType kind = Shape.FShape;
-    if (kind == stSquare || kind == stRoundSquare || kind == stCircle) {
-      x += (w - s) / 2;
-      y += (h - s) / 2;
-      w = s;
-      h = s;
-    }
-    switch (kind) {
+    switch (Shape.FShape) {
       case stRectangle:
       case stSquare: ::Rectangle(dc, x, y, x + w, y + h); break;
       case stRoundRect:
@@ -182,24 +136,9 @@ TShape::~TShape() {
   if (Impl()) Impl()->OnMessage = nullptr;
 }
 
-void TShape::SetShape(TShapeType Value) {
-  FShape = Value;
-  Invalidate();
-}
-
 // ---- TTimer ----
 
 namespace {
-
-// The longest piece of a long interval that one SetTimer is given (Windows takes up to
-// 0x7FFFFFFF ms).
-constexpr uint64_t kLongestPiece = 1u << 30;
-
-int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 std::map<UINT_PTR, TTimer*>& Timers() {
   static std::map<UINT_PTR, TTimer*> timers;
@@ -208,12 +147,11 @@ std::map<UINT_PTR, TTimer*>& Timers() {
 
 }  // namespace
 
-// The window system's timer: its id on the message window and the piece it was set for.
+// The window system's timer: its id on the message window, and whether it is set.
 class TTimer::TImpl {
  public:
   UINT_PTR Id = 0;
   bool Active = false;
-  uint64_t Piece = 0;
   void Stop() {
     if (Active) KillTimer(MessageWindow(), Id);
     Active = false;
@@ -238,68 +176,17 @@ TTimer::~TTimer() {
   Timers().erase(FImpl->Id);
 }
 
-void TTimer::SetEnabled(bool Value) {
-  if (Value == FEnabled) return;
-  FEnabled = Value;
-  UpdateTimer();
+bool TTimer::StartPiece(uint64_t Milliseconds) {
+  FImpl->Active = SetTimer(MessageWindow(), FImpl->Id, static_cast<UINT>(Milliseconds), nullptr);
+  return FImpl->Active;
 }
 
-void TTimer::SetInterval(uint32_t Value) {
-  // The same interval again leaves a running count alone.
-  if (Value == FInterval) return;
-  FInterval = Value;
-  UpdateTimer();
-}
+void TTimer::StopPiece() { FImpl->Stop(); }
 
-void TTimer::SetOnTimer(TNotifyEvent Value) {
-  FOnTimer = std::move(Value);
-  UpdateTimer();
-}
+bool TTimer::PieceRunning() const { return FImpl->Active; }
 
-void TTimer::UpdateTimer() {
-  FImpl->Stop();
-  if (FEnabled && FInterval != 0 && FOnTimer) Arm(FInterval);
-}
-
-void TTimer::Arm(uint64_t Milliseconds) {
-  FRemaining = Milliseconds;
-  FStartedAt = NowMs();
-  FImpl->Piece = std::min(Milliseconds, kLongestPiece);
-  if (!SetTimer(MessageWindow(), FImpl->Id, static_cast<UINT>(FImpl->Piece), nullptr)) {
-    FImpl->Active = false;
-    throw EOutOfResources("Not enough timers available");
-  }
-  FImpl->Active = true;
-}
-
-void TTimer::Timeout() {
-  if (!FImpl->Active) return;
-  const uint64_t piece = FImpl->Piece;
-  if (FRemaining > piece) {
-    Arm(FRemaining - piece);  // more of a long interval to go
-    return;
-  }
-  if (FInterval > kLongestPiece) {
-    Arm(FInterval);
-  } else {
-    FRemaining = FInterval;  // the timer repeats by itself
-    FStartedAt = NowMs();
-  }
-  Tick();
-}
-
-bool TTimer::Ticking() const { return FImpl->Active; }
-
-int64_t TTimer::RemainingTime() const {
-  if (!FImpl->Active) return -1;
-  const int64_t inPiece =
-      std::max<int64_t>(0, static_cast<int64_t>(FImpl->Piece) - (NowMs() - FStartedAt));
-  return inPiece + static_cast<int64_t>(FRemaining > FImpl->Piece ? FRemaining - FImpl->Piece : 0);
-}
-
-void TTimer::Tick() {
-  ++FTickCount;
-  if (FOnTimer) Dispatch(this, [&] { FOnTimer(this); });
+int64_t TTimer::PieceLeft(int64_t Elapsed) const {
+  return std::max<int64_t>(0, static_cast<int64_t>(FPiece) - Elapsed);
 }
 
 }  // namespace vcl

@@ -3,6 +3,8 @@
 // modal display, and the window placement through Get/SetWindowPlacement.
 #include "Win32Gui.h"
 
+#include <vcl/gui/FormPlacing.h>
+
 #include <algorithm>
 
 namespace vcl {
@@ -133,16 +135,6 @@ void TForm::SetCaption(const std::string& Value) {
   if (HandleOf(this)) SetWindowTextA(HandleOf(this), Value.c_str());
 }
 
-void TForm::SetBorderStyle(TFormBorderStyle Value) {
-  FBorderStyle = Value;
-  ApplyWindowFlags();
-}
-
-void TForm::SetBorderIcons(TBorderIcons Value) {
-  FBorderIcons = Value;
-  ApplyWindowFlags();
-}
-
 void TForm::ApplyWindowFlags() {
   HWND window = HandleOf(this);
   if (!window) return;
@@ -204,12 +196,11 @@ void TForm::SetVisible(bool Value) {
   window = HandleOf(this);
   if (!window) return;
   FVisible = true;
-  if (FPosition == poScreenCenter || FPosition == poDesktopCenter ||
-      (FPosition == poMainFormCenter && !(Application && Application->MainForm() != this))) {
-    // The whole screen, as the class library centres: (screen - window) div 2.
-    const int width = Width(), height = Height();
-    SetBounds((GetSystemMetrics(SM_CXSCREEN) - width) / 2,
-              (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height);
+  if (CentredWhenShown(*this)) {
+    // On the whole screen.
+    const TRect outer = CentredOn(BoundsRect(), {0, 0, GetSystemMetrics(SM_CXSCREEN),
+                                                 GetSystemMetrics(SM_CYSCREEN)});
+    SetBounds(outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top);
   }
   UpdateTabOrder();
   Realign();
@@ -235,44 +226,17 @@ void TForm::SetVisible(bool Value) {
   }
 }
 
-bool TForm::HandleCloseRequest() {
-  if (!CloseQuery()) {
-    if (Modal()) FModalResult = mrNone;
-    return false;
-  }
-  const bool isMain = Application && Application->MainForm() == this;
-  TCloseAction action = caHide;
-  if (FOnClose) {
-    if (!Dispatch(this, [&] { FOnClose(this, action); })) action = caNone;
-  }
-  if (action == caNone) {
-    if (Modal()) FModalResult = mrNone;
-    return false;
-  }
-  if (Modal()) {
-    if (FModalResult == mrNone) FModalResult = mrCancel;
-    FVisible = false;
-    FFormImpl->EndModal = true;
-    return true;
-  }
-  if (isMain) {
-    FVisible = false;
-    Application->MainFormClosed();
-    return true;
-  }
-  if (action == caMinimize) {
-    if (HandleOf(this)) ShowWindow(HandleOf(this), SW_MINIMIZE);
-    return false;
-  }
-  if (action == caFree) {
-    // Freed once the message that closed it is over.
-    std::weak_ptr<bool> alive = FFormImpl->Alive;
-    RunLater(0, [this, alive] {
-      if (alive.lock()) FreeComponent(this);
-    });
-  }
-  FVisible = false;
-  return true;
+void TForm::EndModalLoop() { FFormImpl->EndModal = true; }
+
+void TForm::MinimizeWindow() {
+  if (HandleOf(this)) ShowWindow(HandleOf(this), SW_MINIMIZE);
+}
+
+void TForm::FreeAfterEvent() {
+  std::weak_ptr<bool> alive = FFormImpl->Alive;
+  RunLater(0, [this, alive] {
+    if (alive.lock()) FreeComponent(this);
+  });
 }
 
 void TForm::Close() {
@@ -341,9 +305,7 @@ bool TForm::GetWindowPlacement(TWindowPlacement& Placement) {
   std::memcpy(static_cast<void*>(&Placement), &placement, sizeof Placement);
   // A form not shown yet reports the state it will be shown in.
   if (!IsWindowVisible(window)) {
-    Placement.showCmd = FPendingState == wsMinimized   ? SW_SHOWMINIMIZED
-                        : FPendingState == wsMaximized ? SW_SHOWMAXIMIZED
-                                                       : SW_SHOWNORMAL;
+    Placement.showCmd = ShowCmdOfState(FPendingState);
   }
   return true;
 }
@@ -364,34 +326,12 @@ bool TForm::SetWindowPlacement(const TWindowPlacement& Placement) {
     monitor.cbSize = sizeof monitor;
     if (GetMonitorInfoA(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &monitor)) {
       const RECT& area = monitor.rcWork;
-      const LONG width = r.right - r.left, height = r.bottom - r.top;
-      if (r.right > area.right) {
-        r.right = area.right;
-        r.left = r.right - width;
-      }
-      if (r.bottom > area.bottom) {
-        r.bottom = area.bottom;
-        r.top = r.bottom - height;
-      }
-      if (r.left < area.left) {
-        r.left = area.left;
-        r.right = r.left + width;
-      }
-      if (r.top < area.top) {
-        r.top = area.top;
-        r.bottom = r.top + height;
-      }
+      const TRect moved = MovedInto({r.left, r.top, r.right, r.bottom},
+                                    {area.left, area.top, area.right, area.bottom});
+      r = {moved.left, moved.top, moved.right, moved.bottom};
     }
   }
-  TWindowState state = wsNormal;
-  switch (Placement.showCmd) {
-    case SW_SHOWMINIMIZED:
-    case SW_MINIMIZE:
-    case SW_SHOWMINNOACTIVE:
-    case SW_FORCEMINIMIZE: state = wsMinimized; break;
-    case SW_SHOWMAXIMIZED: state = wsMaximized; break;
-    default: state = wsNormal; break;  // a stored record never hides the window
-  }
+  const TWindowState state = StateOfShowCmd(Placement.showCmd);
   const bool visible = IsWindowVisible(window);
   if (!visible) {
     // A hidden form takes the frame now and the state when it is shown.
@@ -402,9 +342,7 @@ bool TForm::SetWindowPlacement(const TWindowPlacement& Placement) {
     Impl()->Quiet = false;
     return true;
   }
-  placement.showCmd = state == wsMinimized   ? SW_SHOWMINIMIZED
-                      : state == wsMaximized ? SW_SHOWMAXIMIZED
-                                             : SW_SHOWNORMAL;
+  placement.showCmd = ShowCmdOfState(state);
   Impl()->Quiet = true;
   ::SetWindowPlacement(window, &placement);
   Impl()->Quiet = false;

@@ -1,9 +1,9 @@
-// Modal windows on Win32 as a test answers them: the queue of answers that every modal window
-// of the library takes from once it is up, and the window (a form, the message box, the font or
-// colour dialog) as the answer sees it. The dialogs are played through their own controls.
+// Modal windows on Win32 as a test answers them: the turn each modal window of the library
+// takes from the queue of answers once it is up, and the window (a form, the message box, the
+// font or colour dialog) as the answer sees it. The dialogs are played through their own controls.
 #include "Win32Gui.h"
 
-#include <deque>
+#include <vcl/gui/ModalAnswers.h>
 
 namespace vcl {
 namespace {
@@ -15,22 +15,6 @@ constexpr int kSizeCombo = 0x472;     // cmb3
 constexpr int kStrikeOutBox = 0x410;  // chx1
 constexpr int kUnderlineBox = 0x411;  // chx2
 constexpr int kRedEdit = 706, kGreenEdit = 707, kBlueEdit = 708;
-
-std::deque<testing::TModalAnswer>& ModalAnswers() {
-  static std::deque<testing::TModalAnswer> answers;
-  return answers;
-}
-
-int g_modalCount = 0;
-
-struct TFallback {
-  testing::TModalAnswer Answer;
-  int DelayMs = 5000;
-};
-TFallback& Fallback() {
-  static TFallback fallback;
-  return fallback;
-}
 
 std::string TextOf(HWND Window) {
   char text[4096] = {};
@@ -198,38 +182,15 @@ namespace {
 std::string ResolvedFaceOf(const TFont& Font) { return ResolvedFace(Font); }
 }  // namespace
 
-namespace testing {
-
-void QueueModalAnswer(TModalAnswer Answer) { ModalAnswers().push_back(std::move(Answer)); }
-int QueuedModalAnswers() { return static_cast<int>(ModalAnswers().size()); }
-void ClearModalAnswers() { ModalAnswers().clear(); }
-int ModalCount() { return g_modalCount; }
-
-void SetModalFallback(TModalAnswer Answer, int DelayMs) {
-  Fallback() = {std::move(Answer), DelayMs};
-}
-
-}  // namespace testing
-
 void StartModal(HWND Modal, testing::TModalKind Kind, TForm* Form) {
-  ++g_modalCount;
-  if (!Modal) return;
-  if (ModalAnswers().empty()) {
-    if (!Fallback().Answer) return;
-    RunLater(Fallback().DelayMs, [Modal, Kind, Form, answer = Fallback().Answer] {
-      if (!IsWindow(Modal) || !IsWindowVisible(Modal)) return;
-      TWinModalWindow window(Modal, Kind, Form);
-      answer(window);
-    });
-    return;
-  }
-  testing::TModalAnswer answer = std::move(ModalAnswers().front());
-  ModalAnswers().pop_front();
-  // Runs inside the window's own modal loop, once it is up.
-  RunLater(0, [Modal, Kind, Form, answer = std::move(answer)] {
-    if (!IsWindow(Modal)) return;
+  TModalTurn turn = TakeModalTurn(Modal != nullptr);
+  if (!turn.Answer) return;
+  // A queued answer runs inside the window's own modal loop, once it is up; the fallback only
+  // on a window still shown by then.
+  RunLater(turn.DelayMs, [Modal, Kind, Form, turn = std::move(turn)] {
+    if (!IsWindow(Modal) || (turn.Fallback && !IsWindowVisible(Modal))) return;
     TWinModalWindow window(Modal, Kind, Form);
-    answer(window);
+    turn.Answer(window);
   });
 }
 

@@ -427,16 +427,7 @@ std::string TMemo::Text() const { return FLines->Text(); }
 
 void TMemo::SetText(const std::string& Value) {
   if (!HandleOf(this)) return;
-  // CR LF, lone LF and lone CR all break lines; the edit control takes CR LF.
-  std::string text;
-  for (size_t i = 0; i < Value.size(); ++i) {
-    if (Value[i] == '\r' && i + 1 < Value.size() && Value[i + 1] == '\n') continue;
-    if (Value[i] == '\r' || Value[i] == '\n') {
-      text += "\r\n";
-    } else {
-      text.push_back(Value[i]);
-    }
-  }
+  const std::string text = WithLineBreaks(Value, "\r\n");
   FLines->TextChanged();
   SetWindowTextA(HandleOf(this), text.c_str());
   FLines->TextChanged();
