@@ -11,9 +11,8 @@
 // (key path, name, data) rows with one prepared query per key. The ratios are printed at the
 // end.
 #include <sqlite3.h>
-#include <sys/resource.h>
 
-#include <chrono>
+#include <functional>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -29,14 +28,13 @@
 #include <vcl/gui/Forms.h>
 #include <vcl/RegApi.h>
 
+#include "KeyScopeBench.h"
 #include "KeyScopeM.h"
 
 namespace {
 
 using namespace vcl::regapi;
-using Clock = std::chrono::steady_clock;
-
-constexpr int kValues = 100000;
+using keyscope_bench::kValues;
 
 // The same data outside the store: key path to (value name, data) in order, and the keys of
 // each section in the order of the walk.
@@ -45,65 +43,11 @@ std::map<std::string, std::vector<std::string>> g_sectionKeys;
 sqlite3* g_bare = nullptr;
 sqlite3_stmt* g_bareKey = nullptr;
 
-void WriteValues(HKEY key, const std::string& path, int count, int seed) {
-  auto& mapped = g_map[path];
-  for (int v = 0; v < count; ++v) {
-    const std::string ident = "Value" + std::to_string(v);
-    std::string bytesOut;
-    switch (v % 3) {
-      case 0: {
-        const std::string text =
-            "text of value " + std::to_string(v) + " in key " + std::to_string(seed);
-        RegSetValue(key, ident, REG_SZ, reinterpret_cast<const uint8_t*>(text.c_str()),
-                    static_cast<uint32_t>(text.size() + 1));
-        bytesOut.assign(text.c_str(), text.size() + 1);
-        break;
-      }
-      case 1: {
-        const int32_t n = seed * 1000 + v;
-        RegSetValue(key, ident, REG_DWORD, reinterpret_cast<const uint8_t*>(&n), 4);
-        bytesOut.assign(reinterpret_cast<const char*>(&n), 4);
-        break;
-      }
-      default: {
-        uint8_t bytes[16];
-        for (int i = 0; i < 16; ++i) bytes[i] = static_cast<uint8_t>(v + i);
-        RegSetValue(key, ident, REG_BINARY, bytes, sizeof bytes);
-        bytesOut.assign(reinterpret_cast<const char*>(bytes), sizeof bytes);
-        break;
-      }
-    }
-    mapped.emplace_back(ident, std::move(bytesOut));
-  }
-}
-
-HKEY Create(const std::string& path) {
-  HKEY key = nullptr;
-  if (RegCreateKey(RootHandle(Root::CurrentUser), path, Access::All, &key) != ERROR_SUCCESS) {
-    std::fprintf(stderr, "cannot create %s\n", path.c_str());
-    std::exit(1);
-  }
-  return key;
-}
-
-void Seed() {
-  RegBeginTransaction();
-  for (int k = 0; k < 100; ++k) {
-    const std::string path = "Bench\\Wide\\K" + std::to_string(k);
-    HKEY key = Create(path);
-    WriteValues(key, path, 1000, k);
-    RegCloseKey(key);
-    g_sectionKeys["Bench\\Wide"].push_back(path);
-  }
-  for (int g = 0; g < 100; ++g)
-    for (int k = 0; k < 100; ++k) {
-      const std::string path = "Bench\\Deep\\G" + std::to_string(g) + "\\K" + std::to_string(k);
-      HKEY key = Create(path);
-      WriteValues(key, path, 10, g * 100 + k);
-      RegCloseKey(key);
-      g_sectionKeys["Bench\\Deep"].push_back(path);
-    }
-  RegCommitTransaction();
+void Keep(const std::string& section, const std::string& path, const std::string& name,
+          const std::string& data) {
+  auto& values = g_map[path];
+  if (values.empty()) g_sectionKeys[section].push_back(path);
+  values.emplace_back(name, data);
 }
 
 void SeedBare(const std::filesystem::path& file) {
@@ -223,74 +167,38 @@ void PrintRatios(const RatioReporter& reporter) {
   }
 }
 
-double PeakMegabytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in kilobytes on Linux
-}
+// Every press of each benchmark, for the medians and ranges at the end.
+std::map<std::string, keyscope_bench::TWalks> g_presses;
 
 // `first`: every press is the first of the program, on a store just opened; otherwise the
 // section was shown once before, untimed, as when the user presses the button again.
 void DisplayRegistry(benchmark::State& state, const char* section, bool first) {
   TfrmKeyScopeMain& form = *frmKeyScopeMain;
-  form.edSubKey->SetText(section);
-  form.edLevels->SetText("9");
-  // Time stamps at the start of the walk and right after the form's end of update.
-  Clock::time_point started, ended;
-  auto before = form.Vellum2->OnBeforeGetAll();
-  Clock::duration inHandlers{};  // the window's share: the time spent in its four handlers
-  form.Vellum2->SetOnBeforeGetAll([&, before](vcl::TObject* Sender) {
-    started = Clock::now();
-    before(Sender);
-    inHandlers += Clock::now() - started;
-  });
-  auto after = form.Vellum2->OnAfterGetAll();
-  form.Vellum2->SetOnAfterGetAll([&, after](vcl::TObject* Sender) {
-    const auto t0 = Clock::now();
-    after(Sender);
-    ended = Clock::now();
-    inHandlers += ended - t0;
-  });
-  auto level = form.Vellum2->OnGetAllNewLevel();
-  form.Vellum2->SetOnGetAllNewLevel(
-      [&, level](vcl::TObject* Sender, const std::string& Key, int32_t Level, bool& Continue) {
-        const auto t0 = Clock::now();
-        level(Sender, Key, Level, Continue);
-        inHandlers += Clock::now() - t0;
-      });
-  auto value = form.Vellum2->OnGetAll();
-  form.Vellum2->SetOnGetAll([&, value](vcl::TObject* Sender, const std::string& Key, int32_t Level,
-                                       const std::string& Ident, const std::string& Value,
-                                       bool& Continue) {
-    const auto t0 = Clock::now();
-    value(Sender, Key, Level, Ident, Value, Continue);
-    inHandlers += Clock::now() - t0;
-  });
-  if (!first) {
-    form.btnDisplayClick(form.btnDisplay);
-    vcl::Application->ProcessMessages();
-  }
+  if (!first) keyscope_bench::DisplayRegistry(form, section, 1);
+  keyscope_bench::TWalks& all =
+      g_presses[std::string(first ? "DisplayRegistryFirst/" : "DisplayRegistry/") + section];
+  double handlerMs = 0;
+  bool complete = true;
   for (auto _ : state) {
-    if (first) RegReconnect();
-    form.btnDisplayClick(form.btnDisplay);
-    state.SetIterationTime(std::chrono::duration<double>(ended - started).count());
-    // The one redraw that the end of the update asked for.
-    vcl::Application->ProcessMessages();
+    const keyscope_bench::TWalks walks =
+        keyscope_bench::DisplayRegistry(form, section, 1,
+                                        first ? [] { RegReconnect(); } : std::function<void()>());
+    state.SetIterationTime(walks.Seconds.front());
+    all.Seconds.push_back(walks.Seconds.front());
+    handlerMs += walks.HandlerMs;
+    complete = complete && walks.Complete;
   }
-  form.Vellum2->SetOnBeforeGetAll(before);
-  form.Vellum2->SetOnAfterGetAll(after);
-  form.Vellum2->SetOnGetAllNewLevel(level);
-  form.Vellum2->SetOnGetAll(value);
-  state.counters["handlers_ms_per_walk"] =
-      std::chrono::duration<double, std::milli>(inHandlers).count() /
-      static_cast<double>(state.iterations());
-  if (form.ValuePaths().Count() != kValues) {
+  all.HandlerMs = handlerMs / static_cast<double>(state.iterations());
+  all.Complete = complete;
+  all.TreeNodes = form.Tree->Items().Count();
+  state.counters["handlers_ms_per_walk"] = all.HandlerMs;
+  if (!complete) {
     state.SkipWithError("the tree does not hold every value");
     return;
   }
   state.counters["values"] = form.ValuePaths().Count();
   state.counters["tree_nodes"] = form.Tree->Items().Count();
-  state.counters["peak_rss_MB"] = PeakMegabytes();
+  state.counters["peak_rss_MB"] = keyscope_bench::PeakMegabytes();
 }
 void BM_DisplayRegistry(benchmark::State& state, const char* section) {
   DisplayRegistry(state, section, false);
@@ -324,9 +232,10 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(dir);
   setenv("VELLUM_REGISTRY", (dir / "registry.db").c_str(), 1);
   RegReconnect();
-  Seed();
+  keyscope_bench::Seed("", Keep);
   SeedBare(dir / "bare.db");
-  std::printf("seeded 2 x %d values; peak before the window: %.1f MB\n", kValues, PeakMegabytes());
+  std::printf("seeded 2 x %d values; peak before the window: %.1f MB\n", kValues,
+              keyscope_bench::PeakMegabytes());
 
   int status = 0;
   {
@@ -342,6 +251,7 @@ int main(int argc, char** argv) {
       RatioReporter reporter;
       benchmark::RunSpecifiedBenchmarks(&reporter);
       PrintRatios(reporter);
+      for (const auto& [name, walks] : g_presses) keyscope_bench::PrintWalks(name, walks);
     }
     benchmark::Shutdown();
   }

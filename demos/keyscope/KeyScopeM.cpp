@@ -5,6 +5,9 @@
 
 #include <AboutPelton.h>
 
+#include <cstdio>
+#include <string_view>
+
 #include <vcl/gui/Controls.h>
 #include <vcl/Registry.h>
 #include <vcl/SysUtils.h>
@@ -68,6 +71,12 @@ class THourGlass {
   THourGlass& operator=(const THourGlass&) = delete;
 };
 
+// A text as far as its first zero byte: what the tree shows of a name or a value's text.
+std::string_view UpToZero(const std::string& S) {
+  const std::string_view text(S);
+  return text.substr(0, text.find('\0'));
+}
+
 // Frees a component when the scope ends, whichever way it ends.
 class TFreeGuard {
  public:
@@ -82,8 +91,35 @@ class TFreeGuard {
 
 }  // namespace
 
+// --- The value paths ------------------------------------------------------------------------
+
+std::string TValuePathList::Strings(int Index) const {
+  const TValue& value = At(Index);
+  return FKeys[value.Key] + "\\" + value.Name;
+}
+
+int TValuePathList::Add(const std::string& Key, const std::string& Name) {
+  // The walk reports the values of one key one after the other.
+  if (FKeys.empty() || FKeys.back() != Key) FKeys.push_back(Key);
+  FValues.push_back({FKeys.size() - 1, Name});
+  return Count();
+}
+
+void TValuePathList::Clear() {
+  FKeys.clear();
+  FValues.clear();
+}
+
+const TValuePathList::TValue& TValuePathList::At(int Index) const {
+  if (Index < 0 || Index >= Count())
+    throw EStringListError(Format("List index out of bounds (%d)", Index));
+  return FValues[static_cast<size_t>(Index)];
+}
+
+// --- The window -----------------------------------------------------------------------------
+
 TfrmKeyScopeMain::TfrmKeyScopeMain(TComponent* AOwner)
-    : TForm(AOwner), FValuePaths(std::make_unique<TStringList>()) {
+    : TForm(AOwner), FValuePaths(std::make_unique<TValuePathList>()) {
   SetName("frmKeyScopeMain");
   CreateControls();
 }
@@ -284,7 +320,6 @@ void TfrmKeyScopeMain::Vellum2BeforeGetAll(TObject* /*Sender*/) {
   Tree->Items().BeginUpdate();
   Tree->Items().Clear();
   FValuePaths->Clear();
-  FValueKeyLengths.clear();
 }
 
 void TfrmKeyScopeMain::Vellum2GetAllNewLevel(TObject* /*Sender*/, const std::string& Key,
@@ -301,12 +336,18 @@ void TfrmKeyScopeMain::Vellum2GetAll(TObject* /*Sender*/, const std::string& Key
                                      bool& /*Continue*/) {
   // Characters as the tree shows them (UTF-8 on Linux), not bytes.
   const int32_t length = vcl::CharLength(Value);
-  const std::string shown = length <= MaxShownValueLength ? Value : Format("<String L=%d>", length);
-  TTreeNode* node = Tree->Items().AddChild(FLevelNodes.at(static_cast<size_t>(Level)),
-                                           Format("%s = %s", Ident.c_str(), shown.c_str()));
-  FValuePaths->Add(Key + "\\" + Ident);
-  FValueKeyLengths.push_back(Key.size());
-  node->SetData(FValuePaths->Count());
+  char lengthText[32];
+  std::string_view shown;
+  if (length <= MaxShownValueLength) {
+    shown = UpToZero(Value);
+  } else {
+    const int written = std::snprintf(lengthText, sizeof lengthText, "<String L=%d>", length);
+    shown = std::string_view(lengthText, static_cast<size_t>(written));
+  }
+  // "name = text", put together where the last one was; the node takes a copy.
+  FNodeText.assign(UpToZero(Ident)).append(" = ").append(shown);
+  TTreeNode* node = Tree->Items().AddChild(FLevelNodes.at(static_cast<size_t>(Level)), FNodeText);
+  node->SetData(FValuePaths->Add(Key, Ident));
 }
 
 void TfrmKeyScopeMain::Vellum2AfterGetAll(TObject* /*Sender*/) { Tree->Items().EndUpdate(); }
@@ -316,9 +357,7 @@ void TfrmKeyScopeMain::TreeClick(TObject* Sender) {
   if (!node) return;
   const intptr_t position = node->Data();
   if (position == 0) return;
-  // Split where the key ended, not at the last backslash: a value name may hold backslashes.
-  const auto index = static_cast<size_t>(position - 1);
-  const std::string& path = FValuePaths->Strings(static_cast<int>(index));
-  const size_t keyLength = FValueKeyLengths.at(index);
-  Vellum2->GetStrings(path.substr(0, keyLength), path.substr(keyLength + 1), Memo1->Lines());
+  // The key path and the name as the walk gave them: a value name may hold backslashes.
+  const auto index = static_cast<int>(position - 1);
+  Vellum2->GetStrings(FValuePaths->Key(index), FValuePaths->Name(index), Memo1->Lines());
 }

@@ -18,6 +18,30 @@
 #include <vcl/gui/StdCtrls.h>
 #include <vellum/Tvellum.h>
 
+// The values the tree shows, in the order of their nodes: for each, the path of its key (kept
+// once for the values of one key) and its name, apart, since a name may hold backslashes.
+class TValuePathList {
+ public:
+  int Count() const { return static_cast<int>(FValues.size()); }
+  // The composite name: the key path, a backslash and the value name.
+  std::string Strings(int Index) const;
+  const std::string& Key(int Index) const { return FKeys[At(Index).Key]; }
+  const std::string& Name(int Index) const { return At(Index).Name; }
+  // Appends a value and returns the new count.
+  int Add(const std::string& Key, const std::string& Name);
+  void Clear();
+
+ private:
+  struct TValue {
+    size_t Key;  // into FKeys
+    std::string Name;
+  };
+  // Entry Index; raises EStringListError for an index outside the list.
+  const TValue& At(int Index) const;
+  std::vector<std::string> FKeys;
+  std::vector<TValue> FValues;
+};
+
 class TfrmKeyScopeMain : public vcl::TForm {
  public:
   explicit TfrmKeyScopeMain(vcl::TComponent* AOwner);
@@ -61,7 +85,7 @@ class TfrmKeyScopeMain : public vcl::TForm {
   // Read access for tests and the benchmark: the node of the key last reported at level L is
   // entry L + 1; the composite name of the k-th value node is FValuePaths entry k - 1.
   vcl::TTreeNode* LevelNode(int Index) const { return FLevelNodes.at(static_cast<size_t>(Index)); }
-  const vcl::TStringList& ValuePaths() const { return *FValuePaths; }
+  const TValuePathList& ValuePaths() const { return *FValuePaths; }
 
   // The deepest key level the tree takes: FLevelNodes has one entry above it for each level.
   static constexpr int32_t MaxKeyLevel = 19;
@@ -74,10 +98,9 @@ class TfrmKeyScopeMain : public vcl::TForm {
   std::array<vcl::TTreeNode*, 21> FLevelNodes{};
   // Lives as long as the window, so that no handler, whatever happened at show or close, meets
   // a missing or released list.
-  std::unique_ptr<vcl::TStringList> FValuePaths;
-  // For each entry of FValuePaths, the length of its key path: the value name follows it after
-  // one backslash.
-  std::vector<size_t> FValueKeyLengths;
+  std::unique_ptr<TValuePathList> FValuePaths;
+  // Where each value node's text is put together.
+  std::string FNodeText;
 };
 
 // The main window, once the program has made it.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <vcl/gui/Controls.h>
@@ -90,7 +91,7 @@ class TTreeNode : public TObject {
   friend class TTreeNodes;
   TTreeNode(TTreeNodes* AOwner, TImpl* AItem) : FOwner(AOwner), FItem(AItem) {}
   TTreeNodes* FOwner;
-  TImpl* FItem;  // owned by the tree view's window
+  TImpl* FItem;  // the window system's part, which lives as long as the node
   intptr_t FData = 0;
 };
 
@@ -110,23 +111,27 @@ class TTreeNodes {
   void Clear();
   // A new node with text S, collapsed, as the last child of Parent, or as the last node of the
   // top level when Parent is null.
-  TTreeNode* AddChild(TTreeNode* Parent, const std::string& S);
+  TTreeNode* AddChild(TTreeNode* Parent, std::string_view S);
   // A new node as the last sibling of Sibling (top level when null).
-  TTreeNode* Add(TTreeNode* Sibling, const std::string& S);
+  TTreeNode* Add(TTreeNode* Sibling, std::string_view S);
   void Delete(TTreeNode* Node);
   // Every node, at every level.
-  int Count() const { return static_cast<int>(FNodes.size()); }
+  int Count() const;
   // The first node of the top level, null when empty.
   TTreeNode* GetFirstNode() const;
   // The node of an item of this tree, null for none.
   TTreeNode* NodeOf(const TTreeNode::TImpl* Item) const;
   TTreeView& Owner() const { return *FOwner; }
 
+  // The window system's part: where the nodes live, and what the tree's window knows of them.
+  class TImpl;
+  TImpl* Impl() const { return FImpl.get(); }
+
  private:
   friend class TTreeNode;
   TTreeView* FOwner;
   int FUpdateCount = 0;
-  std::vector<std::unique_ptr<TTreeNode>> FNodes;
+  std::unique_ptr<TImpl> FImpl;
 };
 
 class TTreeView : public TWinControl {

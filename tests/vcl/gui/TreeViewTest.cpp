@@ -1,6 +1,7 @@
 // The tree view: nested updates redraw once, nodes are added last and collapsed with their
 // data, and a click raises OnClick after it has moved the selection.
 #include <string>
+#include <vector>
 
 #include <vcl/gui/ComCtrls.h>
 
@@ -125,6 +126,50 @@ TEST_F(TreeViewTest, SelectionFromCodeAndByTheUsersClick) {
   EXPECT_EQ(clicks, 2);
   nodes.Clear();
   EXPECT_EQ(tree->Selected(), nullptr);
+}
+
+// Texts that grow, shrink, empty and long ones, changed many times over and mixed with deleted
+// nodes: each node keeps exactly its own text.
+TEST_F(TreeViewTest, EveryNodeKeepsItsOwnTextThroughChanges) {
+  vcl::TTreeNodes& nodes = tree->Items();
+  std::vector<vcl::TTreeNode*> shown;
+  std::vector<std::string> texts;
+  vcl::TTreeNode* top = nodes.AddChild(nullptr, "");
+  for (int i = 0; i < 50; ++i) {
+    shown.push_back(nodes.AddChild(top, "node " + std::to_string(i)));
+    texts.push_back("node " + std::to_string(i));
+  }
+  const std::string longText(20000, 'L');
+  // Nodes that keep the text they were made with, among those that change.
+  std::vector<vcl::TTreeNode*> kept;
+  for (int i = 0; i < 50; ++i) kept.push_back(nodes.AddChild(top, "kept " + std::to_string(i)));
+  auto expectTexts = [&] {
+    for (size_t i = 0; i < shown.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(shown[i]->Text(), texts[i]);
+      EXPECT_EQ(kept[i]->Text(), "kept " + std::to_string(i));
+    }
+  };
+  for (int round = 1; round <= 200; ++round) {
+    for (size_t i = 0; i < shown.size(); ++i) {
+      // Longer each round, so that the room given up adds up to many times what is in use.
+      std::string text = std::to_string(i) + ":" + std::string(10 * round, 'a' + i % 26);
+      if (round % 50 == 0 && i % 10 == 0) text = longText + std::to_string(i);
+      if (round % 30 == 0 && i % 7 == 0) text.clear();
+      shown[i]->SetText(text);
+      texts[i] = text;
+    }
+    if (round % 40 == 0) {
+      // Nodes with children of their own come and go between the changes.
+      vcl::TTreeNode* extra = nodes.AddChild(top, std::string(300, 'x'));
+      for (int k = 0; k < 20; ++k) nodes.AddChild(extra, std::string(100 + k, 'y'));
+      nodes.Delete(extra);
+    }
+    if (round % 25 == 0) expectTexts();
+  }
+  ASSERT_EQ(nodes.Count(), 101);
+  EXPECT_EQ(top->Text(), "");
+  expectTexts();
 }
 
 }  // namespace

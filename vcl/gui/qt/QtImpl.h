@@ -10,12 +10,12 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QModelIndex>
 #include <QPalette>
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
-#include <QTreeWidgetItem>
 #include <QVariant>
 #include <QWidget>
 
@@ -36,7 +36,7 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
-class QTreeWidget;
+class QTreeView;
 
 namespace vcl {
 
@@ -53,12 +53,6 @@ class TControl::TImpl {
   QPalette::ColorRole ColorRole = QPalette::Window;
   // A container's watcher that lays out its aligned children when its size changes.
   std::unique_ptr<QObject> AlignWatcher;
-};
-
-// A tree node's item in the tree widget.
-class TTreeNode::TImpl : public QTreeWidgetItem {
- public:
-  using QTreeWidgetItem::QTreeWidgetItem;
 };
 
 // A timer's QTimer.
@@ -93,7 +87,8 @@ QLineEdit* EditWidget(const TEdit* Edit);
 QComboBox* ComboWidget(const TComboBox* Combo);
 QPlainTextEdit* MemoWidget(const TMemo* Memo);
 QListWidget* ListWidget(const TListBox* List);
-QTreeWidget* TreeWidget(const TTreeView* Tree);
+// A tree view's widget: a QTreeView over a model of the nodes (TreeView.cpp).
+QTreeView* TreeWidget(const TTreeView* Tree);
 QToolButton* UpButton(const TUpDown* UpDown);
 QToolButton* DownButton(const TUpDown* UpDown);
 // The same for a control held by a smart pointer.
@@ -116,9 +111,10 @@ VCL_QT_WIDGET_OF_POINTER(TreeWidget)
 VCL_QT_WIDGET_OF_POINTER(UpButton)
 VCL_QT_WIDGET_OF_POINTER(DownButton)
 #undef VCL_QT_WIDGET_OF_POINTER
-inline QTreeWidgetItem* ItemOf(const TTreeNode* Node) { return Node ? Node->Impl() : nullptr; }
-// The node of a tree item of Nodes' tree, null for none.
-TTreeNode* NodeOf(const TTreeNodes& Nodes, const QTreeWidgetItem* Item);
+// A node's index in its tree view's model, the view told of the node first; invalid for none.
+QModelIndex IndexOf(const TTreeNode* Node);
+// The node of an index of a tree view's model, null for none.
+TTreeNode* NodeOf(const QModelIndex& Index);
 
 // The control that shows as Widget, null for a widget of no control.
 TControl* FindControl(const QWidget* Widget);

@@ -1,96 +1,428 @@
-// TTreeView and its nodes over QTreeWidget. Each TTreeNode wraps one item of the widget; the
-// item carries its node's address so that a click finds the node without a search.
+// TTreeView and its nodes over a QTreeView with a model of the nodes themselves.
+//
+// The nodes live in blocks owned by their TTreeNodes, their texts packed into large chunks
+// beside them; each keeps its text as the bytes it was given and converts it only when the view
+// asks to show it. The view learns of new nodes in batches: while an update is open
+// (BeginUpdate), added nodes stay unknown to the view and cost no signal each; when the update
+// ends, or as soon as something needs the view's idea of a node (expanding, selecting, a click),
+// every parent that got children announces them in one insertion, and the nodes below a new
+// node come with it. Clear is one model reset.
 #include "QtImpl.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <cstddef>
+#include <cstring>
+#include <string_view>
 
+#include <QAbstractItemModel>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace vcl {
+
+// A node's part on Qt: its place in the tree, its text, and what the view knows of it. The
+// TTreeNode itself is a member, so that one slot of a block holds both.
+class TTreeNode::TImpl {
+ public:
+  TImpl(TTreeNodes* AOwner, TImpl* AParent, int ARow)
+      : Node(AOwner, this), Parent(AParent), Row(ARow) {}
+  std::string_view Text() const { return {FText, FTextSize}; }
+  TTreeNode Node;
+  TImpl* Parent;  // the invisible root for a node of the top level, null for the root
+  std::vector<TImpl*> Children;
+  // The text's bytes as given, in the nodes' text chunks (FTextRoom bytes reserved there); the
+  // view gets them converted when it shows them.
+  char* FText = nullptr;
+  size_t FTextSize = 0;
+  size_t FTextRoom = 0;
+  int Row;               // the index among the parent's children
+  int Shown = 0;         // how many of the children (the first ones) the view knows of
+  bool Known = false;    // the view knows of this node
+  bool Pending = false;  // known, with children the view has not been told of
+};
+
 namespace {
 
-constexpr int kNodeRole = Qt::UserRole + 1;
+// The model the view shows: one column, a row for each known node.
+class TTreeModel final : public QAbstractItemModel {
+ public:
+  TTreeModel(TTreeNodes::TImpl* AStore, QObject* Parent)
+      : QAbstractItemModel(Parent), Store(AStore) {}
+
+  // Null once the nodes are gone; the model is empty then.
+  TTreeNodes::TImpl* Store;
+
+  static TTreeNode::TImpl* ItemOf(const QModelIndex& Index) {
+    return static_cast<TTreeNode::TImpl*>(Index.internalPointer());
+  }
+  QModelIndex IndexOf(TTreeNode::TImpl* Item) const {
+    return Item && Item->Parent && Item->Known ? createIndex(Item->Row, 0, Item) : QModelIndex();
+  }
+
+  QModelIndex index(int Row, int Column, const QModelIndex& Parent) const override;
+  QModelIndex parent(const QModelIndex& Child) const override {
+    if (!Child.isValid()) return {};
+    return IndexOf(ItemOf(Child)->Parent);
+  }
+  int rowCount(const QModelIndex& Parent) const override {
+    if (Parent.column() > 0) return 0;
+    const TTreeNode::TImpl* item = Parent.isValid() ? ItemOf(Parent) : RootItem();
+    return item ? item->Shown : 0;
+  }
+  int columnCount(const QModelIndex& /*Parent*/) const override { return 1; }
+  bool hasChildren(const QModelIndex& Parent) const override { return rowCount(Parent) > 0; }
+  QVariant data(const QModelIndex& Index, int Role) const override {
+    if (!Index.isValid() || (Role != Qt::DisplayRole && Role != Qt::EditRole)) return {};
+    return ToQString(std::string(ItemOf(Index)->Text()));
+  }
+  // The in-place editor's result: the shown text as the system's 8-bit text.
+  bool setData(const QModelIndex& Index, const QVariant& Value, int Role) override;
+  Qt::ItemFlags flags(const QModelIndex& Index) const override {
+    if (!Index.isValid()) return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
+  }
+
+  // The protected announcements, for the nodes.
+  void BeginInsert(const QModelIndex& Parent, int First, int Last) {
+    beginInsertRows(Parent, First, Last);
+  }
+  void EndInsert() { endInsertRows(); }
+  void BeginRemove(const QModelIndex& Parent, int Row) { beginRemoveRows(Parent, Row, Row); }
+  void EndRemove() { endRemoveRows(); }
+  void BeginReset() { beginResetModel(); }
+  void EndReset() { endResetModel(); }
+  void Changed(TTreeNode::TImpl* Item) {
+    const QModelIndex index = IndexOf(Item);
+    if (index.isValid()) Q_EMIT dataChanged(index, index);
+  }
+
+ private:
+  const TTreeNode::TImpl* RootItem() const;
+};
+
+}  // namespace
+
+// The nodes of one tree: their blocks, the invisible root above the top level, and the parents
+// whose new children the view has yet to learn of.
+class TTreeNodes::TImpl {
+ public:
+  explicit TImpl(TTreeNodes* AOwner) : Root(AOwner, nullptr, 0) { Root.Known = true; }
+  ~TImpl() { DestroyAll(); }
+  TImpl(const TImpl&) = delete;
+  TImpl& operator=(const TImpl&) = delete;
+
+  TTreeNode::TImpl Root;
+  QPointer<TTreeModel> Model;
+  std::vector<TTreeNode::TImpl*> Pending;
+  int Count = 0;
+
+  TTreeNode::TImpl* New(TTreeNodes* AOwner, TTreeNode::TImpl* Parent, int Row,
+                        std::string_view Text) {
+    void* place;
+    if (!FFree.empty()) {
+      place = FFree.back();
+      FFree.pop_back();
+    } else {
+      if (FUsed == FBlocks.size() * kBlockNodes)
+        FBlocks.push_back(std::unique_ptr<TBlock>(new TBlock));  // the bytes left as they are
+      place =
+          FBlocks[FUsed / kBlockNodes]->Bytes + (FUsed % kBlockNodes) * sizeof(TTreeNode::TImpl);
+      ++FUsed;
+    }
+    auto* item = new (place) TTreeNode::TImpl(AOwner, Parent, Row);
+    try {
+      PutText(item, Text);
+    } catch (...) {
+      item->~TImpl();
+      FFree.push_back(item);
+      throw;
+    }
+    return item;
+  }
+
+  // Puts the text in the node's room when it fits, else in new room; the room given up is
+  // counted, and the chunks are packed anew once more of them is given up than used.
+  void SetText(TTreeNode::TImpl* Item, std::string_view Text) {
+    PutText(Item, Text);
+    PackWhenWasteful();
+  }
+
+  // Once more room is given up than used, and more than a few chunks: the texts packed anew.
+  void PackWhenWasteful() {
+    if (FTextsGivenUp > 4 * kChunkBytes && FTextsGivenUp > FTextsInUse) PackTexts();
+  }
+
+  // Frees Item and every node below it; the slots are used again for new nodes.
+  void DestroyTree(TTreeNode::TImpl* Item) {
+    std::vector<TTreeNode::TImpl*> pending{Item};
+    while (!pending.empty()) {
+      TTreeNode::TImpl* item = pending.back();
+      pending.pop_back();
+      pending.insert(pending.end(), item->Children.begin(), item->Children.end());
+      FTextsGivenUp += item->FTextRoom;
+      FTextsInUse -= item->FTextRoom;
+      item->~TImpl();
+      FFree.push_back(item);
+      --Count;
+    }
+  }
+
+  // Frees every node and the blocks but the first.
+  void DestroyAll() {
+    std::vector<TTreeNode::TImpl*> pending(Root.Children.begin(), Root.Children.end());
+    while (!pending.empty()) {
+      TTreeNode::TImpl* item = pending.back();
+      pending.pop_back();
+      pending.insert(pending.end(), item->Children.begin(), item->Children.end());
+      item->~TImpl();
+    }
+    Root.Children.clear();
+    Root.Children.shrink_to_fit();
+    Root.Shown = 0;
+    Root.Pending = false;
+    Pending.clear();
+    Count = 0;
+    FFree.clear();
+    FFree.shrink_to_fit();
+    FUsed = 0;
+    if (FBlocks.size() > 1) FBlocks.resize(1);
+    FTexts = TTextChunks();
+    FTextsInUse = FTextsGivenUp = 0;
+  }
+
+  // Tells the view of every node it does not know of yet.
+  void Flush() {
+    for (TTreeNode::TImpl* parent : Pending) {
+      parent->Pending = false;
+      const int first = parent->Shown, last = static_cast<int>(parent->Children.size()) - 1;
+      if (last < first) continue;
+      if (Model) Model->BeginInsert(Model->IndexOf(parent), first, last);
+      for (int row = first; row <= last; ++row) MarkKnown(parent->Children[row]);
+      parent->Shown = last + 1;
+      if (Model) Model->EndInsert();
+    }
+    Pending.clear();
+  }
+
+  // Node's place in the model, the view told of it first.
+  QModelIndex IndexOf(TTreeNode::TImpl* Item) {
+    if (!Item->Known) Flush();
+    return Model ? Model->IndexOf(Item) : QModelIndex();
+  }
+
+ private:
+  // A node and everything below it become known together.
+  static void MarkKnown(TTreeNode::TImpl* Item) {
+    std::vector<TTreeNode::TImpl*> pending{Item};
+    while (!pending.empty()) {
+      TTreeNode::TImpl* item = pending.back();
+      pending.pop_back();
+      item->Known = true;
+      item->Pending = false;
+      item->Shown = static_cast<int>(item->Children.size());
+      pending.insert(pending.end(), item->Children.begin(), item->Children.end());
+    }
+  }
+
+  // The text in the node's room when it fits, else in new room.
+  void PutText(TTreeNode::TImpl* Item, std::string_view Text) {
+    if (Text.size() > Item->FTextRoom) {
+      char* room = TakeRoom(Text.size());
+      FTextsGivenUp += Item->FTextRoom;
+      FTextsInUse -= Item->FTextRoom;
+      Item->FText = room;
+      Item->FTextRoom = Text.size();
+      FTextsInUse += Text.size();
+    }
+    if (!Text.empty()) std::memcpy(Item->FText, Text.data(), Text.size());
+    Item->FTextSize = Text.size();
+  }
+
+  // Chunks of text: room is taken from the end of the last chunk, a long text gets a chunk of
+  // its own.
+  struct TTextChunks {
+    static constexpr size_t kChunkBytes = 64 * 1024;
+    std::vector<std::unique_ptr<char[]>> Chunks;  // the last one is being filled
+    std::vector<std::unique_ptr<char[]>> Long;
+    size_t Left = 0;  // bytes left at the end of the last chunk
+
+    char* Take(size_t Size) {
+      if (Size == 0) return nullptr;
+      if (Size > kChunkBytes / 8) {
+        Long.emplace_back(new char[Size]);
+        return Long.back().get();
+      }
+      if (Size > Left) {
+        Chunks.emplace_back(new char[kChunkBytes]);
+        Left = kChunkBytes;
+      }
+      char* room = Chunks.back().get() + (kChunkBytes - Left);
+      Left -= Size;
+      return room;
+    }
+  };
+  static constexpr size_t kChunkBytes = TTextChunks::kChunkBytes;
+
+  char* TakeRoom(size_t Size) { return FTexts.Take(Size); }
+
+  // Copies every node's text into fresh chunks and frees the old ones. The nodes are changed
+  // only once every copy is made, so that running out of memory leaves them as they were.
+  void PackTexts() {
+    std::vector<TTreeNode::TImpl*> items;
+    items.reserve(static_cast<size_t>(Count));
+    std::vector<TTreeNode::TImpl*> pending(Root.Children.begin(), Root.Children.end());
+    while (!pending.empty()) {
+      TTreeNode::TImpl* item = pending.back();
+      pending.pop_back();
+      pending.insert(pending.end(), item->Children.begin(), item->Children.end());
+      items.push_back(item);
+    }
+    TTextChunks fresh;
+    std::vector<char*> rooms;
+    rooms.reserve(items.size());
+    for (const TTreeNode::TImpl* item : items) {
+      char* room = fresh.Take(item->FTextSize);
+      if (room) std::memcpy(room, item->FText, item->FTextSize);
+      rooms.push_back(room);
+    }
+    FTextsInUse = FTextsGivenUp = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+      items[i]->FText = rooms[i];
+      items[i]->FTextRoom = items[i]->FTextSize;
+      FTextsInUse += items[i]->FTextSize;
+    }
+    std::swap(FTexts, fresh);
+  }
+
+  TTextChunks FTexts;
+  size_t FTextsInUse = 0;    // room held by the nodes' texts
+  size_t FTextsGivenUp = 0;  // room no node uses any more
+
+  static constexpr size_t kBlockNodes = 1024;
+  struct TBlock {
+    alignas(TTreeNode::TImpl) std::byte Bytes[kBlockNodes * sizeof(TTreeNode::TImpl)];
+  };
+  std::vector<std::unique_ptr<TBlock>> FBlocks;
+  size_t FUsed = 0;          // slots of the blocks handed out so far, in order
+  std::vector<void*> FFree;  // slots of deleted nodes
+};
+
+namespace {
+
+QModelIndex TTreeModel::index(int Row, int Column, const QModelIndex& Parent) const {
+  const TTreeNode::TImpl* parent = Parent.isValid() ? ItemOf(Parent) : RootItem();
+  if (!parent || Column != 0 || Row < 0 || Row >= parent->Shown) return {};
+  return createIndex(Row, 0, parent->Children[static_cast<size_t>(Row)]);
+}
+
+const TTreeNode::TImpl* TTreeModel::RootItem() const { return Store ? &Store->Root : nullptr; }
+
+bool TTreeModel::setData(const QModelIndex& Index, const QVariant& Value, int Role) {
+  if (!Store || !Index.isValid() || Role != Qt::EditRole) return false;
+  Store->SetText(ItemOf(Index), FromQString(Value.toString()));
+  Q_EMIT dataChanged(Index, Index);
+  return true;
+}
+
+QTreeView* ViewOf(const TTreeNodes& Nodes) { return TreeWidget(&Nodes.Owner()); }
 
 }  // namespace
 
 // ---- TTreeNode ----
 
-std::string TTreeNode::Text() const {
-  return FromQString(FItem->text(0), FItem->data(0, RawTextRole));
-}
+std::string TTreeNode::Text() const { return std::string(FItem->Text()); }
 void TTreeNode::SetText(const std::string& Value) {
-  FItem->setText(0, ToQString(Value));
-  if (QVariant raw = RawTextOf(Value); raw.isValid() || FItem->data(0, RawTextRole).isValid()) {
-    FItem->setData(0, RawTextRole, raw);
-  }
+  FOwner->Impl()->SetText(FItem, Value);
+  if (TTreeModel* model = FOwner->Impl()->Model) model->Changed(FItem);
 }
-TTreeNode* TTreeNode::Parent() const { return vcl::NodeOf(*FOwner, FItem->parent()); }
+TTreeNode* TTreeNode::Parent() const {
+  TImpl* parent = FItem->Parent;
+  return parent && parent->Parent ? &parent->Node : nullptr;
+}
 TTreeNode* TTreeNode::GetNextSibling() const {
-  const QTreeWidgetItem* parent = FItem->parent();
-  if (parent) return vcl::NodeOf(*FOwner, parent->child(parent->indexOfChild(FItem) + 1));
-  QTreeWidget* tree = FItem->treeWidget();
-  return tree ? vcl::NodeOf(*FOwner, tree->topLevelItem(tree->indexOfTopLevelItem(FItem) + 1))
-              : nullptr;
+  const std::vector<TImpl*>& siblings = FItem->Parent->Children;
+  const auto next = static_cast<size_t>(FItem->Row) + 1;
+  return next < siblings.size() ? &siblings[next]->Node : nullptr;
 }
-int TTreeNode::Count() const { return FItem->childCount(); }
+int TTreeNode::Count() const { return static_cast<int>(FItem->Children.size()); }
 TTreeNode* TTreeNode::Item(int Index) const {
-  if (Index < 0 || Index >= FItem->childCount())
+  if (Index < 0 || Index >= Count())
     throw Exception(Format("List index out of bounds (%d)", Index));
-  return vcl::NodeOf(*FOwner, FItem->child(Index));
+  return &FItem->Children[static_cast<size_t>(Index)]->Node;
 }
 
 int TTreeNode::Level() const {
   int level = 0;
-  for (const QTreeWidgetItem* p = FItem->parent(); p; p = p->parent()) ++level;
+  for (const TImpl* p = FItem->Parent; p && p->Parent; p = p->Parent) ++level;
   return level;
 }
 
-int TTreeNode::Index() const {
-  if (FItem->parent()) return FItem->parent()->indexOfChild(FItem);
-  return FItem->treeWidget() ? FItem->treeWidget()->indexOfTopLevelItem(FItem) : -1;
+int TTreeNode::Index() const { return FItem->Row; }
+
+bool TTreeNode::Expanded() const {
+  QTreeView* view = ViewOf(*FOwner);
+  return view && view->isExpanded(FOwner->Impl()->IndexOf(FItem));
+}
+void TTreeNode::SetExpanded(bool Value) {
+  if (QTreeView* view = ViewOf(*FOwner)) view->setExpanded(FOwner->Impl()->IndexOf(FItem), Value);
 }
 
-bool TTreeNode::Expanded() const { return FItem->isExpanded(); }
-void TTreeNode::SetExpanded(bool Value) { FItem->setExpanded(Value); }
-
 void TTreeNode::Expand(bool Recurse) {
-  FItem->setExpanded(true);
+  SetExpanded(true);
   if (Recurse) {
     for (int i = 0; i < Count(); ++i) Item(i)->Expand(true);
   }
 }
 
 void TTreeNode::Collapse(bool Recurse) {
-  FItem->setExpanded(false);
+  SetExpanded(false);
   if (Recurse) {
     for (int i = 0; i < Count(); ++i) Item(i)->Collapse(true);
   }
 }
 
-bool TTreeNode::Selected() const { return FItem->isSelected(); }
+bool TTreeNode::Selected() const {
+  QTreeView* view = ViewOf(*FOwner);
+  return view && FItem->Known && view->selectionModel() &&
+         view->selectionModel()->isSelected(FOwner->Impl()->IndexOf(FItem));
+}
 
 // ---- TTreeNodes ----
 
-TTreeNodes::TTreeNodes(TTreeView& AOwner) : FOwner(&AOwner) {}
-TTreeNodes::~TTreeNodes() = default;
+TTreeNodes::TTreeNodes(TTreeView& AOwner) : FOwner(&AOwner), FImpl(std::make_unique<TImpl>(this)) {
+  if (QTreeView* view = TreeWidget(FOwner)) {
+    FImpl->Model = new TTreeModel(FImpl.get(), view);  // owned by the view
+    view->setModel(FImpl->Model);
+  }
+}
+
+TTreeNodes::~TTreeNodes() {
+  if (TTreeModel* model = FImpl->Model) {
+    model->BeginReset();
+    model->Store = nullptr;
+    model->EndReset();
+  }
+}
+
+int TTreeNodes::Count() const { return FImpl->Count; }
 
 void TTreeNodes::BeginUpdate() {
   if (FUpdateCount++ == 0) {
-    if (QTreeWidget* tree = TreeWidget(FOwner)) tree->setUpdatesEnabled(false);
+    if (QTreeView* tree = TreeWidget(FOwner)) tree->setUpdatesEnabled(false);
   }
 }
 
 void TTreeNodes::EndUpdate() {
   if (FUpdateCount == 0) return;  // unbalanced: nothing to end
   if (--FUpdateCount > 0) return;
-  if (QTreeWidget* tree = TreeWidget(FOwner)) {
+  FImpl->Flush();
+  if (QTreeView* tree = TreeWidget(FOwner)) {
     tree->setUpdatesEnabled(true);
     tree->viewport()->update();
   }
@@ -98,69 +430,71 @@ void TTreeNodes::EndUpdate() {
 }
 
 void TTreeNodes::Clear() {
-  if (QTreeWidget* tree = TreeWidget(FOwner)) {
-    const QSignalBlocker block(tree);
-    tree->clear();
-  }
-  FNodes.clear();
+  TTreeModel* model = FImpl->Model;
+  if (model) model->BeginReset();
+  FImpl->DestroyAll();
+  if (model) model->EndReset();
 }
 
-TTreeNode* TTreeNodes::AddChild(TTreeNode* Parent, const std::string& S) {
-  QTreeWidget* tree = TreeWidget(FOwner);
-  if (!tree) return nullptr;
-  auto* item = new TTreeNode::TImpl(QStringList(ToQString(S)));  // owned by the tree once added
-  if (QVariant raw = RawTextOf(S); raw.isValid()) item->setData(0, RawTextRole, raw);
-  item->setFlags(item->flags() | Qt::ItemIsEditable);
-  std::unique_ptr<TTreeNode> node(new TTreeNode(this, item));
-  item->setData(0, kNodeRole, QVariant::fromValue(reinterpret_cast<quintptr>(node.get())));
-  {
-    const QSignalBlocker block(tree);
-    if (Parent) {
-      Parent->FItem->addChild(item);
-    } else {
-      tree->addTopLevelItem(item);
-    }
+TTreeNode* TTreeNodes::AddChild(TTreeNode* Parent, std::string_view S) {
+  if (!TreeWidget(FOwner)) return nullptr;
+  TTreeNode::TImpl* parent = Parent ? Parent->FItem : &FImpl->Root;
+  // The place first, so that nothing can fail once the node is made.
+  parent->Children.push_back(nullptr);
+  TTreeNode::TImpl* item;
+  try {
+    item = FImpl->New(this, parent, static_cast<int>(parent->Children.size()) - 1, S);
+  } catch (...) {
+    parent->Children.pop_back();
+    throw;
   }
-  FNodes.push_back(std::move(node));
-  return FNodes.back().get();
+  parent->Children.back() = item;
+  ++FImpl->Count;
+  if (parent->Known && !parent->Pending) {
+    parent->Pending = true;
+    FImpl->Pending.push_back(parent);
+  }
+  if (FUpdateCount == 0) FImpl->Flush();
+  return &item->Node;
 }
 
-TTreeNode* TTreeNodes::Add(TTreeNode* Sibling, const std::string& S) {
+TTreeNode* TTreeNodes::Add(TTreeNode* Sibling, std::string_view S) {
   return AddChild(Sibling ? Sibling->Parent() : nullptr, S);
 }
 
 void TTreeNodes::Delete(TTreeNode* Node) {
   if (!Node) return;
-  std::unordered_set<const TTreeNode*> gone;
-  std::vector<QTreeWidgetItem*> pending{Node->FItem};
-  while (!pending.empty()) {
-    QTreeWidgetItem* item = pending.back();
-    pending.pop_back();
-    gone.insert(vcl::NodeOf(*this, item));
-    for (int i = 0; i < item->childCount(); ++i) pending.push_back(item->child(i));
-  }
-  {
-    QTreeWidget* tree = TreeWidget(FOwner);
-    const QSignalBlocker block(tree);
-    std::unique_ptr<QTreeWidgetItem> item(Node->FItem);  // takes its children with it
-  }
-  std::erase_if(FNodes,
-                [&](const std::unique_ptr<TTreeNode>& n) { return gone.count(n.get()) > 0; });
+  FImpl->Flush();
+  TTreeNode::TImpl* item = Node->FItem;
+  TTreeNode::TImpl* parent = item->Parent;
+  TTreeModel* model = FImpl->Model;
+  const bool known = item->Known;
+  if (model && known) model->BeginRemove(model->IndexOf(parent), item->Row);
+  parent->Children.erase(parent->Children.begin() + item->Row);
+  for (size_t row = static_cast<size_t>(item->Row); row < parent->Children.size(); ++row)
+    parent->Children[row]->Row = static_cast<int>(row);
+  if (known) --parent->Shown;
+  FImpl->DestroyTree(item);
+  if (model && known) model->EndRemove();
+  FImpl->PackWhenWasteful();
 }
 
 TTreeNode* TTreeNodes::GetFirstNode() const {
-  QTreeWidget* tree = TreeWidget(FOwner);
-  return tree && tree->topLevelItemCount() > 0 ? vcl::NodeOf(*this, tree->topLevelItem(0))
-                                               : nullptr;
-}
-
-TTreeNode* NodeOf(const TTreeNodes& /*Nodes*/, const QTreeWidgetItem* Item) {
-  if (!Item) return nullptr;
-  return reinterpret_cast<TTreeNode*>(Item->data(0, kNodeRole).value<quintptr>());
+  return FImpl->Root.Children.empty() ? nullptr : &FImpl->Root.Children.front()->Node;
 }
 
 TTreeNode* TTreeNodes::NodeOf(const TTreeNode::TImpl* Item) const {
-  return vcl::NodeOf(*this, Item);
+  if (!Item || Item->Node.FOwner != this) return nullptr;
+  return &const_cast<TTreeNode::TImpl*>(Item)->Node;
+}
+
+QModelIndex IndexOf(const TTreeNode* Node) {
+  return Node ? Node->Owner().Impl()->IndexOf(Node->Impl()) : QModelIndex();
+}
+
+TTreeNode* NodeOf(const QModelIndex& Index) {
+  if (!Index.isValid() || !dynamic_cast<const TTreeModel*>(Index.model())) return nullptr;
+  return &TTreeModel::ItemOf(Index)->Node;
 }
 
 // ---- TTreeView ----
@@ -169,7 +503,7 @@ namespace {
 
 // The tree widget with the classic look where asked for: dotted lines joining the nodes and
 // small boxes with + and - on nodes that have children.
-class TTreeWidget : public QTreeWidget {
+class TClassicTreeView : public QTreeView {
  public:
   bool FShowLines = true;
   bool FShowButtons = true;
@@ -177,7 +511,7 @@ class TTreeWidget : public QTreeWidget {
  protected:
   void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override {
     if (!FShowLines) {
-      if (FShowButtons) QTreeWidget::drawBranches(painter, rect, index);
+      if (FShowButtons) QTreeView::drawBranches(painter, rect, index);
       return;
     }
     const int indent = indentation();
@@ -254,11 +588,10 @@ class TTreeView::TImpl : public QObject {
 };
 
 TTreeView::TTreeView(TComponent* AOwner)
-    : TWinControl(AOwner, MakeImpl(new TTreeWidget, QPalette::Base)),  // owned by the control
+    : TWinControl(AOwner, MakeImpl(new TClassicTreeView, QPalette::Base)),  // owned by the control
       FItems(std::make_unique<TTreeNodes>(*this)),
       FTreeImpl(std::make_unique<TImpl>(*this)) {
-  QTreeWidget* tree = TreeWidget(this);
-  tree->setColumnCount(1);
+  QTreeView* tree = TreeWidget(this);
   tree->header()->hide();
   tree->setSelectionMode(QAbstractItemView::SingleSelection);
   tree->setUniformRowHeights(true);
@@ -272,36 +605,36 @@ TTreeView::TTreeView(TComponent* AOwner)
 }
 
 TTreeView::~TTreeView() {
-  if (QTreeWidget* tree = TreeWidget(this)) tree->viewport()->removeEventFilter(FTreeImpl.get());
+  if (QTreeView* tree = TreeWidget(this)) tree->viewport()->removeEventFilter(FTreeImpl.get());
   FItems->Clear();
 }
 
-QTreeWidget* TreeWidget(const TTreeView* Control) {
-  return static_cast<QTreeWidget*>(WidgetOf(Control));
+QTreeView* TreeWidget(const TTreeView* Control) {
+  return static_cast<QTreeView*>(WidgetOf(Control));
 }
 
 TTreeNode* TTreeView::Selected() const {
-  QTreeWidget* tree = TreeWidget(this);
-  if (!tree) return nullptr;
-  const QList<QTreeWidgetItem*> selected = tree->selectedItems();
-  return selected.isEmpty() ? nullptr : vcl::NodeOf(*FItems, selected.front());
+  QTreeView* tree = TreeWidget(this);
+  if (!tree || !tree->selectionModel()) return nullptr;
+  const QModelIndexList selected = tree->selectionModel()->selectedIndexes();
+  return selected.isEmpty() ? nullptr : vcl::NodeOf(selected.front());
 }
 
 void TTreeView::SetSelected(TTreeNode* Node) {
-  QTreeWidget* tree = TreeWidget(this);
+  QTreeView* tree = TreeWidget(this);
   if (!tree) return;
   const QSignalBlocker block(tree);
   if (Node) {
-    tree->setCurrentItem(Node->Impl());
+    tree->setCurrentIndex(IndexOf(Node));
   } else {
     tree->clearSelection();
-    tree->setCurrentItem(nullptr);
+    tree->setCurrentIndex(QModelIndex());
   }
 }
 
 void TTreeView::SetReadOnly(bool Value) {
   FReadOnly = Value;
-  if (QTreeWidget* tree = TreeWidget(this)) {
+  if (QTreeView* tree = TreeWidget(this)) {
     tree->setEditTriggers(
         Value ? QAbstractItemView::NoEditTriggers
               : (QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed));
@@ -324,7 +657,7 @@ void TTreeView::SetShowRoot(bool Value) {
 }
 
 void TTreeView::ApplyDecoration() {
-  auto* tree = static_cast<TTreeWidget*>(TreeWidget(this));
+  auto* tree = static_cast<TClassicTreeView*>(TreeWidget(this));
   if (!tree) return;
   tree->FShowLines = FShowLines;
   tree->FShowButtons = FShowButtons;
@@ -345,7 +678,7 @@ void TTreeView::SetIndent(int32_t Value) {
 
 void TTreeView::ApplyColor() {
   TControl::ApplyColor();
-  QTreeWidget* tree = TreeWidget(this);
+  QTreeView* tree = TreeWidget(this);
   if (!tree) return;
   QPalette palette = tree->palette();
   if (FHideSelection) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <vector>
 
 namespace vcl {
 // ---- TUpDown ----
@@ -80,14 +81,21 @@ HTREEITEM Next(HWND Tree, HTREEITEM Item, UINT Relation) {
 }  // namespace
 
 std::string TTreeNode::Text() const {
-  char buffer[4096] = {};
-  TVITEMA item{};
-  item.mask = TVIF_TEXT | TVIF_HANDLE;
-  item.hItem = ItemOf(this);
-  item.pszText = buffer;
-  item.cchTextMax = sizeof buffer;
-  SendMessageA(TreeOf(this), TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
-  return buffer;
+  // The tree view copies as much as the buffer holds: a text that fills it may go on, so it is
+  // asked for again with twice the room.
+  std::vector<char> buffer(4096);
+  for (;;) {
+    TVITEMA item{};
+    item.mask = TVIF_TEXT | TVIF_HANDLE;
+    item.hItem = ItemOf(this);
+    item.pszText = buffer.data();
+    item.cchTextMax = static_cast<int>(buffer.size());
+    buffer[0] = '\0';
+    SendMessageA(TreeOf(this), TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    const size_t length = strnlen(buffer.data(), buffer.size());
+    if (length + 1 < buffer.size()) return std::string(buffer.data(), length);
+    buffer.resize(buffer.size() * 2);
+  }
 }
 
 void TTreeNode::SetText(const std::string& Value) {
@@ -173,8 +181,16 @@ bool TTreeNode::Selected() const {
 
 // ---- TTreeNodes ----
 
-TTreeNodes::TTreeNodes(TTreeView& AOwner) : FOwner(&AOwner) {}
+// The node objects; the items themselves are the tree view's.
+class TTreeNodes::TImpl {
+ public:
+  std::vector<std::unique_ptr<TTreeNode>> Nodes;
+};
+
+TTreeNodes::TTreeNodes(TTreeView& AOwner) : FOwner(&AOwner), FImpl(std::make_unique<TImpl>()) {}
 TTreeNodes::~TTreeNodes() = default;
+
+int TTreeNodes::Count() const { return static_cast<int>(FImpl->Nodes.size()); }
 
 void TTreeNodes::BeginUpdate() {
   if (FUpdateCount++ == 0) {
@@ -198,10 +214,10 @@ void TTreeNodes::Clear() {
     SendMessageA(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
     FOwner->Impl()->Quiet = false;
   }
-  FNodes.clear();
+  FImpl->Nodes.clear();
 }
 
-TTreeNode* TTreeNodes::AddChild(TTreeNode* Parent, const std::string& S) {
+TTreeNode* TTreeNodes::AddChild(TTreeNode* Parent, std::string_view S) {
   HWND tree = HandleOf(FOwner);
   if (!tree) return nullptr;
   std::unique_ptr<TTreeNode> node(new TTreeNode(this, nullptr));
@@ -209,17 +225,18 @@ TTreeNode* TTreeNodes::AddChild(TTreeNode* Parent, const std::string& S) {
   insert.hParent = Parent ? ItemOf(Parent) : TVI_ROOT;
   insert.hInsertAfter = TVI_LAST;
   insert.item.mask = TVIF_TEXT | TVIF_PARAM;
-  insert.item.pszText = const_cast<char*>(S.c_str());
+  std::string text(S);  // the tree view takes a terminated text
+  insert.item.pszText = text.data();
   insert.item.lParam = reinterpret_cast<LPARAM>(node.get());
   auto item = reinterpret_cast<HTREEITEM>(
       SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
   if (!item) throw EOutOfResources("The tree view took no more items");
   node->FItem = reinterpret_cast<TTreeNode::TImpl*>(item);
-  FNodes.push_back(std::move(node));
-  return FNodes.back().get();
+  FImpl->Nodes.push_back(std::move(node));
+  return FImpl->Nodes.back().get();
 }
 
-TTreeNode* TTreeNodes::Add(TTreeNode* Sibling, const std::string& S) {
+TTreeNode* TTreeNodes::Add(TTreeNode* Sibling, std::string_view S) {
   return AddChild(Sibling ? Sibling->Parent() : nullptr, S);
 }
 
@@ -239,7 +256,7 @@ void TTreeNodes::Delete(TTreeNode* Node) {
   FOwner->Impl()->Quiet = true;
   SendMessageA(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(ItemOf(Node)));
   FOwner->Impl()->Quiet = false;
-  std::erase_if(FNodes,
+  std::erase_if(FImpl->Nodes,
                 [&](const std::unique_ptr<TTreeNode>& n) { return gone.count(n.get()) > 0; });
 }
 

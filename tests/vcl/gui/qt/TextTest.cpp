@@ -3,7 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "QtImpl.h"
 
@@ -105,8 +105,12 @@ TEST_F(TextTest, ControlsKeepBytesThatAreNotUtf8UntilEdited) {
          tree->Items().AddChild(nullptr, s);
        },
        [&] { return tree->Items().GetFirstNode()->Text(); },
-       [&] { return vcl::TreeWidget(tree)->topLevelItem(0)->text(0); },
-       [&](const QString& s) { vcl::TreeWidget(tree)->topLevelItem(0)->setText(0, s); }},
+       [&] { return vcl::TreeWidget(tree)->model()->index(0, 0).data().toString(); },
+       // What the in-place editor hands the model when the user is done.
+       [&](const QString& s) {
+         QAbstractItemModel* model = vcl::TreeWidget(tree)->model();
+         model->setData(model->index(0, 0), s, Qt::EditRole);
+       }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.control);

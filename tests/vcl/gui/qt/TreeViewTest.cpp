@@ -1,6 +1,8 @@
 // The tree view on Qt: read-only means no editor, the display settings, the connecting lines as
-// drawn, and the selection's look without the focus.
-#include <QTreeWidget>
+// drawn, the selection's look without the focus, and how the view learns of the nodes.
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTreeView>
 
 #include "QtImpl.h"
 
@@ -92,6 +94,70 @@ TEST_F(TreeViewTest, HideSelection) {
   palette = vcl::TreeWidget(fresh)->palette();
   EXPECT_EQ(palette.color(QPalette::Inactive, QPalette::Highlight),
             palette.color(QPalette::Active, QPalette::Highlight));
+}
+
+// Nodes added while an update is open reach the view in one insertion when it ends, or as soon
+// as the view must know of one (expanding, selecting); the model stays consistent throughout
+// (QAbstractItemModelTester checks every signal and ends the test at the first fault).
+TEST_F(TreeViewTest, TheViewLearnsOfNodesAddedDuringAnUpdate) {
+  QAbstractItemModel* model = vcl::TreeWidget(tree)->model();
+  QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  vcl::TTreeNodes& nodes = tree->Items();
+  vcl::TTreeNode* a = nodes.AddChild(nullptr, "A");
+  nodes.AddChild(a, "a1");
+  a->Expand(false);
+  tree->SetSelected(a);
+  auto rows = [&](vcl::TTreeNode* node) { return model->rowCount(vcl::IndexOf(node)); };
+  auto text = [&](vcl::TTreeNode* node) { return vcl::IndexOf(node).data().toString(); };
+
+  QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+  nodes.BeginUpdate();
+  for (int i = 2; i <= 500; ++i) nodes.AddChild(a, "a" + std::to_string(i));
+  vcl::TTreeNode* b = nodes.AddChild(nullptr, "B");
+  vcl::TTreeNode* b1 = nodes.AddChild(b, "b1");
+  for (int i = 0; i < 100; ++i) nodes.AddChild(b1, "deep");
+  EXPECT_EQ(inserted.count(), 0) << "no signal for each node while the update is open";
+  EXPECT_EQ(nodes.Count(), 603);
+  nodes.EndUpdate();
+  EXPECT_EQ(inserted.count(), 2) << "one insertion under A, one at the top level";
+  EXPECT_EQ(model->rowCount(QModelIndex()), 2);
+  EXPECT_EQ(rows(a), 500);
+  EXPECT_EQ(rows(b), 1);
+  EXPECT_EQ(rows(b1), 100);
+  EXPECT_EQ(text(a->Item(499)), "a500");
+  EXPECT_EQ(text(b1), "b1");
+  EXPECT_TRUE(a->Expanded()) << "what the view knew stays";
+  EXPECT_EQ(tree->Selected(), a);
+
+  // Asked for inside an update, a new node is there at once.
+  nodes.BeginUpdate();
+  vcl::TTreeNode* c = nodes.AddChild(nullptr, "C");
+  vcl::TTreeNode* c1 = nodes.AddChild(c, "c1");
+  tree->SetSelected(c1);
+  EXPECT_EQ(tree->Selected(), c1);
+  EXPECT_TRUE(c1->Selected());
+  c->Expand(false);
+  EXPECT_TRUE(c->Expanded());
+  nodes.AddChild(c, "c2");
+  nodes.Delete(b);
+  nodes.EndUpdate();
+  EXPECT_EQ(model->rowCount(QModelIndex()), 2);
+  EXPECT_EQ(text(c), "C");
+  EXPECT_EQ(c->Index(), 1);
+  EXPECT_EQ(rows(c), 2);
+  EXPECT_EQ(nodes.Count(), 504);
+  EXPECT_EQ(tree->Selected(), c1);
+
+  // Cleared within an update and filled again: the view sees only the new nodes.
+  nodes.BeginUpdate();
+  nodes.Clear();
+  vcl::TTreeNode* d = nodes.AddChild(nullptr, "D");
+  nodes.AddChild(d, "d1");
+  nodes.EndUpdate();
+  EXPECT_EQ(model->rowCount(QModelIndex()), 1);
+  EXPECT_EQ(rows(d), 1);
+  EXPECT_EQ(tree->Selected(), nullptr);
+  EXPECT_EQ(vcl::NodeOf(model->index(0, 0, model->index(0, 0)))->Text(), "d1");
 }
 
 }  // namespace

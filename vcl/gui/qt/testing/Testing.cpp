@@ -15,7 +15,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QWindow>
 
 namespace vcl::testing {
@@ -131,11 +131,11 @@ void SelectItem(TComboBox& Combo, int32_t Index) {
 
 void ClickNode(TTreeView& Tree, TTreeNode& Node) {
   for (TTreeNode* up = Node.Parent(); up; up = up->Parent()) up->SetExpanded(true);
-  QTreeWidget* tree = TreeWidget(&Tree);
+  QTreeView* tree = TreeWidget(&Tree);
   if (!tree) throw Exception(Format("Control '%s' has no window", Tree.Name().c_str()));
-  tree->scrollToItem(ItemOf(&Node));
+  tree->scrollTo(IndexOf(&Node));
   QCoreApplication::processEvents();
-  const QRect rect = tree->visualItemRect(ItemOf(&Node));
+  const QRect rect = tree->visualRect(IndexOf(&Node));
   if (!rect.isValid()) throw Exception("The node's row is not on the screen");
   // Near the start of the row, which stays inside the view however deep the node sits.
   const QPoint at(std::min(rect.left() + 6, tree->viewport()->width() - 2), rect.center().y());
@@ -143,8 +143,8 @@ void ClickNode(TTreeView& Tree, TTreeNode& Node) {
 }
 
 TTreeNode* NodeAt(TTreeView& Tree, int32_t X, int32_t Y) {
-  QTreeWidget* tree = TreeWidget(&Tree);
-  return tree ? NodeOf(Tree.Items(), tree->itemAt(QPoint(X, Y))) : nullptr;
+  QTreeView* tree = TreeWidget(&Tree);
+  return tree ? NodeOf(tree->indexAt(QPoint(X, Y))) : nullptr;
 }
 
 void ClickCloseBox(TForm& Form) { Required(Form)->close(); }

@@ -1,0 +1,51 @@
+// What both KeyScope benchmarks share (bench_keyscope.cpp on Linux, over Google Benchmark, and
+// win32/bench_keyscope.cpp, a plain program for the Windows build): the two sections of
+// 100,000 values, the measured press of "Display Registry", the process's peak memory and the
+// line that reports a section's walks.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class TfrmKeyScopeMain;
+
+namespace keyscope_bench {
+
+constexpr int kValues = 100000;
+
+// Each value as it is written: its section ("Bench\Wide" or "Bench\Deep"), its key's path below
+// the prefix, its name and its data.
+using TValueSink = std::function<void(const std::string& Section, const std::string& Path,
+                                      const std::string& Name, const std::string& Data)>;
+
+// Writes the two sections of kValues values each (text, integer and binary in turn) under
+// Prefix in HKEY_CURRENT_USER, in one transaction: Bench\Wide holds 100 keys of 1,000 values,
+// Bench\Deep 10,000 keys of 10 values in 100 groups of 100. Ends the process when a key cannot
+// be made.
+void Seed(const std::string& Prefix, const TValueSink& Sink = {});
+
+// The process's peak memory so far in MB: the peak resident set on Linux, the peak working set
+// on Windows.
+double PeakMegabytes();
+
+// The figures of one section's presses.
+struct TWalks {
+  std::vector<double> Seconds;  // start of the walk to the end of the tree's update, each press
+  double HandlerMs = 0;         // the window's share, per press: its four handlers
+  bool Complete = false;        // the tree holds every value
+  int TreeNodes = 0;            // after the last press
+};
+
+// Presses "Display Registry" Presses times over Section (MaxLevels 9) and times each press from
+// the start of the walk to the end of the tree's update, with the window's handlers timed on
+// their own; the redraw that follows each press is not timed. BeforeEach, when given, runs
+// before each press, untimed.
+TWalks DisplayRegistry(TfrmKeyScopeMain& Form, const std::string& Section, int Presses,
+                       const std::function<void()>& BeforeEach = {});
+
+// "NAME: N presses, median M ms (min A, max B), handlers H ms a press, T tree nodes, every
+// value", to standard output.
+void PrintWalks(const std::string& Name, const TWalks& Walks);
+
+}  // namespace keyscope_bench
