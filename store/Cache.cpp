@@ -34,6 +34,7 @@ void Cache::Clear() {
   FHasStamp = false;
   if (FEmpty) return;
   FPaths.clear();
+  FSpelled.clear();
   FreeValues();
   FKeys.clear();
   FBytes = 0;
@@ -167,6 +168,17 @@ void Cache::FreeValues() {
   FValueCount = 0;
 }
 
+void Cache::RememberPath(int64_t start, std::string_view spelling, size_t parts, const Path& path) {
+  FLastPath.generation = FGeneration;
+  FLastPath.start = start;
+  FLastPath.spelling.assign(spelling);  // in the room of the last one
+  FLastPath.parts = parts;
+  FLastPath.path = path;
+  const auto [it, added] = FSpelled.try_emplace(Spelled{start, std::string(spelling)});
+  it->second = {parts, path};
+  if (added) Grew(sizeof(*it) + NodeOverhead + Outside(it->first.spelling));
+}
+
 Cache::Key& Cache::KeyEntry(int64_t id) {
   const auto [it, added] = FKeys.try_emplace(id);
   if (added) Grew(sizeof(*it) + NodeOverhead);
@@ -251,6 +263,7 @@ void Cache::Apply(const Effect& effect) {
       // A path that ended short may go further now; the new keys' ids are new, so nothing
       // held is about them.
       FPaths.clear();
+      FSpelled.clear();
       ForgetLists(effect.key);
       break;
   }

@@ -104,23 +104,23 @@ class Cache {
   const Value* FindValue(int64_t key, std::string_view folded);
   const Key* FindKey(int64_t id) const;
 
-  // The last path walked and the last value found, by the caller's own spelling, so that the
-  // same question asked again (a component call opens one key and queries one value twice)
-  // needs no splitting, folding or hashing. Null unless asked in the same generation of what
-  // is held (every drop and every followed write starts a new one); call only after Current().
+  // Paths as the callers spell them, so that a path asked again the same way (a program asks
+  // for the same few keys over and over) needs no splitting, folding or walking: the last one
+  // compared directly, every other one found by its spelling. Each stands for the walk of its
+  // folded path and goes whenever the walks go. Call only after Current().
   const Path* RecallPath(int64_t start, std::string_view spelling, size_t* parts) const {
-    return FLastPath.generation == FGeneration && FLastPath.start == start &&
-                   FLastPath.spelling == spelling
-               ? (*parts = FLastPath.parts, &FLastPath.path)
-               : nullptr;
+    if (FLastPath.generation == FGeneration && FLastPath.start == start &&
+        FLastPath.spelling == spelling) {
+      *parts = FLastPath.parts;
+      return &FLastPath.path;
+    }
+    if (FEmpty) return nullptr;
+    const auto it = FSpelled.find(SpelledRef{start, spelling});
+    if (it == FSpelled.end()) return nullptr;
+    *parts = it->second.parts;
+    return &it->second.path;
   }
-  void RememberPath(int64_t start, std::string_view spelling, size_t parts, const Path& path) {
-    FLastPath.generation = FGeneration;
-    FLastPath.start = start;
-    FLastPath.spelling.assign(spelling);  // in the room of the last one
-    FLastPath.parts = parts;
-    FLastPath.path = path;
-  }
+  void RememberPath(int64_t start, std::string_view spelling, size_t parts, const Path& path);
   const Value* RecallValue(int64_t key, std::string_view spelling) const {
     return FLastValue.value && FLastValue.generation == FGeneration && FLastValue.key == key &&
                    spelling.size() == FLastValue.length &&
@@ -228,6 +228,37 @@ class Cache {
   size_t FLimit = MaxBytes;
   size_t FBytes = 0;
   std::unordered_map<std::string, Path> FPaths;
+  // Spelled paths: start key and spelling to the walk's answer and the number of parts.
+  struct Spelled {
+    int64_t start = 0;
+    std::string spelling;
+  };
+  struct SpelledRef {
+    int64_t start = 0;
+    std::string_view spelling;
+  };
+  struct SpelledHash {
+    using is_transparent = void;
+    size_t operator()(const SpelledRef& k) const {
+      return std::hash<std::string_view>()(k.spelling) ^
+             (static_cast<size_t>(k.start) * 0x9E3779B97F4A7C15u);
+    }
+    size_t operator()(const Spelled& k) const { return (*this)(SpelledRef{k.start, k.spelling}); }
+  };
+  struct SpelledEqual {
+    using is_transparent = void;
+    static SpelledRef Ref(const Spelled& k) { return {k.start, k.spelling}; }
+    static SpelledRef Ref(const SpelledRef& k) { return k; }
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+      return Ref(a).start == Ref(b).start && Ref(a).spelling == Ref(b).spelling;
+    }
+  };
+  struct SpelledPath {
+    size_t parts = 0;
+    Path path;
+  };
+  std::unordered_map<Spelled, SpelledPath, SpelledHash, SpelledEqual> FSpelled;
   std::unordered_map<int64_t, Key> FKeys;
   std::vector<Effect> FEffects;
   bool FOther = false;

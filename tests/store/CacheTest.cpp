@@ -151,6 +151,30 @@ TEST_F(CacheTest, ManyValuesAreEachAnsweredWithTheirOwnData) {
   EXPECT_EQ(vcl::regapi::seam::FileCalls(), calls) << "an answer given again went to the files";
 }
 
+// A path asked for again is answered by its spelling; when keys are created, by this process
+// or another one, a path that was missing or ended short leads further at the next call.
+TEST_F(CacheTest, APathSpelledAgainFollowsTheKeysCreatedSince) {
+  const auto opens = [](const char* path) {
+    Key key;
+    return Open(CurrentUser(), path, &key, Access::Read);
+  };
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "created by this process" : "created by another process");
+    const std::string path = "Spelled" + std::to_string(round) + "\\A\\B";
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(opens(path.c_str()), ERROR_FILE_NOT_FOUND);
+      EXPECT_EQ(opens("Elsewhere"), ERROR_FILE_NOT_FOUND);  // another path between the two
+    }
+    if (round == 0)
+      MustCreate(CurrentUser(), path);
+    else
+      ASSERT_EQ(Worker({"create", path}), 0);
+    EXPECT_EQ(opens(path.c_str()), ERROR_SUCCESS);
+    EXPECT_EQ(opens("Elsewhere"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(opens(path.c_str()), ERROR_SUCCESS);
+  }
+}
+
 struct Change {
   const char* what;
   std::vector<std::string> args;  // store_worker's, or the SQL for the sqlite3 shell
