@@ -220,18 +220,8 @@ LONG RegEnumKey(HKEY key, uint32_t index, std::string* name) {
 }
 
 LONG RegEnumKeyNames(HKEY key, std::vector<std::string>* names) {
-  if (!names) return ERROR_INVALID_PARAMETER;
-  names->clear();
-  std::string name;
-  for (uint32_t index = 0;; ++index) {
-    const LONG rc = RegEnumKey(key, index, &name);
-    if (rc == ERROR_NO_MORE_ITEMS) return ERROR_SUCCESS;
-    if (rc != ERROR_SUCCESS) {
-      names->clear();
-      return rc;
-    }
-    names->push_back(name);
-  }
+  return win32::AllNames(key, names,
+                         [](HKEY k, uint32_t i, std::string* n) { return RegEnumKey(k, i, n); });
 }
 
 LONG RegDeleteKey(HKEY key, std::string_view subKey) {

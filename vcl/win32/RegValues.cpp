@@ -121,18 +121,8 @@ LONG RegEnumValue(HKEY key, uint32_t index, std::string* name, uint32_t* type,
 }
 
 LONG RegEnumValueNames(HKEY key, std::vector<std::string>* names) {
-  if (!names) return ERROR_INVALID_PARAMETER;
-  names->clear();
-  std::string name;
-  for (uint32_t index = 0;; ++index) {
-    const LONG rc = RegEnumValue(key, index, &name);
-    if (rc == ERROR_NO_MORE_ITEMS) return ERROR_SUCCESS;
-    if (rc != ERROR_SUCCESS) {
-      names->clear();
-      return rc;
-    }
-    names->push_back(name);
-  }
+  return win32::AllNames(key, names,
+                         [](HKEY k, uint32_t i, std::string* n) { return RegEnumValue(k, i, n); });
 }
 
 LONG RegDeleteValue(HKEY key, std::string_view name) {

@@ -52,4 +52,22 @@ bool KeyPathTooLong(std::string_view path);
 bool KeyPathTooDeep(std::string_view path);
 inline bool ValueNameTooLong(std::string_view name) { return name.size() > MaxValueNameLength; }
 
+// Every name an enumeration gives (`nameAt`: RegEnumKey or RegEnumValue's name), index by index
+// until ERROR_NO_MORE_ITEMS; `names` empty on failure.
+template <class NameAt>
+LONG AllNames(HKEY key, std::vector<std::string>* names, NameAt nameAt) {
+  if (!names) return ERROR_INVALID_PARAMETER;
+  names->clear();
+  std::string name;
+  for (uint32_t index = 0;; ++index) {
+    const LONG rc = nameAt(key, index, &name);
+    if (rc == ERROR_NO_MORE_ITEMS) return ERROR_SUCCESS;
+    if (rc != ERROR_SUCCESS) {
+      names->clear();
+      return rc;
+    }
+    names->push_back(name);
+  }
+}
+
 }  // namespace vcl::regapi::win32
