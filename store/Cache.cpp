@@ -98,7 +98,7 @@ size_t Cache::ValueSlot(size_t hash, int64_t key, std::string_view folded) const
 
 const Cache::Value* Cache::FindValue(int64_t key, std::string_view folded) {
   if (FEmpty || FValueSlots.empty()) return nullptr;
-  return FValueSlots[ValueSlot(ValueHash(key, folded), key, folded)];
+  return FValueSlots[ValueSlot(KeyedHash(key, folded), key, folded)];
 }
 
 const Cache::Key* Cache::FindKey(int64_t id) const {
@@ -118,7 +118,7 @@ void Cache::KeepValue(int64_t key, std::string_view folded, LONG code, uint32_t 
                       const std::string_view* data) {
   // At most seven slots in ten taken, so that a probe stays short.
   if ((FValueCount + 1) * 10 > FValueSlots.size() * 7) GrowValueSlots();
-  const size_t hash = ValueHash(key, folded);
+  const size_t hash = KeyedHash(key, folded);
   Value*& slot = FValueSlots[ValueSlot(hash, key, folded)];
   const size_t dataLength = data ? data->size() : 0;
   const size_t bytes = sizeof(Value) + folded.size() + dataLength;

@@ -193,12 +193,15 @@ class Cache {
   void Grew(size_t bytes);
   void DropIfFull();
   const std::string& PathProbe(int64_t start, const std::vector<std::string>& folded, size_t parts);
-  // The values: an open-addressing table of blocks (Value), found by key id and folded name.
-  static size_t ValueHash(int64_t key, std::string_view folded) {
+  // A name below a key id, hashed for the tables here; mixed so that the low bits, which the
+  // value table uses, depend on all of it.
+  static size_t KeyedHash(int64_t key, std::string_view name) {
     const size_t mixed =
-        (std::hash<std::string_view>()(folded) ^ static_cast<size_t>(key)) * 0x9E3779B97F4A7C15u;
-    return mixed ^ (mixed >> 29);  // the table uses the low bits
+        (std::hash<std::string_view>()(name) ^ static_cast<size_t>(key)) * 0x9E3779B97F4A7C15u;
+    return mixed ^ (mixed >> 29);
   }
+  // The values: an open-addressing table of blocks (Value), found by KeyedHash of key id and
+  // folded name.
   size_t ValueSlot(size_t hash, int64_t key, std::string_view folded) const;
   void GrowValueSlots();
   void FreeValues();
@@ -239,10 +242,7 @@ class Cache {
   };
   struct SpelledHash {
     using is_transparent = void;
-    size_t operator()(const SpelledRef& k) const {
-      return std::hash<std::string_view>()(k.spelling) ^
-             (static_cast<size_t>(k.start) * 0x9E3779B97F4A7C15u);
-    }
+    size_t operator()(const SpelledRef& k) const { return KeyedHash(k.start, k.spelling); }
     size_t operator()(const Spelled& k) const { return (*this)(SpelledRef{k.start, k.spelling}); }
   };
   struct SpelledEqual {

@@ -35,6 +35,13 @@ void AssignBytes(std::vector<uint8_t>* data, std::string_view bytes) {
   data->assign(first, first + bytes.size());
 }
 
+// Value names come from the database in the order of the primary key; the enumeration gives
+// them in the order of creation.
+template <class Names>
+void InCreationOrder(Names& names) {
+  std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.seq < b.seq; });
+}
+
 // A value name may have up to 16383 characters, as on Windows; longer fails with 87.
 bool NameTooLong(std::string_view name) { return name.size() > MaxValueNameLength; }
 
@@ -86,10 +93,7 @@ SqlResult ReadValueNames(Store& s, KeyObject* object, int64_t id, const ChangeSt
     object->valueNames.clear();
     return SqlResult();
   }
-  std::sort(object->valueNames.begin(), object->valueNames.end(),
-            [](const KeyObject::ValueName& a, const KeyObject::ValueName& b) {
-              return a.seq < b.seq;
-            });
+  InCreationOrder(object->valueNames);
   object->valueNamesStamp = stamp;
   object->valueNamesValid = true;
   return SqlResult();
@@ -153,8 +157,7 @@ LONG CachedValueAt(Store& s, int64_t id, uint32_t index, std::string* name, uint
       if (const LONG rc = store::LiveKey(s, id); rc != ERROR_SUCCESS) return rc;
     }
     if (!s.CacheMayKeep()) return NotCached;
-    std::sort(names.begin(), names.end(),
-              [](const Cache::ValueName& a, const Cache::ValueName& b) { return a.seq < b.seq; });
+    InCreationOrder(names);
     s.TheCache().KeepValueNames(id, std::move(names));
     known = s.TheCache().FindKey(id);
   }
@@ -423,10 +426,7 @@ LONG RegEnumValueNames(HKEY key, std::vector<std::string>* names) {
   if (found.empty()) {
     if (const LONG rc = store::LiveKey(s, id); rc != ERROR_SUCCESS) return rc;
   }
-  std::sort(found.begin(), found.end(),
-            [](const KeyObject::ValueName& a, const KeyObject::ValueName& b) {
-              return a.seq < b.seq;
-            });
+  InCreationOrder(found);
   names->reserve(found.size());
   for (KeyObject::ValueName& entry : found) names->push_back(std::move(entry.name));
   return ERROR_SUCCESS;

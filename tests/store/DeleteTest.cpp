@@ -1,5 +1,6 @@
 // Deleting keys, trees and values; handles to deleted keys; handles that are not handles.
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -145,6 +146,42 @@ TEST(Handles, WhatIsNotAnOpenHandleIsRefused) {
     Key sub;
     EXPECT_EQ(Open(handle, "x", &sub), ERROR_INVALID_HANDLE);
   }
+}
+
+// More handles open at once than the first block of them holds: each reads its own key, a
+// pointer into one is no handle, and once all are closed (and the extra blocks freed) every one
+// is refused.
+TEST(Handles, ManyOpenAtOnceEachReadTheirOwnKeyAndAreRefusedOnceClosed) {
+  VELLUM_SKIP_ON_WIN32("how the store keeps its handles");
+  vellum_test::TempStore store;
+  constexpr int Count = 100;
+  std::vector<HKEY> handles;
+  for (int i = 0; i < Count; ++i) {
+    Key made = MustCreate(CurrentUser(), "many\\k" + std::to_string(i));
+    ASSERT_EQ(SetBytes(made.get(), "v", REG_SZ, std::to_string(i)), ERROR_SUCCESS);
+  }
+  for (int i = 0; i < Count; ++i) {
+    HKEY raw = nullptr;
+    ASSERT_EQ(RegOpenKey(CurrentUser(), "many\\k" + std::to_string(i), Access::All, &raw),
+              ERROR_SUCCESS);
+    handles.push_back(raw);
+  }
+  std::string data;
+  for (int i = 0; i < Count; ++i) {
+    ASSERT_EQ(GetBytes(handles[i], "v", &data), ERROR_SUCCESS);
+    EXPECT_EQ(data, std::to_string(i));
+  }
+  EXPECT_EQ(GetBytes(reinterpret_cast<HKEY>(reinterpret_cast<char*>(handles[40]) + 1), "v", &data),
+            ERROR_INVALID_HANDLE);
+  for (HKEY handle : handles) ASSERT_EQ(RegCloseKey(handle), ERROR_SUCCESS);
+  for (HKEY handle : handles) {
+    EXPECT_EQ(GetBytes(handle, "v", &data), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegCloseKey(handle), ERROR_INVALID_HANDLE);
+  }
+  Key again;
+  ASSERT_EQ(Open(CurrentUser(), "many\\k99", &again), ERROR_SUCCESS);
+  ASSERT_EQ(GetBytes(again.get(), "v", &data), ERROR_SUCCESS);
+  EXPECT_EQ(data, "99");
 }
 
 TEST(Handles, ReconnectInvalidatesOpenHandles) {
