@@ -1,6 +1,7 @@
 // The store's keys: the roots, opening and creating by path, closing, enumerating, querying,
 // deleting, and the read-only mark.
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -32,6 +33,16 @@ constexpr RootEntry Roots[RootCount] = {
     {Root::Users, static_cast<int32_t>(0x80000003u)},
     {Root::CurrentConfig, static_cast<int32_t>(0x80000005u)},
 };
+
+// The entry of Roots for each distance of a handle from HKEY_CLASSES_ROOT. 4 (the performance
+// data key) is not a root of this registry.
+constexpr int NoRoot = -1;
+constexpr int RootByOffset[6] = {0, 1, 2, 3, NoRoot, 4};
+static_assert([] {
+  for (int i = 0; i < RootCount; ++i)
+    if (RootByOffset[Roots[i].win32 - Roots[0].win32] != i) return false;
+  return true;
+}());
 
 HKEY Sentinel(int32_t win32) {
   // Sign-extended, as Windows' headers define the predefined handles.
@@ -189,40 +200,34 @@ HKEY RootHandle(Root root) {
 }
 
 bool IsRootHandle(HKEY key, Root* root) {
-  // Every sentinel lies in the few values from HKEY_CLASSES_ROOT up; an object never does.
-  const auto value = reinterpret_cast<intptr_t>(key);
-  if (value < reinterpret_cast<intptr_t>(Sentinel(static_cast<int32_t>(0x80000000u))) ||
-      value > reinterpret_cast<intptr_t>(Sentinel(static_cast<int32_t>(0x800000FFu))))
-    return false;
-  for (const RootEntry& entry : Roots) {
-    if (Sentinel(entry.win32) == key) {
-      if (root) *root = entry.root;
-      return true;
-    }
-  }
-  return false;
+  // The sentinels are HKEY_CLASSES_ROOT and the few values above it; an object is never one.
+  const auto offset = static_cast<uintptr_t>(reinterpret_cast<intptr_t>(key) -
+                                             reinterpret_cast<intptr_t>(Sentinel(Roots[0].win32)));
+  if (offset >= std::size(RootByOffset) || RootByOffset[offset] == NoRoot) return false;
+  if (root) *root = Roots[RootByOffset[offset]].root;
+  return true;
 }
 
-LONG RegOpenKey(HKEY parent, std::string_view subKey, Access access, HKEY* result) {
-  if (!result) return ERROR_INVALID_PARAMETER;
-  *result = nullptr;
-  Call call(store::CallKind::Open, parent);
-  if (call.Ready() != ERROR_SUCCESS) return call.Ready();
+namespace store {
+
+LONG OpenPath(Call& call, HKEY parent, std::string_view subKey, Access access, int64_t* id,
+              bool* rootItself) {
   Store& s = call.S();
   const int64_t start = call.Id();
+  *rootItself = false;
   WalkResult walk;
   size_t partCount = 0;
   if (!RecallWalk(s, start, subKey, &walk, &partCount)) {
     auto& parts = s.Buffers().parts;
-    if (const LONG code = store::SplitKeyPath(subKey, &parts); code != ERROR_SUCCESS)
-      return s.Fail(code);
+    if (const LONG code = SplitKeyPath(subKey, &parts); code != ERROR_SUCCESS) return s.Fail(code);
     // The empty path of a root is the root's own handle, whatever access was asked, as Windows
     // answers it for a predefined key: it writes as the root does, and closing it is harmless.
     if (parts.empty() && IsRootHandle(parent)) {
-      *result = parent;
+      *id = start;
+      *rootItself = true;
       return ERROR_SUCCESS;
     }
-    if (const SqlResult rc = store::WalkPath(s, start, parts, &walk); rc != SQLITE_OK)
+    if (const SqlResult rc = WalkPath(s, start, parts, &walk); rc != SQLITE_OK)
       return s.FailSqlite(rc, "cannot look the key up");
     partCount = parts.size();
     RememberWalk(s, start, subKey, walk, partCount);
@@ -234,7 +239,23 @@ LONG RegOpenKey(HKEY parent, std::string_view subKey, Access access, HKEY* resul
   if (access == Access::All) {
     if (const LONG code = DenyReadOnly(s, walk.readOnly); code != ERROR_SUCCESS) return code;
   }
-  *result = s.NewHandle(walk.id, access);
+  *id = walk.id;
+  return ERROR_SUCCESS;
+}
+
+}  // namespace store
+
+LONG RegOpenKey(HKEY parent, std::string_view subKey, Access access, HKEY* result) {
+  if (!result) return ERROR_INVALID_PARAMETER;
+  *result = nullptr;
+  Call call(store::CallKind::Open, parent);
+  if (call.Ready() != ERROR_SUCCESS) return call.Ready();
+  int64_t id = 0;
+  bool rootItself = false;
+  if (const LONG code = store::OpenPath(call, parent, subKey, access, &id, &rootItself);
+      code != ERROR_SUCCESS)
+    return code;
+  *result = rootItself ? parent : call.S().NewHandle(id, access);
   return ERROR_SUCCESS;
 }
 

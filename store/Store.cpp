@@ -148,8 +148,7 @@ void Store::SetBusyTimeout(int ms) {
   if (FDb) sqlite3_busy_timeout(FDb, ms);
 }
 
-LONG Store::Ensure() {
-  if (FDb) return ERROR_SUCCESS;
+LONG Store::OpenNow() {
   const LONG code = Open();
   if (code != ERROR_SUCCESS) ForgetFile(false);
   return code;
@@ -177,10 +176,7 @@ CoarseClock::time_point CoarseClock::now() noexcept {
   return time_point(std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec));
 }
 
-LONG Store::FollowFile(FileLook look) {
-  if (!FDb || FBatch || FSnapshots > 0 || FFollowedCall == FCalls) return ERROR_SUCCESS;
-  const auto now = CoarseClock::now();
-  if (look == FileLook::ForRead && now - FFileLooked <= MaxReadSpan) return ERROR_SUCCESS;
+LONG Store::LookAtFile(CoarseClock::time_point now) {
   FFollowedCall = FCalls;
   FFileLooked = now;
   if (FileStillThere()) return ERROR_SUCCESS;

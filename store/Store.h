@@ -53,6 +53,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -252,6 +253,35 @@ struct CoarseClock {
   static time_point now() noexcept;
 };
 
+// The lock that every call holds, as std::mutex but for its cost when nobody waits: one atomic
+// exchange to take it and one to give it back, inline. That is the case of nearly every call,
+// and a call answered from the cache is short enough for a library lock's own work to count.
+// A thread that finds it taken sleeps (a futex wait) until the holder gives it back.
+class CallMutex {
+ public:
+  void lock() {
+    uint32_t seen = Free;
+    if (!FState.compare_exchange_strong(seen, Taken, std::memory_order_acquire)) Wait(seen);
+  }
+  void unlock() {
+    if (FState.exchange(Free, std::memory_order_release) == Waited) FState.notify_one();
+  }
+
+ private:
+  // Free, taken with nobody waiting, or taken with a thread that may be waiting.
+  static constexpr uint32_t Free = 0, Taken = 1, Waited = 2;
+  void Wait(uint32_t seen) {
+    // Marks the lock as waited for before sleeping, so that its holder wakes a sleeper; a
+    // thread that takes it this way keeps the mark, as another may still be asleep.
+    if (seen != Waited) seen = FState.exchange(Waited, std::memory_order_acquire);
+    while (seen != Free) {
+      FState.wait(Waited, std::memory_order_relaxed);
+      seen = FState.exchange(Waited, std::memory_order_acquire);
+    }
+  }
+  std::atomic<uint32_t> FState{Free};
+};
+
 // When FollowFile looks at the path: before a write, or for reads at most once per read span.
 enum class FileLook : uint8_t { Now, ForRead };
 
@@ -322,10 +352,10 @@ class Store {
 
   // Every API call holds this for its whole run: the store is one connection shared by the
   // process.
-  std::mutex& Mutex() { return FMutex; }
+  CallMutex& Mutex() { return FMutex; }
 
   // Opens the database on first use; ERROR_SUCCESS when it is ready.
-  LONG Ensure();
+  LONG Ensure() { return FDb ? ERROR_SUCCESS : OpenNow(); }
   // Closes the connection; its handles become invalid.
   void Close();
   // Reconnects when the file behind the connection is no longer the file at the store's path
@@ -336,9 +366,17 @@ class Store {
   // an older state (a stat costs a good part of a short read). Handles opened in the old file stay
   // valid as handles, but their keys are gone with it (GoneKey). Nothing happens inside a batch or
   // a snapshot, whose state is the old file's until they end.
-  LONG FollowFile(FileLook look);
+  LONG FollowFile(FileLook look) {
+    // Most calls are reads within a read span of the last look: decided here, without a call.
+    if (!FDb || FBatch || FSnapshots > 0 || FFollowedCall == FCalls) return ERROR_SUCCESS;
+    const auto now = CoarseClock::now();
+    if (look == FileLook::ForRead && now - FFileLooked <= MaxReadSpan) return ERROR_SUCCESS;
+    return LookAtFile(now);
+  }
   // Whether the file at the path is still the one behind the connection.
   bool FileStillThere() const;
+  // FollowFile's look at the path, at `now`.
+  LONG LookAtFile(CoarseClock::time_point now);
 
   // Every write passes this first: nothing is written while a snapshot is held, nor into a file
   // in which a statement met damage.
@@ -497,6 +535,8 @@ class Store {
 
  private:
   Store() = default;
+  // Ensure() when the database is not open.
+  LONG OpenNow();
   LONG Open();
   // Closes the connection and nothing else: the handles stay as they are.
   void CloseConnection();
@@ -521,7 +561,7 @@ class Store {
   LONG CreateSchema();
   LONG Prepare();
 
-  std::mutex FMutex;           // held by every call for its whole run (Call)
+  CallMutex FMutex;            // held by every call for its whole run (Call)
   sqlite3* FDb = nullptr;      // the connection; null while Closed
   std::string FPath;           // the file the connection has, or had last
   std::string FChosenPath;     // set by RegSetLocation; empty: StorePath()
@@ -653,11 +693,17 @@ class Call {
 
  private:
   Store& FStore;
-  std::lock_guard<std::mutex> FLock;
+  std::lock_guard<CallMutex> FLock;
   LONG FReady;
   int64_t FId = 0;
   Access FAccess = Access::Read;
 };
+
+// What RegOpenKey does short of making a handle: finds the key `subKey` below the call's
+// handle `parent` and checks that it may be opened with `access`. `*rootItself`: the path
+// names the root handle itself, which is then the key (`*id` its id). Records failures.
+LONG OpenPath(Call& call, HKEY parent, std::string_view subKey, Access access, int64_t* id,
+              bool* rootItself);
 
 // Where a walk down a key path ended.
 struct WalkResult {

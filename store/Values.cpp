@@ -34,6 +34,7 @@ void AssignBytes(std::vector<uint8_t>* data, std::string_view bytes) {
   const auto* first = reinterpret_cast<const uint8_t*>(bytes.data());
   data->assign(first, first + bytes.size());
 }
+void AssignBytes(std::string* data, std::string_view bytes) { data->assign(bytes); }
 
 // Value names come from the database in the order of the primary key; the enumeration gives
 // them in the order of creation.
@@ -271,12 +272,12 @@ LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, uint8_t* dat
   return MissingKept(s, id, folded);
 }
 
-LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, std::vector<uint8_t>* data) {
-  Call call(store::CallKind::Read, key,
-            NameTooLong(name) ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS);
-  if (call.Ready() != ERROR_SUCCESS) return call.Ready();
-  Store& s = call.S();
-  const int64_t id = call.Id();
+namespace {
+
+// Reads a value whole into `data` (a byte vector or a string), or only its type when `data`
+// is null: the body of both whole reads below, after their frames checked the call.
+template <class Bytes>
+LONG QueryWhole(Store& s, int64_t id, std::string_view name, uint32_t* type, Bytes* data) {
   if (const Cache::Value* cached = CachedValue(s, id, name, data != nullptr)) {
     if (cached->code != ERROR_SUCCESS) return s.Fail(cached->code);
     if (type) *type = cached->type;
@@ -314,6 +315,66 @@ LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, std::vector<
     if (rc != SQLITE_DONE) return s.FailSqlite(rc, "cannot read the value");
   }
   return MissingKept(s, id, folded);
+}
+
+}  // namespace
+
+LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, std::vector<uint8_t>* data) {
+  Call call(store::CallKind::Read, key,
+            NameTooLong(name) ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS);
+  if (call.Ready() != ERROR_SUCCESS) return call.Ready();
+  return QueryWhole(call.S(), call.Id(), name, type, data);
+}
+
+LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, std::string* data) {
+  Call call(store::CallKind::Read, key,
+            NameTooLong(name) ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS);
+  if (call.Ready() != ERROR_SUCCESS) return call.Ready();
+  return QueryWhole(call.S(), call.Id(), name, type, data);
+}
+
+namespace {
+
+// A read of a key path and a value that the cache both holds, as it is asked again and again:
+// answered with one look at the cache's state for the two. False when the cache cannot give
+// the whole answer, or when the answer is a failure, which the full path records.
+bool ReadFromCache(Store& s, int64_t start, std::string_view subKey, Access access,
+                   std::string_view name, uint32_t* type, std::string* data) {
+  if (!s.CacheLive()) return false;
+  Cache& cache = s.TheCache();
+  size_t parts = 0;
+  const Cache::Path* path = cache.RecallPath(start, subKey, &parts);
+  if (!path || !path->exists || path->found < parts) return false;
+  if (access == Access::All && (path->readOnly || s.ReadOnly())) return false;
+  if (NameTooLong(name)) return false;
+  const Cache::Value* value = cache.RecallValue(path->id, name);
+  if (!value) {
+    value = cache.FindValue(path->id, FoldedName(s, name));
+    if (!value) return false;
+    cache.RememberValue(path->id, name, value);
+  }
+  if (value->code != ERROR_SUCCESS || (data && !value->hasData)) return false;
+  if (type) *type = value->type;
+  if (data) data->assign(value->Data());
+  return true;
+}
+
+}  // namespace
+
+LONG RegReadValue(HKEY parent, std::string_view subKey, Access access, std::string_view name,
+                  uint32_t* type, std::string* data) {
+  if (data) data->clear();
+  Call call(store::CallKind::Open, parent);
+  if (call.Ready() != ERROR_SUCCESS) return call.Ready();
+  if (ReadFromCache(call.S(), call.Id(), subKey, access, name, type, data)) return ERROR_SUCCESS;
+  int64_t id = 0;
+  bool rootItself = false;
+  if (const LONG code = store::OpenPath(call, parent, subKey, access, &id, &rootItself);
+      code != ERROR_SUCCESS)
+    return code;
+  // The name is checked where the query would check it, after the key opened.
+  if (NameTooLong(name)) return call.S().Fail(ERROR_INVALID_PARAMETER);
+  return QueryWhole(call.S(), id, name, type, data);
 }
 
 LONG RegSetValue(HKEY key, std::string_view name, uint32_t type, const uint8_t* data,

@@ -97,8 +97,16 @@ LONG RegCloseKey(HKEY key);
 // terminator added or removed, REG_EXPAND_SZ never expanded.
 LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, uint8_t* data, uint32_t* size);
 
-// Convenience form of RegQueryValue that reads the whole value.
+// Convenience forms of RegQueryValue that read the whole value.
 LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, std::vector<uint8_t>* data);
+LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, std::string* data);
+
+// Opens the key `subKey` below `parent` with `access`, reads its value `name` whole into
+// `data` (only its type when `data` is null) and closes the key again, in one call: the results
+// and errors of RegOpenKey, RegQueryValue and RegCloseKey in a row, all seen in one state of
+// the registry. Nothing is left open. `data` is empty on failure.
+LONG RegReadValue(HKEY parent, std::string_view subKey, Access access, std::string_view name,
+                  uint32_t* type, std::string* data);
 
 // Writes a value (creating or replacing it); any type number and any bytes are kept as given.
 // Replacing a value keeps the spelling of its name and its place in the enumeration order.

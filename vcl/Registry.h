@@ -53,7 +53,14 @@ class TRegistry : public TObject {
   // -1} when the value does not exist or cannot be read. The buffer keeps its room from call to
   // call, so reading values one after the other allocates nothing once it has grown.
   TRegDataInfo ReadValue(const std::string& Name);
-  const std::vector<uint8_t>& ValueData() const { return FValueData; }
+  // What OpenKey(Key, false), ReadValue(Name) and CloseKey() in a row give when no key is open,
+  // in one registry call, so from one state of the registry: the key is opened with full
+  // access, the value read whole, and the key closed again. A key open before stays open (and
+  // a path without a leading backslash starts from it, as OpenKey would take it).
+  TRegDataInfo ReadValueAt(const std::string& Key, const std::string& Name);
+  const std::string& ValueData() const { return FValueData; }
+  // Hands the bytes of the last read over to the caller; ValueData() is empty afterwards.
+  std::string TakeValueData() { return std::move(FValueData); }
   uint32_t ValueType() const { return FValueType; }
 
   std::string ReadString(const std::string& Name);
@@ -79,8 +86,8 @@ class TRegistry : public TObject {
   regapi::HKEY FRootKey;
   regapi::HKEY FCurrentKey = nullptr;
   std::string FCurrentPath;
-  std::vector<uint8_t> FValueData;  // what the last ReadValue read
-  uint32_t FValueType = 0;          // its registry type number
+  std::string FValueData;   // the bytes that the last ReadValue or ReadValueAt read
+  uint32_t FValueType = 0;  // their registry type number
 };
 
 // Opens the registry now, when it is not open yet, and tells whether it can be used: the empty

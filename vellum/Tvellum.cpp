@@ -4,12 +4,35 @@
 
 #include <vcl/SysUtils.h>
 
+#include <cstdint>
 #include <cstring>
 
 namespace vellum {
 
 namespace {
 bool IsRootOrdinal(TRootKey Value) { return static_cast<unsigned>(Value) <= RKEY_CURRENT_CONFIG; }
+
+// Where the first zero byte of a text is, or its length when it has none. A short text is
+// searched eight bytes at a time: it was copied a moment ago, and a vector search reading it
+// back across the copy's overlapping stores waits for them, which costs as much as the rest of
+// a short GetString.
+size_t ZeroAt(const char* text, size_t length) {
+  constexpr size_t ShortText = 256;
+  if (length > ShortText) {
+    const void* zero = std::memchr(text, 0, length);
+    return zero ? static_cast<size_t>(static_cast<const char*>(zero) - text) : length;
+  }
+  size_t at = 0;
+  for (; at + 8 <= length; at += 8) {
+    uint64_t word;
+    std::memcpy(&word, text + at, sizeof word);
+    // Non-zero exactly when one of the eight bytes is zero.
+    if ((word - 0x0101010101010101u) & ~word & 0x8080808080808080u) break;
+  }
+  for (; at < length; ++at)
+    if (text[at] == 0) return at;
+  return length;
+}
 }  // namespace
 
 TVellum::TVellum(vcl::TComponent* AOwner)
@@ -41,19 +64,21 @@ std::string TVellum::RootKeyName() const {
 // so "S\" + "\" + "K" passes a doubled separator on to the accessor as it is.
 void TVellum::OpenValue(TOpenedValue& Value, const std::string& AName, TLookUp LookUp) {
   const size_t slash = AName.rfind('\\');
-  FPath.clear();
   if (slash == std::string::npos) {
-    if (FUseSubKey) FPath = FSubKey;
     Value.Ident = AName;  // no length limit without a backslash
-  } else {
-    if (FUseSubKey && !FSubKey.empty()) {
-      FPath = FSubKey;
-      FPath += '\\';
-    }
-    FPath.append(AName, 0, slash);
-    Value.Ident.assign(AName, slash + 1, MaxIdentLength);
+    // The key is SubKey itself, with no text to build.
+    static const std::string NoKey;
+    OpenPathValue(Value, FUseSubKey ? FSubKey : NoKey, LookUp);
+    return;
   }
-  OpenPathValue(Value, LookUp);
+  FPath.clear();
+  if (FUseSubKey && !FSubKey.empty()) {
+    FPath = FSubKey;
+    FPath += '\\';
+  }
+  FPath.append(AName, 0, slash);
+  Value.Ident.assign(AName, slash + 1, MaxIdentLength);
+  OpenPathValue(Value, FPath, LookUp);
 }
 
 // The key goes below SubKey as the key part of a composite name does; the name is taken whole.
@@ -66,12 +91,18 @@ void TVellum::OpenKeyValue(TOpenedValue& Value, const std::string& AKey, const s
   }
   FPath += AKey;
   Value.Ident = AIdent;
-  OpenPathValue(Value, LookUp);
+  OpenPathValue(Value, FPath, LookUp);
 }
 
-// A read finds nothing when the key or the value is missing; a write needs only the key.
-void TVellum::OpenPathValue(TOpenedValue& Value, TLookUp LookUp) {
-  if (!FRegistry->OpenKey(FPath, LookUp == TLookUp::None)) return;
+// A read finds nothing when the key or the value is missing; a write needs only the key. A read
+// of the whole value opens, reads and closes in one registry call, so no key stays open for it.
+void TVellum::OpenPathValue(TOpenedValue& Value, const std::string& Path, TLookUp LookUp) {
+  if (LookUp == TLookUp::Data) {
+    Value.Info = FRegistry->ReadValueAt(Path, Value.Ident);
+    Value.FFound = Value.Info.DataSize >= 0;
+    return;
+  }
+  if (!FRegistry->OpenKey(Path, LookUp == TLookUp::None)) return;
   Value.FOpen = true;
   switch (LookUp) {
     case TLookUp::None: Value.FFound = true; return;
@@ -108,27 +139,26 @@ std::string TVellum::GetString(const std::string& AKey, const std::string& AIden
   return value ? TextOf(value) : ADef;
 }
 
-// The value was read whole by one query: its bytes are the accessor's buffer.
+// The value was read whole by one query: its bytes are the accessor's buffer, which a text
+// takes over.
 std::string TVellum::TextOf(const TOpenedValue& Value) {
-  const std::vector<uint8_t>& data = FRegistry->ValueData();
   std::string result;
   switch (Value.Info.RegData) {
     case vcl::rdString:
     case vcl::rdExpandString: {
       // The text ends before the first zero byte, or with the data.
-      const auto* chars = reinterpret_cast<const char*>(data.data());
-      const void* zero = data.empty() ? nullptr : std::memchr(chars, 0, data.size());
-      const size_t length = zero ? static_cast<size_t>(static_cast<const char*>(zero) - chars)
-                                 : data.size();
-      result.assign(chars, length);
+      result = FRegistry->TakeValueData();
+      result.resize(ZeroAt(result.data(), result.size()));
       break;
     }
     case vcl::rdInteger: {
+      const std::string& data = FRegistry->ValueData();
       // Data longer than 4 bytes is refused as an integer read refuses it; fewer bytes leave
       // the high ones zero.
       if (data.size() > 4) vcl::TRegistry::RaiseGetDataError(Value.Ident);
       uint32_t bits = 0;
-      for (size_t i = 0; i < data.size(); ++i) bits |= static_cast<uint32_t>(data[i]) << (8 * i);
+      for (size_t i = 0; i < data.size(); ++i)
+        bits |= static_cast<uint32_t>(static_cast<uint8_t>(data[i])) << (8 * i);
       result = vcl::IntToStr(static_cast<int32_t>(bits));
       break;
     }

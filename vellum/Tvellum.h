@@ -198,7 +198,8 @@ class TVellum : public vcl::TComponent {
     bool FFound = false;
   };
   // How much of the value the opening looks up: nothing (a write), its type and size, or its
-  // bytes as well (into the accessor's buffer, see TRegistry::ValueData).
+  // bytes as well (into the accessor's buffer, see TRegistry::ValueData). The last reads the
+  // value in one registry call that opens and closes the key itself, so no key is left open.
   enum class TLookUp : uint8_t { None, Size, Data };
 
   // Splits a composite name into key and value name and opens the value; the key part goes
@@ -206,8 +207,8 @@ class TVellum : public vcl::TComponent {
   void OpenValue(TOpenedValue& Value, const std::string& AName, TLookUp LookUp);
   void OpenKeyValue(TOpenedValue& Value, const std::string& AKey, const std::string& AIdent,
                     TLookUp LookUp);
-  // Opens the key FPath names (creating it for a write) and looks the value up.
-  void OpenPathValue(TOpenedValue& Value, TLookUp LookUp);
+  // Opens the key Path names (creating it for a write) and looks the value up.
+  void OpenPathValue(TOpenedValue& Value, const std::string& Path, TLookUp LookUp);
   // What GetString and GetStrings make of an opened value.
   std::string TextOf(const TOpenedValue& Value);
   void LinesOf(const TOpenedValue& Value, vcl::TStrings& AValue);

@@ -60,9 +60,17 @@ std::string Joined(const std::vector<std::string>& names) {
   return text;
 }
 
-// Everything a program could ask about key K: its values v and w read anew and through a
-// handle kept open since before the change, its value and subkey names, its counts, and
-// whether K\Sub opens. Each answer is either data or "#" and the error code.
+// A value read with its key's path in one call, which opens and closes the key itself.
+std::string ReadInOne(const std::string& path, const std::string& name) {
+  std::string data;
+  const LONG code = RegReadValue(CurrentUser(), path, Access::Read, name, nullptr, &data);
+  return code == ERROR_SUCCESS ? data : "#" + std::to_string(code);
+}
+
+// Everything a program could ask about key K: its values v and w read anew, through a handle
+// kept open since before the change and in one call with the path, its value and subkey
+// names, its counts, and whether K\Sub opens. Each answer is either data or "#" and the error
+// code.
 std::string Observe(HKEY kept) {
   std::string seen;
   Key k;
@@ -79,10 +87,12 @@ std::string Observe(HKEY kept) {
   Key sub;
   seen += " sub=" + std::to_string(Open(CurrentUser(), "Shared\\K\\Sub", &sub, Access::Read));
   seen += " kept:v=" + Read(kept, "v");
+  seen += " one:" + ReadInOne("Shared\\K", "v") + "/" + ReadInOne("Shared\\K", "w");
   return seen;
 }
 
-constexpr const char* Before = "v=old w=#2 values=v subkeys= counts=1/0 sub=2 kept:v=old";
+constexpr const char* Before =
+    "v=old w=#2 values=v subkeys= counts=1/0 sub=2 kept:v=old one:old/#2";
 
 class CacheTest : public vellum_test::StoreTest {
  protected:
@@ -185,17 +195,17 @@ TEST_F(CacheTest, AnotherProcesssWriteIsSeenByTheVeryNextCall) {
   const Change changes[] = {
       {"overwrite",
        {"setdata", "Shared\\K", "v", "new"},
-       "v=new w=#2 values=v subkeys= counts=1/0 sub=2 kept:v=new"},
+       "v=new w=#2 values=v subkeys= counts=1/0 sub=2 kept:v=new one:new/#2"},
       {"new value",
        {"setdata", "Shared\\K", "w", "fresh"},
-       "v=old w=fresh values=v,w subkeys= counts=2/0 sub=2 kept:v=old"},
+       "v=old w=fresh values=v,w subkeys= counts=2/0 sub=2 kept:v=old one:old/fresh"},
       {"deleted value",
        {"deletevalue", "Shared\\K", "v"},
-       "v=#2 w=#2 values= subkeys= counts=0/0 sub=2 kept:v=#2"},
+       "v=#2 w=#2 values= subkeys= counts=0/0 sub=2 kept:v=#2 one:#2/#2"},
       {"new key",
        {"create", "Shared\\K\\Sub"},
-       "v=old w=#2 values=v subkeys=Sub counts=1/1 sub=0 kept:v=old"},
-      {"deleted tree", {"deletetree", "Shared"}, "K #2 sub=2 kept:v=#1018"},
+       "v=old w=#2 values=v subkeys=Sub counts=1/1 sub=0 kept:v=old one:old/#2"},
+      {"deleted tree", {"deletetree", "Shared"}, "K #2 sub=2 kept:v=#1018 one:#2/#2"},
   };
   for (const Change& change : changes) {
     SCOPED_TRACE(change.what);
@@ -213,23 +223,23 @@ TEST_F(CacheTest, PlainSqliteWritesAreSeenByTheVeryNextCall) {
       {"overwrite",
        {"UPDATE vals SET data = CAST('new' AS BLOB) WHERE key = " + k +
         " AND folded = CAST('V' AS BLOB)"},
-       "v=new w=#2 values=v subkeys= counts=1/0 sub=2 kept:v=new"},
+       "v=new w=#2 values=v subkeys= counts=1/0 sub=2 kept:v=new one:new/#2"},
       {"new value",
        {"INSERT INTO vals(key, folded, seq, name, type, data) SELECT id, CAST('W' AS BLOB), 2,"
         " CAST('w' AS BLOB), 1, CAST('fresh' AS BLOB) FROM keys WHERE folded = CAST('K' AS BLOB)"},
-       "v=old w=fresh values=v,w subkeys= counts=2/0 sub=2 kept:v=old"},
+       "v=old w=fresh values=v,w subkeys= counts=2/0 sub=2 kept:v=old one:old/fresh"},
       {"deleted value",
        {"DELETE FROM vals WHERE key = " + k},
-       "v=#2 w=#2 values= subkeys= counts=0/0 sub=2 kept:v=#2"},
+       "v=#2 w=#2 values= subkeys= counts=0/0 sub=2 kept:v=#2 one:#2/#2"},
       {"new key",
        {"INSERT INTO keys(parent, name, folded) SELECT id, CAST('Sub' AS BLOB), CAST('SUB' AS BLOB)"
         " FROM keys WHERE folded = CAST('K' AS BLOB)"},
-       "v=old w=#2 values=v subkeys=Sub counts=1/1 sub=0 kept:v=old"},
+       "v=old w=#2 values=v subkeys=Sub counts=1/1 sub=0 kept:v=old one:old/#2"},
       // The log folded into the file and started over: the WAL index's header starts anew.
       {"checkpoint, then overwrite",
        {"PRAGMA wal_checkpoint(TRUNCATE); UPDATE vals SET data = CAST('new' AS BLOB) WHERE key = " +
         k},
-       "v=new w=#2 values=v subkeys= counts=1/0 sub=2 kept:v=new"},
+       "v=new w=#2 values=v subkeys= counts=1/0 sub=2 kept:v=new one:new/#2"},
   };
   for (const Change& change : changes) {
     SCOPED_TRACE(change.what);
@@ -252,27 +262,27 @@ TEST_F(CacheTest, OwnWritesAreSeenByTheNextCall) {
          Key k = MustCreate(CurrentUser(), "Shared\\K");
          return SetBytes(k.get(), "v", REG_SZ, "new");
        },
-       "v=new w=#2 values=v subkeys= counts=1/0 sub=2 kept:v=new"},
+       "v=new w=#2 values=v subkeys= counts=1/0 sub=2 kept:v=new one:new/#2"},
       {"new value",
        [] {
          Key k = MustCreate(CurrentUser(), "Shared\\K");
          return SetBytes(k.get(), "w", REG_SZ, "fresh");
        },
-       "v=old w=fresh values=v,w subkeys= counts=2/0 sub=2 kept:v=old"},
+       "v=old w=fresh values=v,w subkeys= counts=2/0 sub=2 kept:v=old one:old/fresh"},
       {"deleted value",
        [] {
          Key k = MustCreate(CurrentUser(), "Shared\\K");
          return RegDeleteValue(k.get(), "v");
        },
-       "v=#2 w=#2 values= subkeys= counts=0/0 sub=2 kept:v=#2"},
+       "v=#2 w=#2 values= subkeys= counts=0/0 sub=2 kept:v=#2 one:#2/#2"},
       {"new key",
        [] {
          Key k = MustCreate(CurrentUser(), "Shared\\K\\Sub");
          return k ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
        },
-       "v=old w=#2 values=v subkeys=Sub counts=1/1 sub=0 kept:v=old"},
+       "v=old w=#2 values=v subkeys=Sub counts=1/1 sub=0 kept:v=old one:old/#2"},
       {"deleted tree", [] { return RegDeleteTree(CurrentUser(), "Shared"); },
-       "K #2 sub=2 kept:v=#1018"},
+       "K #2 sub=2 kept:v=#1018 one:#2/#2"},
       {"a batch",
        [] {
          LONG code = RegBeginTransaction();
@@ -283,7 +293,7 @@ TEST_F(CacheTest, OwnWritesAreSeenByTheNextCall) {
          if (code == ERROR_SUCCESS) code = SetBytes(parent.get(), "v", REG_SZ, "batched");
          return code == ERROR_SUCCESS ? RegCommitTransaction() : code;
        },
-       "v=batched w=#2 values=v subkeys=Sub counts=1/1 sub=0 kept:v=batched"},
+       "v=batched w=#2 values=v subkeys=Sub counts=1/1 sub=0 kept:v=batched one:batched/#2"},
       {"a batch rolled back",
        [] {
          LONG code = RegBeginTransaction();
@@ -363,7 +373,8 @@ TEST_F(CacheTest, AHeaderHalfRewrittenByAKilledWriterIsNotTakenForTheOldState) {
     ASSERT_EQ(pwrite(fd, before, sizeof before, 0), static_cast<ssize_t>(sizeof before));
     close(fd);
   }
-  EXPECT_EQ(Observe(kept.get()), "v=new w=#2 values=v subkeys= counts=1/0 sub=2 kept:v=new");
+  EXPECT_EQ(Observe(kept.get()),
+            "v=new w=#2 values=v subkeys= counts=1/0 sub=2 kept:v=new one:new/#2");
 }
 
 }  // namespace

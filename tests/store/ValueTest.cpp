@@ -207,4 +207,67 @@ TEST_F(ValueTest, InfoKeyCountsAndMeasures) {
   EXPECT_EQ(info.maxValueLen, vellum_test::OnWin32Registry ? 14u : 7u);
 }
 
+// RegReadValue gives what opening the key, querying the value whole and closing the key give,
+// for every outcome of the three, and asked twice (the second time from what the store holds).
+TEST_F(ValueTest, ReadInOneCallIsOpenQueryAndClose) {
+  ASSERT_EQ(SetBytes(FKey.get(), "v", REG_SZ, "text"), ERROR_SUCCESS);
+  ASSERT_EQ(SetBytes(FKey.get(), "", REG_BINARY, std::string("\0\1", 2)), ERROR_SUCCESS);
+  ASSERT_EQ(SetBytes(FKey.get(), "big", REG_BINARY, std::string(size_t{1} << 17, 'b')),
+            ERROR_SUCCESS);
+  ASSERT_EQ(SetBytes(CurrentUser(), "AtTheRoot", REG_DWORD, std::string("\7\0\0\0", 4)),
+            ERROR_SUCCESS);
+  {
+    Key locked = MustCreate(CurrentUser(), "Software\\Values\\Locked");
+    ASSERT_EQ(SetBytes(locked.get(), "v", REG_SZ, "locked"), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetKeyReadOnly(locked.get(), true), ERROR_SUCCESS);
+  }
+  static int somewhere = 0;
+  const HKEY notAHandle = reinterpret_cast<HKEY>(&somewhere);
+  const struct {
+    const char* what;
+    HKEY parent;
+    std::string path;
+    Access access;
+    std::string name;
+  } cases[] = {
+      {"a value", CurrentUser(), "Software\\Values", Access::All, "v"},
+      {"its name in other case, the path spelled otherwise", CurrentUser(), "SOFTWARE\\values\\",
+       Access::All, "V"},
+      {"the default value", CurrentUser(), "Software\\Values", Access::All, ""},
+      {"a value larger than what is held in memory", CurrentUser(), "Software\\Values", Access::All,
+       "big"},
+      {"a value of the root itself", CurrentUser(), "", Access::All, "AtTheRoot"},
+      {"below an open key", FKey.get(), "Locked", Access::Read, "v"},
+      {"a missing value", CurrentUser(), "Software\\Values", Access::All, "none"},
+      {"a missing key", CurrentUser(), "Software\\None", Access::All, "v"},
+      {"a read-only key with full access", CurrentUser(), "Software\\Values\\Locked", Access::All,
+       "v"},
+      {"a read-only key for reading", CurrentUser(), "Software\\Values\\Locked", Access::Read, "v"},
+      {"a leading backslash", CurrentUser(), "\\Software", Access::All, "v"},
+      {"a name too long", CurrentUser(), "Software\\Values", Access::All, std::string(16384, 'n')},
+      {"no handle", notAHandle, "Software", Access::All, "v"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.what);
+    Key key;
+    LONG expected = RegOpenKey(row.parent, row.path, row.access, key.out());
+    std::vector<uint8_t> bytes;
+    uint32_t expectedType = 0;
+    if (expected == ERROR_SUCCESS)
+      expected = RegQueryValue(key.get(), row.name, &expectedType, &bytes);
+    key.Reset();
+    for (int round = 0; round < 2; ++round) {
+      std::string data = "left over";
+      uint32_t type = 0;
+      EXPECT_EQ(RegReadValue(row.parent, row.path, row.access, row.name, &type, &data), expected);
+      EXPECT_EQ(data, std::string(bytes.begin(), bytes.end()));
+      if (expected == ERROR_SUCCESS) {
+        EXPECT_EQ(type, expectedType);
+      }
+    }
+  }
+  EXPECT_EQ(RegReadValue(CurrentUser(), "Software\\Values", Access::All, "v", nullptr, nullptr),
+            ERROR_SUCCESS);
+}
+
 }  // namespace

@@ -238,8 +238,17 @@ TEST_F(TRegistryTest, GetDataInfoClassifiesEveryType) {
     const vcl::TRegDataInfo read = Reg.ReadValue(row.name);
     EXPECT_EQ(read.RegData, row.kind);
     EXPECT_EQ(read.DataSize, static_cast<int32_t>(row.data.size()));
-    EXPECT_EQ(Reg.ValueData(), row.data);
+    EXPECT_EQ(Reg.ValueData(), std::string(row.data.begin(), row.data.end()));
     EXPECT_EQ(Reg.ValueType(), row.type);
+    // Read with its path in one call by an accessor with no key open: the same, and no key
+    // open afterwards.
+    TRegistry other;
+    const vcl::TRegDataInfo at = other.ReadValueAt(Base, row.name);
+    EXPECT_EQ(at.RegData, row.kind);
+    EXPECT_EQ(at.DataSize, static_cast<int32_t>(row.data.size()));
+    EXPECT_EQ(other.ValueData(), Reg.ValueData());
+    EXPECT_EQ(other.ValueType(), row.type);
+    EXPECT_EQ(other.CurrentKey(), nullptr);
   }
   const vcl::TRegDataInfo missing = Reg.GetDataInfo("missing");
   EXPECT_EQ(missing.RegData, vcl::rdUnknown);
@@ -249,6 +258,27 @@ TEST_F(TRegistryTest, GetDataInfoClassifiesEveryType) {
   Reg.CloseKey();
   EXPECT_EQ(Reg.GetDataInfo("sz").DataSize, -1);  // no key open
   EXPECT_EQ(Reg.ReadValue("sz").DataSize, -1);
+}
+
+TEST_F(TRegistryTest, ReadValueAtTakesThePathAsOpenKeyWouldAndLeavesTheOpenKeyAsItWas) {
+  ASSERT_TRUE(Seed("Sub", "v", REG_SZ, B("below")));
+  ASSERT_TRUE(Seed("", "v", REG_SZ, B("base")));
+  EXPECT_EQ(Reg.ReadValueAt(std::string("\\") + Base + "\\Sub", "v").DataSize, 5);
+  EXPECT_EQ(Reg.ValueData(), "below");
+  EXPECT_EQ(Reg.ReadValueAt(Full("Missing"), "v").DataSize, -1);
+  EXPECT_TRUE(Reg.ValueData().empty());
+  EXPECT_EQ(Reg.ReadValueAt(Base, "missing").DataSize, -1);
+  EXPECT_EQ(Reg.CurrentKey(), nullptr);
+
+  Open();
+  const HKEY open = Reg.CurrentKey();
+  EXPECT_EQ(Reg.ReadValueAt("Sub", "v").DataSize, 5);  // from the open key
+  EXPECT_EQ(Reg.ReadValueAt("", "v").DataSize, 4);     // the open key itself
+  EXPECT_EQ(Reg.ValueData(), "base");
+  EXPECT_EQ(Reg.ReadValueAt("\\" + Full("Sub"), "v").DataSize, 5);  // from the root
+  EXPECT_EQ(Reg.CurrentKey(), open);
+  EXPECT_EQ(Reg.CurrentPath(), Base);
+  EXPECT_EQ(Reg.ReadString("v"), "base");
 }
 
 // ---- reads ----

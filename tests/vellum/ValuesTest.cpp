@@ -25,6 +25,16 @@ TEST_F(ComponentTest, GetStringRendersEveryType) {
   const RenderRow rows[] = {
       {"string", REG_SZ, "hello", "hello"},
       {"string ends before a zero byte", REG_SZ, Bytes({'a', 'b', 0, 'c'}), "ab"},
+      // The zero byte in each place of an eight-byte word, after a whole word, and past the
+      // length up to which texts are searched word by word.
+      {"zero byte first", REG_SZ, std::string("\0abcdefghij", 11), ""},
+      {"zero byte eighth", REG_SZ, std::string("abcdefg\0hij", 11), "abcdefg"},
+      {"zero byte ninth", REG_SZ, std::string("abcdefgh\0ij", 11), "abcdefgh"},
+      {"zero byte in the tail", REG_SZ, std::string("abcdefghij\0", 11), "abcdefghij"},
+      {"zero byte after 100 characters", REG_SZ, std::string(100, 'y') + '\0' + "tail",
+       std::string(100, 'y')},
+      {"zero byte early in a long text", REG_SZ,
+       std::string(100, 'y') + '\0' + std::string(300, 'x'), std::string(100, 'y')},
       {"empty string", REG_SZ, "", ""},
       {"expandable string stays unexpanded", REG_EXPAND_SZ, "%HOME%\\x", "%HOME%\\x"},
       {"integer -5", REG_DWORD, Dword(-5), "-5"},

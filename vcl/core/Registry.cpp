@@ -126,6 +126,21 @@ TRegDataInfo TRegistry::ReadValue(const std::string& Name) {
   return {DataTypeOf(FValueType), static_cast<int32_t>(FValueData.size())};
 }
 
+TRegDataInfo TRegistry::ReadValueAt(const std::string& Key, const std::string& Name) {
+  std::string_view path = Key;
+  HKEY parent = FCurrentKey ? FCurrentKey : FRootKey;
+  if (!path.empty() && path.front() == '\\') {
+    path.remove_prefix(1);  // one leading backslash: the path starts at the root
+    parent = FRootKey;
+  }
+  FValueType = REG_NONE;
+  if (RegReadValue(parent, path, Access::All, Name, &FValueType, &FValueData) != ERROR_SUCCESS) {
+    FValueData.clear();
+    return {};
+  }
+  return {DataTypeOf(FValueType), static_cast<int32_t>(FValueData.size())};
+}
+
 std::string TRegistry::ReadString(const std::string& Name) {
   // One query gives the type and the whole data. A missing or empty value is the empty text
   // whatever its type, exactly as asking for the size first would find.

@@ -7,6 +7,7 @@
 #include "Win32.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace vcl::regapi {
@@ -40,8 +41,11 @@ LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, uint8_t* dat
   return rc;
 }
 
-LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, std::vector<uint8_t>* data) {
-  if (!data) return RegQueryValue(key, name, type, nullptr, nullptr);
+namespace {
+
+// The whole value into a byte vector or a string.
+template <class Bytes>
+LONG QueryWhole(HKEY key, std::string_view name, uint32_t* type, Bytes* data) {
   uint32_t size = 0;
   LONG rc = RegQueryValue(key, name, type, nullptr, &size);
   // The value may grow between the two calls (another program writes it): ask again with the
@@ -52,7 +56,7 @@ LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, std::vector<
     // room, and that must not land in the value.
     data->resize(size + 1);
     uint32_t got = size + 1;
-    rc = RegQueryValue(key, name, type, data->data(), &got);
+    rc = RegQueryValue(key, name, type, reinterpret_cast<uint8_t*>(data->data()), &got);
     if (rc == ERROR_SUCCESS) {
       data->resize(got);
       return ERROR_SUCCESS;
@@ -60,6 +64,29 @@ LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, std::vector<
     size = got;
   }
   data->clear();
+  return rc;
+}
+
+}  // namespace
+
+LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, std::vector<uint8_t>* data) {
+  if (!data) return RegQueryValue(key, name, type, nullptr, nullptr);
+  return QueryWhole(key, name, type, data);
+}
+
+LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, std::string* data) {
+  if (!data) return RegQueryValue(key, name, type, nullptr, nullptr);
+  return QueryWhole(key, name, type, data);
+}
+
+// The registry has no such call with the access this one asks for, so it is the three calls.
+LONG RegReadValue(HKEY parent, std::string_view subKey, Access access, std::string_view name,
+                  uint32_t* type, std::string* data) {
+  if (data) data->clear();
+  HKEY key = nullptr;
+  if (const LONG rc = RegOpenKey(parent, subKey, access, &key); rc != ERROR_SUCCESS) return rc;
+  const LONG rc = RegQueryValue(key, name, type, data);
+  RegCloseKey(key);
   return rc;
 }
 
