@@ -34,13 +34,12 @@ constexpr RootEntry Roots[RootCount] = {
     {Root::CurrentConfig, static_cast<int32_t>(0x80000005u)},
 };
 
-// The entry of Roots for each distance of a handle from HKEY_CLASSES_ROOT. 4 (the performance
-// data key) is not a root of this registry.
-constexpr int NoRoot = -1;
-constexpr int RootByOffset[6] = {0, 1, 2, 3, NoRoot, 4};
+// The store finds the root of a handle by its distance from the first (RootOfHandle).
+static_assert(Roots[0].win32 == store::FirstRootHandle);
 static_assert([] {
-  for (int i = 0; i < RootCount; ++i)
-    if (RootByOffset[Roots[i].win32 - Roots[0].win32] != i) return false;
+  for (const RootEntry& entry : Roots)
+    if (store::RootByOffset[entry.win32 - Roots[0].win32] != static_cast<int>(entry.root))
+      return false;
   return true;
 }());
 
@@ -199,14 +198,7 @@ HKEY RootHandle(Root root) {
   return nullptr;
 }
 
-bool IsRootHandle(HKEY key, Root* root) {
-  // The sentinels are HKEY_CLASSES_ROOT and the few values above it; an object is never one.
-  const auto offset = static_cast<uintptr_t>(reinterpret_cast<intptr_t>(key) -
-                                             reinterpret_cast<intptr_t>(Sentinel(Roots[0].win32)));
-  if (offset >= std::size(RootByOffset) || RootByOffset[offset] == NoRoot) return false;
-  if (root) *root = Roots[RootByOffset[offset]].root;
-  return true;
-}
+bool IsRootHandle(HKEY key, Root* root) { return store::RootOfHandle(key, root); }
 
 namespace store {
 

@@ -170,12 +170,6 @@ bool Store::FileStillThere() const {
   return stat(FPath.c_str(), &st) == 0 && st.st_dev == FFileDevice && st.st_ino == FFileInode;
 }
 
-CoarseClock::time_point CoarseClock::now() noexcept {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-  return time_point(std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec));
-}
-
 LONG Store::LookAtFile(CoarseClock::time_point now) {
   FFollowedCall = FCalls;
   FFileLooked = now;
@@ -471,12 +465,7 @@ void Store::KeepValue(int64_t key, std::string_view folded, uint32_t type, std::
   FKeptValid = true;
 }
 
-void Store::EndRead() {
-  if (FSnapshots > 0) return;
-  FKeptValid = false;
-  FReadPending = false;
-  FBasisValid = false;
-  if (!FReadSpan) return;
+void Store::EndSpan() {
   FReadSpan = false;
   sqlite3_reset(FStmts[static_cast<size_t>(Sql::HoldRead)]);
 }
@@ -610,19 +599,6 @@ bool Store::CacheMoved() {
 
 bool Store::FreeHandle(HKEY key) { return FHandles.Remove(key); }
 
-bool Store::Resolve(HKEY key, int64_t* id, Access* access) const {
-  Root root;
-  if (IsRootHandle(key, &root)) {
-    *id = RootId(root);
-    *access = Access::All;
-    return true;
-  }
-  const KeyObject* object = FHandles.Find(key);
-  if (!object) return false;
-  *id = object->id;
-  *access = object->access;
-  return true;
-}
 
 LONG WriteTxn::Begin() {
   if (const LONG code = FStore.CheckWritesAllowed(); code != ERROR_SUCCESS) return code;

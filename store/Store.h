@@ -56,6 +56,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -65,6 +66,7 @@
 
 #include <sqlite3.h>
 #include <sys/types.h>
+#include <time.h>
 
 #include <vcl/RegApi.h>
 
@@ -173,6 +175,26 @@ class HandleTable {
 
 // Row ids of the five root keys: Root's ordinal plus one.
 constexpr int64_t RootId(Root root) { return static_cast<int64_t>(root) + 1; }
+// The five roots' handles are the Win32 values of the predefined keys, sign-extended as
+// Windows' headers define them, so that both builds share them: HKEY_CLASSES_ROOT and the few
+// values above it.
+constexpr intptr_t FirstRootHandle = static_cast<int32_t>(0x80000000u);
+// The root of each distance of a handle from FirstRootHandle; 4, the performance data key, is
+// not a root of this registry.
+constexpr int NoRoot = -1;
+constexpr int RootByOffset[6] = {static_cast<int>(Root::ClassesRoot),
+                                 static_cast<int>(Root::CurrentUser),
+                                 static_cast<int>(Root::LocalMachine),
+                                 static_cast<int>(Root::Users),
+                                 NoRoot,
+                                 static_cast<int>(Root::CurrentConfig)};
+// IsRootHandle, inline for the store's own calls.
+inline bool RootOfHandle(HKEY key, Root* root) {
+  const auto offset = static_cast<uintptr_t>(reinterpret_cast<intptr_t>(key) - FirstRootHandle);
+  if (offset >= std::size(RootByOffset) || RootByOffset[offset] == NoRoot) return false;
+  if (root) *root = static_cast<Root>(RootByOffset[offset]);
+  return true;
+}
 // The id that a handle's key gets when the file it was opened in is no longer the store's file:
 // no key has it and no key has it as its parent, so every call through the handle finds its
 // key deleted.
@@ -250,7 +272,11 @@ struct CoarseClock {
   using period = duration::period;
   using time_point = std::chrono::time_point<CoarseClock>;
   static constexpr bool is_steady = true;
-  static time_point now() noexcept;
+  static time_point now() noexcept {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return time_point(std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec));
+  }
 };
 
 // The lock that every call holds, as std::mutex but for its cost when nobody waits: one atomic
@@ -420,7 +446,13 @@ class Store {
   // one; the result is FollowFile's.
   LONG BeginRead(bool evenWithoutHandles, bool followFile = true);
   // Ends the span, unless a snapshot holds it.
-  void EndRead();
+  void EndRead() {
+    if (FSnapshots > 0) return;
+    FKeptValid = false;
+    FReadPending = false;
+    FBasisValid = false;
+    if (FReadSpan) EndSpan();
+  }
   bool InReadSpan() const { return FReadSpan; }
   // A read call begins its read span at its first statement, so that a call answered from
   // the cache takes no lock at all.
@@ -508,7 +540,19 @@ class Store {
     FReadPending = false;
   }
   // The row id and access of a handle; false for anything that is not an open handle.
-  bool Resolve(HKEY key, int64_t* id, Access* access) const;
+  bool Resolve(HKEY key, int64_t* id, Access* access) const {
+    Root root;
+    if (RootOfHandle(key, &root)) {
+      *id = RootId(root);
+      *access = Access::All;
+      return true;
+    }
+    const KeyObject* object = FHandles.Find(key);
+    if (!object) return false;
+    *id = object->id;
+    *access = object->access;
+    return true;
+  }
 
   // Records a failure for RegErrorText and returns its code. `detail` says what went wrong.
   LONG Fail(LONG code, std::string detail = {});
@@ -535,6 +579,8 @@ class Store {
 
  private:
   Store() = default;
+  // EndRead's end of SQLite's read transaction.
+  void EndSpan();
   // Ensure() when the database is not open.
   LONG OpenNow();
   LONG Open();

@@ -355,7 +355,7 @@ bool ReadFromCache(Store& s, int64_t start, std::string_view subKey, Access acce
   }
   if (value->code != ERROR_SUCCESS || (data && !value->hasData)) return false;
   if (type) *type = value->type;
-  if (data) data->assign(value->Data());
+  if (data) *data = std::string(value->Data());  // built whole: cheaper than growing an empty one
   return true;
 }
 

@@ -219,7 +219,10 @@ TEST_F(ValueTest, ReadInOneCallIsOpenQueryAndClose) {
   {
     Key locked = MustCreate(CurrentUser(), "Software\\Values\\Locked");
     ASSERT_EQ(SetBytes(locked.get(), "v", REG_SZ, "locked"), ERROR_SUCCESS);
-    ASSERT_EQ(RegSetKeyReadOnly(locked.get(), true), ERROR_SUCCESS);
+    // The Win32 registry has no read-only mark: there the key is an ordinary one.
+    if (!vellum_test::OnWin32Registry) {
+      ASSERT_EQ(RegSetKeyReadOnly(locked.get(), true), ERROR_SUCCESS);
+    }
   }
   static int somewhere = 0;
   const HKEY notAHandle = reinterpret_cast<HKEY>(&somewhere);
