@@ -14,9 +14,10 @@
 
 namespace vcl::regapi::seam {
 
+std::atomic<Fault> ArmedFault{Fault::None};
+
 namespace {
 
-std::atomic<Fault> g_fault{Fault::None};
 std::atomic<uint64_t> g_hits{0};
 std::atomic<uint64_t> g_spare{0};  // operations the armed fault still lets through
 std::atomic<uint64_t> g_calls{0};  // reads, writes and locks of the files, armed or not
@@ -44,7 +45,7 @@ sqlite3_file* Real(sqlite3_file* file) { return reinterpret_cast<SeamFile*>(file
 bool IsMainDb(sqlite3_file* file) { return reinterpret_cast<SeamFile*>(file)->mainDb; }
 
 bool Armed(Fault fault) {
-  if (g_fault.load(std::memory_order_relaxed) != fault) return false;
+  if (ArmedFault.load(std::memory_order_relaxed) != fault) return false;
   for (uint64_t spare = g_spare.load(); spare > 0;) {
     if (g_spare.compare_exchange_weak(spare, spare - 1)) return false;
   }
@@ -151,7 +152,7 @@ int ShmUnmap(sqlite3_file* f, int deleteFlag) {
 
 int Fetch(sqlite3_file* f, sqlite3_int64 offset, int amount, void** out) {
   // Memory-mapped reads would pass the read faults by: answer "not mapped" while one is armed.
-  const Fault fault = g_fault.load(std::memory_order_relaxed);
+  const Fault fault = ArmedFault.load(std::memory_order_relaxed);
   if (fault == Fault::IoError || fault == Fault::Damaged) {
     *out = nullptr;
     return SQLITE_OK;
@@ -192,7 +193,7 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int
   seamFile->mainDb = (flags & SQLITE_OPEN_MAIN_DB) != 0;
   new (&seamFile->watch) store::WalWatch();
   const bool forceReadOnly = seamFile->mainDb && (flags & SQLITE_OPEN_READWRITE) &&
-                             g_fault.load(std::memory_order_relaxed) == Fault::ReadOnly;
+                             ArmedFault.load(std::memory_order_relaxed) == Fault::ReadOnly;
   if (forceReadOnly) {
     g_hits.fetch_add(1, std::memory_order_relaxed);
     flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
@@ -241,18 +242,16 @@ const char* VfsName() {
 void SetFaultAfter(Fault fault, uint64_t operations) {
   store::Store& s = store::Store::Instance();
   std::lock_guard lock(s.Mutex());
-  const Fault previous = g_fault.load();
+  const Fault previous = ArmedFault.load();
   const auto atOpen = [](Fault f) { return f == Fault::ReadOnly || f == Fault::Damaged; };
   if (atOpen(previous) || atOpen(fault)) s.Close();
   // Damage that the seam made up is gone with it: the file itself was never touched.
   if (previous == Fault::Damaged) s.ForgetDamage();
   g_spare.store(operations);
-  g_fault.store(fault);
+  ArmedFault.store(fault);
 }
 
 void SetFault(Fault fault) { SetFaultAfter(fault, 0); }
-
-Fault CurrentFault() { return g_fault.load(); }
 
 uint64_t FaultHits() { return g_hits.load(); }
 

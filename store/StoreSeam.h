@@ -4,6 +4,7 @@
 // every call on.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -34,7 +35,9 @@ void SetFault(Fault fault);
 // As SetFault, but the first `operations` file operations that the fault would hit still
 // succeed: a fault in the middle of a write (after its first pages reached the WAL, say).
 void SetFaultAfter(Fault fault, uint64_t operations);
-Fault CurrentFault();
+// The fault armed now; looked at by every call that may answer from the cache, so inline.
+extern std::atomic<Fault> ArmedFault;
+inline Fault CurrentFault() { return ArmedFault.load(); }
 // How many file operations the armed faults have failed (or garbled) so far.
 uint64_t FaultHits();
 // How many reads, writes and locks the store's files have had so far, faults armed or not: a

@@ -46,32 +46,32 @@ class TRegistry : public TObject {
   void CloseKey();
 
   // Type code and size of a value of the open key; {rdUnknown, -1} when it does not exist.
-  TRegDataInfo GetDataInfo(const std::string& ValueName);
+  TRegDataInfo GetDataInfo(std::string_view ValueName);
 
   // Type code, size and bytes of a value of the open key from a single query, the bytes into a
   // buffer of the accessor's own that ValueData() shows until the next ReadValue; {rdUnknown,
   // -1} when the value does not exist or cannot be read. The buffer keeps its room from call to
   // call, so reading values one after the other allocates nothing once it has grown.
-  TRegDataInfo ReadValue(const std::string& Name);
+  TRegDataInfo ReadValue(std::string_view Name);
   // What OpenKey(Key, false), ReadValue(Name) and CloseKey() in a row give when no key is open,
   // in one registry call, so from one state of the registry: the key is opened with full
   // access, the value read whole, and the key closed again. A key open before stays open (and
   // a path without a leading backslash starts from it, as OpenKey would take it).
-  TRegDataInfo ReadValueAt(const std::string& Key, const std::string& Name);
+  TRegDataInfo ReadValueAt(const std::string& Key, std::string_view Name);
   const std::string& ValueData() const { return FValueData; }
   // Hands the bytes of the last read over to the caller; ValueData() is empty afterwards.
   std::string TakeValueData() { return std::move(FValueData); }
   uint32_t ValueType() const { return FValueType; }
 
-  std::string ReadString(const std::string& Name);
-  int32_t ReadInteger(const std::string& Name);
+  std::string ReadString(std::string_view Name);
+  int32_t ReadInteger(std::string_view Name);
   // Copies a binary value of at most BufSize bytes into Buffer and returns its size; 0 for a
   // missing value.
-  int32_t ReadBinaryData(const std::string& Name, void* Buffer, int32_t BufSize);
+  int32_t ReadBinaryData(std::string_view Name, void* Buffer, int32_t BufSize);
 
-  void WriteString(const std::string& Name, const std::string& Value);
-  void WriteInteger(const std::string& Name, int32_t Value);
-  void WriteBinaryData(const std::string& Name, const void* Buffer, int32_t BufSize);
+  void WriteString(std::string_view Name, const std::string& Value);
+  void WriteInteger(std::string_view Name, int32_t Value);
+  void WriteBinaryData(std::string_view Name, const void* Buffer, int32_t BufSize);
 
   // The open key's subkey names, or value names (the default value as the empty name), in the
   // registry's own index order; the list is cleared first and stays empty when the key cannot
@@ -79,7 +79,7 @@ class TRegistry : public TObject {
   void GetKeyNames(TStrings& Strings);
   // Raises the accessor's "Failed to get data for '%s'" for a read of Name that the caller
   // refuses itself (an integer longer than 4 bytes, from data read by ReadValue).
-  [[noreturn]] static void RaiseGetDataError(const std::string& Name);
+  [[noreturn]] static void RaiseGetDataError(std::string_view Name);
   void GetValueNames(TStrings& Strings);
 
  private:

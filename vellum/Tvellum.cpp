@@ -22,12 +22,20 @@ size_t ZeroAt(const char* text, size_t length) {
     const void* zero = std::memchr(text, 0, length);
     return zero ? static_cast<size_t>(static_cast<const char*>(zero) - text) : length;
   }
+  // Non-zero exactly when one of the eight bytes of `word` is zero.
+  const auto hasZero = [](uint64_t word) {
+    return (word - 0x0101010101010101u) & ~word & 0x8080808080808080u;
+  };
   size_t at = 0;
+  for (; at + 16 <= length; at += 16) {
+    uint64_t words[2];
+    std::memcpy(words, text + at, sizeof words);
+    if (hasZero(words[0]) | hasZero(words[1])) break;
+  }
   for (; at + 8 <= length; at += 8) {
     uint64_t word;
     std::memcpy(&word, text + at, sizeof word);
-    // Non-zero exactly when one of the eight bytes is zero.
-    if ((word - 0x0101010101010101u) & ~word & 0x8080808080808080u) break;
+    if (hasZero(word)) break;
   }
   for (; at < length; ++at)
     if (text[at] == 0) return at;
@@ -77,7 +85,7 @@ void TVellum::OpenValue(TOpenedValue& Value, const std::string& AName, TLookUp L
     FPath += '\\';
   }
   FPath.append(AName, 0, slash);
-  Value.Ident.assign(AName, slash + 1, MaxIdentLength);
+  Value.Ident = std::string_view(AName).substr(slash + 1, MaxIdentLength);
   OpenPathValue(Value, FPath, LookUp);
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <vcl/Classes.h>
@@ -188,7 +189,7 @@ class TVellum : public vcl::TComponent {
     // Whether the key opened and, for a read, the value exists.
     explicit operator bool() const { return FFound; }
 
-    std::string Ident;
+    std::string_view Ident;  // in the caller's composite name or value name
     vcl::TRegDataInfo Info;  // {rdUnknown, -1} until looked up
 
    private:

@@ -23,7 +23,7 @@ using namespace regapi;
 
 namespace {
 
-[[noreturn]] void Raise(const char* format, const std::string& name) {
+[[noreturn]] void Raise(const char* format, std::string_view name) {
   // Concatenated rather than formatted: a value name may hold any byte.
   std::string message(format);
   const size_t at = message.find("%s");
@@ -31,11 +31,11 @@ namespace {
   throw ERegistryException(std::move(message));
 }
 
-[[noreturn]] void ReadError(const std::string& name) { Raise("Invalid data type for '%s'", name); }
-[[noreturn]] void GetDataError(const std::string& name) {
+[[noreturn]] void ReadError(std::string_view name) { Raise("Invalid data type for '%s'", name); }
+[[noreturn]] void GetDataError(std::string_view name) {
   Raise("Failed to get data for '%s'", name);
 }
-[[noreturn]] void SetDataError(const std::string& name) {
+[[noreturn]] void SetDataError(std::string_view name) {
   Raise("Failed to set data for '%s'", name);
 }
 
@@ -51,12 +51,11 @@ TRegDataType DataTypeOf(uint32_t type) {
 
 // The registry API's calls, refusing outright when no key is open rather than handing it a null
 // handle.
-LONG QueryValue(HKEY key, const std::string& name, uint32_t* type, uint8_t* data, uint32_t* size) {
+LONG QueryValue(HKEY key, std::string_view name, uint32_t* type, uint8_t* data, uint32_t* size) {
   return key ? RegQueryValue(key, name, type, data, size) : ERROR_INVALID_HANDLE;
 }
 
-LONG SetValue(HKEY key, const std::string& name, uint32_t type, const uint8_t* data,
-              uint32_t size) {
+LONG SetValue(HKEY key, std::string_view name, uint32_t type, const uint8_t* data, uint32_t size) {
   return key ? RegSetValue(key, name, type, data, size) : ERROR_INVALID_HANDLE;
 }
 
@@ -110,14 +109,14 @@ void TRegistry::CloseKey() {
   FCurrentPath.clear();
 }
 
-TRegDataInfo TRegistry::GetDataInfo(const std::string& ValueName) {
+TRegDataInfo TRegistry::GetDataInfo(std::string_view ValueName) {
   uint32_t type = REG_NONE;
   uint32_t size = 0;
   if (QueryValue(FCurrentKey, ValueName, &type, nullptr, &size) != ERROR_SUCCESS) return {};
   return {DataTypeOf(type), static_cast<int32_t>(size)};
 }
 
-TRegDataInfo TRegistry::ReadValue(const std::string& Name) {
+TRegDataInfo TRegistry::ReadValue(std::string_view Name) {
   FValueType = REG_NONE;
   if (!FCurrentKey || RegQueryValue(FCurrentKey, Name, &FValueType, &FValueData) != ERROR_SUCCESS) {
     FValueData.clear();
@@ -126,7 +125,7 @@ TRegDataInfo TRegistry::ReadValue(const std::string& Name) {
   return {DataTypeOf(FValueType), static_cast<int32_t>(FValueData.size())};
 }
 
-TRegDataInfo TRegistry::ReadValueAt(const std::string& Key, const std::string& Name) {
+TRegDataInfo TRegistry::ReadValueAt(const std::string& Key, std::string_view Name) {
   std::string_view path = Key;
   HKEY parent = FCurrentKey ? FCurrentKey : FRootKey;
   if (!path.empty() && path.front() == '\\') {
@@ -141,7 +140,7 @@ TRegDataInfo TRegistry::ReadValueAt(const std::string& Key, const std::string& N
   return {DataTypeOf(FValueType), static_cast<int32_t>(FValueData.size())};
 }
 
-std::string TRegistry::ReadString(const std::string& Name) {
+std::string TRegistry::ReadString(std::string_view Name) {
   // One query gives the type and the whole data. A missing or empty value is the empty text
   // whatever its type, exactly as asking for the size first would find.
   if (!FCurrentKey) return std::string();
@@ -162,7 +161,7 @@ std::string TRegistry::ReadString(const std::string& Name) {
   return std::string(chars, length);
 }
 
-int32_t TRegistry::ReadInteger(const std::string& Name) {
+int32_t TRegistry::ReadInteger(std::string_view Name) {
   uint8_t bytes[4] = {0, 0, 0, 0};
   uint32_t type = REG_NONE;
   uint32_t size = sizeof bytes;
@@ -176,7 +175,7 @@ int32_t TRegistry::ReadInteger(const std::string& Name) {
       static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
 }
 
-int32_t TRegistry::ReadBinaryData(const std::string& Name, void* Buffer, int32_t BufSize) {
+int32_t TRegistry::ReadBinaryData(std::string_view Name, void* Buffer, int32_t BufSize) {
   const TRegDataInfo info = GetDataInfo(Name);
   if (info.DataSize < 0) return 0;  // no such value
   if (info.RegData != rdBinary || info.DataSize > BufSize) ReadError(Name);
@@ -188,14 +187,14 @@ int32_t TRegistry::ReadBinaryData(const std::string& Name, void* Buffer, int32_t
   return static_cast<int32_t>(size);
 }
 
-void TRegistry::WriteString(const std::string& Name, const std::string& Value) {
+void TRegistry::WriteString(std::string_view Name, const std::string& Value) {
   // The characters only: no terminating zero byte, so the data size is the text's length.
   if (SetValue(FCurrentKey, Name, REG_SZ, reinterpret_cast<const uint8_t*>(Value.data()),
                static_cast<uint32_t>(Value.size())) != ERROR_SUCCESS)
     SetDataError(Name);
 }
 
-void TRegistry::WriteInteger(const std::string& Name, int32_t Value) {
+void TRegistry::WriteInteger(std::string_view Name, int32_t Value) {
   const auto bits = static_cast<uint32_t>(Value);
   const uint8_t bytes[4] = {static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8),
                             static_cast<uint8_t>(bits >> 16), static_cast<uint8_t>(bits >> 24)};
@@ -203,7 +202,7 @@ void TRegistry::WriteInteger(const std::string& Name, int32_t Value) {
     SetDataError(Name);
 }
 
-void TRegistry::WriteBinaryData(const std::string& Name, const void* Buffer, int32_t BufSize) {
+void TRegistry::WriteBinaryData(std::string_view Name, const void* Buffer, int32_t BufSize) {
   if (BufSize < 0) SetDataError(Name);
   if (SetValue(FCurrentKey, Name, REG_BINARY, static_cast<const uint8_t*>(Buffer),
                static_cast<uint32_t>(BufSize)) != ERROR_SUCCESS)
@@ -232,7 +231,7 @@ void TRegistry::GetValueNames(TStrings& Strings) {
   FillNames(Strings, RegEnumValueNames, FCurrentKey);
 }
 
-void TRegistry::RaiseGetDataError(const std::string& Name) { GetDataError(Name); }
+void TRegistry::RaiseGetDataError(std::string_view Name) { GetDataError(Name); }
 
 std::string RegistryProblem() {
   const LONG code = RegOpenStore();
