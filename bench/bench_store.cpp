@@ -11,12 +11,12 @@
 // key's value each time (random order over all 20,000 keys). The ratios printed at the end are
 // what matters (targets: GetString at most 2x the map, SetString at most 1.5x the bare upsert).
 //
-// What the component's side does per call, for reading the figures: GetString is one key open
-// (the whole four-level path in one statement) and three value queries (the component's type
-// and size query, then TRegistry::ReadString's size query and its read), all in one SQLite
-// read transaction, so SQLite's locks are taken once, as for the bare read. SetString is the
-// key open and one query in a read transaction, then the write as a transaction of its own.
-// BM_ApiOpenClose and BM_ApiOpenQueryReadClose show the registry API's share of it.
+// What the component's side does per call, for reading the figures: GetString is one registry
+// call that opens the key, reads the value whole and closes the key again (RegReadValue). Once
+// the value was read, the store's cache answers it: no statement, no SQLite lock and no system
+// call, only one look at SQLite's WAL-index header. SetString is the key opened, then the write
+// as a transaction of its own. BM_ApiOpenClose, BM_ApiOpenQueryReadClose and BM_ApiReadValue
+// show the registry API's share: the three calls of other reads, and the one of GetString.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -280,6 +280,17 @@ void BM_ApiOpenQueryReadClose(benchmark::State& state) {
   }
 }
 
+void BM_ApiReadValue(benchmark::State& state) {
+  std::string data;
+  for (auto _ : state) {
+    uint32_t type = 0;
+    if (RegReadValue(RootHandle(Root::CurrentUser), SubKey, Access::All, ValueName, &type, &data) !=
+        ERROR_SUCCESS)
+      state.SkipWithError("read failed");
+    benchmark::DoNotOptimize(data.data());
+  }
+}
+
 // Five runs of each, the median counts: the machine is shared and noisy.
 BENCHMARK(BM_MapRead)->MinTime(0.3)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BareRead)->MinTime(0.3)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -292,6 +303,7 @@ BENCHMARK(BM_BareUpsert)->MinTime(0.3)->Repetitions(5)->ReportAggregatesOnly(tru
 BENCHMARK(BM_SetString)->MinTime(0.3)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ApiOpenClose)->MinTime(0.3);
 BENCHMARK(BM_ApiOpenQueryReadClose)->MinTime(0.3);
+BENCHMARK(BM_ApiReadValue)->MinTime(0.3);
 
 // Remembers each benchmark's median time per call for the ratios printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {

@@ -355,7 +355,13 @@ bool ReadFromCache(Store& s, int64_t start, std::string_view subKey, Access acce
   }
   if (value->code != ERROR_SUCCESS || (data && !value->hasData)) return false;
   if (type) *type = value->type;
-  if (data) *data = std::string(value->Data());  // built whole: cheaper than growing an empty one
+  if (data) {
+    // Into the room the string has, or built whole: cheaper than growing an empty one.
+    if (data->capacity() >= value->Data().size())
+      data->assign(value->Data());
+    else
+      *data = std::string(value->Data());
+  }
   return true;
 }
 
