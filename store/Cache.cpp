@@ -174,9 +174,10 @@ void Cache::RememberPath(int64_t start, std::string_view spelling, size_t parts,
   FLastPath.spelling.assign(spelling);  // in the room of the last one
   FLastPath.parts = parts;
   FLastPath.path = path;
-  const auto [it, added] = FSpelled.try_emplace(Spelled{start, std::string(spelling)});
-  it->second = {parts, path};
-  if (added) Grew(sizeof(*it) + NodeOverhead + Outside(it->first.spelling));
+  FLastPath.memo = {};
+  const auto [it, added] = FSpelled.try_emplace(Spelled(start, spelling));
+  it->second = {parts, path, {}};
+  if (added) Grew(sizeof(*it) + NodeOverhead + Outside(it->first.Long()));
 }
 
 Cache::Key& Cache::KeyEntry(int64_t id) {

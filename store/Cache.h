@@ -108,17 +108,39 @@ class Cache {
   // for the same few keys over and over) needs no splitting, folding or walking: the last one
   // compared directly, every other one found by its spelling. Each stands for the walk of its
   // folded path and goes whenever the walks go. Call only after Current().
-  const Path* RecallPath(int64_t start, std::string_view spelling, size_t* parts) const {
+  // `memo`, when asked for, is where the value last read through this spelling is noted
+  // (ValueByMemo, Memo).
+  struct PathMemo {
+    const Value* value = nullptr;
+    uint64_t generation = 0;
+  };
+  const Path* RecallPath(int64_t start, std::string_view spelling, size_t* parts,
+                         PathMemo** memo = nullptr) {
     if (FLastPath.generation == FGeneration && FLastPath.start == start &&
         FLastPath.spelling == spelling) {
       *parts = FLastPath.parts;
+      if (memo) *memo = &FLastPath.memo;
       return &FLastPath.path;
     }
     if (FEmpty) return nullptr;
     const auto it = FSpelled.find(SpelledRef{start, spelling});
     if (it == FSpelled.end()) return nullptr;
     *parts = it->second.parts;
+    if (memo) *memo = &it->second.memo;
     return &it->second.path;
+  }
+  // The value of `key` with the folded name `folded` when it is the one noted in `memo`, so that
+  // reading a key's value again through the same path needs no lookup of its own; null otherwise.
+  // A note lasts while no value was replaced or dropped (the generation).
+  const Value* ValueByMemo(const PathMemo& memo, int64_t key, std::string_view folded) const {
+    return memo.value && memo.generation == FGeneration && memo.value->FKey == key &&
+                   memo.value->Name() == folded
+               ? memo.value
+               : nullptr;
+  }
+  void Memo(PathMemo* memo, const Value* value) const {
+    memo->value = value;
+    memo->generation = FGeneration;
   }
   void RememberPath(int64_t start, std::string_view spelling, size_t parts, const Path& path);
   const Value* RecallValue(int64_t key, std::string_view spelling) const {
@@ -216,6 +238,7 @@ class Cache {
     std::string spelling;
     size_t parts = 0;
     Path path;
+    PathMemo memo;
   } FLastPath;
   struct LastValue {
     const Value* value = nullptr;
@@ -232,9 +255,28 @@ class Cache {
   size_t FBytes = 0;
   std::unordered_map<std::string, Path> FPaths;
   // Spelled paths: start key and spelling to the walk's answer and the number of parts.
-  struct Spelled {
-    int64_t start = 0;
-    std::string spelling;
+  // The spelling is kept inside the entry when it is short, as nearly every key path is, so
+  // that a lookup reads one block of memory fewer.
+  class Spelled {
+   public:
+    Spelled(int64_t startKey, std::string_view spelling)
+        : start(startKey), FLength(spelling.size()) {
+      if (FLength <= sizeof FShort)
+        std::memcpy(FShort, spelling.data(), FLength);
+      else
+        FLong.assign(spelling);
+    }
+    std::string_view Spelling() const {
+      return FLength <= sizeof FShort ? std::string_view(FShort, FLength) : std::string_view(FLong);
+    }
+    // The long spelling, kept outside the entry (empty for a short one).
+    const std::string& Long() const { return FLong; }
+    int64_t start;
+
+   private:
+    size_t FLength;
+    char FShort[48];
+    std::string FLong;
   };
   struct SpelledRef {
     int64_t start = 0;
@@ -243,11 +285,11 @@ class Cache {
   struct SpelledHash {
     using is_transparent = void;
     size_t operator()(const SpelledRef& k) const { return KeyedHash(k.start, k.spelling); }
-    size_t operator()(const Spelled& k) const { return (*this)(SpelledRef{k.start, k.spelling}); }
+    size_t operator()(const Spelled& k) const { return (*this)(SpelledRef{k.start, k.Spelling()}); }
   };
   struct SpelledEqual {
     using is_transparent = void;
-    static SpelledRef Ref(const Spelled& k) { return {k.start, k.spelling}; }
+    static SpelledRef Ref(const Spelled& k) { return {k.start, k.Spelling()}; }
     static SpelledRef Ref(const SpelledRef& k) { return k; }
     template <class A, class B>
     bool operator()(const A& a, const B& b) const {
@@ -257,6 +299,7 @@ class Cache {
   struct SpelledPath {
     size_t parts = 0;
     Path path;
+    PathMemo memo;
   };
   std::unordered_map<Spelled, SpelledPath, SpelledHash, SpelledEqual> FSpelled;
   std::unordered_map<int64_t, Key> FKeys;

@@ -343,14 +343,21 @@ bool ReadFromCache(Store& s, int64_t start, std::string_view subKey, Access acce
   if (!s.CacheLive()) return false;
   Cache& cache = s.TheCache();
   size_t parts = 0;
-  const Cache::Path* path = cache.RecallPath(start, subKey, &parts);
+  Cache::PathMemo* memo = nullptr;
+  const Cache::Path* path = cache.RecallPath(start, subKey, &parts, &memo);
   if (!path || !path->exists || path->found < parts) return false;
   if (access == Access::All && (path->readOnly || s.ReadOnly())) return false;
   if (NameTooLong(name)) return false;
+  // The value read last of all, else the one read last through this path, else a lookup.
   const Cache::Value* value = cache.RecallValue(path->id, name);
   if (!value) {
-    value = cache.FindValue(path->id, FoldedName(s, name));
-    if (!value) return false;
+    const std::string& folded = FoldedName(s, name);
+    value = cache.ValueByMemo(*memo, path->id, folded);
+    if (!value) {
+      value = cache.FindValue(path->id, folded);
+      if (!value) return false;
+      cache.Memo(memo, value);
+    }
     cache.RememberValue(path->id, name, value);
   }
   if (value->code != ERROR_SUCCESS || (data && !value->hasData)) return false;

@@ -161,6 +161,44 @@ TEST_F(CacheTest, ManyValuesAreEachAnsweredWithTheirOwnData) {
   EXPECT_EQ(vcl::regapi::seam::FileCalls(), calls) << "an answer given again went to the files";
 }
 
+// Values read with their paths in one call, hopping from key to key and from value to value as
+// a program's settings are read: each answer is its own value's, again after values were
+// replaced, and a second pass touches no file.
+TEST_F(CacheTest, ReadsInOneCallHoppingFromKeyToKeyEachGetTheirOwnValue) {
+  constexpr int Keys = 50;
+  const auto path = [](int k) { return "Hop\\K" + std::to_string(k); };
+  const auto expected = [](int k, char name, int round) {
+    return std::string(1, name) + std::to_string(k) + (round > 0 && k % 3 == 0 ? "new" : "");
+  };
+  for (int k = 0; k < Keys; ++k) {
+    Key key = MustCreate(CurrentUser(), path(k));
+    for (const char name : {'a', 'b'})
+      ASSERT_EQ(SetBytes(key.get(), std::string(1, name), REG_SZ, expected(k, name, 0)),
+                ERROR_SUCCESS);
+  }
+  const auto readAll = [&](int round) {
+    for (int i = 0; i < 4 * Keys; ++i) {
+      const int k = (i * 7) % Keys;
+      const char name = (i / Keys + k) % 2 ? 'b' : 'a';  // each key both names, in turn
+      ASSERT_EQ(ReadInOne(path(k), std::string(1, name == 'a' && i % 2 ? 'A' : name)),
+                expected(k, name, round))
+          << "key " << k << ", value " << name;
+    }
+  };
+  readAll(0);
+  const uint64_t calls = vcl::regapi::seam::FileCalls();
+  readAll(0);
+  EXPECT_EQ(vcl::regapi::seam::FileCalls(), calls) << "an answer given again went to the files";
+  for (int k = 0; k < Keys; k += 3) {
+    Key key = MustCreate(CurrentUser(), path(k));
+    for (const char name : {'a', 'b'})
+      ASSERT_EQ(SetBytes(key.get(), std::string(1, name), REG_SZ, expected(k, name, 1)),
+                ERROR_SUCCESS);
+  }
+  readAll(1);
+  readAll(1);
+}
+
 // A path asked for again is answered by its spelling; when keys are created, by this process
 // or another one, a path that was missing or ended short leads further at the next call.
 TEST_F(CacheTest, APathSpelledAgainFollowsTheKeysCreatedSince) {
