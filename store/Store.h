@@ -44,6 +44,11 @@
 // stamp becomes the header at the unlock. Anything else (keys deleted, a read-only mark, a
 // batch, two writes in one call, a commit that no write path accounted for) drops everything.
 //
+// A lookup takes the caller's own spelling first: a key path spelled as before leads straight to
+// its walk, and the value read last, or the one read last through that path, needs no lookup
+// of its own. RegReadValue, which opens a key, reads a value and closes the key in one call, is
+// answered that way with one comparison of the header for the three.
+//
 // The cache also steps aside, asking the database as before, while a fault of the test seam
 // is armed and for a store file opened read-only; it never serves a file that the path no
 // longer names (the path is compared with the open file at most once per tick of the coarse
