@@ -36,6 +36,12 @@ void AssignBytes(std::vector<uint8_t>* data, std::string_view bytes) {
 }
 void AssignBytes(std::string* data, std::string_view bytes) { data->assign(bytes); }
 
+// Up to the first zero byte of `bytes`, or all of them.
+size_t TextLength(std::string_view bytes) {
+  const size_t zero = bytes.find('\0');
+  return zero == std::string_view::npos ? bytes.size() : zero;
+}
+
 // Value names come from the database in the order of the primary key; the enumeration gives
 // them in the order of creation.
 template <class Names>
@@ -339,7 +345,7 @@ namespace {
 // answered with one look at the cache's state for the two. False when the cache cannot give
 // the whole answer, or when the answer is a failure, which the full path records.
 bool ReadFromCache(Store& s, int64_t start, std::string_view subKey, Access access,
-                   std::string_view name, uint32_t* type, std::string* data) {
+                   std::string_view name, uint32_t* type, std::string* data, size_t* textLength) {
   if (!s.CacheLive()) return false;
   Cache& cache = s.TheCache();
   size_t parts = 0;
@@ -363,11 +369,13 @@ bool ReadFromCache(Store& s, int64_t start, std::string_view subKey, Access acce
   if (value->code != ERROR_SUCCESS || (data && !value->hasData)) return false;
   if (type) *type = value->type;
   if (data) {
+    const std::string_view bytes = value->Data();
     // Into the room the string has, or built whole: cheaper than growing an empty one.
-    if (data->capacity() >= value->Data().size())
-      data->assign(value->Data());
+    if (data->capacity() >= bytes.size())
+      data->assign(bytes);
     else
-      *data = std::string(value->Data());
+      *data = std::string(bytes);
+    if (textLength) *textLength = TextLength(bytes);
   }
   return true;
 }
@@ -375,11 +383,13 @@ bool ReadFromCache(Store& s, int64_t start, std::string_view subKey, Access acce
 }  // namespace
 
 LONG RegReadValue(HKEY parent, std::string_view subKey, Access access, std::string_view name,
-                  uint32_t* type, std::string* data) {
+                  uint32_t* type, std::string* data, size_t* textLength) {
   if (data) data->clear();
+  if (textLength) *textLength = 0;
   Call call(store::CallKind::Open, parent);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
-  if (ReadFromCache(call.S(), call.Id(), subKey, access, name, type, data)) return ERROR_SUCCESS;
+  if (ReadFromCache(call.S(), call.Id(), subKey, access, name, type, data, textLength))
+    return ERROR_SUCCESS;
   int64_t id = 0;
   bool rootItself = false;
   if (const LONG code = store::OpenPath(call, parent, subKey, access, &id, &rootItself);
@@ -387,7 +397,9 @@ LONG RegReadValue(HKEY parent, std::string_view subKey, Access access, std::stri
     return code;
   // The name is checked where the query would check it, after the key opened.
   if (NameTooLong(name)) return call.S().Fail(ERROR_INVALID_PARAMETER);
-  return QueryWhole(call.S(), id, name, type, data);
+  const LONG code = QueryWhole(call.S(), id, name, type, data);
+  if (code == ERROR_SUCCESS && data && textLength) *textLength = TextLength(*data);
+  return code;
 }
 
 LONG RegSetValue(HKEY key, std::string_view name, uint32_t type, const uint8_t* data,

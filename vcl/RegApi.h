@@ -104,9 +104,11 @@ LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, std::string*
 // Opens the key `subKey` below `parent` with `access`, reads its value `name` whole into
 // `data` (only its type when `data` is null) and closes the key again, in one call: the results
 // and errors of RegOpenKey, RegQueryValue and RegCloseKey in a row, all seen in one state of
-// the registry. Nothing is left open. `data` is empty on failure.
+// the registry. Nothing is left open. `data` is empty on failure. `textLength`, when given
+// with `data`, is where the data's first zero byte is, or its size when it has none: how much
+// of it a text is, found without reading back the copy just made.
 LONG RegReadValue(HKEY parent, std::string_view subKey, Access access, std::string_view name,
-                  uint32_t* type, std::string* data);
+                  uint32_t* type, std::string* data, size_t* textLength = nullptr);
 
 // Writes a value (creating or replacing it); any type number and any bytes are kept as given.
 // Replacing a value keeps the spelling of its name and its place in the enumeration order.

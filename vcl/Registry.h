@@ -61,6 +61,8 @@ class TRegistry : public TObject {
   const std::string& ValueData() const { return FValueData; }
   // Hands the bytes of the last read over to the caller; ValueData() is empty afterwards.
   std::string TakeValueData() { return std::move(FValueData); }
+  // How much of the bytes that ReadValueAt read last are text: up to their first zero byte.
+  size_t ValueTextLength() const { return FValueTextLength; }
   uint32_t ValueType() const { return FValueType; }
 
   std::string ReadString(std::string_view Name);
@@ -86,8 +88,9 @@ class TRegistry : public TObject {
   regapi::HKEY FRootKey;
   regapi::HKEY FCurrentKey = nullptr;
   std::string FCurrentPath;
-  std::string FValueData;   // the bytes that the last ReadValue or ReadValueAt read
-  uint32_t FValueType = 0;  // their registry type number
+  std::string FValueData;       // the bytes that the last ReadValue or ReadValueAt read
+  uint32_t FValueType = 0;      // their registry type number
+  size_t FValueTextLength = 0;  // ReadValueAt's: how much of them is text
 };
 
 // Opens the registry now, when it is not open yet, and tells whether it can be used: the empty

@@ -5,42 +5,12 @@
 #include <vcl/SysUtils.h>
 
 #include <cstdint>
-#include <cstring>
 
 namespace vellum {
 
 namespace {
 bool IsRootOrdinal(TRootKey Value) { return static_cast<unsigned>(Value) <= RKEY_CURRENT_CONFIG; }
 
-// Where the first zero byte of a text is, or its length when it has none. A short text is
-// searched eight bytes at a time: it was copied a moment ago, and a vector search reading it
-// back across the copy's overlapping stores waits for them, which costs as much as the rest of
-// a short GetString.
-size_t ZeroAt(const char* text, size_t length) {
-  constexpr size_t ShortText = 256;
-  if (length > ShortText) {
-    const void* zero = std::memchr(text, 0, length);
-    return zero ? static_cast<size_t>(static_cast<const char*>(zero) - text) : length;
-  }
-  // Non-zero exactly when one of the eight bytes of `word` is zero.
-  const auto hasZero = [](uint64_t word) {
-    return (word - 0x0101010101010101u) & ~word & 0x8080808080808080u;
-  };
-  size_t at = 0;
-  for (; at + 16 <= length; at += 16) {
-    uint64_t words[2];
-    std::memcpy(words, text + at, sizeof words);
-    if (hasZero(words[0]) | hasZero(words[1])) break;
-  }
-  for (; at + 8 <= length; at += 8) {
-    uint64_t word;
-    std::memcpy(&word, text + at, sizeof word);
-    if (hasZero(word)) break;
-  }
-  for (; at < length; ++at)
-    if (text[at] == 0) return at;
-  return length;
-}
 }  // namespace
 
 TVellum::TVellum(vcl::TComponent* AOwner)
@@ -156,7 +126,7 @@ std::string TVellum::TextOf(const TOpenedValue& Value) {
     case vcl::rdExpandString: {
       // The text ends before the first zero byte, or with the data.
       result = FRegistry->TakeValueData();
-      result.resize(ZeroAt(result.data(), result.size()));
+      result.resize(FRegistry->ValueTextLength());
       break;
     }
     case vcl::rdInteger: {

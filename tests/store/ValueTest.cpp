@@ -211,6 +211,7 @@ TEST_F(ValueTest, InfoKeyCountsAndMeasures) {
 // for every outcome of the three, and asked twice (the second time from what the store holds).
 TEST_F(ValueTest, ReadInOneCallIsOpenQueryAndClose) {
   ASSERT_EQ(SetBytes(FKey.get(), "v", REG_SZ, "text"), ERROR_SUCCESS);
+  ASSERT_EQ(SetBytes(FKey.get(), "zero", REG_SZ, std::string("ab\0cd\0", 6)), ERROR_SUCCESS);
   ASSERT_EQ(SetBytes(FKey.get(), "", REG_BINARY, std::string("\0\1", 2)), ERROR_SUCCESS);
   ASSERT_EQ(SetBytes(FKey.get(), "big", REG_BINARY, std::string(size_t{1} << 17, 'b')),
             ERROR_SUCCESS);
@@ -234,6 +235,7 @@ TEST_F(ValueTest, ReadInOneCallIsOpenQueryAndClose) {
     std::string name;
   } cases[] = {
       {"a value", CurrentUser(), "Software\\Values", Access::All, "v"},
+      {"a value with zero bytes", CurrentUser(), "Software\\Values", Access::All, "zero"},
       {"its name in other case, the path spelled otherwise", CurrentUser(), "SOFTWARE\\values\\",
        Access::All, "V"},
       {"the default value", CurrentUser(), "Software\\Values", Access::All, ""},
@@ -262,8 +264,12 @@ TEST_F(ValueTest, ReadInOneCallIsOpenQueryAndClose) {
     for (int round = 0; round < 2; ++round) {
       std::string data = "left over";
       uint32_t type = 0;
-      EXPECT_EQ(RegReadValue(row.parent, row.path, row.access, row.name, &type, &data), expected);
+      size_t textLength = 99;
+      EXPECT_EQ(RegReadValue(row.parent, row.path, row.access, row.name, &type, &data, &textLength),
+                expected);
       EXPECT_EQ(data, std::string(bytes.begin(), bytes.end()));
+      // The text is the data up to its first zero byte.
+      EXPECT_EQ(textLength, std::string(data.c_str()).size());
       if (expected == ERROR_SUCCESS) {
         EXPECT_EQ(type, expectedType);
       }

@@ -133,7 +133,8 @@ TRegDataInfo TRegistry::ReadValueAt(const std::string& Key, std::string_view Nam
     parent = FRootKey;
   }
   FValueType = REG_NONE;
-  if (RegReadValue(parent, path, Access::All, Name, &FValueType, &FValueData) != ERROR_SUCCESS) {
+  if (RegReadValue(parent, path, Access::All, Name, &FValueType, &FValueData, &FValueTextLength) !=
+      ERROR_SUCCESS) {
     FValueData.clear();
     return {};
   }

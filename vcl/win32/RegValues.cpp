@@ -81,12 +81,17 @@ LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, std::string*
 
 // The registry has no such call with the access this one asks for, so it is the three calls.
 LONG RegReadValue(HKEY parent, std::string_view subKey, Access access, std::string_view name,
-                  uint32_t* type, std::string* data) {
+                  uint32_t* type, std::string* data, size_t* textLength) {
   if (data) data->clear();
+  if (textLength) *textLength = 0;
   HKEY key = nullptr;
   if (const LONG rc = RegOpenKey(parent, subKey, access, &key); rc != ERROR_SUCCESS) return rc;
   const LONG rc = RegQueryValue(key, name, type, data);
   RegCloseKey(key);
+  if (rc == ERROR_SUCCESS && data && textLength) {
+    const size_t zero = data->find('\0');
+    *textLength = zero == std::string::npos ? data->size() : zero;
+  }
   return rc;
 }
 
