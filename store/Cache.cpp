@@ -34,8 +34,8 @@ void Cache::Clear() {
   FHasStamp = false;
   if (FEmpty) return;
   FPaths.clear();
-  FSpelled.clear();
-  FreeValues();
+  FSpelled.Clear();
+  FValues.Clear();
   FKeys.clear();
   FBytes = 0;
   FEmpty = true;
@@ -88,17 +88,17 @@ const Cache::Path* Cache::FindPath(int64_t start, const std::vector<std::string>
   return it == FPaths.end() ? nullptr : &it->second;
 }
 
-size_t Cache::ValueSlot(size_t hash, int64_t key, std::string_view folded) const {
-  const size_t mask = FValueSlots.size() - 1;
-  for (size_t i = hash & mask;; i = (i + 1) & mask) {
-    const Value* value = FValueSlots[i];
-    if (!value || (value->FHash == hash && value->FKey == key && value->Name() == folded)) return i;
-  }
+const Cache::Value* Cache::FindValue(int64_t key, std::string_view folded) {
+  if (FEmpty) return nullptr;
+  return FValues.Find(KeyedHash(key, folded), [&](const Value& value) {
+    return value.FKey == key && value.Name() == folded;
+  });
 }
 
-const Cache::Value* Cache::FindValue(int64_t key, std::string_view folded) {
-  if (FEmpty || FValueSlots.empty()) return nullptr;
-  return FValueSlots[ValueSlot(KeyedHash(key, folded), key, folded)];
+Cache::SpelledPath* Cache::FindSpelled(int64_t start, std::string_view spelling) const {
+  return FSpelled.Find(KeyedHash(start, spelling), [&](const SpelledPath& path) {
+    return path.start == start && path.Spelling() == spelling;
+  });
 }
 
 const Cache::Key* Cache::FindKey(int64_t id) const {
@@ -116,10 +116,11 @@ void Cache::KeepPath(int64_t start, const std::vector<std::string>& folded, size
 
 void Cache::KeepValue(int64_t key, std::string_view folded, LONG code, uint32_t type, uint32_t size,
                       const std::string_view* data) {
-  // At most seven slots in ten taken, so that a probe stays short.
-  if ((FValueCount + 1) * 10 > FValueSlots.size() * 7) GrowValueSlots();
   const size_t hash = KeyedHash(key, folded);
-  Value*& slot = FValueSlots[ValueSlot(hash, key, folded)];
+  size_t grew = 0;
+  Value*& slot = FValues.Place(
+      hash, [&](const Value& value) { return value.FKey == key && value.Name() == folded; }, &grew);
+  Grew(grew);
   const size_t dataLength = data ? data->size() : 0;
   const size_t bytes = sizeof(Value) + folded.size() + dataLength;
   auto* value = new (::operator new(bytes)) Value;
@@ -139,33 +140,10 @@ void Cache::KeepValue(int64_t key, std::string_view folded, LONG code, uint32_t 
     ++FGeneration;
     ::operator delete(slot);
   } else {
-    ++FValueCount;
+    FValues.Added();
   }
   slot = value;
   Grew(bytes + AllocationOverhead);
-}
-
-void Cache::GrowValueSlots() {
-  std::vector<Value*> old(std::max<size_t>(FValueSlots.size() * 2, 1024), nullptr);
-  old.swap(FValueSlots);
-  Grew((FValueSlots.size() - old.size()) * sizeof(Value*));
-  for (Value* value : old) {
-    if (!value) continue;
-    const size_t mask = FValueSlots.size() - 1;
-    size_t i = value->FHash & mask;
-    while (FValueSlots[i]) i = (i + 1) & mask;
-    FValueSlots[i] = value;
-  }
-}
-
-void Cache::FreeValues() {
-  for (Value*& value : FValueSlots) {
-    ::operator delete(value);
-    value = nullptr;
-  }
-  // A large table goes with what it held; a small one is kept for the next fill.
-  if (FValueSlots.size() > 4096) std::vector<Value*>().swap(FValueSlots);
-  FValueCount = 0;
 }
 
 void Cache::RememberPath(int64_t start, std::string_view spelling, size_t parts, const Path& path) {
@@ -175,9 +153,28 @@ void Cache::RememberPath(int64_t start, std::string_view spelling, size_t parts,
   FLastPath.parts = parts;
   FLastPath.path = path;
   FLastPath.memo = {};
-  const auto [it, added] = FSpelled.try_emplace(Spelled(start, spelling));
-  it->second = {parts, path, {}};
-  if (added) Grew(sizeof(*it) + NodeOverhead + Outside(it->first.Long()));
+  const size_t hash = KeyedHash(start, spelling);
+  size_t grew = 0;
+  SpelledPath*& slot = FSpelled.Place(
+      hash,
+      [&](const SpelledPath& known) {
+        return known.start == start && known.Spelling() == spelling;
+      },
+      &grew);
+  Grew(grew);
+  if (!slot) {
+    const size_t bytes = sizeof(SpelledPath) + spelling.size();
+    slot = new (::operator new(bytes)) SpelledPath;
+    slot->hash = hash;
+    slot->start = start;
+    slot->length = spelling.size();
+    if (!spelling.empty()) std::memcpy(slot + 1, spelling.data(), spelling.size());
+    FSpelled.Added();
+    Grew(bytes + AllocationOverhead);
+  }
+  slot->parts = parts;
+  slot->path = path;
+  slot->memo = {};
 }
 
 Cache::Key& Cache::KeyEntry(int64_t id) {
@@ -264,7 +261,7 @@ void Cache::Apply(const Effect& effect) {
       // A path that ended short may go further now; the new keys' ids are new, so nothing
       // held is about them.
       FPaths.clear();
-      FSpelled.clear();
+      FSpelled.Clear();
       ForgetLists(effect.key);
       break;
   }

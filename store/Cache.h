@@ -13,6 +13,7 @@
 
 #include <vcl/RegApi.h>
 
+#include "BlockTable.h"
 #include "WalIndex.h"
 
 namespace vcl::regapi::store {
@@ -47,6 +48,7 @@ class Cache {
     uint32_t size = 0;
     bool hasData = false;
     std::string_view Data() const { return {Bytes() + FNameLength, FDataLength}; }
+    size_t Hash() const { return FHash; }
 
    private:
     friend class Cache;
@@ -123,11 +125,11 @@ class Cache {
       return &FLastPath.path;
     }
     if (FEmpty) return nullptr;
-    const auto it = FSpelled.find(SpelledRef{start, spelling});
-    if (it == FSpelled.end()) return nullptr;
-    *parts = it->second.parts;
-    if (memo) *memo = &it->second.memo;
-    return &it->second.path;
+    SpelledPath* found = FindSpelled(start, spelling);
+    if (!found) return nullptr;
+    *parts = found->parts;
+    if (memo) *memo = &found->memo;
+    return &found->path;
   }
   // The value of `key` with the folded name `folded` when it is the one noted in `memo`, so that
   // reading a key's value again through the same path needs no lookup of its own; null otherwise.
@@ -194,7 +196,7 @@ class Cache {
 
   void Clear();
   Cache() = default;
-  ~Cache() { FreeValues(); }
+  ~Cache() = default;
   Cache(const Cache&) = delete;
   Cache& operator=(const Cache&) = delete;
 
@@ -224,11 +226,7 @@ class Cache {
   }
   // The values: an open-addressing table of blocks (Value), found by KeyedHash of key id and
   // folded name.
-  size_t ValueSlot(size_t hash, int64_t key, std::string_view folded) const;
-  void GrowValueSlots();
-  void FreeValues();
-  std::vector<Value*> FValueSlots;  // a power of two of them, null where free
-  size_t FValueCount = 0;
+  BlockTable<Value> FValues;
 
   WalWatch* FWatch = nullptr;
   uint64_t FGeneration = 1;
@@ -254,54 +252,20 @@ class Cache {
   size_t FLimit = MaxBytes;
   size_t FBytes = 0;
   std::unordered_map<std::string, Path> FPaths;
-  // Spelled paths: start key and spelling to the walk's answer and the number of parts.
-  // The spelling is kept inside the entry when it is short, as nearly every key path is, so
-  // that a lookup reads one block of memory fewer.
-  class Spelled {
-   public:
-    Spelled(int64_t startKey, std::string_view spelling)
-        : start(startKey), FLength(spelling.size()) {
-      if (FLength <= sizeof FShort)
-        std::memcpy(FShort, spelling.data(), FLength);
-      else
-        FLong.assign(spelling);
-    }
-    std::string_view Spelling() const {
-      return FLength <= sizeof FShort ? std::string_view(FShort, FLength) : std::string_view(FLong);
-    }
-    // The long spelling, kept outside the entry (empty for a short one).
-    const std::string& Long() const { return FLong; }
-    int64_t start;
-
-   private:
-    size_t FLength;
-    char FShort[48];
-    std::string FLong;
-  };
-  struct SpelledRef {
-    int64_t start = 0;
-    std::string_view spelling;
-  };
-  struct SpelledHash {
-    using is_transparent = void;
-    size_t operator()(const SpelledRef& k) const { return KeyedHash(k.start, k.spelling); }
-    size_t operator()(const Spelled& k) const { return (*this)(SpelledRef{k.start, k.Spelling()}); }
-  };
-  struct SpelledEqual {
-    using is_transparent = void;
-    static SpelledRef Ref(const Spelled& k) { return {k.start, k.Spelling()}; }
-    static SpelledRef Ref(const SpelledRef& k) { return k; }
-    template <class A, class B>
-    bool operator()(const A& a, const B& b) const {
-      return Ref(a).start == Ref(b).start && Ref(a).spelling == Ref(b).spelling;
-    }
-  };
+  // Spelled paths: start key and spelling to the walk's answer and the number of parts, each
+  // one block with its spelling after it, as the values are kept.
   struct SpelledPath {
+    size_t hash = 0;
+    int64_t start = 0;
     size_t parts = 0;
     Path path;
     PathMemo memo;
+    size_t length = 0;
+    size_t Hash() const { return hash; }
+    std::string_view Spelling() const { return {reinterpret_cast<const char*>(this + 1), length}; }
   };
-  std::unordered_map<Spelled, SpelledPath, SpelledHash, SpelledEqual> FSpelled;
+  SpelledPath* FindSpelled(int64_t start, std::string_view spelling) const;
+  BlockTable<SpelledPath> FSpelled;
   std::unordered_map<int64_t, Key> FKeys;
   std::vector<Effect> FEffects;
   bool FOther = false;

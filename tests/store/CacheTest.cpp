@@ -163,19 +163,22 @@ TEST_F(CacheTest, ManyValuesAreEachAnsweredWithTheirOwnData) {
 
 // Values read with their paths in one call, hopping from key to key and from value to value as
 // a program's settings are read: each answer is its own value's, again after values were
-// replaced, and a second pass touches no file.
+// replaced, and a second pass touches no file. Enough keys that the table of spelled paths
+// grows several times while it is filled.
 TEST_F(CacheTest, ReadsInOneCallHoppingFromKeyToKeyEachGetTheirOwnValue) {
-  constexpr int Keys = 50;
+  constexpr int Keys = 3000;
   const auto path = [](int k) { return "Hop\\K" + std::to_string(k); };
   const auto expected = [](int k, char name, int round) {
     return std::string(1, name) + std::to_string(k) + (round > 0 && k % 3 == 0 ? "new" : "");
   };
+  ASSERT_EQ(RegBeginTransaction(), ERROR_SUCCESS);
   for (int k = 0; k < Keys; ++k) {
     Key key = MustCreate(CurrentUser(), path(k));
     for (const char name : {'a', 'b'})
       ASSERT_EQ(SetBytes(key.get(), std::string(1, name), REG_SZ, expected(k, name, 0)),
                 ERROR_SUCCESS);
   }
+  ASSERT_EQ(RegCommitTransaction(), ERROR_SUCCESS);
   const auto readAll = [&](int round) {
     for (int i = 0; i < 4 * Keys; ++i) {
       const int k = (i * 7) % Keys;
