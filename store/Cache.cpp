@@ -90,15 +90,11 @@ const Cache::Path* Cache::FindPath(int64_t start, const std::vector<std::string>
 
 const Cache::Value* Cache::FindValue(int64_t key, std::string_view folded) {
   if (FEmpty) return nullptr;
-  return FValues.Find(KeyedHash(key, folded), [&](const Value& value) {
-    return value.FKey == key && value.Name() == folded;
-  });
+  return FValues.Find(KeyedHash(key, folded), SameValue(key, folded));
 }
 
 Cache::SpelledPath* Cache::FindSpelled(int64_t start, std::string_view spelling) const {
-  return FSpelled.Find(KeyedHash(start, spelling), [&](const SpelledPath& path) {
-    return path.start == start && path.Spelling() == spelling;
-  });
+  return FSpelled.Find(KeyedHash(start, spelling), SameSpelling(start, spelling));
 }
 
 const Cache::Key* Cache::FindKey(int64_t id) const {
@@ -118,8 +114,7 @@ void Cache::KeepValue(int64_t key, std::string_view folded, LONG code, uint32_t 
                       const std::string_view* data) {
   const size_t hash = KeyedHash(key, folded);
   size_t grew = 0;
-  Value*& slot = FValues.Place(
-      hash, [&](const Value& value) { return value.FKey == key && value.Name() == folded; }, &grew);
+  Value*& slot = FValues.Place(hash, SameValue(key, folded), &grew);
   Grew(grew);
   const size_t dataLength = data ? data->size() : 0;
   const size_t bytes = sizeof(Value) + folded.size() + dataLength;
@@ -155,12 +150,7 @@ void Cache::RememberPath(int64_t start, std::string_view spelling, size_t parts,
   FLastPath.memo = {};
   const size_t hash = KeyedHash(start, spelling);
   size_t grew = 0;
-  SpelledPath*& slot = FSpelled.Place(
-      hash,
-      [&](const SpelledPath& known) {
-        return known.start == start && known.Spelling() == spelling;
-      },
-      &grew);
+  SpelledPath*& slot = FSpelled.Place(hash, SameSpelling(start, spelling), &grew);
   Grew(grew);
   if (!slot) {
     const size_t bytes = sizeof(SpelledPath) + spelling.size();

@@ -265,6 +265,16 @@ class Cache {
     std::string_view Spelling() const { return {reinterpret_cast<const char*>(this + 1), length}; }
   };
   SpelledPath* FindSpelled(int64_t start, std::string_view spelling) const;
+  // What the tables compare a block with, once its hash is the one looked for.
+  static auto SameValue(int64_t key, std::string_view folded) {
+    return
+        [key, folded](const Value& value) { return value.FKey == key && value.Name() == folded; };
+  }
+  static auto SameSpelling(int64_t start, std::string_view spelling) {
+    return [start, spelling](const SpelledPath& path) {
+      return path.start == start && path.Spelling() == spelling;
+    };
+  }
   BlockTable<SpelledPath> FSpelled;
   std::unordered_map<int64_t, Key> FKeys;
   std::vector<Effect> FEffects;

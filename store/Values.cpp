@@ -323,20 +323,23 @@ LONG QueryWhole(Store& s, int64_t id, std::string_view name, uint32_t* type, Byt
   return MissingKept(s, id, folded);
 }
 
-}  // namespace
-
-LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, std::vector<uint8_t>* data) {
+// The frame of both whole reads through a handle.
+template <class Bytes>
+LONG QueryWholeCall(HKEY key, std::string_view name, uint32_t* type, Bytes* data) {
   Call call(store::CallKind::Read, key,
             NameTooLong(name) ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   return QueryWhole(call.S(), call.Id(), name, type, data);
 }
 
+}  // namespace
+
+LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, std::vector<uint8_t>* data) {
+  return QueryWholeCall(key, name, type, data);
+}
+
 LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, std::string* data) {
-  Call call(store::CallKind::Read, key,
-            NameTooLong(name) ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS);
-  if (call.Ready() != ERROR_SUCCESS) return call.Ready();
-  return QueryWhole(call.S(), call.Id(), name, type, data);
+  return QueryWholeCall(key, name, type, data);
 }
 
 namespace {
