@@ -101,7 +101,8 @@ class Cache {
   // dropped first.
   bool MayKeep(const WalHeader& basis);
 
-  // Lookups; null when nothing is held. Call only after Current() said true.
+  // Lookups; null when nothing is held. Call only after Current() said true. What they return
+  // lasts only until the next call that can drop or keep (Store.h): copy it before such a call.
   const Path* FindPath(int64_t start, const std::vector<std::string>& folded, size_t parts);
   const Value* FindValue(int64_t key, std::string_view folded);
   const Key* FindKey(int64_t id) const;

@@ -49,6 +49,13 @@
 // of its own. RegReadValue, which opens a key, reads a value and closes the key in one call, is
 // answered that way with one comparison of the header for the three.
 //
+// What a lookup hands out (a Path, a Value, a Key and its lists) points into the cache, and
+// the cache may drop or move it at the next call that can drop or keep anything: Current(),
+// MayKeep(), any Keep... or Remember..., Settle(), and so CacheLive() and CacheMayKeep(), which
+// drop everything when another process has committed since. So no pointer, reference or
+// iterator into the cache is held across such a call: a caller takes what it needs (copies
+// the entry, the name, the data) first, and looks up again after it.
+//
 // The cache also steps aside, asking the database as before, while a fault of the test seam
 // is armed and for a store file opened read-only; it never serves a file that the path no
 // longer names (the path is compared with the open file at most once per tick of the coarse

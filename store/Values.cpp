@@ -168,32 +168,33 @@ LONG CachedValueAt(Store& s, int64_t id, uint32_t index, std::string* name, uint
     s.TheCache().KeepValueNames(id, std::move(names));
     known = s.TheCache().FindKey(id);
   }
-  // The list belongs to a key that existed in the state the cache holds.
+  // The list belongs to a key that existed in the state the cache holds. The entry is copied:
+  // the lookup of its data below may find the database moved on and drop the list with the rest.
   if (index >= known->values.size()) return s.Fail(ERROR_NO_MORE_ITEMS);
-  const Cache::ValueName& entry = known->values[index];
+  Cache::ValueName entry = known->values[index];
+  known = nullptr;
   if (data) {
     if (const Cache::Value* value = CachedValue(s, id, entry.name, true)) {
       if (value->code != ERROR_SUCCESS) return NotCached;
+      entry.type = value->type;
       AssignBytes(data, value->Data());
     } else {
-      const std::string nameCopy = entry.name;  // keeping below may move the list
-      const std::string& folded = FoldedName(s, nameCopy);
+      // Read by name from the database as it is now; gone since the list was read, the value
+      // is left to the enumeration by index, which asks the database again.
+      const std::string& folded = FoldedName(s, entry.name);
       Stmt stmt = s.Use(Sql::ValueData);
       stmt.Int(1, id);
       stmt.Blob(2, folded);
       const SqlResult rc = stmt.Step();
       if (!(rc == SQLITE_ROW))
         return rc == SQLITE_DONE ? NotCached : s.FailSqlite(rc, "cannot list the values");
-      const uint32_t found = static_cast<uint32_t>(stmt.ColumnInt(0));
+      entry.type = static_cast<uint32_t>(stmt.ColumnInt(0));
       const std::string_view bytes = stmt.ColumnBlob(1);
       AssignBytes(data, bytes);
-      KeepFound(s, id, folded, found, bytes.size(), &bytes);
-      name->assign(nameCopy);
-      if (type) *type = found;
-      return ERROR_SUCCESS;
+      KeepFound(s, id, folded, entry.type, bytes.size(), &bytes);
     }
   }
-  name->assign(entry.name);
+  *name = std::move(entry.name);
   if (type) *type = entry.type;
   return ERROR_SUCCESS;
 }

@@ -4,12 +4,22 @@
 //
 //   reliability_writer crash CYCLE TMPDIR   writes without end: numbered writes of CrashOps.h
 //   reliability_writer soak ID MILLISECONDS  rewrites self-describing values for a while
+//   reliability_writer stress-write ID MS   for a while, writes, deletes and re-imports the keys
+//                                            of the stress test (StressOps.h)
+//   reliability_writer stress-read ID MS    for a while, reads those keys in every way a program
+//                                            reads a key, checking each value against its name
+//   reliability_writer repeat MS PROGRAM ARGS...
+//                                            runs PROGRAM again and again for a while; fails at
+//                                            the first run that ends by a signal or with a status
+//                                            above 2 (1: a key went missing under the run, 2:
+//                                            compare found the keys different, both to be met)
 //   reliability_writer measure RESULT PROGRAM ARGS...
 //                                            runs PROGRAM and writes "STATUS MAXRSS_KIB" to RESULT;
 //                                            a process forked from this small one starts with a
 //                                            small peak RSS, where one forked from the big test
 //                                            process would inherit the test's own
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +37,7 @@
 
 #include "CrashOps.h"
 #include "Payload.h"
+#include "StressOps.h"
 #include "../../tools/vellumreg/Vellumreg.h"
 #include "../support/FontColorControl.h"
 
@@ -130,6 +141,70 @@ int Measure(const char* result, char** argv) {
   return 0;
 }
 
+int StressWrite(int id, int milliseconds, const std::string& tmpdir) {
+  using clock = std::chrono::steady_clock;
+  const auto end = clock::now() + std::chrono::milliseconds(milliseconds);
+  uint64_t round = 0;
+  for (; clock::now() < end; ++round) {
+    if (const std::string failed = reliability::StressRound(id, round, tmpdir); !failed.empty()) {
+      Report("error " + failed);
+      return 3;
+    }
+  }
+  Report("done " + std::to_string(round));
+  return 0;
+}
+
+int StressRead(int id, int milliseconds) {
+  using clock = std::chrono::steady_clock;
+  const auto end = clock::now() + std::chrono::milliseconds(milliseconds);
+  uint64_t values = 0;
+  for (uint64_t round = 0; clock::now() < end; ++round) {
+    if (const std::string failed = reliability::StressReadRound(id, round, &values);
+        !failed.empty()) {
+      Report("error " + failed);
+      return 3;
+    }
+  }
+  Report("done " + std::to_string(values));
+  return 0;
+}
+
+// The status of one run of `argv`: its exit status, or minus the signal that ended it.
+int RunOnce(char** argv) {
+  const pid_t pid = fork();
+  if (pid < 0) return -1000;
+  if (pid == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+      dup2(null, 1);
+      close(null);
+    }
+    execv(argv[0], argv);
+    _exit(127);
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) < 0) return -1000;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+int Repeat(int milliseconds, char** argv) {
+  using clock = std::chrono::steady_clock;
+  const auto end = clock::now() + std::chrono::milliseconds(milliseconds);
+  uint64_t runs = 0;
+  for (; clock::now() < end; ++runs) {
+    const int status = RunOnce(argv);
+    if (status < 0 || status > 2) {
+      Report("error run " + std::to_string(runs) + " of " + argv[0] + " " +
+             (status < 0 ? "ended by signal " + std::to_string(-status)
+                         : "exited with " + std::to_string(status)));
+      return 3;
+    }
+  }
+  Report("done " + std::to_string(runs));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -138,7 +213,15 @@ int main(int argc, char** argv) {
     if (mode == "crash" && argc == 4) return Crash(std::strtoull(argv[2], nullptr, 10), argv[3]);
     if (mode == "measure" && argc >= 4) return Measure(argv[2], argv + 3);
     if (mode == "soak" && argc == 4) return Soak(std::atoi(argv[2]), std::atoi(argv[3]));
-    std::fprintf(stderr, "usage: reliability_writer crash CYCLE TMPDIR | soak ID MILLISECONDS\n");
+    if (mode == "stress-write" && argc == 5)
+      return StressWrite(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
+    if (mode == "stress-read" && argc == 4)
+      return StressRead(std::atoi(argv[2]), std::atoi(argv[3]));
+    if (mode == "repeat" && argc >= 4) return Repeat(std::atoi(argv[2]), argv + 3);
+    std::fprintf(
+        stderr,
+        "usage: reliability_writer crash CYCLE TMPDIR | soak ID MILLISECONDS | stress-write ID "
+        "MILLISECONDS TMPDIR | stress-read ID MILLISECONDS | repeat MILLISECONDS PROGRAM ...\n");
     return 2;
   } catch (const std::exception& e) {
     Report(std::string("error ") + e.what());
