@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 
 #include "RegTestUtil.h"
 #include "StoreSeam.h"
+#include "WalIndex.h"
 #include "support/TempStore.h"
 
 extern char** environ;
@@ -353,6 +355,146 @@ TEST_F(CacheTest, OwnWritesAreSeenByTheNextCall) {
   }
 }
 
+// What memory answers for a read-only key is what the database answers: every way of asking for
+// full access is refused, the first time and when the path and the value are held, and asking
+// to read is not.
+TEST_F(CacheTest, AReadOnlyKeyRefusesFullAccessAlsoFromMemory) {
+  {
+    Key k = MustCreate(CurrentUser(), "Locked\\K");
+    ASSERT_EQ(SetBytes(k.get(), "v", REG_SZ, "kept"), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetKeyReadOnly(k.get(), true), ERROR_SUCCESS);
+  }
+  struct Ask {
+    const char* what;
+    bool inOneCall;  // the one-call read of value v, else an open of the key
+    Access access;
+    const char* answer;
+  };
+  const Ask asks[] = {
+      {"read in one call, full access", true, Access::All, "#5"},
+      {"open, full access", false, Access::All, "5"},
+      {"read in one call, read access", true, Access::Read, "kept"},
+      {"open, read access", false, Access::Read, "0"},
+  };
+  const auto ask = [](const Ask& a) {
+    if (!a.inOneCall) {
+      Key k;
+      return std::to_string(Open(CurrentUser(), "Locked\\K", &k, a.access));
+    }
+    std::string data;
+    const LONG code = RegReadValue(CurrentUser(), "Locked\\K", a.access, "v", nullptr, &data);
+    return code == ERROR_SUCCESS ? data : "#" + std::to_string(code);
+  };
+  // Each asked three times: the first fills the cache, the others are answered from it; and
+  // all of them in turn, so that each one finds what the others left held.
+  for (int round = 0; round < 3; ++round)
+    for (const Ask& a : asks) EXPECT_EQ(ask(a), a.answer) << a.what << ", round " << round;
+}
+
+// A value too large for memory to hold its data is held by its type and size only; a read that
+// wants the data must then get it whole from the database, in every form of read, also right
+// after a query that asked for the size alone.
+TEST_F(CacheTest, AValueHeldWithoutItsDataIsReadWholeFromTheDatabase) {
+  std::string big(100 * 1024, 'x');
+  for (size_t i = 0; i < big.size(); i += 7) big[i] = static_cast<char>('a' + i % 26);
+  {
+    Key k = MustCreate(CurrentUser(), "Big");
+    ASSERT_EQ(SetBytes(k.get(), "v", REG_BINARY, big), ERROR_SUCCESS);
+  }
+  struct Read {
+    const char* what;
+    std::string (*read)(HKEY);
+  };
+  const Read reads[] = {
+      {"into a byte vector",
+       [](HKEY k) {
+         std::string data;
+         const LONG code = GetBytes(k, "v", &data);
+         return code == ERROR_SUCCESS ? data : "#" + std::to_string(code);
+       }},
+      {"into a string",
+       [](HKEY k) {
+         std::string data;
+         const LONG code = RegQueryValue(k, "v", nullptr, &data);
+         return code == ERROR_SUCCESS ? data : "#" + std::to_string(code);
+       }},
+      {"into a buffer",
+       [](HKEY k) {
+         std::string data(200 * 1024, '\0');
+         uint32_t size = static_cast<uint32_t>(data.size());
+         const LONG code =
+             RegQueryValue(k, "v", nullptr, reinterpret_cast<uint8_t*>(data.data()), &size);
+         return code == ERROR_SUCCESS ? data.substr(0, size) : "#" + std::to_string(code);
+       }},
+      {"in one call with the path", [](HKEY) { return ReadInOne("Big", "v"); }},
+      {"by enumeration",
+       [](HKEY k) {
+         std::string name;
+         std::vector<uint8_t> data;
+         const LONG code = RegEnumValue(k, 0, &name, nullptr, &data);
+         return code == ERROR_SUCCESS ? std::string(data.begin(), data.end())
+                                      : "#" + std::to_string(code);
+       }},
+  };
+  Key k;
+  ASSERT_EQ(Open(CurrentUser(), "Big", &k, Access::Read), ERROR_SUCCESS);
+  for (int round = 0; round < 2; ++round) {
+    for (const Read& read : reads) {
+      uint32_t type = 0, size = 0;
+      ASSERT_EQ(RegQueryValue(k.get(), "v", &type, nullptr, &size), ERROR_SUCCESS);
+      ASSERT_EQ(size, big.size());
+      const std::string got = read.read(k.get());
+      EXPECT_TRUE(got == big) << read.what << ", round " << round << ": " << got.size()
+                              << " bytes, " << got.substr(0, 16);
+    }
+  }
+}
+
+// This process's writes and deletions, one call each, followed by the lists memory holds of the
+// key: after every step the names, the counts and the enumeration with data are what the writes
+// made of the key.
+TEST_F(CacheTest, AKeysListsFollowEachOfItsOwnWrites) {
+  Key k = MustCreate(CurrentUser(), "Lists");
+  std::vector<std::pair<std::string, std::string>> model;  // in the order of creation
+  uint64_t seed = 12345;
+  for (int step = 0; step < 60; ++step) {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    const std::string name = "n" + std::to_string((seed >> 33) % 8);
+    const auto at = std::find_if(model.begin(), model.end(),
+                                 [&](const auto& entry) { return entry.first == name; });
+    if ((seed >> 40) % 3 == 0) {
+      const LONG code = RegDeleteValue(k.get(), name);
+      ASSERT_EQ(code, at == model.end() ? ERROR_FILE_NOT_FOUND : ERROR_SUCCESS) << step;
+      if (at != model.end()) model.erase(at);
+    } else {
+      const std::string data = name + "@" + std::to_string(step);
+      ASSERT_EQ(SetBytes(k.get(), name, REG_SZ, data), ERROR_SUCCESS) << step;
+      if (at == model.end())
+        model.emplace_back(name, data);
+      else
+        at->second = data;
+    }
+    std::string expectedNames, expectedData, names, data;
+    for (const auto& [n, d] : model) {
+      expectedNames += n + ",";
+      expectedData += n + "=" + d + ",";
+    }
+    for (const std::string& n : ValueNames(k.get())) names += n + ",";
+    std::string n;
+    std::vector<uint8_t> bytes;
+    for (uint32_t i = 0; RegEnumValue(k.get(), i, &n, nullptr, &bytes) == ERROR_SUCCESS; ++i)
+      data += n + "=" + std::string(bytes.begin(), bytes.end()) + ",";
+    std::vector<std::string> listed;
+    ASSERT_EQ(RegEnumValueNames(k.get(), &listed), ERROR_SUCCESS);
+    KeyInfo info;
+    ASSERT_EQ(RegQueryInfoKey(k.get(), &info), ERROR_SUCCESS);
+    EXPECT_EQ(names, expectedNames) << "step " << step;
+    EXPECT_EQ(Joined(listed) + (listed.empty() ? "" : ","), expectedNames) << "step " << step;
+    EXPECT_EQ(data, expectedData) << "step " << step;
+    EXPECT_EQ(info.values, model.size()) << "step " << step;
+  }
+}
+
 // A cache that fills past its limit drops everything and fills again, also in the middle of
 // reading a list or a value into it: every answer stays right.
 TEST_F(CacheTest, ACacheThatOverflowsStartsAgainAndStaysRight) {
@@ -416,6 +558,36 @@ TEST_F(CacheTest, AHeaderHalfRewrittenByAKilledWriterIsNotTakenForTheOldState) {
   }
   EXPECT_EQ(Observe(kept.get()),
             "v=new w=#2 values=v subkeys= counts=1/0 sub=2 kept:v=new one:new/#2");
+}
+
+// The comparison that lets memory answer: a header is the remembered state only when both of its
+// copies are, word for word. A change in any one word of either copy, as a commit or a writer
+// killed halfway through one leaves, is another state, and such a header cannot be read whole.
+TEST(WalHeaderTest, AnyWordOfEitherCopyChangedIsAnotherState) {
+  alignas(8) uint32_t shm[24] = {};
+  shm[0] = 3007000;  // a set-up header: a version, the "initialised" flag
+  reinterpret_cast<unsigned char*>(shm)[12] = 1;
+  for (int i = 4; i < 12; ++i) shm[i] = 0x1000u + static_cast<uint32_t>(i);
+  std::memcpy(shm + 12, shm, 48);
+  vcl::regapi::store::WalHeader stamp;
+  ASSERT_TRUE(vcl::regapi::store::ReadWalHeader(shm, &stamp));
+  ASSERT_TRUE(vcl::regapi::store::WalHeaderIs(shm, stamp));
+  for (int word = 0; word < 24; ++word) {
+    if (word == 3) continue;  // the "initialised" flag's word is tried below
+    alignas(8) uint32_t changed[24];
+    std::memcpy(changed, shm, sizeof shm);
+    changed[word] ^= 0x40u;
+    EXPECT_FALSE(vcl::regapi::store::WalHeaderIs(changed, stamp)) << "word " << word;
+    vcl::regapi::store::WalHeader read;
+    EXPECT_FALSE(vcl::regapi::store::ReadWalHeader(changed, &read) && read == stamp)
+        << "word " << word;
+  }
+  alignas(8) uint32_t unset[24];
+  std::memcpy(unset, shm, sizeof shm);
+  reinterpret_cast<unsigned char*>(unset)[12] = 0;
+  reinterpret_cast<unsigned char*>(unset)[48 + 12] = 0;
+  vcl::regapi::store::WalHeader read;
+  EXPECT_FALSE(vcl::regapi::store::ReadWalHeader(unset, &read)) << "a header not set up";
 }
 
 }  // namespace
