@@ -78,11 +78,31 @@ TEST_F(DeleteTest, EmptyingTheKeyOfAReadHandleIsRefused) {
   EXPECT_EQ(SubKeyNames(FTop.get()), Names{"a"});
 }
 
+// No way of naming a root deletes it, whether it still has keys or has none left: an empty root
+// is the one a plain check of "no subkeys" would let go. Every root stays usable afterwards.
 TEST_F(DeleteTest, RootsAreNeverDeleted) {
-  EXPECT_EQ(RegDeleteKey(CurrentUser(), ""), ERROR_ACCESS_DENIED);
-  EXPECT_EQ(RegDeleteTree(CurrentUser(), ""), ERROR_SUCCESS);  // empties the root
-  EXPECT_TRUE(SubKeyNames(CurrentUser()).empty());
-  MustCreate(CurrentUser(), "again");
+  for (int r = 0; r < RootCount; ++r) {
+    const HKEY root = RootHandle(static_cast<Root>(r));
+    SCOPED_TRACE(RootName(static_cast<Root>(r)));
+    MustCreate(root, "child");
+    for (const bool emptied : {false, true}) {
+      if (emptied) {
+        ASSERT_EQ(RegDeleteTree(root, ""), ERROR_SUCCESS);  // empties the root, keeps it
+        ASSERT_TRUE(SubKeyNames(root).empty());
+      }
+      Key itself;
+      ASSERT_EQ(Open(root, "", &itself), ERROR_SUCCESS);
+      EXPECT_EQ(RegDeleteKey(root, ""), ERROR_ACCESS_DENIED) << "emptied: " << emptied;
+      EXPECT_EQ(RegDeleteKey(itself.get(), ""), ERROR_ACCESS_DENIED) << "emptied: " << emptied;
+    }
+    Key again = MustCreate(root, "again");
+    ASSERT_EQ(SetBytes(again.get(), "v", REG_SZ, "here"), ERROR_SUCCESS);
+    std::string data;
+    ASSERT_EQ(GetBytes(again.get(), "v", &data), ERROR_SUCCESS);
+    EXPECT_EQ(data, "here");
+  }
+  for (int r = 0; r < RootCount; ++r)
+    EXPECT_EQ(SubKeyNames(RootHandle(static_cast<Root>(r))), Names{"again"});
 }
 
 TEST_F(DeleteTest, HandleToADeletedKeyFailsWithKeyDeleted) {
