@@ -226,6 +226,31 @@ TEST(DamagedStore, IsReportedAndNeverWritten) {
   }
 }
 
+// A store short by only its last page still opens in SQLite, which would then write into the
+// pages it has and lose the rest for good: it is refused before SQLite sees it, with the reason,
+// also for a write to a key whose page is still there.
+TEST(DamagedStore, AStoreCutByItsLastPageIsRefusedBeforeAnyWrite) {
+  vellum_test::TempStore store;
+  RegReconnect();
+  MakeStoreWithData(store.File());
+  const std::string whole = ReadFile(store.File());
+  const size_t pageSize = (static_cast<unsigned char>(whole[16]) << 8) |
+                          static_cast<unsigned char>(whole[17]);
+  ASSERT_GT(whole.size(), 4 * pageSize);
+  const std::string cut = whole.substr(0, whole.size() - pageSize);
+  WriteFile(store.File(), cut);
+  RegReconnect();
+  // The first key made: its rows are on the first pages, which the cut left.
+  Key key;
+  EXPECT_EQ(RegOpenKey(CurrentUser(), "Software\\k0", Access::All, key.out()), ERROR_BADDB);
+  EXPECT_EQ(SetBytes(CurrentUser(), "v", REG_SZ, "x"), ERROR_BADDB);
+  const std::string text = RegErrorText(ERROR_BADDB);
+  EXPECT_NE(text.find("truncated"), std::string::npos) << text;
+  EXPECT_NE(text.find(store.File().string()), std::string::npos) << text;
+  EXPECT_TRUE(ReadFile(store.File()) == cut) << "the file was changed";
+  RegReconnect();
+}
+
 TEST(DamagedStore, ErrorTextExplains) {
   vellum_test::TempStore store;
   RegReconnect();
