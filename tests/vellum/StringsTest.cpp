@@ -146,6 +146,9 @@ TEST_F(Strings, ReadingStoredTexts) {
        {"\"a\" \"b\""}},
       {"a lone quote inside a quoted text", "\"a\"b\"", {"\"a\"b\""}, {"\"a\"b\""}},
       {"a lone quote", "\"", {"\""}, {"\""}},
+      // Not one quoted item: its last quote is a stray one, not the closing one.
+      {"a stray quote after a quoted item", "\"x\"\"", {"\"x\"\""}, {"\"x\"\""}},
+      {"a stray quote, with a comma: read as comma text", "\"x\"\",y", {"x\",y"}, {"x\",y"}},
       {"252 characters", s252, {s252}, {s252}},
       {"253 characters", s253, {s253}, {cut}},
       {"a cut inside a UTF-8 letter is made before it",
