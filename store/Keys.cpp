@@ -239,7 +239,9 @@ LONG OpenPath(Call& call, HKEY parent, std::string_view subKey, Access access, i
 
 LONG RegOpenKey(HKEY parent, std::string_view subKey, Access access, HKEY* result) {
   if (!result) return ERROR_INVALID_PARAMETER;
-  *result = nullptr;
+  // As on Windows: without a parent key at all the result is left as it was; any other failure
+  // clears it.
+  if (parent) *result = nullptr;
   Call call(store::CallKind::Open, parent);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   int64_t id = 0;

@@ -156,6 +156,35 @@ TEST_F(RegApiParity, SmallBufferReportsTheSizeNeeded) {
   }
 }
 
+// What a call writes into its outputs, as Windows writes it: the size of a missing value asked
+// without a buffer is 0; the type and the size may be one variable, the room being read before
+// either is written; a failed open clears the result, unless there was no parent key at all.
+// Each asked twice: the second answer may come from what the first one left remembered.
+TEST_F(RegApiParity, OutputsAreWrittenAsWindowsWritesThem) {
+  UniqueKey key;
+  Create("Outputs", key);
+  Set(key.get(), "BIN32", REG_BINARY, {1, 2, 3, 4});
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    uint32_t size = 0xdeadbeef, type = 0xdeadbeef;
+    EXPECT_EQ(RegQueryValue(key.get(), "missing", &type, nullptr, &size), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(size, 0u) << "a missing value's size, asked without a buffer";
+
+    uint8_t buffer[8] = {};
+    uint32_t both = sizeof buffer;
+    EXPECT_EQ(RegQueryValue(key.get(), "BIN32", &both, buffer, &both), ERROR_SUCCESS);
+    EXPECT_EQ(both, 4u) << "the size, written after the type into the same variable";
+    EXPECT_EQ(std::memcmp(buffer, "\1\2\3\4", 4), 0);
+
+    const HKEY untouched = reinterpret_cast<HKEY>(static_cast<intptr_t>(0x1234));
+    HKEY opened = untouched;
+    EXPECT_EQ(RegOpenKey(nullptr, "Outputs", Access::Read, &opened), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(opened, untouched) << "no parent key: the result is left as it was";
+    EXPECT_EQ(RegOpenKey(User(), "Outputs\\missing", Access::Read, &opened), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(opened, nullptr) << "any other failure clears the result";
+  }
+}
+
 TEST_F(RegApiParity, NamesIgnoreCaseAndKeepTheirFirstSpelling) {
   UniqueKey key;
   Create("Abc", key);
