@@ -130,7 +130,8 @@ const char* const SchemaSql =
     " (4, 0, CAST('HKEY_USERS' AS BLOB), CAST('HKEY_USERS' AS BLOB)),"
     " (5, 0, CAST('HKEY_CURRENT_CONFIG' AS BLOB), CAST('HKEY_CURRENT_CONFIG' AS BLOB));"
     "PRAGMA application_id = 1448232263;"
-    "PRAGMA user_version = 2;";
+    "PRAGMA user_version = 3;";
+static_assert(SchemaVersion == 3);
 static_assert(ApplicationId == 1448232263);
 
 }  // namespace vcl::regapi::store

@@ -24,7 +24,7 @@ namespace {
 // empty name, as on Windows; it needs no case of its own.
 const std::string& FoldedName(Store& s, std::string_view spelling) {
   std::string& folded = s.Buffers().folded;
-  store::FoldName(spelling, &folded);
+  store::FoldName(spelling, &folded, s.Folding());
   return folded;
 }
 
