@@ -90,23 +90,29 @@ class Copier {
     return true;
   }
 
+  // The names are listed first, in one call, and each value is then read by its name: an
+  // enumeration by index that went on between the writes would start again from the first
+  // value at each index, as every write changes the registry, and so cost the square of the
+  // number of values.
   bool Values(regapi::HKEY from, regapi::HKEY to, const std::string& sourceName,
               const std::string& targetName, bool write) {
-    for (uint32_t i = 0;; ++i) {
-      std::string name;
-      uint32_t type = 0;
-      std::vector<uint8_t> data;
-      regapi::LONG rc =
-          regapi::RegEnumValue(from, i, &name, write ? &type : nullptr, write ? &data : nullptr);
-      if (rc == regapi::ERROR_NO_MORE_ITEMS) return true;
-      if (rc != regapi::ERROR_SUCCESS) return Failed(sourceName, ErrorText(rc));
+    if (!write && !to) return true;  // no key there, so no value to clash with
+    std::vector<std::string> names;
+    regapi::LONG rc = regapi::RegEnumValueNames(from, &names);
+    if (rc != regapi::ERROR_SUCCESS) return Failed(sourceName, ErrorText(rc));
+    std::vector<uint8_t> data;
+    for (const std::string& name : names) {
       if (write) {
+        uint32_t type = 0;
+        rc = regapi::RegQueryValue(from, name, &type, &data);
+        if (rc == regapi::ERROR_FILE_NOT_FOUND) continue;  // deleted since the listing
+        if (rc != regapi::ERROR_SUCCESS)
+          return Failed(ValueSubject(sourceName, name), ErrorText(rc));
         rc = regapi::RegSetValue(to, name, type, data.data(), static_cast<uint32_t>(data.size()));
         if (rc != regapi::ERROR_SUCCESS)
           return Failed(ValueSubject(targetName, name), ErrorText(rc));
         continue;
       }
-      if (!to) continue;
       uint32_t oldType = 0, oldSize = 0;
       rc = regapi::RegQueryValue(to, name, &oldType, nullptr, &oldSize);
       if (rc == regapi::ERROR_SUCCESS)
@@ -115,6 +121,7 @@ class Copier {
       if (rc != regapi::ERROR_FILE_NOT_FOUND)
         return Failed(ValueSubject(targetName, name), ErrorText(rc));
     }
+    return true;
   }
 
   bool Failed(const std::string& subject, const std::string& reason) {
