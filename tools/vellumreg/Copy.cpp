@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <vcl/CaseFold.h>
+
 #include "CommandLine.h"
 #include "KeyName.h"
 #include "Vellumreg.h"
@@ -13,14 +15,13 @@ namespace vellumreg {
 
 namespace {
 
-// `inner` is `outer` or a key below it; the registry folds ASCII letters only, and so does this.
+// `inner` is `outer` or a key below it, their names compared as the registry compares them.
 bool AtOrBelow(const KeyName& inner, const KeyName& outer) {
   if (inner.root != outer.root) return false;
   if (outer.path.empty()) return true;
-  if (inner.path.size() < outer.path.size()) return false;
-  for (size_t i = 0; i < outer.path.size(); ++i)
-    if (FoldedAscii(inner.path[i]) != FoldedAscii(outer.path[i])) return false;
-  return inner.path.size() == outer.path.size() || inner.path[outer.path.size()] == '\\';
+  const std::string in = vcl::FoldedCase(inner.path), out = vcl::FoldedCase(outer.path);
+  if (in.size() < out.size() || in.compare(0, out.size(), out) != 0) return false;
+  return in.size() == out.size() || in[out.size()] == '\\';
 }
 
 // "a\b" below "x" is "x\a\b"; either may be empty.

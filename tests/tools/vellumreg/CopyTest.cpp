@@ -133,14 +133,18 @@ TEST_F(CopyTest, TheBoundaryOfItsOwnSubtree) {
       {CU, "A", "Software\\A\\BC", true, BelowItself},
       {CU, "A\\B", "Software\\a\\b", true, BelowItself},
       {CU, "A\\B", "SOFTWARE\\A\\b", false, IntoItself},
+      // Letters beyond ASCII, as the registry folds them: Ä and ä are one letter.
+      {CU, "\xC3\x84", "Software\\\xC3\xA4\\Sub", true, BelowItself},
+      {CU, "\xC3\x84", "Software\\\xC3\xA4x", true, Copied},
   };
   for (const Row& row : rows) {
     const std::string source = "Software\\" + row.source;
     const std::string target = std::string(regapi::RootName(row.targetRoot)) + "\\" + row.target;
     SCOPED_TRACE(source + " to " + target + (row.recursive ? " -s" : ""));
     for (const regapi::Root root : {CU, LM})
-      regapi::RegDeleteTree(regapi::RootHandle(root), "Software\\A");
-    for (const char* key : {"A", "A\\B", "A\\B\\Sub", "A\\BC"})
+      for (const char* top : {"Software\\A", "Software\\\xC3\x84", "Software\\\xC3\xA4x"})
+        regapi::RegDeleteTree(regapi::RootHandle(root), top);
+    for (const char* key : {"A", "A\\B", "A\\B\\Sub", "A\\BC", "\xC3\x84"})
       ASSERT_TRUE(Seed(CU, std::string("Software\\") + key, "v", regapi::REG_SZ, Bytes(key)));
     const std::string before = QueryAllRoots();
 
