@@ -23,10 +23,12 @@ std::vector<TRect> ScreenWorkAreas() {
   return areas;
 }
 
-// The window manager draws the real frame; the forms count in the classic frame metrics, and so
-// does the smallest frame: the minimum tracking size of those metrics, a sizeable frame's
-// borders around the caption, wide enough for its icon, a few letters and its three buttons.
-TPoint TForm::MinTrackSize() const { return {112, CaptionHeight + 2 * 4}; }
+// The forms count in the classic frame metrics, and so does the smallest frame: their minimum
+// tracking size (a sizeable frame's borders around the caption, wide enough for its icon, a few
+// letters and its three buttons), and below the caption a client area of the caption's height.
+// The window manager draws the real caption outside the client area, and Qt maps no window
+// whose client area is empty.
+TPoint TForm::MinTrackSize() const { return {112, 2 * CaptionHeight + 2 * 4}; }
 
 bool TForm::GetWindowPlacement(TWindowPlacement& Placement) {
   const QWidget* widget = WidgetOf(this);
