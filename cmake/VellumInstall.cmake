@@ -20,6 +20,43 @@ endif()
 
 set(VELLUM_INCLUDE_ROOT ${CMAKE_INSTALL_INCLUDEDIR}/vellum-${PROJECT_VERSION_MAJOR})
 set(VELLUM_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Vellum)
+set(vellum_icon_sizes 16 32 48 64 128 256)
+
+# ---- the folders ----
+
+# Installed folders are 0755 whatever the umask of the one who installs or packages; files get
+# their modes from install() itself (0644, programs and shared libraries 0755). install() makes
+# the folders on its way with the installer's umask, so each component first makes the folders
+# it installs into (cmake/VellumFolders.cmake). The lists must name every destination below;
+# the install tests, run under umask 077, check every installed folder's mode.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
+if(NOT WIN32)
+  set(vellum_folders_Runtime ${CMAKE_INSTALL_DATADIR}/doc/vellum)
+  set(vellum_folders_Development
+    ${VELLUM_INCLUDE_ROOT}/vcl ${VELLUM_INCLUDE_ROOT}/vellum ${VELLUM_CMAKE_DIR} ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+  if(BUILD_SHARED_LIBS)
+    list(APPEND vellum_folders_Runtime ${CMAKE_INSTALL_LIBDIR})
+  endif()
+  if(TARGET vellumreg OR TARGET KeyScope OR TARGET Traffic)
+    list(APPEND vellum_folders_Runtime ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
+  if(TARGET vellumreg)
+    list(APPEND vellum_folders_Runtime ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+  endif()
+  if(TARGET KeyScope OR TARGET Traffic)
+    list(APPEND vellum_folders_Runtime
+      ${CMAKE_INSTALL_DATADIR}/applications ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+    foreach(size IN LISTS vellum_icon_sizes)
+      list(APPEND vellum_folders_Runtime ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+    endforeach()
+  endif()
+  foreach(component Runtime Development)
+    install(CODE "set(vellum_folders [==[${vellum_folders_${component}}]==])
+include([==[${PROJECT_SOURCE_DIR}/cmake/VellumFolders.cmake]==])" COMPONENT ${component})
+  endforeach()
+endif()
 
 # ---- the libraries ----
 
@@ -136,7 +173,7 @@ if(NOT WIN32)
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT Runtime)
       install(FILES ${PROJECT_SOURCE_DIR}/packaging/icons/scalable/vellum-${id}.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT Runtime)
-      foreach(size 16 32 48 64 128 256)
+      foreach(size IN LISTS vellum_icon_sizes)
         install(FILES ${PROJECT_SOURCE_DIR}/packaging/icons/${size}/vellum-${id}.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps COMPONENT Runtime)
       endforeach()
@@ -154,6 +191,7 @@ set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_INSTALL_DIRECTORY Vellum)
 set(CPACK_COMPONENTS_ALL Runtime Development)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/VellumStaging.cmake)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME vellum)

@@ -6,6 +6,7 @@ cmake_minimum_required(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/Run.cmake)
 
+expect_umask()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 run(WHAT "cpack -G DEB" COMMAND ${CMAKE_COMMAND} -E chdir ${BUILD} cpack -G DEB -B ${WORK})
@@ -15,6 +16,12 @@ if(NOT runtime_deb OR NOT dev_deb)
   file(GLOB made ${WORK}/*.deb)
   message(FATAL_ERROR "expected vellum_1.0.0_ARCH.deb and vellum-dev_1.0.0_ARCH.deb, cpack made: ${made}")
 endif()
+
+foreach(deb ${runtime_deb} ${dev_deb})
+  get_filename_component(name ${deb} NAME)
+  run(WHAT "dpkg-deb -c" OUTPUT listing COMMAND dpkg-deb -c ${deb})
+  expect_modes(${name} "${listing}" rw-r--r--)  # Debian's shared libraries are not executable
+endforeach()
 
 # The paths in a package, one a line, without the leading "./" and without folders.
 function(package_files deb out)
