@@ -113,7 +113,7 @@ run(WHAT "pkg-config" OUTPUT flags COMMAND pkg-config --cflags --libs vellum)
 separate_arguments(flags UNIX_COMMAND "${flags}")
 get_filename_component(main ${CMAKE_CURRENT_LIST_DIR}/../consumer/main.cpp ABSOLUTE)
 run(WHAT "building a program with the packaged headers and libraries"
-    COMMAND c++ -std=c++20 ${main} ${flags} -o ${WORK}/consumer)
+    COMMAND c++ ${main} ${flags} -o ${WORK}/consumer)
 run(WHAT "the program built with the packages" COMMAND ${WORK}/consumer)
 
 string(REPLACE ";" "\n  " runtime_shown "${runtime_files}")

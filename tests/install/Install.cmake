@@ -140,8 +140,9 @@ run(WHAT "pkg-config" OUTPUT flags COMMAND pkg-config ${pkg_args} vellum)
 run(WHAT "pkg-config --modversion" OUTPUT version COMMAND pkg-config --modversion vellum)
 expect("version STREQUAL \"1.0.0\"" "pkg-config gives the version ${version}")
 separate_arguments(flags UNIX_COMMAND "${flags}")
+# The consumer's build has no flags of its own: pkg-config gives all it needs, C++20 among them.
 run(WHAT "building the pkg-config consumer (${flags})"
-    COMMAND ${CXX} -std=c++20 ${CONSUMER_MAIN} ${flags} -o ${WORK}/consumer-pc)
+    COMMAND ${CXX} ${CONSUMER_MAIN} ${flags} -o ${WORK}/consumer-pc)
 file(REMOVE ${WORK}/registry.db)
 run(WHAT "the pkg-config consumer" COMMAND ${WORK}/consumer-pc)
 message(STATUS "installed, found and linked (${KIND}): ${prefix}")
