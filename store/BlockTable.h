@@ -41,6 +41,30 @@ class BlockTable {
   }
   void Added() { ++FCount; }
 
+  // Frees the block with this hash for which `same(block)` holds, if there is one; the blocks
+  // after it in its run move back, so that every lookup still finds its block without marks of
+  // what was taken out.
+  template <class Same>
+  void Erase(size_t hash, Same same) {
+    if (FSlots.empty()) return;
+    const size_t mask = FSlots.size() - 1;
+    size_t hole = SlotOf(hash, same);
+    Block* gone = FSlots[hole];
+    if (!gone) return;
+    gone->~Block();
+    ::operator delete(gone);
+    --FCount;
+    for (size_t i = (hole + 1) & mask; FSlots[i]; i = (i + 1) & mask) {
+      // A block moves into the hole unless its own slot lies after the hole, up to where it is.
+      const size_t home = FSlots[i]->Hash() & mask;
+      const bool stays = hole <= i ? (home > hole && home <= i) : (home > hole || home <= i);
+      if (stays) continue;
+      FSlots[hole] = FSlots[i];
+      hole = i;
+    }
+    FSlots[hole] = nullptr;
+  }
+
   // Frees every block. A large table goes with what it held; a small one is kept for the next
   // fill.
   void Clear() {

@@ -257,6 +257,38 @@ void Cache::Apply(const Effect& effect) {
   }
 }
 
+void Cache::ValueChanged(int64_t key, std::string_view folded) {
+  ++FGeneration;
+  FValues.Erase(KeyedHash(key, folded), SameValue(key, folded));
+  ForgetLists(key);
+}
+
+void Cache::KeyAdded(int64_t parent) {
+  ++FGeneration;
+  // A path that ended short may go further now.
+  FPaths.clear();
+  FSpelled.Clear();
+  ForgetLists(parent);
+}
+
+void Cache::KeyDeleted(int64_t id, int64_t parent) {
+  ++FGeneration;
+  // Its values are not found by key here: every value goes (deleting keys is rarer than
+  // writing values), and every path, since some may lead through it.
+  FValues.Clear();
+  FPaths.clear();
+  FSpelled.Clear();
+  FKeys.erase(id);
+  ForgetLists(parent);
+}
+
+void Cache::KeyMarked(int64_t id) {
+  ++FGeneration;
+  FPaths.clear();  // a walk's answer holds the read-only mark of the key it ends at
+  FSpelled.Clear();
+  FKeys.erase(id);
+}
+
 void Cache::SettleWrites(uint64_t locksBefore) {
   DropIfFull();
   if (!FWatch) {

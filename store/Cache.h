@@ -96,6 +96,20 @@ class Cache {
     Clear();
     return false;
   }
+  // Whether what is held belongs to the database as it is now, dropping nothing.
+  bool AtHeaderNow() const { return FHasStamp && FWatch && WalHeaderIs(FWatch->shm, FStamp); }
+  bool HasStamp() const { return FHasStamp; }
+  // What another connection's commit changed, as its log tells (ChangeLog.cpp): everything held
+  // that it may have changed is dropped, and the rest belongs to the state `now`. Call only
+  // while everything held belongs to a state at or after the log's last look.
+  void ValueChanged(int64_t key, std::string_view folded);
+  void KeyAdded(int64_t parent);
+  void KeyDeleted(int64_t id, int64_t parent);
+  void KeyMarked(int64_t id);
+  void MoveTo(const WalHeader& now) {
+    FStamp = now;
+    FHasStamp = true;
+  }
   // Whether answers read from the database in a state that began at `basis` may be kept:
   // true when the database is still at `basis` now. What is held for another state is
   // dropped first.

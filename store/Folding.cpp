@@ -2,7 +2,8 @@
 // earlier version from the old rule to the new one.
 //
 // Layout 2 folded only ASCII letters, so "Ärger" and "äRGER" could be two keys of one parent;
-// layout 3 folds every letter (vcl/CaseFold.h) and they are one. The first process of this
+// layout 3 folds every letter (vcl/CaseFold.h) and they are one, and keeps a change log
+// (Schema.cpp, ChangeLog.cpp). The first process of this
 // version that opens a layout-2 store for writing moves it: in one write transaction every
 // folded name is made anew and the layout becomes 3, so nothing is copied and nothing is lost.
 // Where two names of one key would fold together, moving would have to drop or hide one of
@@ -113,6 +114,7 @@ int MoveToLetters(sqlite3* db) {
                         "UPDATE keys SET folded = vfold(name) WHERE folded <> vfold(name);"
                         "UPDATE vals SET folded = vfold(name) WHERE folded <> vfold(name);",
                         nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, ChangeLogSql, nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK)
     rc = sqlite3_exec(db, ("PRAGMA user_version = " + std::to_string(SchemaVersion)).c_str(),
                       nullptr, nullptr, nullptr);

@@ -336,6 +336,7 @@ LONG RegCloseKey(HKEY key) {
   if (IsRootHandle(key)) return ERROR_SUCCESS;
   Store& s = Store::Instance();
   std::lock_guard lock(s.Mutex());
+  s.HandleClosed(key);
   if (!s.FreeHandle(key)) return s.Fail(ERROR_INVALID_HANDLE);
   if (!s.HasHandles()) s.EndRead();
   return ERROR_SUCCESS;

@@ -257,6 +257,8 @@ uint64_t FaultHits() { return g_hits.load(); }
 
 uint64_t FileCalls() { return g_calls.load(); }
 
+std::atomic<uint64_t> StatementsRun{0};
+
 void SetCacheLimit(size_t bytes) {
   store::Store& s = store::Store::Instance();
   std::lock_guard lock(s.Mutex());

@@ -220,6 +220,7 @@ void Store::CloseConnection() {
     sqlite3_finalize(stmt);
     stmt = nullptr;
   }
+  CloseLog();
   FCache.Detach();
   if (FDb) sqlite3_close_v2(FDb);
   FDb = nullptr;
@@ -337,6 +338,7 @@ LONG Store::Open() {
     FCache.Attach(seam::Watch(FDb));
     FCallLocks = FCache.Watch() ? FCache.Watch()->writeLocks : 0;
   }
+  SetUpLog();
   return ERROR_SUCCESS;
 }
 
@@ -382,6 +384,8 @@ LONG Store::CreateSchema() {
   int64_t objects = 0;
   rc = QueryInt(FDb, "SELECT count(*) FROM sqlite_master", &objects);
   if (rc == SQLITE_OK && objects == 0) rc = sqlite3_exec(FDb, SchemaSql, nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK && objects == 0)
+    rc = sqlite3_exec(FDb, ChangeLogSql, nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_exec(FDb, "COMMIT", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
     const LONG code = FailSqlite(SqlResult(rc), "cannot set up the new store");
@@ -405,6 +409,7 @@ LONG Store::Prepare() {
 
 sqlite3_stmt* Store::PathStmt(size_t depth) {
   if (depth < 2 || depth > MaxJoinDepth || !FDb) return nullptr;
+  seam::StatementsRun.fetch_add(1, std::memory_order_relaxed);
   if (FReadPending) StartRead();
   if (!FPathStmts[depth]) {
     // The text depends on the depth alone; names are bound: ?1 the start key, ?2.. the parts.

@@ -448,6 +448,7 @@ class Store {
   sqlite3* Db() { return FDb; }
 
   Stmt Use(Sql which) {
+    seam::StatementsRun.fetch_add(1, std::memory_order_relaxed);
     if (FReadPending) StartRead();
     return Stmt(FStmts[static_cast<size_t>(which)]);
   }
@@ -491,7 +492,13 @@ class Store {
   // CacheMayKeep(): whether what this call read from the database may be kept, which needs
   // the database still in the state in which the call's reads began.
   Cache& TheCache() { return FCache; }
-  bool CacheLive() { return (CacheOn() && FCache.Current()) || CacheMoved(); }
+  bool CacheLive() {
+    if (CacheOn()) {
+      if (FCache.AtHeaderNow() || FollowLog()) return true;
+      FCache.Clear();
+    }
+    return CacheMoved();
+  }
   bool CacheOn() {
     const WalWatch* watch = FCache.Watch();
     return watch && watch->shm && !FBatch && !FWriting && watch->writeLocks == FCallLocks &&
@@ -503,8 +510,34 @@ class Store {
     FCallLocks = FCache.Watch() ? FCache.Watch()->writeLocks : 0;
     FCallHasRead = false;
   }
-  void EndCall() { FCache.Settle(FCallLocks); }
+  void EndCall() {
+    FCache.Settle(FCallLocks);
+    // This call's own writes signal the registrations at once (the watcher would, a moment
+    // later).
+    if (!FRegistrations.empty() && FCache.Watch() && FCache.Watch()->writeLocks != FCallLocks)
+      ReadLog();
+  }
   void SetWriting(bool on) { FWriting = on; }
+
+  // The change log (ChangeLog.cpp). ReadLog() reads what was committed since its last look,
+  // by this process or any other, drops from the cache what that changed (or everything, when
+  // the log cannot tell) and signals the registrations it concerns; true when the cache then
+  // belongs to the database as it is now. FollowLog() is its part for a lookup: only when
+  // there is a log and a cache to follow it.
+  bool ReadLog();
+  bool FollowLog() {
+    if (!FHasLog || !FCache.HasStamp()) return false;
+    // Nothing was logged for this process before it listens: this time everything goes.
+    if (!Listening()) return Listen() && false;
+    StartWatcher();  // from now on the log is read as soon as another process commits
+    return ReadLog();
+  }
+  // Registrations of RegNotifyChangeKeyValue: signalled once, then gone.
+  LONG Register(HKEY handle, int64_t id, bool subtree, uint32_t filter, EventObject* event);
+  // A handle closed, an event closed: their registrations are signalled (the handle's) or
+  // dropped (the event's).
+  void HandleClosed(const void* handle);
+  void EventClosed(const EventObject* event);
 
   // Snapshots (Snapshot above), for RegBeginSnapshot. Writes are refused meanwhile
   // (CheckNoSnapshot), so nothing ends one early but closing the connection.
@@ -628,6 +661,24 @@ class Store {
   // when no two names stand in the way; and FollowFolding's look.
   LONG SetUpFolding();
   LONG LookAtFolding();
+  // ChangeLog.cpp: the log's cursor at opening; signalling; the thread that wakes when another
+  // process commits.
+  void SetUpLog();
+  void SetUpCursor();
+  void CloseLog();
+  // Whether this process has its row in `listeners`, which makes every writer log; Listen()
+  // adds it (and takes out the rows of processes that are gone).
+  bool Listening() const;
+  bool Listen();
+  struct LogEntry {
+    int64_t seq, key, parent;
+    std::string name;
+    int what;
+  };
+  void SignalAll();
+  void Signal(const std::vector<LogEntry>& entries);
+  void StartWatcher();
+  void WatchLoop(int inotifyFd, int controlFd, uint64_t generation, std::string name);
   LONG Prepare();
 
   CallMutex FMutex;                       // held by every call for its whole run (Call)
@@ -636,7 +687,30 @@ class Store {
   std::string FChosenPath;                // set by RegSetLocation; empty: StorePath()
   bool FReadOnly = false;                 // the file opened read-only: every write is refused
   FoldRule FFolding = FoldRule::Letters;  // the rule of the open store
-  WalHeader FFoldingLooked;               // the database's state at the last LookAtFolding
+  // The change log (ChangeLog.cpp): whether the store has one, the last entry read, and the
+  // state of the database and its schema at that look.
+  bool FHasLog = false;
+  int64_t FLogSeq = 0;
+  int64_t FLogSchema = -1;
+  WalHeader FLogHeader;
+  bool FLogHeaderValid = false;
+  pid_t FListenPid = 0;  // the process whose row is in `listeners`
+  int64_t FListenStarted = 0;
+  std::array<sqlite3_stmt*, 5> FLogStmts{};
+  struct Registration {
+    const void* handle;  // the handle registered through (a root's sentinel for a root)
+    int64_t id;
+    bool subtree;
+    uint32_t filter;
+    EventObject* event;
+  };
+  std::vector<Registration> FRegistrations;
+  // The watcher thread: the process that started it (a forked child has none), its control
+  // descriptor, and its generation, which stopping it moves on.
+  pid_t FWatcherPid = 0;
+  int FWatcherControl = -1;
+  uint64_t FWatcherGeneration = 0;
+  WalHeader FFoldingLooked;  // the database's state at the last LookAtFolding
   bool FFoldingLookedValid = false;
   int FBusyTimeoutMs = 10000;  // how long a writer waits for the lock (the fault seam sets it)
   std::array<sqlite3_stmt*, static_cast<size_t>(Sql::Count)> FStmts{};  // prepared at open

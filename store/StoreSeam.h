@@ -44,6 +44,10 @@ uint64_t FaultHits();
 // call that leaves it unchanged touched no file and took no lock.
 uint64_t FileCalls();
 
+// How many statements the store has run on its database so far: a call that leaves it
+// unchanged was answered from the cache.
+extern std::atomic<uint64_t> StatementsRun;
+
 // The memory that the store's cache may take before it drops everything and starts again
 // (0: the normal limit). For tests of that path with small data.
 void SetCacheLimit(size_t bytes);

@@ -234,7 +234,11 @@ TEST_F(StoreFileTest, CheckNamesNamesThatKeepAStoreOnTheEarlierRule) {
   regapi::RegReconnect();
   {
     Sql db(Store.File().string());
+    // What the earlier layout had: no change log, only ASCII letters folded.
     db.Exec(
+        "DROP TABLE changes; DROP TRIGGER log_value_set; DROP TRIGGER log_value_replaced;"
+        "DROP TRIGGER log_value_deleted; DROP TRIGGER log_key_added;"
+        "DROP TRIGGER log_key_deleted; DROP TRIGGER log_key_marked;"
         "UPDATE keys SET folded = CAST(upper(name) AS BLOB);"
         "UPDATE vals SET folded = CAST(upper(name) AS BLOB);"
         "PRAGMA user_version = 2;"
