@@ -120,6 +120,11 @@ LONG Store::Fail(LONG code, std::string detail) {
 
 LONG Store::FailSqlite(SqlResult result, const char* doing) {
   const int rc = result.Code();
+  // A file of the store that the seam refused to open (StoreSeam.h) says so itself.
+  if (std::string refusal = seam::TakeRefusal(); !refusal.empty()) {
+    EndRead();
+    return Fail(ERROR_CANTOPEN, std::move(refusal));
+  }
   const LONG code = MapSqlite(rc);
   std::string detail = doing;
   detail += ": ";
@@ -150,7 +155,7 @@ void Store::SetBusyTimeout(int ms) {
 
 LONG Store::OpenNow() {
   const LONG code = Open();
-  if (code != ERROR_SUCCESS) ForgetFile(false);
+  if (code != ERROR_SUCCESS) ForgetFile();
   return code;
 }
 
@@ -167,37 +172,30 @@ Store::Identity Store::FileIdentity(const std::string& path) {
 
 bool Store::FileStillThere() const {
   struct stat st;
+  if (FStandIn) return stat(FPath.c_str(), &st) != 0 || st.st_size == 0;  // still no store
   return stat(FPath.c_str(), &st) == 0 && st.st_dev == FFileDevice && st.st_ino == FFileInode;
 }
 
 LONG Store::LookAtFile(CoarseClock::time_point now) {
   FFollowedCall = FCalls;
   FFileLooked = now;
-  if (FileStillThere()) return ERROR_SUCCESS;
-  ForgetFile(true);
+  const bool fileThere = FileStillThere();
+  if (fileThere && SideFilesStillOurs()) return ERROR_SUCCESS;
+  if (fileThere) {
+    // The same file, but its -shm or -wal at the path was deleted or replaced: the other
+    // connections now keep their WAL index (or their log) in another file than this one, and
+    // a write through the old index would overwrite what they committed. A new connection
+    // joins theirs; the handles' keys are still in this file.
+    CloseConnection();
+    ++FWrites;  // no enumeration position of the old connection holds in the new one
+  } else {
+    ForgetFile();
+  }
   return Ensure();
 }
 
-void Store::ForgetFile(bool moved) {
-  if (FDb && moved && !FReadOnly) {
-    // SQLite does not fold the WAL into a file that was moved when it closes it: done here, so
-    // that a store renamed away keeps everything written to it (as far as no other process
-    // still has the file open).
-    sqlite3_wal_checkpoint_v2(FDb, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-  }
+void Store::ForgetFile() {
   CloseConnection();
-  if (moved) {
-    // The WAL and shared-memory files at the path still belong to the old file, and SQLite
-    // would read the old file's pages from them into the file now at the path. Removed unless
-    // another process has made new ones there meanwhile (they are then other files).
-    for (const SideFile& side : FSideFiles) {
-      struct stat st;
-      if (side.device != 0 && stat(side.path.c_str(), &st) == 0 && st.st_dev == side.device &&
-          st.st_ino == side.inode)
-        unlink(side.path.c_str());
-    }
-  }
-  for (SideFile& side : FSideFiles) side = SideFile{};
   FHandles.ForEachOpen([](KeyObject& object) {
     const Access access = object.access;
     object = KeyObject{};
@@ -220,6 +218,20 @@ void Store::CloseConnection() {
     sqlite3_finalize(stmt);
     stmt = nullptr;
   }
+  const bool known = FDb && FFileDevice != 0 && !FReadOnly;  // a reader leaves the files alone
+  const bool fileThere = !known || FileStillThere();
+  bool folded = false;
+  if (known && !fileThere) {
+    // SQLite does not fold the WAL into a file that has left the path when it closes it: done
+    // here, into the connection's own file wherever it is now, so that a store renamed away
+    // keeps everything written to it (as far as no other process still reads an older state).
+    int inLog = -1, copied = -1;
+    folded = sqlite3_wal_checkpoint_v2(FDb, "main", SQLITE_CHECKPOINT_PASSIVE, &inLog, &copied) ==
+                 SQLITE_OK &&
+             inLog == copied;
+  }
+  if (known && (!fileThere || !SideFilesStillOurs()))
+    sqlite3_db_config(FDb, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   FCache.Detach();
   if (FDb) sqlite3_close_v2(FDb);
   FDb = nullptr;
@@ -232,40 +244,57 @@ void Store::CloseConnection() {
   FBatch = false;
   FBatchError = ERROR_SUCCESS;
   FSnapshots = 0;
+  FStandIn = false;
+  // The WAL and shared-memory files at the path belong to the old file, and SQLite would read
+  // the old file's pages from them into the file now at the path.
+  if (known && !fileThere) LeaveSideFiles(folded);
+  FFileDevice = 0;
+  FFileInode = 0;
+  FSideFiles = {};
 }
 
 LONG Store::Open() {
   FPath = Location();
   if (const LONG code = CheckPathLength(FPath); code != ERROR_SUCCESS) return code;
-  // Something that is not a file (a FIFO, a device, a folder, a socket) is refused before
-  // anything opens it: an open of a FIFO would wait for a writer for ever.
-  struct stat st;
-  if (stat(FPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-    return Fail(ERROR_CANTOPEN, "not a regular file");
-  std::string detail;
-  if (!MakeParentFolders(FPath, &detail)) return Fail(ERROR_CANTOPEN, detail);
-
-  // A new store file is created here, 0600 whatever the umask; SQLite gives its WAL and shared
-  // memory files the mode of the database file.
-  const int fd = open(FPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd >= 0) {
-    fchmod(fd, 0600);
-    // A WAL or shared-memory file beside a file just made belongs to a store that was deleted
-    // while a connection had it open: SQLite would read the old store's pages from it into the
-    // new one. (A process that opens the new file in the moment between the two calls would
-    // lose its own; opening takes far longer than that moment.)
-    unlink((FPath + "-wal").c_str());
-    unlink((FPath + "-shm").c_str());
-    close(fd);
-  } else if (errno != EEXIST) {
-    return Fail(ERROR_CANTOPEN, CreateFailure(FPath, errno));
+  static_cast<void>(seam::TakeRefusal());  // a refusal of another connection's open is not ours
+  bool exists = false;
+  off_t size = 0;
+  if (const LONG code = CheckFileRules(FPath, &exists, &size); code != ERROR_SUCCESS) return code;
+  // A caller that only reads: nothing is made for a missing store (no folder, no file, nothing
+  // written into an empty one), which answers as an empty store would.
+  if (!FMayCreate && (!exists || size == 0)) return OpenStandIn();
+  bool justMade = false;
+  if (!exists) {
+    std::string detail;
+    if (!MakeParentFolders(FPath, &detail)) return Fail(ERROR_CANTOPEN, detail);
+    // A new store file is created here, 0600 whatever the umask; SQLite gives its WAL and
+    // shared-memory files the mode of the database file.
+    const int fd = open(FPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) {
+      fchmod(fd, 0600);
+      close(fd);
+      justMade = true;
+    } else if (errno != EEXIST) {
+      return Fail(ERROR_CANTOPEN, CreateFailure(FPath, errno));
+    } else if (const LONG code = CheckFileRules(FPath, &exists, &size); code != ERROR_SUCCESS) {
+      return code;  // another process made it meanwhile; or another user, in a shared folder
+    }
   }
+  // A WAL or shared-memory file beside a file just made belongs to a store that was deleted
+  // while a connection had it open, and one beside a file that was put at the path may belong
+  // to the file that was there before: SQLite would read that file's pages from them into
+  // this one.
+  if (const LONG code = ClaimSideFiles(FPath, justMade); code != ERROR_SUCCESS) return code;
 
   bool isNew = false;
   if (const LONG code = Validate(FPath, &isNew); code != ERROR_SUCCESS) return code;
+  if (isNew && !FMayCreate) return OpenStandIn();
 
   // The working connection. Without write permission SQLite falls back to read-only by itself.
-  int rc = sqlite3_open_v2(FPath.c_str(), &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+  // Its opens may take group and other rights off the user's own files: it is a store.
+  const seam::MayTighten mayTighten;
+  int rc = sqlite3_open_v2(FPath.c_str(), &FDb,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
                            seam::VfsName());
   if (rc != SQLITE_OK) return FailSqlite(SqlResult(rc), "cannot open the database");
   sqlite3_extended_result_codes(FDb, 1);
@@ -273,6 +302,7 @@ LONG Store::Open() {
   FReadOnly = sqlite3_db_readonly(FDb, "main") == 1;
   // The file that the connection has, to see it replaced later, and whether it is the one in
   // which this process met damage.
+  struct stat st;
   if (stat(FPath.c_str(), &st) != 0)
     return Fail(ERROR_CANTOPEN, "the file went away while it was opened");
   FFileDevice = st.st_dev;
@@ -336,6 +366,18 @@ LONG Store::Open() {
     FCache.Attach(seam::Watch(FDb));
     FCallLocks = FCache.Watch() ? FCache.Watch()->writeLocks : 0;
   }
+  return ERROR_SUCCESS;
+}
+
+LONG Store::OpenStandIn() {
+  if (const int rc =
+          sqlite3_open_v2(":memory:", &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+      rc != SQLITE_OK)
+    return FailSqlite(SqlResult(rc), "cannot open an empty store in memory");
+  if (const LONG code = CreateSchema(); code != ERROR_SUCCESS) return code;
+  if (const LONG code = Prepare(); code != ERROR_SUCCESS) return code;
+  FStandIn = true;
+  FReadOnly = true;
   return ERROR_SUCCESS;
 }
 

@@ -413,6 +413,8 @@ class Store {
   }
   // Whether the file at the path is still the one behind the connection.
   bool FileStillThere() const;
+  // And its -wal and -shm at the path still the connection's.
+  bool FilesStillOurs() const { return FileStillThere() && SideFilesStillOurs(); }
   // FollowFile's look at the path, at `now`.
   LONG LookAtFile(CoarseClock::time_point now);
 
@@ -435,6 +437,14 @@ class Store {
   // The file chosen by RegSetLocation (empty: VELLUM_REGISTRY or the default path). Closes the
   // connection when it names another file than the one open.
   void ChooseLocation(std::string path);
+  // RegAllowStoreCreation: whether an open may make a store (its folders, its file, or a store
+  // in an empty file). Without, a missing store reads as an empty one: the connection is then
+  // to an empty store in memory, read-only (StandIn), until a store appears at the path.
+  void AllowCreation(bool allowed) {
+    if (allowed != FMayCreate && FStandIn) Close();  // the next call makes the store or stands in
+    FMayCreate = allowed;
+  }
+  bool StandIn() const { return FStandIn; }
   bool ReadOnly() const { return FReadOnly; }
   bool InBatch() const { return FBatch; }
   void NoteCall() { ++FCalls; }
@@ -596,12 +606,30 @@ class Store {
   // Ensure() when the database is not open.
   LONG OpenNow();
   LONG Open();
-  // Closes the connection and nothing else: the handles stay as they are.
+  // Closes the connection and nothing else: the handles stay as they are. When the file has
+  // left the path, what its WAL holds is folded into it (through the connection's own
+  // descriptor, wherever the file is now) and its WAL files leave the path (LeaveSideFiles);
+  // when the file or its WAL files at the path are no longer the connection's, SQLite's own
+  // checkpoint at close is turned off, so that nothing is folded into, or removed from, what
+  // is at the path now.
   void CloseConnection();
   // Closes the connection but keeps the handles, whose keys are gone with the file.
-  // `moved`: the file at the path is no longer the connection's.
-  void ForgetFile(bool moved);
+  void ForgetFile();
+  // Refuses a path that is a symbolic link or a file of the store that breaks the rule for its
+  // files (seam::FileRuleBroken), before anything is made or written. *exists, *size: the file.
+  LONG CheckFileRules(const std::string& path, bool* exists, off_t* size);
+  // Sets aside the -wal and -shm at the path when they belong to another file than the one
+  // there (the essay at the top of Store.cpp), before SQLite reads anything through them.
+  // `justMade`: this process has just made the file.
+  LONG ClaimSideFiles(const std::string& path, bool justMade);
+  // Whether the -wal and -shm at the path are still the ones this connection uses.
+  bool SideFilesStillOurs() const;
+  // The connection's WAL files, while still at the path, once its file has left it: removed
+  // when `everythingInFile`, set aside otherwise.
+  void LeaveSideFiles(bool everythingInFile);
   LONG Validate(const std::string& path, bool* isNew);
+  // Open() when no store is at the path and none may be made.
+  LONG OpenStandIn();
   struct Examined {
     int rc = 0;
     std::string error;
@@ -623,6 +651,8 @@ class Store {
   sqlite3* FDb = nullptr;      // the connection; null while Closed
   std::string FPath;           // the file the connection has, or had last
   std::string FChosenPath;     // set by RegSetLocation; empty: StorePath()
+  bool FMayCreate = true;      // RegAllowStoreCreation
+  bool FStandIn = false;       // the connection is to an empty store in memory: none at FPath
   bool FReadOnly = false;      // the file opened read-only: every write is refused
   int FBusyTimeoutMs = 10000;  // how long a writer waits for the lock (the fault seam sets it)
   std::array<sqlite3_stmt*, static_cast<size_t>(Sql::Count)> FStmts{};  // prepared at open

@@ -193,6 +193,15 @@ LONG RegOpenStore();
 // On Windows: ERROR_NOT_SUPPORTED. RegLocation() names the file.
 LONG RegSetLocation(std::string_view path);
 
+// Store only: whether opening the store may make it. Allowed (the default), a missing store is
+// made on first use, as RegSetLocation says. Not allowed, for a caller that only reads, the
+// store is opened only when its file holds one: for a missing file (and its missing folders)
+// or an empty one nothing is made or written, and every call fails with ERROR_FILE_NOT_FOUND,
+// as for a missing key, RegErrorText adding "no store at PATH". Takes effect at the next open
+// (RegReconnect, RegSetLocation, or a first call). On Windows: ERROR_SUCCESS, and nothing
+// changes, since the registry always exists.
+LONG RegAllowStoreCreation(bool allowed);
+
 // Releases the process's connection to the registry; the next call opens it again, reading
 // VELLUM_REGISTRY anew (a file chosen with RegSetLocation stays chosen). Open handles become
 // invalid. Tests use it to move to a fresh store.
