@@ -30,6 +30,48 @@
 // path and the reason, for RegErrorText to show. A store file that cannot be written is opened
 // read-only and behaves as if every key were read-only.
 //
+// The WAL files belong to the file at the path. SQLite finds a database's WAL and its WAL
+// index (the -wal and -shm files) by name, beside the file, and takes whatever it finds there
+// for that file's: a store moved onto the path (a restored backup, a file copied over it)
+// while another program still holds the old one would be read through the old one's WAL, and
+// the old pages folded into it at close. Nothing in SQLite's files ties a WAL to its database
+// file, so the store decides it from what SQLite's own locks say, before SQLite opens them
+// (ClaimSideFiles): a connection in WAL mode holds a lock in the database file from its first
+// read until it closes, and one on the -shm file's "dead man switch" byte while it has the
+// index mapped; it takes the first before the second and lets it go after. So a -shm locked by
+// another process, beside a file that no other process has locked, is used by the connections
+// of another file: the old one, which some program still holds. So are side files beside a
+// file that this process has just made, and beside a file that is no SQLite database, or whose
+// pages are of another size than the WAL's. Such files are set aside, renamed beside the store
+// (registry.db-wal.set-aside-YYYYMMDD-HHMMSS-PID, likewise the -shm) and never deleted, with
+// one line on standard error that says where; when they cannot be renamed the store is
+// refused. The program that holds the old file keeps its own descriptors of them and notices
+// at its next look at the path that its file has gone (FollowFile): it folds its WAL into its
+// own file (through its own descriptor, wherever that file is now), removes its side files
+// from the path when they still are its own (sets them aside when the fold was incomplete),
+// and turns SQLite's checkpoint at close off whenever its file or its side files at the path
+// are no longer its own, so that nothing is folded into, or deleted from, what is there now.
+// The same look also compares the -wal and -shm at the path with the ones the connection
+// uses: when one was deleted or replaced under running programs (SQLite warns that this
+// corrupts a database: the others keep their index elsewhere, and a write through the old one
+// overwrites what they committed), the connection is reopened on the files now at the path, so
+// that no read is staler than the look's tick and every write goes through the index that the
+// others use. What locks cannot tell is a WAL that a program killed after its file was
+// replaced left behind, unlocked: SQLite's recovery of a crashed program's own WAL looks the
+// same, and that WAL holds acknowledged writes, so it is used as SQLite uses it.
+//
+// The store's files are the user's own. The file at the path and its -wal, -shm and -journal
+// must be regular files of the user who runs the program (root may use any user's), and no
+// group and no other user may write or read them, as ssh wants of its keys: in a shared folder
+// another user could otherwise make the store or its WAL first and read or change every
+// setting, or truncate the mapped -shm and kill the program with SIGBUS. A symbolic link at the
+// path is refused. The store checks the files before it makes or writes anything, and the VFS
+// (Seam.cpp) opens each of them without following a link and checks it again with fstat on the
+// very descriptor that SQLite goes on to use. A file of the user's own that others may only
+// read (the store never made one, but the sqlite3 shell under a umask of 022 does) is mended
+// rather than refused: the working connection takes group and other rights away as it opens
+// it. A refusal is one line that names the file and what is wrong with it.
+//
 // The connection is opened on first use and kept for the life of the process; RegReconnect()
 // drops it. One mutex serialises the calls of the process's threads on it.
 #include "Store.h"

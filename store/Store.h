@@ -58,10 +58,10 @@
 //
 // The cache also steps aside, asking the database as before, while a fault of the test seam
 // is armed and for a store file opened read-only; it never serves a file that the path no
-// longer names (the path is compared with the open file at most once per tick of the coarse
-// clock, a few milliseconds, the one system call a hit may make); everything goes with the
-// connection (reconnecting, another location); and past 48 MiB of answers (some 400,000
-// values with their names and short data) it starts again from nothing.
+// longer names (the path, its -wal and its -shm are compared with the open files at most once
+// per tick of the coarse clock, a few milliseconds: the system calls a hit may make);
+// everything goes with the connection (reconnecting, another location); and past 48 MiB of
+// answers (some 400,000 values with their names and short data) it starts again from nothing.
 #pragma once
 
 #include <array>
@@ -397,13 +397,15 @@ class Store {
   // Closes the connection; its handles become invalid.
   void Close();
   // Reconnects when the file behind the connection is no longer the file at the store's path
-  // (deleted, renamed away, replaced): at most one look at the path per API call, made where
-  // a write transaction or a read span begins. A write always looks, so that it reaches the
-  // file at the path; reads look when the last look is older than a read span (2 ms by the
-  // coarse clock, so at most one of its ticks), the same delay within which a span may show
-  // an older state (a stat costs a good part of a short read). Handles opened in the old file stay
-  // valid as handles, but their keys are gone with it (GoneKey). Nothing happens inside a batch or
-  // a snapshot, whose state is the old file's until they end.
+  // (deleted, renamed away, replaced), or its -wal or -shm at the path are no longer the ones
+  // the connection uses: at most one look at the path per API call, made where a write
+  // transaction or a read span begins. A write always looks, so that it reaches the file at
+  // the path through the WAL index that every other connection uses; reads look when the last
+  // look is older than a read span (2 ms by the coarse clock, so at most one of its ticks), the
+  // same delay within which a span may show an older state (three stats cost a good part of a
+  // short read). Handles opened in the old file stay valid as handles, but their keys are gone
+  // with it (GoneKey); after new side files, the keys are still there. Nothing happens inside a
+  // batch or a snapshot, whose state is the old file's until they end.
   LONG FollowFile(FileLook look) {
     // Most calls are reads within a read span of the last look: decided here, without a call.
     if (!FDb || FBatch || FSnapshots > 0 || FFollowedCall == FCalls) return ERROR_SUCCESS;
