@@ -406,13 +406,13 @@ LONG Store::CheckFileRules(const std::string& path, bool* exists, off_t* size) {
   *size = 0;
   struct stat st;
   if (lstat(path.c_str(), &st) == 0) {
+    // Something that is not a file (a FIFO, a device, a folder, a socket, or a link to one) is
+    // refused before anything opens it: an open of a FIFO would wait for a writer for ever.
     struct stat target;
-    // Something that is not a file (a FIFO, a device, a folder, a socket) is refused before
-    // anything opens it: an open of a FIFO would wait for a writer for ever.
-    if (!S_ISREG(st.st_mode) &&
-        !(S_ISLNK(st.st_mode) && stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode)))
+    const bool link = S_ISLNK(st.st_mode);
+    if (link ? stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode) : !S_ISREG(st.st_mode))
       return Fail(ERROR_CANTOPEN, "not a regular file");
-    if (S_ISLNK(st.st_mode)) return Fail(ERROR_CANTOPEN, path + " is a symbolic link");
+    if (link) return Fail(ERROR_CANTOPEN, path + " is a symbolic link");
     *exists = true;
     *size = st.st_size;
   }
