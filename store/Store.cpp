@@ -393,6 +393,7 @@ LONG Store::Open() {
     if (const LONG code = CreateSchema(); code != ERROR_SUCCESS) return code;
   }
   if (const LONG code = Prepare(); code != ERROR_SUCCESS) return code;
+  if (const LONG code = SetUpFolding(); code != ERROR_SUCCESS) return code;
   // SQLite has made the WAL and shared-memory files by now (the first statement reads through
   // them); they stay the same files while this connection is open.
   const char* const suffixes[] = {"-wal", "-shm"};
@@ -418,6 +419,7 @@ LONG Store::OpenStandIn() {
     return FailSqlite(SqlResult(rc), "cannot open an empty store in memory");
   if (const LONG code = CreateSchema(); code != ERROR_SUCCESS) return code;
   if (const LONG code = Prepare(); code != ERROR_SUCCESS) return code;
+  if (const LONG code = SetUpFolding(); code != ERROR_SUCCESS) return code;
   FStandIn = true;
   FReadOnly = true;
   return ERROR_SUCCESS;

@@ -24,7 +24,7 @@ namespace {
 // empty name, as on Windows; it needs no case of its own.
 const std::string& FoldedName(Store& s, std::string_view spelling) {
   std::string& folded = s.Buffers().folded;
-  store::FoldName(spelling, &folded);
+  store::FoldName(spelling, &folded, s.Folding());
   return folded;
 }
 
@@ -138,6 +138,13 @@ LONG MissingKept(Store& s, int64_t id, const std::string& folded) {
   return code;
 }
 
+// A query of a value that is not there: as on Windows, a query without a buffer reports a
+// size of 0 then; one with a buffer leaves the size as it was.
+LONG Missing(LONG code, const uint8_t* data, uint32_t* size) {
+  if (code == ERROR_FILE_NOT_FOUND && !data && size) *size = 0;
+  return code;
+}
+
 constexpr LONG NotCached = -1;
 
 // A value by index from the key's list of value names in the cache, reading the list into it
@@ -208,11 +215,13 @@ LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, uint8_t* dat
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
   const int64_t id = call.Id();
+  // The room is read before anything is written: the type and the size may be one variable.
+  const uint32_t room = data ? *size : 0;
   if (const Cache::Value* cached = CachedValue(s, id, name, data != nullptr)) {
-    if (cached->code != ERROR_SUCCESS) return s.Fail(cached->code);
+    if (cached->code != ERROR_SUCCESS) return Missing(s.Fail(cached->code), data, size);
     if (type) *type = cached->type;
     if (data) {
-      if (cached->size > *size) {
+      if (cached->size > room) {
         *size = cached->size;
         return s.Fail(ERROR_MORE_DATA);
       }
@@ -226,7 +235,7 @@ LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, uint8_t* dat
     // Found by the size query just before, in this same snapshot.
     if (type) *type = kept->type;
     if (data) {
-      if (kept->data.size() > *size) {
+      if (kept->data.size() > room) {
         *size = static_cast<uint32_t>(kept->data.size());
         return s.Fail(ERROR_MORE_DATA);
       }
@@ -265,7 +274,7 @@ LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, uint8_t* dat
       if (type) *type = found;
       const std::string_view bytes = stmt.ColumnBlob(1);
       KeepFound(s, id, folded, found, bytes.size(), &bytes);
-      if (bytes.size() > *size) {
+      if (bytes.size() > room) {
         // Too small a buffer: nothing copied, the size needed reported.
         *size = static_cast<uint32_t>(bytes.size());
         return s.Fail(ERROR_MORE_DATA);
@@ -276,7 +285,7 @@ LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, uint8_t* dat
     }
     if (rc != SQLITE_DONE) return s.FailSqlite(rc, "cannot read the value");
   }
-  return MissingKept(s, id, folded);
+  return Missing(MissingKept(s, id, folded), data, size);
 }
 
 namespace {
@@ -425,8 +434,10 @@ LONG RegSetValue(HKEY key, std::string_view name, uint32_t type, const uint8_t* 
     stmt.Blob(3, folded);
     stmt.Int(4, type);         // any 32-bit type number, 0x1234 stays 0x1234
     stmt.Blob(5, data, size);  // the bytes as given: a 5-byte REG_DWORD stays 5 bytes
-    if (const SqlResult rc = stmt.Step(); rc != SQLITE_DONE)
-      return s.FailSqlite(rc, "cannot write the value");
+    const SqlResult rc = stmt.Step();
+    // Refused as NULL: the key is gone or read-only (Unchanged tells which).
+    if (rc == SQLITE_CONSTRAINT_NOTNULL) return Unchanged(s, id, ERROR_ACCESS_DENIED);
+    if (rc != SQLITE_DONE) return s.FailSqlite(rc, "cannot write the value");
   }
   if (sqlite3_changes(s.Db()) == 0) return Unchanged(s, id, ERROR_ACCESS_DENIED);
   s.TheCache().WroteValue(id, folded, type, data, size);

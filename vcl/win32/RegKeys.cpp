@@ -151,6 +151,8 @@ bool IsRootHandle(HKEY key, Root* root) {
 
 LONG RegOpenKey(HKEY parent, std::string_view subKey, Access access, HKEY* result) {
   if (!result) return ERROR_INVALID_PARAMETER;
+  // Windows leaves the result as it was when there is no parent key at all.
+  if (!parent) return ERROR_INVALID_HANDLE;
   *result = nullptr;
   if (const LONG rc = LeadingSeparator(ToWin(parent), subKey)) return rc;
   if (win32::KeyPathTooLong(subKey)) return ERROR_INVALID_PARAMETER;

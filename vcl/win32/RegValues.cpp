@@ -37,6 +37,8 @@ LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, uint8_t* dat
   if (rc == ERROR_SUCCESS || rc == ERROR_MORE_DATA) {
     if (type) *type = valueType;
     if (size) *size = valueSize;
+  } else if (rc == ERROR_FILE_NOT_FOUND && size) {
+    *size = valueSize;  // 0 from a query without a buffer, as Windows reports a missing value
   }
   return rc;
 }
