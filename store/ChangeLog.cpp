@@ -87,7 +87,7 @@ void Store::SetUpLog() {
   for (size_t i = 0; i < FLogStmts.size(); ++i) {
     if (sqlite3_prepare_v3(FDb, LogSqlText[i], -1, SQLITE_PREPARE_PERSISTENT, &FLogStmts[i],
                            nullptr) != SQLITE_OK) {
-      CloseLog();
+      CloseLog(false);
       return;
     }
   }
@@ -178,8 +178,8 @@ bool Store::Listen() {
   return true;
 }
 
-void Store::CloseLog() {
-  if (Listening() && FDb) {
+void Store::CloseLog(bool mayWrite) {
+  if (Listening() && FDb && mayWrite && !FReadOnly) {
     // Not waiting long for the lock at this moment (at exit, say): a row left behind only
     // keeps writers logging until the next process that listens takes it out.
     sqlite3_busy_timeout(FDb, 200);

@@ -2,7 +2,12 @@
 // operations while a test has armed a fault (StoreSeam.h).
 #include "StoreSeam.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -31,6 +36,53 @@ constexpr sqlite3_int64 DamageFrom = 100;
 
 sqlite3_vfs* g_real = nullptr;
 sqlite3_vfs g_vfs;
+
+// The file check (StoreSeam.h). The default VFS opens every file through its "open" system
+// call, which is replaced by CheckedOpen; it checks only while this thread is inside an open of
+// one of the store's own files through this VFS (other connections of the process, and the
+// store's temporary files, pass as before).
+using OpenCall = int (*)(const char*, int, int);
+OpenCall g_open = nullptr;
+thread_local int t_checking = 0;
+thread_local int t_mayTighten = 0;
+thread_local std::string t_refusal;
+
+struct Checking {
+  explicit Checking(bool on) : on(on) { t_checking += on; }
+  ~Checking() { t_checking -= on; }
+  bool on;
+};
+
+int Refuse(const char* path, const char* wrong) {
+  t_refusal = std::string(path) + " " + wrong;
+  errno = EACCES;
+  return -1;
+}
+
+int CheckedOpen(const char* path, int flags, int mode) {
+  if (t_checking == 0) return g_open(path, flags, mode);
+  const int fd = g_open(path, flags | O_NOFOLLOW, mode);
+  if (fd < 0) {
+    const int err = errno;
+    struct stat st;
+    if (err == ELOOP && lstat(path, &st) == 0 && S_ISLNK(st.st_mode))
+      return Refuse(path, "is a symbolic link");
+    errno = err;
+    return fd;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0) return fd;  // SQLite's own fstat meets the failure
+  bool tighten = false;
+  const char* wrong = FileRuleBroken(st, &tighten);
+  if (!wrong && tighten && t_mayTighten > 0 && fchmod(fd, st.st_mode & 0700) != 0)
+    wrong = "can be read by others, and its mode cannot be changed";
+  if (!wrong) return fd;
+  close(fd);
+  return Refuse(path, wrong);
+}
+
+// The store's own files; temporary files are SQLite's, made new and removed at once.
+constexpr int CheckedKinds = SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_WAL | SQLITE_OPEN_MAIN_JOURNAL;
 
 struct SeamFile {
   sqlite3_file base;
@@ -113,6 +165,7 @@ int DeviceCharacteristics(sqlite3_file* f) {
 store::WalWatch& WatchOf(sqlite3_file* f) { return reinterpret_cast<SeamFile*>(f)->watch; }
 
 int ShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** out) {
+  const Checking checking(true);  // the first map opens the -shm file
   const int rc = Real(f)->pMethods->xShmMap(Real(f), region, size, extend, out);
   // The first region holds the header. SQLite keeps a region mapped where it is until it
   // unmaps them all.
@@ -199,6 +252,7 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int
     flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
   }
   int realOut = 0;
+  const Checking checking((flags & CheckedKinds) != 0);
   const int rc = g_real->xOpen(g_real, name, seamFile->real, flags, &realOut);
   if (rc != SQLITE_OK) return rc;
   if (outFlags) *outFlags = realOut;
@@ -221,6 +275,11 @@ void Register() {
     g_vfs.zName = SeamVfsName;
     g_vfs.xOpen = Open;
     sqlite3_vfs_register(&g_vfs, 0);
+    if (g_real->iVersion >= 3 && g_real->xGetSystemCall && g_real->xSetSystemCall) {
+      g_open = reinterpret_cast<OpenCall>(g_real->xGetSystemCall(g_real, "open"));
+      if (g_open)
+        g_real->xSetSystemCall(g_real, "open", reinterpret_cast<sqlite3_syscall_ptr>(CheckedOpen));
+    }
   });
 }
 
@@ -238,6 +297,30 @@ const char* VfsName() {
   Register();
   return SeamVfsName;
 }
+
+const char* FileRuleBroken(const struct stat& st, bool* tighten) {
+  *tighten = false;
+  if (!S_ISREG(st.st_mode)) return "is not a regular file";
+  const uid_t me = geteuid();
+  if (st.st_uid != me && me != 0) return "belongs to another user";
+  if (st.st_mode & (S_IWGRP | S_IWOTH)) return "can be written by others";
+  if (st.st_mode & (S_IRGRP | S_IROTH)) {
+    if (st.st_uid != me) return "can be read by others";
+    *tighten = true;
+  } else if (st.st_mode & (S_IXGRP | S_IXOTH)) {
+    *tighten = st.st_uid == me;  // no use to anybody on a data file, and taken away with the rest
+  }
+  return nullptr;
+}
+
+std::string TakeRefusal() {
+  std::string refusal;
+  refusal.swap(t_refusal);
+  return refusal;
+}
+
+MayTighten::MayTighten() { ++t_mayTighten; }
+MayTighten::~MayTighten() { --t_mayTighten; }
 
 void SetFaultAfter(Fault fault, uint64_t operations) {
   store::Store& s = store::Store::Instance();

@@ -38,9 +38,9 @@ LONG RegCommitTransaction() {
   LONG code = s.BatchError();
   // The batch went into the file that the connection has; when that is no longer the store's
   // file (deleted or replaced meanwhile) its writes would be lost with it.
-  if (code == ERROR_SUCCESS && !s.FileStillThere())
+  if (code == ERROR_SUCCESS && !s.FilesStillOurs())
     code = s.Fail(ERROR_REGISTRY_IO_FAILED,
-                  "the store file was deleted or replaced while the "
+                  "the store file or its WAL files were deleted or replaced while the "
                   "batch was written; nothing of it was kept");
   else if (code == ERROR_SUCCESS) {
     if (const SqlResult rc = s.Exec(Sql::Commit); rc != SQLITE_OK)
@@ -110,7 +110,10 @@ LONG RegCheckStore(std::vector<std::string>* problems) {
   Call call(store::CallKind::Read);
   Store& s = call.S();
   LONG code = call.Ready();
-  if (code == ERROR_SUCCESS) {
+  if (code == ERROR_SUCCESS && s.StandIn()) {
+    code = s.Fail(ERROR_FILE_NOT_FOUND, "no store at " + s.Location());
+    found.push_back(s.LastDetail());
+  } else if (code == ERROR_SUCCESS) {
     // The file as it is now, not as a read span begun before another process's commit shows it.
     s.EndRead();
     // SQLite's own check of every page, index and record, then the store's rules: a key that
@@ -156,6 +159,8 @@ LONG RegOpenStore() {
     code = s.FollowFile(store::FileLook::Now);
   }
   if (code == ERROR_SUCCESS) code = s.DamageError();
+  if (code == ERROR_SUCCESS && s.StandIn())
+    code = s.Fail(ERROR_FILE_NOT_FOUND, "no store at " + s.Location());
   return code;
 }
 
@@ -167,6 +172,13 @@ LONG RegSetLocation(std::string_view path) {
   if (s.InBatch()) return s.Fail(ERROR_INVALID_PARAMETER, "a batch is open");
   if (s.InSnapshot()) return s.Fail(ERROR_INVALID_PARAMETER, "a snapshot is open");
   s.ChooseLocation(std::string(path));
+  return ERROR_SUCCESS;
+}
+
+LONG RegAllowStoreCreation(bool allowed) {
+  Store& s = Store::Instance();
+  std::lock_guard lock(s.Mutex());
+  s.AllowCreation(allowed);
   return ERROR_SUCCESS;
 }
 

@@ -30,6 +30,48 @@
 // path and the reason, for RegErrorText to show. A store file that cannot be written is opened
 // read-only and behaves as if every key were read-only.
 //
+// The WAL files belong to the file at the path. SQLite finds a database's WAL and its WAL
+// index (the -wal and -shm files) by name, beside the file, and takes whatever it finds there
+// for that file's: a store moved onto the path (a restored backup, a file copied over it)
+// while another program still holds the old one would be read through the old one's WAL, and
+// the old pages folded into it at close. Nothing in SQLite's files ties a WAL to its database
+// file, so the store decides it from what SQLite's own locks say, before SQLite opens them
+// (ClaimSideFiles): a connection in WAL mode holds a lock in the database file from its first
+// read until it closes, and one on the -shm file's "dead man switch" byte while it has the
+// index mapped; it takes the first before the second and lets it go after. So a -shm locked by
+// another process, beside a file that no other process has locked, is used by the connections
+// of another file: the old one, which some program still holds. So are side files beside a
+// file that this process has just made, and beside a file that is no SQLite database, or whose
+// pages are of another size than the WAL's. Such files are set aside, renamed beside the store
+// (registry.db-wal.set-aside-YYYYMMDD-HHMMSS-PID, likewise the -shm) and never deleted, with
+// one line on standard error that says where; when they cannot be renamed the store is
+// refused. The program that holds the old file keeps its own descriptors of them and notices
+// at its next look at the path that its file has gone (FollowFile): it folds its WAL into its
+// own file (through its own descriptor, wherever that file is now), removes its side files
+// from the path when they still are its own (sets them aside when the fold was incomplete),
+// and turns SQLite's checkpoint at close off whenever its file or its side files at the path
+// are no longer its own, so that nothing is folded into, or deleted from, what is there now.
+// The same look also compares the -wal and -shm at the path with the ones the connection
+// uses: when one was deleted or replaced under running programs (SQLite warns that this
+// corrupts a database: the others keep their index elsewhere, and a write through the old one
+// overwrites what they committed), the connection is reopened on the files now at the path, so
+// that no read is staler than the look's tick and every write goes through the index that the
+// others use. What locks cannot tell is a WAL that a program killed after its file was
+// replaced left behind, unlocked: SQLite's recovery of a crashed program's own WAL looks the
+// same, and that WAL holds acknowledged writes, so it is used as SQLite uses it.
+//
+// The store's files are the user's own. The file at the path and its -wal, -shm and -journal
+// must be regular files of the user who runs the program (root may use any user's), and no
+// group and no other user may write or read them, as ssh wants of its keys: in a shared folder
+// another user could otherwise make the store or its WAL first and read or change every
+// setting, or truncate the mapped -shm and kill the program with SIGBUS. A symbolic link at the
+// path is refused. The store checks the files before it makes or writes anything, and the VFS
+// (Seam.cpp) opens each of them without following a link and checks it again with fstat on the
+// very descriptor that SQLite goes on to use. A file of the user's own that others may only
+// read (the store never made one, but the sqlite3 shell under a umask of 022 does) is mended
+// rather than refused: the working connection takes group and other rights away as it opens
+// it. A refusal is one line that names the file and what is wrong with it.
+//
 // The connection is opened on first use and kept for the life of the process; RegReconnect()
 // drops it. One mutex serialises the calls of the process's threads on it.
 #include "Store.h"
@@ -120,6 +162,11 @@ LONG Store::Fail(LONG code, std::string detail) {
 
 LONG Store::FailSqlite(SqlResult result, const char* doing) {
   const int rc = result.Code();
+  // A file of the store that the seam refused to open (StoreSeam.h) says so itself.
+  if (std::string refusal = seam::TakeRefusal(); !refusal.empty()) {
+    EndRead();
+    return Fail(ERROR_CANTOPEN, std::move(refusal));
+  }
   const LONG code = MapSqlite(rc);
   std::string detail = doing;
   detail += ": ";
@@ -150,7 +197,7 @@ void Store::SetBusyTimeout(int ms) {
 
 LONG Store::OpenNow() {
   const LONG code = Open();
-  if (code != ERROR_SUCCESS) ForgetFile(false);
+  if (code != ERROR_SUCCESS) ForgetFile();
   return code;
 }
 
@@ -167,37 +214,30 @@ Store::Identity Store::FileIdentity(const std::string& path) {
 
 bool Store::FileStillThere() const {
   struct stat st;
+  if (FStandIn) return stat(FPath.c_str(), &st) != 0 || st.st_size == 0;  // still no store
   return stat(FPath.c_str(), &st) == 0 && st.st_dev == FFileDevice && st.st_ino == FFileInode;
 }
 
 LONG Store::LookAtFile(CoarseClock::time_point now) {
   FFollowedCall = FCalls;
   FFileLooked = now;
-  if (FileStillThere()) return ERROR_SUCCESS;
-  ForgetFile(true);
+  const bool fileThere = FileStillThere();
+  if (fileThere && SideFilesStillOurs()) return ERROR_SUCCESS;
+  if (fileThere) {
+    // The same file, but its -shm or -wal at the path was deleted or replaced: the other
+    // connections now keep their WAL index (or their log) in another file than this one, and
+    // a write through the old index would overwrite what they committed. A new connection
+    // joins theirs; the handles' keys are still in this file.
+    CloseConnection();
+    ++FWrites;  // no enumeration position of the old connection holds in the new one
+  } else {
+    ForgetFile();
+  }
   return Ensure();
 }
 
-void Store::ForgetFile(bool moved) {
-  if (FDb && moved && !FReadOnly) {
-    // SQLite does not fold the WAL into a file that was moved when it closes it: done here, so
-    // that a store renamed away keeps everything written to it (as far as no other process
-    // still has the file open).
-    sqlite3_wal_checkpoint_v2(FDb, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-  }
+void Store::ForgetFile() {
   CloseConnection();
-  if (moved) {
-    // The WAL and shared-memory files at the path still belong to the old file, and SQLite
-    // would read the old file's pages from them into the file now at the path. Removed unless
-    // another process has made new ones there meanwhile (they are then other files).
-    for (const SideFile& side : FSideFiles) {
-      struct stat st;
-      if (side.device != 0 && stat(side.path.c_str(), &st) == 0 && st.st_dev == side.device &&
-          st.st_ino == side.inode)
-        unlink(side.path.c_str());
-    }
-  }
-  for (SideFile& side : FSideFiles) side = SideFile{};
   FHandles.ForEachOpen([](KeyObject& object) {
     const Access access = object.access;
     object = KeyObject{};
@@ -220,7 +260,22 @@ void Store::CloseConnection() {
     sqlite3_finalize(stmt);
     stmt = nullptr;
   }
-  CloseLog();
+  const bool known = FDb && FFileDevice != 0 && !FReadOnly;  // a reader leaves the files alone
+  const bool fileThere = !known || FileStillThere();
+  bool folded = false;
+  if (known && !fileThere) {
+    // SQLite does not fold the WAL into a file that has left the path when it closes it: done
+    // here, into the connection's own file wherever it is now, so that a store renamed away
+    // keeps everything written to it (as far as no other process still reads an older state).
+    int inLog = -1, copied = -1;
+    folded = sqlite3_wal_checkpoint_v2(FDb, "main", SQLITE_CHECKPOINT_PASSIVE, &inLog, &copied) ==
+                 SQLITE_OK &&
+             inLog == copied;
+  }
+  const bool ours = fileThere && (!known || SideFilesStillOurs());
+  if (known && !ours) sqlite3_db_config(FDb, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  // The listener's row goes only through WAL files that are still the connection's own.
+  CloseLog(ours);
   FCache.Detach();
   if (FDb) sqlite3_close_v2(FDb);
   FDb = nullptr;
@@ -233,40 +288,57 @@ void Store::CloseConnection() {
   FBatch = false;
   FBatchError = ERROR_SUCCESS;
   FSnapshots = 0;
+  FStandIn = false;
+  // The WAL and shared-memory files at the path belong to the old file, and SQLite would read
+  // the old file's pages from them into the file now at the path.
+  if (known && !fileThere) LeaveSideFiles(folded);
+  FFileDevice = 0;
+  FFileInode = 0;
+  FSideFiles = {};
 }
 
 LONG Store::Open() {
   FPath = Location();
   if (const LONG code = CheckPathLength(FPath); code != ERROR_SUCCESS) return code;
-  // Something that is not a file (a FIFO, a device, a folder, a socket) is refused before
-  // anything opens it: an open of a FIFO would wait for a writer for ever.
-  struct stat st;
-  if (stat(FPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-    return Fail(ERROR_CANTOPEN, "not a regular file");
-  std::string detail;
-  if (!MakeParentFolders(FPath, &detail)) return Fail(ERROR_CANTOPEN, detail);
-
-  // A new store file is created here, 0600 whatever the umask; SQLite gives its WAL and shared
-  // memory files the mode of the database file.
-  const int fd = open(FPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd >= 0) {
-    fchmod(fd, 0600);
-    // A WAL or shared-memory file beside a file just made belongs to a store that was deleted
-    // while a connection had it open: SQLite would read the old store's pages from it into the
-    // new one. (A process that opens the new file in the moment between the two calls would
-    // lose its own; opening takes far longer than that moment.)
-    unlink((FPath + "-wal").c_str());
-    unlink((FPath + "-shm").c_str());
-    close(fd);
-  } else if (errno != EEXIST) {
-    return Fail(ERROR_CANTOPEN, CreateFailure(FPath, errno));
+  static_cast<void>(seam::TakeRefusal());  // a refusal of another connection's open is not ours
+  bool exists = false;
+  off_t size = 0;
+  if (const LONG code = CheckFileRules(FPath, &exists, &size); code != ERROR_SUCCESS) return code;
+  // A caller that only reads: nothing is made for a missing store (no folder, no file, nothing
+  // written into an empty one), which answers as an empty store would.
+  if (!FMayCreate && (!exists || size == 0)) return OpenStandIn();
+  bool justMade = false;
+  if (!exists) {
+    std::string detail;
+    if (!MakeParentFolders(FPath, &detail)) return Fail(ERROR_CANTOPEN, detail);
+    // A new store file is created here, 0600 whatever the umask; SQLite gives its WAL and
+    // shared-memory files the mode of the database file.
+    const int fd = open(FPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) {
+      fchmod(fd, 0600);
+      close(fd);
+      justMade = true;
+    } else if (errno != EEXIST) {
+      return Fail(ERROR_CANTOPEN, CreateFailure(FPath, errno));
+    } else if (const LONG code = CheckFileRules(FPath, &exists, &size); code != ERROR_SUCCESS) {
+      return code;  // another process made it meanwhile; or another user, in a shared folder
+    }
   }
+  // A WAL or shared-memory file beside a file just made belongs to a store that was deleted
+  // while a connection had it open, and one beside a file that was put at the path may belong
+  // to the file that was there before: SQLite would read that file's pages from them into
+  // this one.
+  if (const LONG code = ClaimSideFiles(FPath, justMade); code != ERROR_SUCCESS) return code;
 
   bool isNew = false;
   if (const LONG code = Validate(FPath, &isNew); code != ERROR_SUCCESS) return code;
+  if (isNew && !FMayCreate) return OpenStandIn();
 
   // The working connection. Without write permission SQLite falls back to read-only by itself.
-  int rc = sqlite3_open_v2(FPath.c_str(), &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+  // Its opens may take group and other rights off the user's own files: it is a store.
+  const seam::MayTighten mayTighten;
+  int rc = sqlite3_open_v2(FPath.c_str(), &FDb,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
                            seam::VfsName());
   if (rc != SQLITE_OK) return FailSqlite(SqlResult(rc), "cannot open the database");
   sqlite3_extended_result_codes(FDb, 1);
@@ -274,6 +346,7 @@ LONG Store::Open() {
   FReadOnly = sqlite3_db_readonly(FDb, "main") == 1;
   // The file that the connection has, to see it replaced later, and whether it is the one in
   // which this process met damage.
+  struct stat st;
   if (stat(FPath.c_str(), &st) != 0)
     return Fail(ERROR_CANTOPEN, "the file went away while it was opened");
   FFileDevice = st.st_dev;
@@ -339,6 +412,19 @@ LONG Store::Open() {
     FCallLocks = FCache.Watch() ? FCache.Watch()->writeLocks : 0;
   }
   SetUpLog();
+  return ERROR_SUCCESS;
+}
+
+LONG Store::OpenStandIn() {
+  if (const int rc =
+          sqlite3_open_v2(":memory:", &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+      rc != SQLITE_OK)
+    return FailSqlite(SqlResult(rc), "cannot open an empty store in memory");
+  if (const LONG code = CreateSchema(); code != ERROR_SUCCESS) return code;
+  if (const LONG code = Prepare(); code != ERROR_SUCCESS) return code;
+  if (const LONG code = SetUpFolding(); code != ERROR_SUCCESS) return code;
+  FStandIn = true;
+  FReadOnly = true;
   return ERROR_SUCCESS;
 }
 

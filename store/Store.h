@@ -58,10 +58,10 @@
 //
 // The cache also steps aside, asking the database as before, while a fault of the test seam
 // is armed and for a store file opened read-only; it never serves a file that the path no
-// longer names (the path is compared with the open file at most once per tick of the coarse
-// clock, a few milliseconds, the one system call a hit may make); everything goes with the
-// connection (reconnecting, another location); and past 48 MiB of answers (some 400,000
-// values with their names and short data) it starts again from nothing.
+// longer names (the path, its -wal and its -shm are compared with the open files at most once
+// per tick of the coarse clock, a few milliseconds: the system calls a hit may make);
+// everything goes with the connection (reconnecting, another location); and past 48 MiB of
+// answers (some 400,000 values with their names and short data) it starts again from nothing.
 #pragma once
 
 #include <array>
@@ -398,13 +398,15 @@ class Store {
   // Closes the connection; its handles become invalid.
   void Close();
   // Reconnects when the file behind the connection is no longer the file at the store's path
-  // (deleted, renamed away, replaced): at most one look at the path per API call, made where
-  // a write transaction or a read span begins. A write always looks, so that it reaches the
-  // file at the path; reads look when the last look is older than a read span (2 ms by the
-  // coarse clock, so at most one of its ticks), the same delay within which a span may show
-  // an older state (a stat costs a good part of a short read). Handles opened in the old file stay
-  // valid as handles, but their keys are gone with it (GoneKey). Nothing happens inside a batch or
-  // a snapshot, whose state is the old file's until they end.
+  // (deleted, renamed away, replaced), or its -wal or -shm at the path are no longer the ones
+  // the connection uses: at most one look at the path per API call, made where a write
+  // transaction or a read span begins. A write always looks, so that it reaches the file at
+  // the path through the WAL index that every other connection uses; reads look when the last
+  // look is older than a read span (2 ms by the coarse clock, so at most one of its ticks), the
+  // same delay within which a span may show an older state (three stats cost a good part of a
+  // short read). Handles opened in the old file stay valid as handles, but their keys are gone
+  // with it (GoneKey); after new side files, the keys are still there. Nothing happens inside a
+  // batch or a snapshot, whose state is the old file's until they end.
   LONG FollowFile(FileLook look) {
     // Most calls are reads within a read span of the last look: decided here, without a call.
     if (!FDb || FBatch || FSnapshots > 0 || FFollowedCall == FCalls) return ERROR_SUCCESS;
@@ -414,6 +416,8 @@ class Store {
   }
   // Whether the file at the path is still the one behind the connection.
   bool FileStillThere() const;
+  // And its -wal and -shm at the path still the connection's.
+  bool FilesStillOurs() const { return FileStillThere() && SideFilesStillOurs(); }
   // FollowFile's look at the path, at `now`.
   LONG LookAtFile(CoarseClock::time_point now);
 
@@ -436,6 +440,14 @@ class Store {
   // The file chosen by RegSetLocation (empty: VELLUM_REGISTRY or the default path). Closes the
   // connection when it names another file than the one open.
   void ChooseLocation(std::string path);
+  // RegAllowStoreCreation: whether an open may make a store (its folders, its file, or a store
+  // in an empty file). Without, a missing store reads as an empty one: the connection is then
+  // to an empty store in memory, read-only (StandIn), until a store appears at the path.
+  void AllowCreation(bool allowed) {
+    if (allowed != FMayCreate && FStandIn) Close();  // the next call makes the store or stands in
+    FMayCreate = allowed;
+  }
+  bool StandIn() const { return FStandIn; }
   bool ReadOnly() const { return FReadOnly; }
   // How this store's names are folded for lookup (Names.h, Folding.cpp).
   FoldRule Folding() const { return FFolding; }
@@ -636,12 +648,30 @@ class Store {
   // Ensure() when the database is not open.
   LONG OpenNow();
   LONG Open();
-  // Closes the connection and nothing else: the handles stay as they are.
+  // Closes the connection and nothing else: the handles stay as they are. When the file has
+  // left the path, what its WAL holds is folded into it (through the connection's own
+  // descriptor, wherever the file is now) and its WAL files leave the path (LeaveSideFiles);
+  // when the file or its WAL files at the path are no longer the connection's, SQLite's own
+  // checkpoint at close is turned off, so that nothing is folded into, or removed from, what
+  // is at the path now.
   void CloseConnection();
   // Closes the connection but keeps the handles, whose keys are gone with the file.
-  // `moved`: the file at the path is no longer the connection's.
-  void ForgetFile(bool moved);
+  void ForgetFile();
+  // Refuses a path that is a symbolic link or a file of the store that breaks the rule for its
+  // files (seam::FileRuleBroken), before anything is made or written. *exists, *size: the file.
+  LONG CheckFileRules(const std::string& path, bool* exists, off_t* size);
+  // Sets aside the -wal and -shm at the path when they belong to another file than the one
+  // there (the essay at the top of Store.cpp), before SQLite reads anything through them.
+  // `justMade`: this process has just made the file.
+  LONG ClaimSideFiles(const std::string& path, bool justMade);
+  // Whether the -wal and -shm at the path are still the ones this connection uses.
+  bool SideFilesStillOurs() const;
+  // The connection's WAL files, while still at the path, once its file has left it: removed
+  // when `everythingInFile`, set aside otherwise.
+  void LeaveSideFiles(bool everythingInFile);
   LONG Validate(const std::string& path, bool* isNew);
+  // Open() when no store is at the path and none may be made.
+  LONG OpenStandIn();
   struct Examined {
     int rc = 0;
     std::string error;
@@ -665,7 +695,9 @@ class Store {
   // process commits.
   void SetUpLog();
   void SetUpCursor();
-  void CloseLog();
+  // `mayWrite`: the connection's files are still the ones at the path, so that taking this
+  // process's row out of `listeners` writes into its own file.
+  void CloseLog(bool mayWrite);
   // Whether this process has its row in `listeners`, which makes every writer log; Listen()
   // adds it (and takes out the rows of processes that are gone).
   bool Listening() const;
@@ -685,6 +717,8 @@ class Store {
   sqlite3* FDb = nullptr;                 // the connection; null while Closed
   std::string FPath;                      // the file the connection has, or had last
   std::string FChosenPath;                // set by RegSetLocation; empty: StorePath()
+  bool FMayCreate = true;                 // RegAllowStoreCreation
+  bool FStandIn = false;                  // the connection is to an empty store in memory
   bool FReadOnly = false;                 // the file opened read-only: every write is refused
   FoldRule FFolding = FoldRule::Letters;  // the rule of the open store
   // The change log (ChangeLog.cpp): whether the store has one, the last entry read, and the

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "Schema.h"
 #include "Store.h"
@@ -208,7 +210,8 @@ LONG Store::Validate(const std::string& path, bool* isNew) {
   // file is then briefly shorter than its header says, and only SQLite, which takes the
   // locks, can judge it. A verdict of our own is kept only for a store that nobody uses.
   const auto untouched = [&] { return quiet && Quiet(path) && StampOf(path) == before; };
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // never waits on a FIFO
+  // Never waits on a FIFO, never follows a link.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
   if (fd < 0) return Fail(ERROR_CANTOPEN, "cannot open the file: " + ErrnoText(errno));
   struct stat st;
   unsigned char header[100];
@@ -260,8 +263,10 @@ LONG Store::Validate(const std::string& path, bool* isNew) {
 Store::Examined Store::Examine(const std::string& name, bool uri, int busyMs) {
   Examined result;
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READONLY | (uri ? SQLITE_OPEN_URI : 0),
-                           seam::VfsName());
+  int rc =
+      sqlite3_open_v2(name.c_str(), &db,
+                      SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW | (uri ? SQLITE_OPEN_URI : 0),
+                      seam::VfsName());
   if (rc == SQLITE_OK) {
     sqlite3_busy_timeout(db, busyMs);
     // One read transaction for all four answers: another process may be setting the store up
@@ -297,6 +302,8 @@ Store::Examined Store::Examine(const std::string& name, bool uri, int busyMs) {
 LONG Store::Classify(const Examined& found, bool* isNew) {
   *isNew = false;
   if (found.rc != SQLITE_OK) {
+    if (std::string refusal = seam::TakeRefusal(); !refusal.empty())
+      return Fail(ERROR_CANTOPEN, std::move(refusal));
     // An error of SQLite's own (no such table, malformed schema) means a damaged file too.
     const LONG code = (found.rc & 0xff) == SQLITE_ERROR ? ERROR_BADDB : MapSqlite(found.rc);
     return Fail(code, "the database cannot be read: " + found.error);
@@ -319,6 +326,198 @@ LONG Store::Classify(const Examined& found, bool* isNew) {
   if (!found.mismatch.empty())
     return Fail(ERROR_BADDB, "the store's tables do not match: " + found.mismatch);
   return ERROR_SUCCESS;
+}
+
+
+namespace {
+
+// SQLite's locks, as its Unix VFS takes them (fcntl locks on bytes of the files): a connection
+// in WAL mode holds a read lock in the database file's shared range from its first read until
+// it closes, and one on the -shm file's "dead man switch" byte for as long as it has the index
+// mapped, which it takes only after the first.
+constexpr off_t DbLocksStart = 0x40000000, DbLocksLength = 512;  // pending, reserved, shared
+constexpr off_t ShmLocksStart = 120, ShmLocksLength = 9;         // the eight locks and the switch
+
+// Whether another process holds a lock on these bytes of the open file.
+bool LockedByOthers(int fd, off_t start, off_t length) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = start;
+  lock.l_len = length;
+  return fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+}
+
+// Up to `size` bytes from the start of a file, without following a link; -1 when it cannot be
+// opened. `fd`, when given, receives the open descriptor, which the caller closes.
+ssize_t ReadStart(const std::string& path, unsigned char* buffer, size_t size, int* fd = nullptr) {
+  const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (file < 0) return -1;
+  const ssize_t got = pread(file, buffer, size, 0);
+  if (fd)
+    *fd = file;
+  else
+    close(file);
+  return got < 0 ? 0 : got;
+}
+
+uint32_t PageSizeAt(const unsigned char* p) {
+  const uint32_t size = BigEndian(p, 2);
+  return size == 1 ? 65536 : size;
+}
+
+// Renames `file` beside itself to a name of its own that no file has yet: FILE.set-aside-
+// YYYYMMDD-HHMMSS-PID, with -N added when that is taken. The new name, or empty with *err set.
+std::string SetAside(const std::string& file, int* err) {
+  char stamp[32];
+  const time_t now = time(nullptr);
+  tm utc{};
+  gmtime_r(&now, &utc);
+  strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+  const std::string base = file + ".set-aside-" + stamp + "-" + std::to_string(getpid());
+  for (int n = 0; n < 1000; ++n) {
+    const std::string name = n == 0 ? base : base + "-" + std::to_string(n);
+    // A hard link never replaces a file; the old name goes once the new one holds the file.
+    if (link(file.c_str(), name.c_str()) == 0) {
+      if (unlink(file.c_str()) == 0) return name;
+      *err = errno;
+      unlink(name.c_str());
+      return {};
+    }
+    if (errno == EEXIST) continue;
+    if (errno != EPERM && errno != ENOTSUP && errno != EXDEV && errno != EMLINK) {
+      *err = errno;
+      return {};
+    }
+    // A file system without hard links: a rename to a name that was free a moment ago.
+    struct stat st;
+    if (lstat(name.c_str(), &st) == 0) continue;
+    if (rename(file.c_str(), name.c_str()) == 0) return name;
+    *err = errno;
+    return {};
+  }
+  *err = EEXIST;
+  return {};
+}
+
+}  // namespace
+
+LONG Store::CheckFileRules(const std::string& path, bool* exists, off_t* size) {
+  *exists = false;
+  *size = 0;
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0) {
+    // Something that is not a file (a FIFO, a device, a folder, a socket, or a link to one) is
+    // refused before anything opens it: an open of a FIFO would wait for a writer for ever.
+    struct stat target;
+    const bool link = S_ISLNK(st.st_mode);
+    if (link ? stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode) : !S_ISREG(st.st_mode))
+      return Fail(ERROR_CANTOPEN, "not a regular file");
+    if (link) return Fail(ERROR_CANTOPEN, path + " is a symbolic link");
+    *exists = true;
+    *size = st.st_size;
+  }
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    const std::string file = path + suffix;
+    if (lstat(file.c_str(), &st) != 0) continue;
+    bool tighten = false;  // the seam mends the user's own file as it opens it
+    const char* wrong = S_ISLNK(st.st_mode) ? "is a symbolic link"
+                                            : seam::FileRuleBroken(st, &tighten);
+    if (wrong) return Fail(ERROR_CANTOPEN, file + " " + wrong);
+  }
+  return ERROR_SUCCESS;
+}
+
+LONG Store::ClaimSideFiles(const std::string& path, bool justMade) {
+  const std::string wal = path + "-wal", shm = path + "-shm";
+  struct stat st;
+  const bool hasWal = lstat(wal.c_str(), &st) == 0, hasShm = lstat(shm.c_str(), &st) == 0;
+  if (!hasWal && !hasShm) return ERROR_SUCCESS;  // the usual case of a store that nobody uses
+
+  // The -shm's locks first, then the file's: a connection takes its lock on the file before it
+  // maps the index, and lets the index go before the file, so an index found in use by a
+  // connection of this file is seen with the file's lock still held.
+  bool shmInUse = false;
+  if (hasShm) {
+    int shmFd = -1;
+    unsigned char none[1];
+    if (ReadStart(shm, none, 0, &shmFd) >= 0) {
+      shmInUse = LockedByOthers(shmFd, ShmLocksStart, ShmLocksLength);
+      close(shmFd);
+    }
+  }
+  unsigned char dbHeader[100], walHeader[32];
+  int dbFd = -1;
+  const ssize_t dbGot = ReadStart(path, dbHeader, sizeof dbHeader, &dbFd);
+  // Another process has this very file open: they are its files (and while it folds its WAL
+  // into the file, the file's header may be briefly anything).
+  const bool fileInUse = dbFd >= 0 && LockedByOthers(dbFd, DbLocksStart, DbLocksLength);
+  if (dbFd >= 0) close(dbFd);
+  if (fileInUse) return ERROR_SUCCESS;
+
+  std::string reason;
+  const bool isDb = dbGot >= 100 && std::memcmp(dbHeader, "SQLite format 3", 16) == 0;
+  const ssize_t walGot = hasWal ? ReadStart(wal, walHeader, sizeof walHeader) : 0;
+  const bool isWal = walGot == 32 && (BigEndian(walHeader, 4) | 1) == 0x377f0683;
+  if (justMade)
+    reason = "the store file was just made";
+  else if (dbGot > 0 && !isDb)
+    reason = "the file at the path is no SQLite database";
+  else if (isDb && isWal && BigEndian(walHeader + 8, 4) != PageSizeAt(dbHeader + 16))
+    reason = "they hold pages of " + std::to_string(BigEndian(walHeader + 8, 4)) +
+             " bytes, and the file's are " + std::to_string(PageSizeAt(dbHeader + 16));
+  else if (shmInUse)
+    reason = "programs that have another file open use them";
+  if (reason.empty()) return ERROR_SUCCESS;
+
+  std::string moved;
+  for (const std::string* file : {&wal, &shm}) {
+    if (lstat(file->c_str(), &st) != 0) continue;
+    int err = 0;
+    const std::string name = SetAside(*file, &err);
+    if (name.empty())
+      return Fail(ERROR_CANTOPEN, *file + " belongs to another file than " + path + " (" + reason +
+                                      ") and cannot be set aside: " + ErrnoText(err));
+    moved += (moved.empty() ? "" : ", ") + *file + " as " + name;
+  }
+  std::fprintf(stderr,
+               "vellum: the WAL files beside %s belonged to another file (%s); set aside, "
+               "unused: %s\n",
+               path.c_str(), reason.c_str(), moved.c_str());
+  return ERROR_SUCCESS;
+}
+
+bool Store::SideFilesStillOurs() const {
+  for (const SideFile& side : FSideFiles) {
+    if (side.device == 0) continue;
+    struct stat st;
+    if (stat(side.path.c_str(), &st) != 0 || st.st_dev != side.device || st.st_ino != side.inode)
+      return false;
+  }
+  return true;
+}
+
+void Store::LeaveSideFiles(bool everythingInFile) {
+  std::string moved;
+  for (const SideFile& side : FSideFiles) {
+    struct stat st;
+    if (side.device == 0 || lstat(side.path.c_str(), &st) != 0 || st.st_dev != side.device ||
+        st.st_ino != side.inode)
+      continue;  // another process set them aside or made new ones: those are not ours
+    if (everythingInFile) {
+      unlink(side.path.c_str());
+      continue;
+    }
+    int err = 0;
+    const std::string name = SetAside(side.path, &err);
+    moved += (moved.empty() ? "" : ", ") + side.path +
+             (name.empty() ? " could not be set aside: " + ErrnoText(err) : " as " + name);
+  }
+  if (!moved.empty())
+    std::fprintf(stderr,
+                 "vellum: the store file %s left the path before its WAL was folded into it; "
+                 "its WAL files were set aside: %s\n",
+                 FPath.c_str(), moved.c_str());
 }
 
 }  // namespace vcl::regapi::store

@@ -7,6 +7,9 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+
+#include <sys/stat.h>
 
 namespace vcl::regapi::seam {
 
@@ -71,5 +74,31 @@ class ScopedFault {
 
 // The name of the VFS that the store opens its database with (registering it on first use).
 const char* VfsName();
+
+// The rule for the store's files (the database, its -wal, -shm and -journal), the one that ssh
+// applies to its keys: a regular file of the user who runs the program (root may use any
+// user's) that no group and no other user may write or read. Null when `st` keeps the rule;
+// otherwise what is wrong ("belongs to another user", "can be written by others", "can be read
+// by others"). *tighten: the file is the user's own and others may only read it, which the
+// store mends by taking their rights away rather than refusing it (nothing ever made the
+// store's files so, but a shell's umask makes a file for the store so).
+const char* FileRuleBroken(const struct stat& st, bool* tighten);
+
+// Every file of the database that SQLite opens through the VFS (the database, its WAL, its
+// shared-memory index and its journal) is opened without following a symbolic link, and the
+// rule above is checked with fstat on the very descriptor that SQLite then uses; a file that
+// breaks it is closed again and the open fails. The refusal ("PATH belongs to another user")
+// is kept for the thread until taken; empty when there was none.
+std::string TakeRefusal();
+// While one lives, the opens of this thread may mend the user's own file that others may read
+// (fchmod on the descriptor). The store holds one while its working connection opens: only a
+// file found to be a store is mended, never one that is only being examined.
+class MayTighten {
+ public:
+  MayTighten();
+  ~MayTighten();
+  MayTighten(const MayTighten&) = delete;
+  MayTighten& operator=(const MayTighten&) = delete;
+};
 
 }  // namespace vcl::regapi::seam

@@ -230,6 +230,17 @@ LONG RegOpenStore();
 // On Windows: ERROR_NOT_SUPPORTED. RegLocation() names the file.
 LONG RegSetLocation(std::string_view path);
 
+// Store only: whether opening the store may make it. Allowed (the default), a missing store is
+// made on first use, as RegSetLocation says. Not allowed, for a caller that only reads, nothing
+// is made or written for a missing file (nor its missing folders) or an empty one: the store
+// reads as an empty registry (its roots, no keys: every key is missing, ERROR_FILE_NOT_FOUND),
+// every write is refused, and RegOpenStore and RegCheckStore fail with ERROR_FILE_NOT_FOUND,
+// RegErrorText saying "no store at PATH". Takes effect at the next open (RegReconnect,
+// RegSetLocation, or a first call); allowing creation again ends that empty registry, whose
+// handles become invalid. On Windows: ERROR_SUCCESS, and nothing changes, since the registry
+// always exists.
+LONG RegAllowStoreCreation(bool allowed);
+
 // Releases the process's connection to the registry; the next call opens it again, reading
 // VELLUM_REGISTRY anew (a file chosen with RegSetLocation stays chosen). Open handles become
 // invalid. Tests use it to move to a fresh store.

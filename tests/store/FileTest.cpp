@@ -151,6 +151,44 @@ void MakeForeignDatabase(const fs::path& path) {
   sqlite3_close(db);
 }
 
+// A caller that only reads (RegAllowStoreCreation(false)) makes no store: a missing one or an
+// empty file reads as an empty registry, refuses writes, and is "no store" to the check; once
+// creation is allowed again the store is made as before.
+TEST(StoreFileModes, ACallerThatOnlyReadsMakesNoStore) {
+  vellum_test::TempDir dir;
+  const fs::path missing = dir.Path() / "typo" / "registry.db", empty = dir.Path() / "empty.db";
+  WriteFile(empty, "");
+  for (const fs::path& file : {missing, empty}) {
+    SCOPED_TRACE(file.string());
+    ASSERT_EQ(RegAllowStoreCreation(false), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetLocation(file.string()), ERROR_SUCCESS);
+    Key root;
+    EXPECT_EQ(Open(CurrentUser(), "", &root, Access::Read), ERROR_SUCCESS) << "a root is there";
+    EXPECT_EQ(SubKeyNames(root.get()), std::vector<std::string>{});
+    Key key;
+    EXPECT_EQ(Open(CurrentUser(), "Software", &key, Access::Read), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegCreateKey(CurrentUser(), "Software", Access::All, key.out()), ERROR_ACCESS_DENIED);
+    std::vector<std::string> problems;
+    EXPECT_EQ(RegCheckStore(&problems), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(problems, std::vector<std::string>{"no store at " + file.string()});
+    EXPECT_EQ(RegOpenStore(), ERROR_FILE_NOT_FOUND);
+    if (file == missing)
+      EXPECT_FALSE(fs::exists(missing.parent_path())) << "no folder made";
+    else
+      EXPECT_EQ(fs::file_size(empty), 0u) << "nothing written into the empty file";
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+      EXPECT_FALSE(fs::exists(file.string() + suffix)) << suffix;
+
+    root.Reset();
+    ASSERT_EQ(RegAllowStoreCreation(true), ERROR_SUCCESS);
+    EXPECT_EQ(RegCreateKey(CurrentUser(), "Software", Access::All, key.out()), ERROR_SUCCESS);
+    key.Reset();
+    EXPECT_EQ(RegOpenStore(), ERROR_SUCCESS);
+  }
+  ASSERT_EQ(RegSetLocation(""), ERROR_SUCCESS);
+  EXPECT_GT(fs::file_size(empty), 0u);
+}
+
 TEST(DamagedStore, IsReportedAndNeverWritten) {
   const BadFile cases[] = {
       {"random bytes",

@@ -449,8 +449,11 @@ TEST(StorePathText, SaysWhatIsWrong) {
        ERROR_CANTOPEN, "the folder " + closed.string() + " cannot be written", "read-only"},
       {"an existing store in a folder that cannot be written", own.string(), ERROR_CANTOPEN,
        "the folder " + closed.string() + " cannot be written", "read-only"},
+      // Root's store is another user's to nobody, and refused as such before any open.
       {"a store that cannot be read", unreadable.string(), ERROR_CANTOPEN,
-       "cannot open the file: Permission denied", "folder"},
+       root ? unreadable.string() + " belongs to another user"
+            : "cannot open the file: Permission denied",
+       "folder"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

@@ -6,7 +6,8 @@
 //   store_worker deletetree PATH   deletes the key PATH with everything below it
 //   store_worker serve            keeps its connection open and, for each line PATH read from
 //                                 standard input, creates that key and answers with a line
-//                                 holding the error code (0 for success)
+//                                 holding the error code (0 for success); a line ?PATH opens
+//                                 the key for reading instead (2: it does not exist)
 //   store_worker INDEX COUNT      one of the processes of the multi-process test. Writes COUNT
 //   values into a key of its own and COUNT
 // into a key that every worker writes, reads its own values back as it goes, and reads the
@@ -75,7 +76,10 @@ int main(int argc, char** argv) {
       std::string path = line;
       while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
       HKEY key = nullptr;
-      const LONG code = RegCreateKey(RootHandle(Root::CurrentUser), path, Access::All, &key);
+      const LONG code =
+          !path.empty() && path[0] == '?'
+              ? RegOpenKey(RootHandle(Root::CurrentUser), path.substr(1), Access::Read, &key)
+              : RegCreateKey(RootHandle(Root::CurrentUser), path, Access::All, &key);
       RegCloseKey(key);
       std::printf("%d\n", static_cast<int>(code));
       std::fflush(stdout);

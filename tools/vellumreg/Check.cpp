@@ -18,6 +18,10 @@ int Check(const Args& args, std::ostream& out, std::ostream& err) {
     out << "ok\n";
     return 0;
   }
+  if (rc == regapi::ERROR_FILE_NOT_FOUND) {  // nothing was made for a missing store
+    err << "vellumreg: no store at " << regapi::RegLocation() << "\n";
+    return 1;
+  }
   if (rc == regapi::ERROR_NOT_SUPPORTED)
     return Fail(err, "check",
                 "the check exists only for the embedded store, not for the Windows registry");

@@ -70,6 +70,14 @@ int RunVerb(Args args, std::ostream& out, std::ostream& err) {
     return 0;
   }
   const Args rest(args.begin() + 1, args.end());
+  // The verbs that only read never make a store (nor its folders, nor a store in an empty
+  // file): a missing store answers as one without the key.
+  const bool onlyReads = verb == "query" || verb == "export" || verb == "compare" ||
+                         verb == "check";
+  struct CreationAllowed {
+    explicit CreationAllowed(bool allowed) { vcl::regapi::RegAllowStoreCreation(allowed); }
+    ~CreationAllowed() { vcl::regapi::RegAllowStoreCreation(true); }
+  } creation(!onlyReads);
   if (verb == "query") return Query(rest, out, err);
   if (verb == "add") return Add(rest, out, err);
   if (verb == "delete") return Delete(rest, out, err);

@@ -274,6 +274,8 @@ LONG RegOpenStore() { return ERROR_SUCCESS; }
 
 LONG RegSetLocation(std::string_view) { return ERROR_NOT_SUPPORTED; }
 
+LONG RegAllowStoreCreation(bool) { return ERROR_SUCCESS; }
+
 // The process holds no connection of its own to the Win32 registry: nothing to release, and
 // open handles stay valid.
 void RegReconnect() {}

@@ -262,5 +262,52 @@ TEST_F(StoreFileTest, CheckNamesNamesThatKeepAStoreOnTheEarlierRule) {
   EXPECT_EQ(run.status, 0) << run.err;
 }
 
+// The verbs that only read never make a store: not for a path whose folders are missing (a
+// typing error), and not in an empty file. check says that there is none; the others answer
+// as they do for a missing key in a store.
+TEST_F(StoreFileTest, VerbsThatOnlyReadMakeNoStore) {
+  // What the verbs say in a store that holds nothing of the current user's.
+  const std::string reference = File("reference.db");
+  ASSERT_EQ(Run(ProgramCommand({"--store", reference, "add", "HKLM\\Software\\Seeded"})).status, 0);
+  const std::string missing = File("TYPO") + "/registry.db", empty = File("empty.db");
+  WriteFile(empty, "");
+  const std::string out = File("out.reg");
+  const std::vector<std::vector<std::string>> verbs = {
+      {"query", "HKCU"},
+      {"query", "HKCU\\Software\\Absent", "-s"},
+      {"export", "HKCU\\Software\\Absent", out},
+      {"compare", "HKCU\\Software\\Absent", "HKCU\\Software\\Other"},
+      {"check"},
+  };
+  for (const std::string& store : {missing, empty}) {
+    for (const auto& verb : verbs) {
+      SCOPED_TRACE(store + ": " + verb[0] + (verb.size() > 1 ? " " + verb[1] : ""));
+      std::vector<std::string> words = {"--store", store};
+      words.insert(words.end(), verb.begin(), verb.end());
+      const ToolRun run = Run(ProgramCommand(words));
+      if (verb[0] == "check") {
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "vellumreg: no store at " + store + "\n");
+      } else {
+        words[1] = reference;
+        const ToolRun inStore = Run(ProgramCommand(words));
+        EXPECT_EQ(run.status, inStore.status) << run.err;
+        EXPECT_EQ(run.out, inStore.out);
+        EXPECT_EQ(run.err, inStore.err);
+      }
+      EXPECT_FALSE(std::filesystem::exists(File("TYPO"))) << "no folder made";
+      EXPECT_EQ(std::filesystem::file_size(empty), 0u) << "nothing written into the empty file";
+      for (const char* suffix : {"-wal", "-shm", "-journal"})
+        EXPECT_FALSE(std::filesystem::exists(empty + suffix)) << suffix;
+      EXPECT_FALSE(std::filesystem::exists(out));
+    }
+  }
+  // A verb that writes still makes the store.
+  const ToolRun add = Run(ProgramCommand({"--store", missing, "add", "HKCU\\Software\\New"}));
+  EXPECT_EQ(add.status, 0) << add.err;
+  EXPECT_TRUE(std::filesystem::exists(missing));
+}
+
 }  // namespace
 }  // namespace vellumreg_test
