@@ -170,12 +170,14 @@ void TMemo::TMemoStrings::Clear() {
     Changed();
     return;
   }
+  const bool viewing = FViewing;
   if (FViewing) {
     FViewing = false;
     FOwner.ShowLineView(nullptr);
   }
   FStore.reset();
   FEdit.Clear();
+  if (viewing) FOwner.Change();
 }
 
 void TMemo::TMemoStrings::SetUpdateState(bool Updating) {
@@ -191,7 +193,9 @@ void TMemo::TMemoStrings::SetUpdateState(bool Updating) {
 }
 
 void TMemo::TMemoStrings::Changed() {
-  if (FViewing && UpdateCount() == 0) FOwner.LineViewChanged();
+  if (!FViewing || UpdateCount() > 0) return;
+  FOwner.LineViewChanged();
+  FOwner.Change();
 }
 
 void TMemo::TMemoStrings::EndRefill() {
@@ -202,14 +206,15 @@ void TMemo::TMemoStrings::EndRefill() {
       FOwner.ShowLineView(FStore.get());
     }
     FOwner.LineViewChanged();
-    return;
+  } else {
+    if (FViewing) {
+      FViewing = false;
+      FOwner.ShowLineView(nullptr);
+    }
+    const std::unique_ptr<TLineStore> lines = std::move(FStore);
+    FOwner.SetEditLines(*lines);
   }
-  if (FViewing) {
-    FViewing = false;
-    FOwner.ShowLineView(nullptr);
-  }
-  const std::unique_ptr<TLineStore> lines = std::move(FStore);
-  FOwner.SetEditLines(*lines);
+  FOwner.Change();  // once for the whole refill
 }
 
 }  // namespace vcl

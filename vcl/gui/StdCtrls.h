@@ -152,11 +152,14 @@ class TMemo : public TWinControl {
   static std::string WithLineBreaks(const std::string& Text, const char* Break);
   // The window system's part of the lines. Whether the edit control's window exists; the
   // control's text made Lines in one call; the view shown over Lines (Lines null: hidden, the
-  // edit control shown again), and told that its lines changed.
+  // edit control shown again), and told that its lines changed. None of these calls OnChange.
   bool HasEditWindow() const;
   void SetEditLines(const TLineStore& Lines);
   void ShowLineView(const TLineStore* Lines);
   void LineViewChanged();
+  // OnChange, for the changes that the edit control does not tell: its text set in one call,
+  // the lines of the view.
+  void Change();
   std::unique_ptr<TEditLines> FEditLines;
   std::unique_ptr<TMemoStrings> FLines;
   std::unique_ptr<TMemoLineView> FView;

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -258,7 +259,13 @@ void TMemo::SetText(const std::string& Value) {
 bool TMemo::HasEditWindow() const { return MemoWidget(this) != nullptr; }
 
 void TMemo::SetEditLines(const TLineStore& Lines) {
-  if (MemoWidget(this)) MemoWidget(this)->setPlainText(ToQString(Lines.Joined("\n")));
+  if (!MemoWidget(this)) return;
+  const QSignalBlocker quiet(MemoWidget(this));
+  MemoWidget(this)->setPlainText(ToQString(Lines.Joined("\n")));
+}
+
+void TMemo::Change() {
+  if (FOnChange) Dispatch(this, [&] { FOnChange(this); });
 }
 
 void TMemo::ShowLineView(const TLineStore* Lines) {
@@ -271,7 +278,10 @@ void TMemo::ShowLineView(const TLineStore* Lines) {
     return;
   }
   if (!memo) return;
-  memo->clear();
+  {
+    const QSignalBlocker quiet(memo);
+    memo->clear();
+  }
   FView = std::make_unique<TMemoLineView>(memo, *Lines);
   QAbstractScrollArea* area = FView->Area();
   const bool focused = memo->hasFocus();

@@ -665,6 +665,11 @@ void TMemo::SetEditLines(const TLineStore& Lines) {
   FEditLines->TextChanged();
 }
 
+// A multi-line edit control tells no change of its whole text (WM_SETTEXT).
+void TMemo::Change() {
+  if (FOnChange) Dispatch(this, [&] { FOnChange(this); });
+}
+
 void TMemo::ShowLineView(const TLineStore* Lines) {
   HWND memo = HandleOf(this);
   if (!Lines) {
