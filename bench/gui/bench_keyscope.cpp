@@ -234,6 +234,7 @@ BENCHMARK_CAPTURE(BM_DisplayRegistry, deep_10000_keys_of_10, "Bench\\Deep")
 // Each memo row in a child process of this program, one after the other.
 int RunMemoRows() {
   int status = 0;
+  std::fflush(stdout);  // what this process printed comes before the rows
   for (const keyscope_bench::TMemoRow& row : keyscope_bench::kMemoRows) {
     std::string program = "/proc/self/exe", option = std::string("--memo=") + row.Name;
     char* args[] = {program.data(), option.data(), nullptr};

@@ -25,6 +25,7 @@ namespace {
 // Each memo row in a child process of this program, one after the other.
 int RunMemoRows(const char* Program) {
   int status = 0;
+  std::fflush(stdout);  // what this process printed comes before the rows
   for (const keyscope_bench::TMemoRow& row : keyscope_bench::kMemoRows) {
     const std::string option = std::string("--memo=") + row.Name;
     const char* args[] = {Program, option.c_str(), nullptr};
