@@ -48,8 +48,24 @@ void TVellum::SetStrings(const std::string& AName, const vcl::TStrings& AValue) 
   FRegistry->WriteString(value.Ident, AValue.CommaText());
 }
 
+// AValue in one update while it is refilled: a list shown on the screen (a memo's lines) is
+// redrawn once, at the end, and not after every line of a dump of millions.
+class TVellum::TRefill {
+ public:
+  explicit TRefill(vcl::TStrings& AValue) : FValue(AValue) {
+    FValue.BeginUpdate();
+    FValue.Clear();
+  }
+  ~TRefill() { FValue.EndUpdate(); }
+  TRefill(const TRefill&) = delete;
+  TRefill& operator=(const TRefill&) = delete;
+
+ private:
+  vcl::TStrings& FValue;
+};
+
 void TVellum::GetStrings(const std::string& AName, vcl::TStrings& AValue) {
-  AValue.Clear();
+  const TRefill refill(AValue);
   TOpenedValue value(*FRegistry);
   OpenValue(value, AName, TLookUp::Size);
   if (value) LinesOf(value, AValue);
@@ -57,7 +73,7 @@ void TVellum::GetStrings(const std::string& AName, vcl::TStrings& AValue) {
 
 void TVellum::GetStrings(const std::string& AKey, const std::string& AIdent,
                          vcl::TStrings& AValue) {
-  AValue.Clear();
+  const TRefill refill(AValue);
   TOpenedValue value(*FRegistry);
   OpenKeyValue(value, AKey, AIdent, TLookUp::Size);
   if (value) LinesOf(value, AValue);
@@ -111,21 +127,23 @@ void TVellum::DumpBinary(const TOpenedValue& Value, vcl::TStrings& AValue) {
 // the bytes in groups of four padded to 38 characters, then the bytes as characters between
 // two asterisks (20 to 127 as themselves, everything else as ".").
 void TVellum::DumpLine(vcl::TStrings& AValue, const uint8_t* Bytes, int32_t Offset, int32_t Count) {
+  // Put together in place: a 64 MiB value is four million lines.
   const uint8_t* line = Bytes + Offset;
-  std::string hex;
-  hex.reserve(HexColumnWidth);
+  char text[4 + HexColumnWidth + 2 + BytesPerLine];
+  char* out = text;
+  for (int shift = 12; shift >= 0; shift -= 4) *out++ = HexDigits[(Offset >> shift) & 0x0F];
+  char* const hexEnd = out + HexColumnWidth;
   for (int32_t i = 0; i < Count; ++i) {
-    if (i % 4 == 0) hex += ' ';
-    hex += ByteToHex(line[i]);
+    if (i % 4 == 0) *out++ = ' ';
+    *out++ = HexDigits[line[i] >> 4];
+    *out++ = HexDigits[line[i] & 0x0F];
   }
-  std::string text = LongToHex(static_cast<uint32_t>(Offset)).substr(4);
-  text.reserve(4 + HexColumnWidth + 2 + static_cast<size_t>(Count));
-  text += PadRight(hex, HexColumnWidth);
-  text += '*';
+  while (out < hexEnd) *out++ = ' ';
+  *out++ = '*';
   for (int32_t i = 0; i < Count; ++i)
-    text += (line[i] >= 20 && line[i] <= 127) ? static_cast<char>(line[i]) : '.';
-  text += '*';
-  AValue.Add(text);
+    *out++ = (line[i] >= 20 && line[i] <= 127) ? static_cast<char>(line[i]) : '.';
+  *out++ = '*';
+  AValue.Add(std::string(text, static_cast<size_t>(out - text)));
 }
 
 std::string TVellum::ByteToHex(uint8_t Value) {

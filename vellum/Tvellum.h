@@ -224,6 +224,7 @@ class TVellum : public vcl::TComponent {
   void ReadValueNames(const std::string& Path, vcl::TStrings& List);
   void ReadSubKeyNames(const std::string& Path, vcl::TStrings& List);
   // The steps of GetStrings.
+  class TRefill;
   void AddText(const TOpenedValue& Value, vcl::TStrings& AValue);
   void DumpBinary(const TOpenedValue& Value, vcl::TStrings& AValue);
   static void DumpLine(vcl::TStrings& AValue, const uint8_t* Bytes, int32_t Offset, int32_t Count);

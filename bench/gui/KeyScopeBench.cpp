@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include <vcl/gui/Forms.h>
+#include <vcl/gui/Testing.h>
 #include <vcl/RegApi.h>
 
 #include "KeyScopeM.h"
@@ -178,6 +179,119 @@ void PrintWalks(const std::string& Name, const TWalks& Walks) {
       Name.c_str(), static_cast<int>(n), 1000 * median, n ? 1000 * sorted.front() : 0.0,
       n ? 1000 * sorted.back() : 0.0, Walks.HandlerMs, Walks.TreeNodes,
       Walks.Complete ? "every value" : "VALUES MISSING");
+}
+
+const TMemoRow kMemoRows[4] = {
+    {"binary_4MiB", true, 4 << 20},
+    {"binary_16MiB", true, 16 << 20},
+    {"binary_64MiB", true, 64 << 20},
+    {"list_50000_items", false, 50000},
+};
+
+const TMemoRow* FindMemoRow(const std::string& Name) {
+  for (const TMemoRow& row : kMemoRows)
+    if (Name == row.Name) return &row;
+  return nullptr;
+}
+
+namespace {
+
+double SecondsSince(Clock::time_point Start) {
+  return std::chrono::duration<double>(Clock::now() - Start).count();
+}
+
+// The row's value as it is written: bytes of every kind (a dump shows some as themselves and
+// the rest as dots), or items "item00000" to "item49999" with a terminating zero.
+std::string MemoValue(const TMemoRow& Row, uint32_t& Type) {
+  std::string data;
+  if (Row.Binary) {
+    Type = REG_BINARY;
+    data.resize(static_cast<size_t>(Row.Size));
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7 + i / 4096);
+    return data;
+  }
+  Type = REG_SZ;
+  char item[16];
+  for (int i = 0; i < Row.Size; ++i) {
+    std::snprintf(item, sizeof item, "%sitem%05d", i ? "," : "", i);
+    data += item;
+  }
+  data.push_back('\0');
+  return data;
+}
+
+}  // namespace
+
+bool RunMemoRow(int argc, char** argv, const std::string& Prefix, const TMemoRow& Row) {
+  const std::string keyPath = Prefix + "Bench\\Memo";
+  {
+    uint32_t type = 0;
+    const std::string data = MemoValue(Row, type);
+    HKEY key = nullptr;
+    if (RegCreateKey(RootHandle(Root::CurrentUser), keyPath, Access::All, &key) != ERROR_SUCCESS) {
+      std::fprintf(stderr, "cannot create %s\n", keyPath.c_str());
+      return false;
+    }
+    RegSetValue(key, "Data", type, reinterpret_cast<const uint8_t*>(data.data()),
+                static_cast<uint32_t>(data.size()));
+    RegCloseKey(key);
+  }
+  const double peakBefore = PeakMegabytes();
+  bool complete = false;
+  {
+    vcl::TApplication application(argc, argv);
+    vcl::Application->Initialize();
+    vcl::Application->CreateForm<TfrmKeyScopeMain>(frmKeyScopeMain);
+    TfrmKeyScopeMain& form = *frmKeyScopeMain;
+    form.Show();
+    vcl::Application->ProcessMessages();
+    form.edSubKey->SetText(keyPath);
+    form.edLevels->SetText("1");
+    form.btnDisplayClick(form.btnDisplay);
+    vcl::Application->ProcessMessages();
+    vcl::TTreeNode* node = form.Tree->Items().GetFirstNode();
+    if (node && node->Count() > 0) node = node->Item(0);
+    if (!node || node->Data() != 1) {
+      std::fprintf(stderr, "%s: the value's node is missing\n", Row.Name);
+      RegDeleteTree(RootHandle(Root::CurrentUser), keyPath);
+      return false;
+    }
+    form.Tree->SetSelected(node);
+    vcl::Application->ProcessMessages();
+
+    // The user's click: the memo fills, then the window draws it and takes input again.
+    const auto clicked = Clock::now();
+    form.TreeClick(form.Tree);
+    const double filled = SecondsSince(clicked);
+    vcl::Application->ProcessMessages();
+    const double usable = SecondsSince(clicked);
+    const auto scrolled = Clock::now();
+    vcl::testing::ScrollToEnd(*form.Memo1);
+    vcl::Application->ProcessMessages();
+    const double toEnd = SecondsSince(scrolled);
+    const double peak = PeakMegabytes();
+    const std::vector<std::string> shown = vcl::testing::ShownLines(*form.Memo1);
+
+    // What the memo must hold, rendered again into a plain list once the figures are taken.
+    vcl::TStringList expected;
+    form.Vellum2->GetStrings(keyPath, "Data", expected);
+    vcl::TStrings& lines = form.Memo1->Lines();
+    const int count = expected.Count();
+    complete = count > 0 && lines.Count() == count;
+    for (int i = 0; complete && i < count; ++i) complete = lines.Strings(i) == expected.Strings(i);
+    const bool endShown = count > 0 && !shown.empty() &&
+                          shown.back() == expected.Strings(count - 1);
+    std::printf(
+        "memo/%s: usable after %.2f s (memo filled %.2f s), scroll to end %.2f s, peak %.0f MB "
+        "(%.0f MB before the window), %d lines, %s, %s\n",
+        Row.Name, usable, filled, toEnd, peak, peakBefore, count,
+        complete ? "every line" : "LINES MISSING OR WRONG",
+        endShown ? "last line shown at the end" : "LAST LINE NOT SHOWN");
+    std::fflush(stdout);
+    complete = complete && endShown;
+  }
+  RegDeleteTree(RootHandle(Root::CurrentUser), keyPath);
+  return complete;
 }
 
 }  // namespace keyscope_bench

@@ -1,7 +1,8 @@
 // What both KeyScope benchmarks share (bench_keyscope.cpp on Linux, over Google Benchmark, and
 // win32/bench_keyscope.cpp, a plain program for the Windows build): the two sections of
 // 100,000 values, the measured press of "Display Registry", the process's peak memory and the
-// line that reports a section's walks.
+// line that reports a section's walks; and the rows of one very large value clicked in the
+// tree, each run in a process of its own so that its peak memory is its own.
 #pragma once
 
 #include <functional>
@@ -47,5 +48,23 @@ TWalks DisplayRegistry(TfrmKeyScopeMain& Form, const std::string& Section, int P
 // "NAME: N presses, median M ms (min A, max B), handlers H ms a press, T tree nodes, every
 // value", to standard output.
 void PrintWalks(const std::string& Name, const TWalks& Walks);
+
+// A very large value for the memo: 4, 16 or 64 MiB of binary data, or a text of 50,000
+// comma-separated items.
+struct TMemoRow {
+  const char* Name;  // as the command line names it
+  bool Binary;
+  int Size;  // bytes of binary data, or items of the list
+};
+extern const TMemoRow kMemoRows[4];
+// The row of that name, null when none.
+const TMemoRow* FindMemoRow(const std::string& Name);
+
+// Runs one row in this process: writes its value as "Data" under Prefix + "Bench\Memo" in
+// HKEY_CURRENT_USER, makes and shows the KeyScope window, shows the key, clicks the value's
+// node and times the click until the window has handled every event that waited (the memo
+// filled and painted), then the user's scroll to the end of the memo. Prints one line and
+// returns whether the memo holds every line of the value, the last as TVellum renders it.
+bool RunMemoRow(int argc, char** argv, const std::string& Prefix, const TMemoRow& Row);
 
 }  // namespace keyscope_bench

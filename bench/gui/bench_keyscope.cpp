@@ -10,7 +10,15 @@
 // of the same data (key path to its values' names and data), and from a bare SQLite table of
 // (key path, name, data) rows with one prepared query per key. The ratios are printed at the
 // end.
+//
+// Then the memo: a very large value clicked in the tree (4, 16 and 64 MiB of binary data, and a
+// text of 50,000 comma-separated items), each row in a process of its own: the time until the
+// window is usable again and the process's peak memory. Targets for 64 MiB: usable within 5 s,
+// under 1.5 GiB peak. `--memo` runs these rows alone, `--memo=ROW` one row in this process.
+#include <spawn.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <functional>
 #include <cstdint>
@@ -223,15 +231,44 @@ BENCHMARK_CAPTURE(BM_DisplayRegistry, deep_10000_keys_of_10, "Bench\\Deep")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
+// Each memo row in a child process of this program, one after the other.
+int RunMemoRows() {
+  int status = 0;
+  std::fflush(stdout);  // what this process printed comes before the rows
+  for (const keyscope_bench::TMemoRow& row : keyscope_bench::kMemoRows) {
+    std::string program = "/proc/self/exe", option = std::string("--memo=") + row.Name;
+    char* args[] = {program.data(), option.data(), nullptr};
+    pid_t child = 0;
+    int childStatus = 0;
+    if (posix_spawn(&child, program.c_str(), nullptr, nullptr, args, environ) != 0 ||
+        waitpid(child, &childStatus, 0) != child || !WIFEXITED(childStatus) ||
+        WEXITSTATUS(childStatus) != 0) {
+      std::printf("memo/%s: FAILED\n", row.Name);
+      status = 1;
+    }
+  }
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const std::string memoOption = argc > 1 ? argv[1] : "";
+  if (memoOption == "--memo") return RunMemoRows();
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("bench_keyscope." + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   setenv("VELLUM_REGISTRY", (dir / "registry.db").c_str(), 1);
   RegReconnect();
+  if (memoOption.rfind("--memo=", 0) == 0) {
+    const keyscope_bench::TMemoRow* row = keyscope_bench::FindMemoRow(memoOption.substr(7));
+    const bool done = row && keyscope_bench::RunMemoRow(argc, argv, "", *row);
+    if (!row) std::fprintf(stderr, "no memo row %s\n", memoOption.c_str());
+    RegReconnect();
+    std::filesystem::remove_all(dir);
+    return done ? 0 : 1;
+  }
   keyscope_bench::Seed("", Keep);
   SeedBare(dir / "bare.db");
   std::printf("seeded 2 x %d values; peak before the window: %.1f MB\n", kValues,
@@ -259,5 +296,6 @@ int main(int argc, char** argv) {
   sqlite3_close(g_bare);
   RegReconnect();
   std::filesystem::remove_all(dir);
+  if (RunMemoRows() != 0) status = 1;
   return status;
 }

@@ -359,5 +359,7 @@ void TfrmKeyScopeMain::TreeClick(TObject* Sender) {
   if (position == 0) return;
   // The key path and the name as the walk gave them: a value name may hold backslashes.
   const auto index = static_cast<int>(position - 1);
+  // A value of many megabytes takes a moment to read and render.
+  THourGlass hourGlass;
   Vellum2->GetStrings(FValuePaths->Key(index), FValuePaths->Name(index), Memo1->Lines());
 }

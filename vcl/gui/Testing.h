@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <vcl/Graphics.h>
 #include <vcl/Placement.h>
@@ -75,6 +76,10 @@ std::string ShownFontFamily(const TControl& Control);
 int32_t ShownFontPixels(const TControl& Control);
 // The control's pixels as they are painted now (a form: its client area).
 TBitmap Capture(TControl& Control);
+// The user drags the memo's vertical scroll bar to its end.
+void ScrollToEnd(TMemo& Memo);
+// The lines of the memo's text that are on the screen now, whole or in part, top to bottom.
+std::vector<std::string> ShownLines(TMemo& Memo);
 
 // ---- modal windows ----
 

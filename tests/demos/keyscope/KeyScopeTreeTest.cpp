@@ -1,9 +1,10 @@
 // "Display Registry" and the tree it builds from the walk's events, and the memo that a click
 // on a value node fills.
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
-
 
 #include <vcl/Placement.h>
 
@@ -141,6 +142,83 @@ TEST_F(KeyScopeTest, ClickOnAValueShowsItsDisplayLines) {
         node = TopNode()->Item(i);
     ClickNode(node);
     EXPECT_EQ(MemoLines(), row.memo);
+  }
+}
+
+// A dump line as the viewer shows it, put together here on its own: the offset's four hex
+// digits, the bytes in groups of four padded to 38 characters, the bytes as characters.
+std::string DumpLineOf(const std::vector<uint8_t>& Data, size_t Offset) {
+  const size_t count = std::min<size_t>(16, Data.size() - Offset);
+  char offset[8];
+  std::snprintf(offset, sizeof offset, "%04X", static_cast<unsigned>(Offset & 0xFFFF));
+  std::string hex, chars;
+  for (size_t i = 0; i < count; ++i) {
+    char digits[4];
+    std::snprintf(digits, sizeof digits, "%02X", Data[Offset + i]);
+    hex += (i % 4 == 0 ? " " : "") + std::string(digits);
+    const uint8_t c = Data[Offset + i];
+    chars += c >= 20 && c <= 127 ? static_cast<char>(c) : '.';
+  }
+  return offset + hex + std::string(38 - hex.size(), ' ') + "*" + chars + "*";
+}
+
+// Values far larger than an edit control takes at ease: the memo shows every line, the last
+// reached by scrolling to the end, the hourglass up while the value is read.
+TEST_F(KeyScopeTest, ClickOnAVeryLargeValueShowsItsWholeDump) {
+  std::vector<uint8_t> binary((1 << 20) + 5);  // 65,536 full lines and one of 5 bytes
+  for (size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<uint8_t>(i * 7 + i / 4096);
+  std::string list, lastItem;
+  for (int i = 0; i < 50000; ++i) {
+    lastItem = "item" + std::to_string(i);
+    list += (i ? "," : "") + lastItem;
+  }
+  struct Row {
+    const char* name;
+    uint32_t type;
+    std::vector<uint8_t> data;
+    int lines;
+    std::string first, last;
+  };
+  const Row rows[] = {
+      {"Dump", vcl::regapi::REG_BINARY, binary, 65537, DumpLineOf(binary, 0),
+       DumpLineOf(binary, binary.size() - 5)},
+      {"List", vcl::regapi::REG_SZ, SzData(list), 50000, "item0", lastItem},
+  };
+  for (const Row& row : rows) WriteValue(Root::CurrentUser, "Large", row.name, row.type, row.data);
+  Display("Large", "0");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Form().Memo1->Lines().Clear();
+    Form().Memo1->Lines().Add("before");
+    std::vector<TCursor> cursors;
+    Form().Memo1->SetOnChange([&](TObject*) { cursors.push_back(Screen->Cursor()); });
+    vcl::TTreeNode* node = nullptr;
+    for (int i = 0; i < TopNode()->Count(); ++i)
+      if (TopNode()->Item(i)->Text().rfind(std::string(row.name) + " = ", 0) == 0)
+        node = TopNode()->Item(i);
+    ClickNode(node);
+    Form().Memo1->SetOnChange(nullptr);
+    ASSERT_FALSE(cursors.empty());
+    EXPECT_EQ(cursors.front(), crHourGlass);
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+
+    // Not a cut copy: every line as the component renders the value.
+    TStringList rendered;
+    Form().Vellum2->GetStrings("Large", row.name, rendered);
+    ASSERT_EQ(rendered.Count(), row.lines);
+    EXPECT_EQ(rendered.Strings(0), row.first);
+    EXPECT_EQ(rendered.Strings(row.lines - 1), row.last);
+    TStrings& memo = Form().Memo1->Lines();
+    ASSERT_EQ(memo.Count(), row.lines);
+    int differing = 0;
+    for (int i = 0; i < row.lines; ++i) differing += memo.Strings(i) != rendered.Strings(i);
+    EXPECT_EQ(differing, 0);
+
+    EXPECT_EQ(vcl::testing::ShownLines(*Form().Memo1).front(), row.first);
+    vcl::testing::ScrollToEnd(*Form().Memo1);
+    const std::vector<std::string> shown = vcl::testing::ShownLines(*Form().Memo1);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), row.last);
   }
 }
 

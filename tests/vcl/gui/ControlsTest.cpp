@@ -1,6 +1,7 @@
 // The smaller controls: buttons, the up-down with its edit, the edit's changes, the memo's
 // lines, panels and shapes.
 #include <array>
+#include <string>
 #include <vector>
 
 #include <vcl/gui/ComCtrls.h>
@@ -156,6 +157,111 @@ TEST_F(ControlsTest, MemoLinesAreItsParagraphs) {
   memo->SetText("a\r\nb\r\n");
   EXPECT_EQ(lines.Count(), 2);
   EXPECT_EQ(lines.Strings(1), "b");
+}
+
+// The lines a memo holds on the screen, line breaks as CR LF, LF or lone CR alike.
+std::vector<std::string> SplitShown(const std::string& Text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (size_t i = 0; i < Text.size(); ++i) {
+    if (Text[i] == '\r' || Text[i] == '\n') {
+      if (Text[i] == '\r' && i + 1 < Text.size() && Text[i + 1] == '\n') ++i;
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line.push_back(Text[i]);
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> MemoLines(vcl::TMemo& Memo) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < Memo.Lines().Count(); ++i) lines.push_back(Memo.Lines().Strings(i));
+  return lines;
+}
+
+// A refill in one update reaches the screen at its end, whether the edit control or, for very
+// many lines, the view of the lines on the screen shows it; either way every line is there and
+// scrolling reaches the last.
+TEST_F(ControlsTest, MemoRefilledInAnUpdateShowsEveryLineUpToTheLast) {
+  struct Row {
+    const char* name;
+    int lines;
+  };
+  const Row rows[] = {{"a few lines", 3}, {"lines enough to scroll", 150}, {"many lines", 20000}};
+  auto* memo = Make<vcl::TMemo>();
+  memo->SetBounds(0, 0, 300, 100);
+  memo->SetScrollBars(vcl::ssVertical);
+  int changes = 0;
+  memo->SetOnChange([&](vcl::TObject*) { ++changes; });
+  ShowForm();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    vcl::TStrings& lines = memo->Lines();
+    lines.Clear();
+    lines.Add("before");
+    std::vector<std::string> expected;
+    for (int i = 0; i < row.lines; ++i) expected.push_back("line " + std::to_string(i));
+    changes = 0;
+    lines.BeginUpdate();
+    lines.Clear();
+    for (const std::string& line : expected) lines.Add(line);
+    EXPECT_EQ(lines.Count(), row.lines);  // already, before the end of the update
+    lines.EndUpdate();
+    EXPECT_GE(changes, 1);
+    EXPECT_EQ(MemoLines(*memo), expected);
+    EXPECT_EQ(SplitShown(ShownText(*memo)), expected);
+    ScrollToEnd(*memo);
+    const std::vector<std::string> shown = ShownLines(*memo);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), expected.back());
+    EXPECT_EQ(shown.front() == expected.front(), row.lines <= 3);
+  }
+}
+
+TEST_F(ControlsTest, MemoOfManyLinesTakesChangesAndIsReadOnlyUntilCleared) {
+  auto* memo = Make<vcl::TMemo>();
+  memo->SetBounds(0, 0, 300, 100);
+  vcl::TStrings& lines = memo->Lines();
+  ShowForm();
+  lines.BeginUpdate();
+  lines.Clear();
+  for (int i = 0; i < 20000; ++i) lines.Add(std::to_string(i));
+  lines.EndUpdate();
+  // Changes from code, each on the screen at once.
+  lines.SetStrings(0, "zero");
+  lines.Insert(1, "inserted");
+  lines.Delete(2);  // "1"
+  lines.Add("last");
+  EXPECT_EQ(lines.Count(), 20001);
+  EXPECT_EQ(lines.Strings(0), "zero");
+  EXPECT_EQ(lines.Strings(1), "inserted");
+  EXPECT_EQ(lines.Strings(2), "2");
+  EXPECT_EQ(lines.Strings(20000), "last");
+  EXPECT_EQ(ShownLines(*memo).front(), "zero");
+  EXPECT_THROW(lines.Strings(20001), vcl::EStringListError);
+  EXPECT_THROW(lines.Delete(-1), vcl::EStringListError);
+  // Lines replaced again and again keep their texts while the room of the old ones is given
+  // back.
+  lines.BeginUpdate();
+  for (int round = 0; round < 3; ++round)
+    for (int i = 0; i < lines.Count(); ++i)
+      lines.SetStrings(i, std::string(100, static_cast<char>('a' + round)) + std::to_string(i));
+  lines.EndUpdate();
+  EXPECT_EQ(lines.Strings(0), std::string(100, 'c') + "0");
+  EXPECT_EQ(lines.Strings(20000), std::string(100, 'c') + "20000");
+  ScrollToEnd(*memo);
+  EXPECT_EQ(ShownLines(*memo).back(), std::string(100, 'c') + "20000");
+  // The user cannot type into so many lines; once cleared, the memo is an edit again.
+  TypeText(*memo, "typed");
+  EXPECT_EQ(lines.Count(), 20001);
+  lines.Clear();
+  EXPECT_EQ(lines.Count(), 0);
+  EXPECT_EQ(ShownText(*memo), "");
+  TypeText(*memo, "typed");
+  EXPECT_EQ(MemoLines(*memo), (std::vector<std::string>{"typed"}));
 }
 
 TEST_F(ControlsTest, ShapePaintsItsBrushColour) {

@@ -1,20 +1,30 @@
 // TMemo: a multi-line edit whose lines are the paragraphs of the widget's document. Lines()
 // reads and writes the document directly, so lines typed by the user and lines added from code
 // are the same lines. Each line ends with a line break, as a memo's text ends with CR LF after
-// every added line; a last line the user typed without one still counts.
+// every added line; a last line the user typed without one still counts. A very large text is
+// shown by a view of its own over the edit control (TMemoLineView).
 #include "QtImpl.h"
 
+#include <algorithm>
+
+#include <QAbstractScrollArea>
+#include <QKeyEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
+
+#include <vcl/gui/MemoLines.h>
 
 namespace vcl {
 
-class TMemo::TMemoStrings : public TStrings {
+class TMemo::TEditLines : public TStrings {
  public:
-  explicit TMemoStrings(TMemo& AOwner) : FOwner(AOwner) {}
+  explicit TEditLines(TMemo& AOwner) : FOwner(AOwner) {}
 
   int Count() const override {
     const QTextDocument* doc = Document();
@@ -86,9 +96,136 @@ class TMemo::TMemoStrings : public TStrings {
   TMemo& FOwner;
 };
 
+// ---- the view of a very large text ----
+
+// The area of TMemoLineView: the scroll bar's value is the top line.
+class TLineViewArea final : public QAbstractScrollArea {
+ public:
+  TLineViewArea(QPlainTextEdit* Edit, const TLineStore& Lines)
+      : QAbstractScrollArea(Edit), FEdit(Edit), FLines(Lines) {
+    setFrameStyle(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+    Edit->installEventFilter(this);
+  }
+
+  // The lines or the edit control's settings changed: place, scroll range and picture anew.
+  void Changed() {
+    setVerticalScrollBarPolicy(FEdit->verticalScrollBarPolicy());
+    setGeometry(FEdit->contentsRect());
+    FitScrollBar();
+    viewport()->update();
+  }
+
+  int FirstShown = -1, LastShown = -1;
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Watched == FEdit && Event->type() == QEvent::Resize) Changed();
+    return QAbstractScrollArea::eventFilter(Watched, Event);
+  }
+  void resizeEvent(QResizeEvent* Event) override {
+    QAbstractScrollArea::resizeEvent(Event);
+    FitScrollBar();
+  }
+  void scrollContentsBy(int, int) override { viewport()->update(); }
+  void keyPressEvent(QKeyEvent* Event) override {
+    QScrollBar* bar = verticalScrollBar();
+    switch (Event->key()) {
+      case Qt::Key_Up: bar->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
+      case Qt::Key_Down: bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
+      case Qt::Key_PageUp: bar->triggerAction(QAbstractSlider::SliderPageStepSub); break;
+      case Qt::Key_PageDown: bar->triggerAction(QAbstractSlider::SliderPageStepAdd); break;
+      case Qt::Key_Home: bar->triggerAction(QAbstractSlider::SliderToMinimum); break;
+      case Qt::Key_End: bar->triggerAction(QAbstractSlider::SliderToMaximum); break;
+      default: QAbstractScrollArea::keyPressEvent(Event); return;
+    }
+    Event->accept();
+  }
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::Text));
+    const int height = viewport()->height();
+    FirstShown = LastShown = -1;
+    qreal y = Margin;
+    for (int i = verticalScrollBar()->value(); i < FLines.Count() && y < height; ++i) {
+      QTextLayout layout;
+      Lay(i, layout);
+      layout.draw(&painter, QPointF(Margin, y));
+      y += layout.boundingRect().height();
+      if (FirstShown < 0) FirstShown = i;
+      LastShown = i;
+    }
+  }
+
+ private:
+  static constexpr int Margin = 1;  // as the edit control's document margin
+
+  // Line Index laid out in rows as wide as the text may be, wrapped as the edit control wraps.
+  void Lay(int Index, QTextLayout& Layout) const {
+    const std::string_view line = FLines.Line(Index);
+    Layout.setText(ToQString(std::string(line)));
+    Layout.setFont(font());
+    QTextOption option;
+    const bool wrap = FEdit->lineWrapMode() != QPlainTextEdit::NoWrap;
+    option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    Layout.setTextOption(option);
+    const qreal width = std::max(viewport()->width() - 2 * Margin, 1);
+    qreal y = 0;
+    Layout.beginLayout();
+    for (QTextLine row = Layout.createLine(); row.isValid(); row = Layout.createLine()) {
+      if (wrap) row.setLineWidth(width);
+      row.setPosition(QPointF(0, y));
+      y += row.height();
+    }
+    Layout.endLayout();
+  }
+  int PixelsHigh(int Index) const {
+    QTextLayout layout;
+    Lay(Index, layout);
+    return static_cast<int>(layout.boundingRect().height() + 0.5);
+  }
+  void FitScrollBar() {
+    const int page = viewport()->height() - 2 * Margin;
+    const int last =
+        LastPageTop(FLines.Count(), page, [this](int Index) { return PixelsHigh(Index); });
+    const int rowHeight = std::max(QFontMetrics(font()).lineSpacing(), 1);
+    QScrollBar* bar = verticalScrollBar();
+    bar->setRange(0, last);
+    bar->setSingleStep(1);
+    bar->setPageStep(std::max(page / rowHeight, 1));
+  }
+
+  QPlainTextEdit* FEdit;
+  const TLineStore& FLines;
+};
+
+TMemoLineView::TMemoLineView(QPlainTextEdit* Edit, const TLineStore& Lines)
+    : FLines(Lines), FArea(new TLineViewArea(Edit, Lines)) {}  // the area belongs to Edit
+
+TMemoLineView::~TMemoLineView() { delete FArea.data(); }
+
+QAbstractScrollArea* TMemoLineView::Area() const { return FArea.data(); }
+
+void TMemoLineView::ShownRange(int& First, int& Last) const {
+  First = FArea ? FArea->FirstShown : -1;
+  Last = FArea ? FArea->LastShown : -1;
+}
+
+void TMemoLineView::Changed() {
+  if (FArea) FArea->Changed();
+}
+
+TMemoLineView* LineViewOf(const TMemo& Memo) { return Memo.FView.get(); }
+
+// ---- the memo ----
+
 TMemo::TMemo(TComponent* AOwner)
     : TWinControl(AOwner, MakeImpl(new QPlainTextEdit, QPalette::Base)),
-      FLines(std::make_unique<TMemoStrings>(*this)) {  // widget owned by the control
+      FEditLines(std::make_unique<TEditLines>(*this)),
+      FLines(std::make_unique<TMemoStrings>(*this, *FEditLines)) {  // widget owned by the control
   QPlainTextEdit* memo = MemoWidget(this);
   memo->setTabChangesFocus(true);
   memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -115,12 +252,56 @@ std::string TMemo::Text() const { return FLines->Text(); }
 
 void TMemo::SetText(const std::string& Value) {
   if (!MemoWidget(this)) return;
+  if (FView) FLines->Clear();  // the edit control shows the text again
   MemoWidget(this)->setPlainText(ToQString(WithLineBreaks(Value, "\n")));
+}
+
+bool TMemo::HasEditWindow() const { return MemoWidget(this) != nullptr; }
+
+void TMemo::SetEditLines(const TLineStore& Lines) {
+  if (!MemoWidget(this)) return;
+  const QSignalBlocker quiet(MemoWidget(this));
+  MemoWidget(this)->setPlainText(ToQString(Lines.Joined("\n")));
+}
+
+void TMemo::Change() {
+  if (FOnChange) Dispatch(this, [&] { FOnChange(this); });
+}
+
+void TMemo::ShowLineView(const TLineStore* Lines) {
+  QPlainTextEdit* memo = MemoWidget(this);
+  if (!Lines) {
+    const bool focused = FView && FView->Area() && FView->Area()->hasFocus();
+    if (memo) memo->setFocusProxy(nullptr);
+    FView.reset();
+    if (memo && focused) memo->setFocus();
+    return;
+  }
+  if (!memo) return;
+  {
+    const QSignalBlocker quiet(memo);
+    memo->clear();
+  }
+  FView = std::make_unique<TMemoLineView>(memo, *Lines);
+  QAbstractScrollArea* area = FView->Area();
+  const bool focused = memo->hasFocus();
+  memo->setFocusProxy(area);
+  area->show();
+  area->raise();
+  if (focused) area->setFocus();
+}
+
+void TMemo::LineViewChanged() {
+  if (FView) FView->Changed();
 }
 
 void TMemo::SetScrollBars(TScrollStyle Value) {
   FScrollBars = Value;
   if (!MemoWidget(this)) return;
+  struct TFollow {
+    TMemo& Memo;
+    ~TFollow() { Memo.LineViewChanged(); }
+  } follow{*this};
   const bool vertical = Value == ssVertical || Value == ssBoth;
   const bool horizontal = Value == ssHorizontal || Value == ssBoth;
   MemoWidget(this)->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn
@@ -133,6 +314,7 @@ void TMemo::SetWordWrap(bool Value) {
   FWordWrap = Value;
   if (MemoWidget(this))
     MemoWidget(this)->setLineWrapMode(Value ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+  LineViewChanged();
 }
 
 bool TMemo::ReadOnly() const { return MemoWidget(this) && MemoWidget(this)->isReadOnly(); }
@@ -151,6 +333,7 @@ void TMemo::SetBorderStyle(TBorderStyle Value) {
 void TMemo::ApplyFont() {
   TControl::ApplyFont();
   if (MemoWidget(this)) MemoWidget(this)->document()->setDefaultFont(FontToQFont(Font()));
+  LineViewChanged();  // the rows' heights follow the font
 }
 
 void TMemo::ApplyColor() {

@@ -29,6 +29,7 @@
 #include <vcl/gui/StdCtrls.h>
 #include <vcl/gui/Testing.h>
 
+class QAbstractScrollArea;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -174,5 +175,34 @@ void SetModalFallback(TWidgetAnswer Fallback, int DelayMs = 5000);
 using testing::ClearModalAnswers;
 using testing::ModalCount;
 using testing::QueuedModalAnswers;
+
+// ---- a memo's view of a very large text (Memo.cpp) ----
+
+class TLineStore;
+class TLineViewArea;
+
+// A scrolling area over the whole of the memo's edit control (frame aside) that draws only the
+// lines on the screen, scrolling by whole lines; the edit control stays empty under it.
+class TMemoLineView {
+ public:
+  TMemoLineView(QPlainTextEdit* Edit, const TLineStore& Lines);
+  ~TMemoLineView();
+  TMemoLineView(const TMemoLineView&) = delete;
+  TMemoLineView& operator=(const TMemoLineView&) = delete;
+
+  // Null once the edit control's widget has gone.
+  QAbstractScrollArea* Area() const;
+  const TLineStore& Lines() const { return FLines; }
+  // The lines on the screen now, whole or in part: First to Last, both -1 when none.
+  void ShownRange(int& First, int& Last) const;
+  // The lines, the edit control's scroll bar policy or wrapping changed.
+  void Changed();
+
+ private:
+  const TLineStore& FLines;
+  QPointer<TLineViewArea> FArea;
+};
+// The memo's view while it shows the lines, else null.
+TMemoLineView* LineViewOf(const TMemo& Memo);
 
 }  // namespace vcl

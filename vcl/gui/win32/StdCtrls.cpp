@@ -4,6 +4,8 @@
 // the class library differs, the difference is made here.
 #include "Win32Gui.h"
 
+#include <vcl/gui/MemoLines.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -280,9 +282,9 @@ DWORD MemoStyle(TScrollStyle Bars, bool WordWrap) {
 
 // The lines of the edit control's text, each ended by CR LF; a last line that the user typed
 // without one still counts. The lines are kept split while only this object changes the text.
-class TMemo::TMemoStrings : public TStrings {
+class TMemo::TEditLines : public TStrings {
  public:
-  explicit TMemoStrings(TMemo& AOwner) : FOwner(AOwner) {}
+  explicit TEditLines(TMemo& AOwner) : FOwner(AOwner) {}
 
   int Count() const override { return static_cast<int>(Lines().size()); }
   std::string Strings(int Index) const override {
@@ -394,18 +396,237 @@ class TMemo::TMemoStrings : public TStrings {
   bool FOwn = false;
 };
 
+// ---- the view of a very large text ----
+
+void TMemoLineView::ShownRange(int& First, int& Last) const {
+  First = FFirstShown;
+  Last = FLastShown;
+}
+
+namespace {
+
+// The window's text area and the font's line height, with the font selected into a device
+// context of the window for as long as this lives.
+class TTextArea {
+ public:
+  TTextArea(TMemo& Memo, HDC Dc = nullptr)
+      : FWindow(HandleOf(Memo)), FDc(Dc ? Dc : GetDC(FWindow)), FOwnDc(!Dc) {
+    HFONT font = Memo.Impl()->Font;
+    if (!font) font = reinterpret_cast<HFONT>(SendMessageA(FWindow, WM_GETFONT, 0, 0));
+    FOldFont = font ? SelectObject(FDc, font) : nullptr;
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(FDc, &metrics);
+    LineHeight = std::max<int>(metrics.tmHeight, 1);
+    SendMessageA(FWindow, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&Rect));
+  }
+  ~TTextArea() {
+    if (FOldFont) SelectObject(FDc, FOldFont);
+    if (FOwnDc) ReleaseDC(FWindow, FDc);
+  }
+  TTextArea(const TTextArea&) = delete;
+  TTextArea& operator=(const TTextArea&) = delete;
+  HDC Dc() const { return FDc; }
+
+  RECT Rect{};  // the edit control's formatting rectangle
+  int LineHeight = 1;
+
+ private:
+  HWND FWindow;
+  HDC FDc;
+  bool FOwnDc;
+  HGDIOBJ FOldFont = nullptr;
+};
+
+}  // namespace
+
+int TMemoLineView::Rows(HDC Dc, int Index, std::vector<std::pair<size_t, size_t>>* Parts) const {
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(Dc, &metrics);
+  const int lineHeight = std::max<int>(metrics.tmHeight, 1);
+  const std::string_view line = FLines.Line(Index);
+  if (Parts) Parts->clear();
+  if (!FMemo.WordWrap() || line.empty()) {
+    if (Parts) Parts->emplace_back(0, line.size());
+    return lineHeight;
+  }
+  const int width = std::max(TextWidth(), 1);
+  int rows = 0;
+  for (size_t start = 0; start < line.size(); ++rows) {
+    // No row holds more characters than its pixels; measuring more would make a long line
+    // cost its length once for every row.
+    const size_t measured = std::min<size_t>(line.size() - start, static_cast<size_t>(width) + 1);
+    INT fit = 0;
+    SIZE size{};
+    GetTextExtentExPointA(Dc, line.data() + start, static_cast<int>(measured), width, &fit, nullptr,
+                          &size);
+    size_t count = std::max<size_t>(static_cast<size_t>(fit), 1);
+    if (start + count < line.size()) {
+      // Wrapped after the last space that fits, as the edit control wraps.
+      const size_t space = line.substr(start, count).rfind(' ');
+      if (space != std::string_view::npos) count = space + 1;
+    }
+    if (Parts) Parts->emplace_back(start, count);
+    start += count;
+  }
+  return rows * lineHeight;
+}
+
+int TMemoLineView::TextWidth() const {
+  RECT rect{};
+  SendMessageA(HandleOf(FMemo), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&rect));
+  return rect.right - rect.left;
+}
+
+int TMemoLineView::LastTop() const {
+  const TTextArea area(FMemo);
+  return LastPageTop(FLines.Count(), area.Rect.bottom - area.Rect.top,
+                     [&](int Index) { return Rows(area.Dc(), Index, nullptr); });
+}
+
+void TMemoLineView::FitScrollBar() {
+  HWND window = HandleOf(FMemo);
+  if (!window) return;
+  const int last = LastTop();
+  FTop = std::clamp(FTop, 0, last);
+  if (FMemo.ScrollBars() != ssVertical && FMemo.ScrollBars() != ssBoth) return;
+  const TTextArea area(FMemo);
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+  const int pageLines = static_cast<int>(area.Rect.bottom - area.Rect.top) / area.LineHeight;
+  info.nPage = static_cast<UINT>(std::max(pageLines, 1));
+  info.nMin = 0;
+  info.nMax = last + static_cast<int>(info.nPage) - 1;
+  info.nPos = FTop;
+  SetScrollInfo(window, SB_VERT, &info, TRUE);
+}
+
+void TMemoLineView::Changed() {
+  FitScrollBar();
+  if (HandleOf(FMemo)) InvalidateRect(HandleOf(FMemo), nullptr, TRUE);
+}
+
+void TMemoLineView::ScrollTo(int Top) {
+  const int top = std::clamp(Top, 0, LastTop());
+  if (top == FTop) return;
+  FTop = top;
+  FitScrollBar();
+  InvalidateRect(HandleOf(FMemo), nullptr, TRUE);
+}
+
+void TMemoLineView::Paint() {
+  HWND window = HandleOf(FMemo);
+  PAINTSTRUCT paint{};
+  HDC dc = BeginPaint(window, &paint);
+  TControl::TImpl& impl = *FMemo.Impl();
+  RECT client{};
+  GetClientRect(window, &client);
+  HBRUSH background = impl.Background ? impl.Background : GetSysColorBrush(COLOR_WINDOW);
+  FillRect(dc, &client, background);
+  {
+    const TTextArea area(FMemo, dc);
+    SetTextColor(dc, impl.TextColor);
+    SetBkMode(dc, TRANSPARENT);
+    impl.PaintedBackground = impl.BackgroundColor;
+    impl.PaintedText = impl.TextColor;
+    FFirstShown = FLastShown = -1;
+    std::vector<std::pair<size_t, size_t>> parts;
+    int y = area.Rect.top;
+    for (int i = std::min(FTop, FLines.Count()); i < FLines.Count() && y < client.bottom; ++i) {
+      Rows(dc, i, &parts);
+      const std::string_view line = FLines.Line(i);
+      for (const auto& [offset, length] : parts) {
+        TextOutA(dc, area.Rect.left, y, line.data() + offset, static_cast<int>(length));
+        y += area.LineHeight;
+      }
+      if (FFirstShown < 0) FFirstShown = i;
+      FLastShown = i;
+    }
+  }
+  EndPaint(window, &paint);
+}
+
+bool TMemoLineView::Handle(UINT Message, WPARAM W, LPARAM L, LRESULT& Result) {
+  HWND window = HandleOf(FMemo);
+  Result = 0;
+  switch (Message) {
+    case WM_PAINT: Paint(); return true;
+    case WM_ERASEBKGND: Result = 1; return true;  // WM_PAINT fills the window
+    case WM_VSCROLL: {
+      SCROLLINFO info{};
+      info.cbSize = sizeof info;
+      info.fMask = SIF_ALL;
+      GetScrollInfo(window, SB_VERT, &info);
+      const int page = std::max(static_cast<int>(info.nPage), 1);
+      switch (LOWORD(W)) {
+        case SB_LINEUP: ScrollTo(FTop - 1); break;
+        case SB_LINEDOWN: ScrollTo(FTop + 1); break;
+        case SB_PAGEUP: ScrollTo(FTop - page); break;
+        case SB_PAGEDOWN: ScrollTo(FTop + page); break;
+        case SB_TOP: ScrollTo(0); break;
+        case SB_BOTTOM: ScrollTo(FLines.Count()); break;
+        // The 32-bit position: the message's own is 16 bits.
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: ScrollTo(info.nTrackPos); break;
+        default: break;
+      }
+      return true;
+    }
+    case WM_MOUSEWHEEL: ScrollTo(FTop - GET_WHEEL_DELTA_WPARAM(W) * 3 / WHEEL_DELTA); return true;
+    case WM_KEYDOWN:
+      switch (W) {
+        case VK_UP: ScrollTo(FTop - 1); return true;
+        case VK_DOWN: ScrollTo(FTop + 1); return true;
+        case VK_PRIOR: SendMessageA(window, WM_VSCROLL, SB_PAGEUP, 0); return true;
+        case VK_NEXT: SendMessageA(window, WM_VSCROLL, SB_PAGEDOWN, 0); return true;
+        case VK_HOME: ScrollTo(0); return true;
+        case VK_END: ScrollTo(FLines.Count()); return true;
+        default: return false;
+      }
+    // Read-only: nothing edits the empty text under the view.
+    case WM_CHAR:
+    case WM_PASTE:
+    case WM_CUT:
+    case WM_CLEAR:
+    case WM_UNDO:
+    case EM_UNDO:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK: return true;
+    case WM_LBUTTONDOWN: SetFocus(window); return true;
+    case WM_SETFOCUS:
+      Result = CallWindowProcA(FMemo.Impl()->ClassProc, window, Message, W, L);
+      HideCaret(window);
+      return true;
+    // The edit control sets its scroll bar for its own (empty) text on these.
+    case WM_SIZE:
+    case WM_SETFONT:
+    case WM_STYLECHANGED:
+      Result = CallWindowProcA(FMemo.Impl()->ClassProc, window, Message, W, L);
+      Changed();
+      return true;
+    default: return false;
+  }
+}
+
+TMemoLineView* LineViewOf(const TMemo& Memo) { return Memo.FView.get(); }
+
+// ---- the memo ----
+
 TMemo::TMemo(TComponent* AOwner)
     : TWinControl(AOwner, MakeImpl("EDIT", MemoStyle(ssNone, true), WS_EX_CLIENTEDGE)),
-      FLines(std::make_unique<TMemoStrings>(*this)) {
+      FEditLines(std::make_unique<TEditLines>(*this)),
+      FLines(std::make_unique<TMemoStrings>(*this, *FEditLines)) {
   SendMessageA(HandleOf(this), EM_LIMITTEXT, 0, 0);
   Impl()->OnParentNotify = [this](UINT Code, LPARAM, LRESULT&) {
     if (Code != EN_CHANGE) return false;
-    FLines->TextChanged();
+    FEditLines->TextChanged();
     if (FOnChange) Dispatch(this, [&] { FOnChange(this); });
     return false;
   };
   // Tab moves the focus on; the edit control would take it.
   Impl()->OnMessage = [this](UINT Message, WPARAM W, LPARAM L, LRESULT& Result) {
+    if (FView && FView->Handle(Message, W, L, Result)) return true;
     if (Message != WM_GETDLGCODE) return false;
     Result = CallWindowProcA(Impl()->ClassProc, HandleOf(this), Message, W, L);
     const auto* message = reinterpret_cast<const MSG*>(L);
@@ -427,10 +648,44 @@ std::string TMemo::Text() const { return FLines->Text(); }
 
 void TMemo::SetText(const std::string& Value) {
   if (!HandleOf(this)) return;
+  if (FView) FLines->Clear();  // the edit control shows the text again
   const std::string text = WithLineBreaks(Value, "\r\n");
-  FLines->TextChanged();
+  FEditLines->TextChanged();
   SetWindowTextA(HandleOf(this), text.c_str());
-  FLines->TextChanged();
+  FEditLines->TextChanged();
+}
+
+bool TMemo::HasEditWindow() const { return HandleOf(this) != nullptr; }
+
+void TMemo::SetEditLines(const TLineStore& Lines) {
+  if (!HandleOf(this)) return;
+  const std::string text = Lines.Joined("\r\n");
+  FEditLines->TextChanged();
+  SetWindowTextA(HandleOf(this), text.c_str());
+  FEditLines->TextChanged();
+}
+
+// A multi-line edit control tells no change of its whole text (WM_SETTEXT).
+void TMemo::Change() {
+  if (FOnChange) Dispatch(this, [&] { FOnChange(this); });
+}
+
+void TMemo::ShowLineView(const TLineStore* Lines) {
+  HWND memo = HandleOf(this);
+  if (!Lines) {
+    FView.reset();
+    if (memo && GetFocus() == memo) ShowCaret(memo);
+    if (memo) InvalidateRect(memo, nullptr, TRUE);
+    return;
+  }
+  if (!memo) return;
+  FEditLines->Clear();
+  FView = std::make_unique<TMemoLineView>(*this, *Lines);
+  if (GetFocus() == memo) HideCaret(memo);
+}
+
+void TMemo::LineViewChanged() {
+  if (FView) FView->Changed();
 }
 
 void TMemo::SetScrollBars(TScrollStyle Value) {
@@ -443,6 +698,7 @@ void TMemo::SetScrollBars(TScrollStyle Value) {
   SendMessageA(HandleOf(this), EM_LIMITTEXT, 0, 0);
   SendMessageA(HandleOf(this), EM_SETREADONLY, readOnly, 0);
   SetWindowTextA(HandleOf(this), text.c_str());
+  LineViewChanged();
 }
 
 void TMemo::SetWordWrap(bool Value) {

@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <vcl/gui/Buttons.h>
 #include <vcl/gui/Canvas.h>
@@ -128,5 +130,40 @@ void ModalLoop(const std::function<bool()>& Done);
 // Handles one waiting message, false when there was none. The dialog keys (Tab, Enter, Escape)
 // go to the form they were pressed in.
 bool PumpOne(bool Wait);
+
+// ---- a memo's view of a very large text (StdCtrls.cpp) ----
+
+class TLineStore;
+
+// The memo's edit window, emptied, draws only the lines on the screen itself and scrolls by
+// whole lines with its own scroll bar; the edit control's procedure sees none of the messages
+// that paint, scroll or edit meanwhile.
+class TMemoLineView {
+ public:
+  TMemoLineView(TMemo& Memo, const TLineStore& Lines) : FMemo(Memo), FLines(Lines) {}
+  const TLineStore& Lines() const { return FLines; }
+  // The lines on the screen now, whole or in part: First to Last, both -1 when none.
+  void ShownRange(int& First, int& Last) const;
+  // A message of the edit window; false when the edit control's procedure is to have it.
+  bool Handle(UINT Message, WPARAM W, LPARAM L, LRESULT& Result);
+  // The lines or the window's settings changed: scroll range and picture anew.
+  void Changed();
+
+ private:
+  void Paint();
+  void ScrollTo(int Top);
+  void FitScrollBar();
+  int LastTop() const;
+  // The pixels line Index takes in Dc, wrapped as wide as the window's text may be, and its
+  // rows: each the offset and length of its part of the line.
+  int Rows(HDC Dc, int Index, std::vector<std::pair<size_t, size_t>>* Parts) const;
+  int TextWidth() const;
+  TMemo& FMemo;
+  const TLineStore& FLines;
+  int FTop = 0;
+  mutable int FFirstShown = -1, FLastShown = -1;
+};
+// The memo's view while it shows the lines, else null.
+TMemoLineView* LineViewOf(const TMemo& Memo);
 
 }  // namespace vcl

@@ -13,7 +13,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+
+#include <vcl/gui/MemoLines.h>
 #include <QToolButton>
 #include <QTreeView>
 #include <QWindow>
@@ -186,8 +190,11 @@ std::string ShownText(const TControl& Control) {
   if (auto* edit = qobject_cast<const QLineEdit*>(widget)) return FromQString(edit->text());
   if (auto* combo = qobject_cast<const QComboBox*>(widget))
     return FromQString(combo->currentText());
-  if (auto* memo = qobject_cast<const QPlainTextEdit*>(widget))
+  if (auto* memo = qobject_cast<const QPlainTextEdit*>(widget)) {
+    if (const TMemoLineView* view = LineViewOf(static_cast<const TMemo&>(Control)))
+      return view->Lines().Joined("\n");
     return FromQString(memo->toPlainText());
+  }
   return {};
 }
 
@@ -209,6 +216,37 @@ std::string ShownFontFamily(const TControl& Control) {
 
 int32_t ShownFontPixels(const TControl& Control) {
   return QFontInfo(Required(Control)->font()).pixelSize();
+}
+
+void ScrollToEnd(TMemo& Memo) {
+  auto* area = qobject_cast<QAbstractScrollArea*>(Required(Memo));
+  if (const TMemoLineView* view = LineViewOf(Memo)) area = view->Area();
+  area->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+  QApplication::processEvents();
+}
+
+std::vector<std::string> ShownLines(TMemo& Memo) {
+  QPlainTextEdit* memo = MemoWidget(&Memo);
+  if (!memo) throw Exception(Format("Control '%s' has no window", Memo.Name().c_str()));
+  std::vector<std::string> lines;
+  if (const TMemoLineView* view = LineViewOf(Memo)) {
+    // What the view drew last, drawn now.
+    view->Area()->viewport()->repaint();
+    int first = -1, last = -1;
+    view->ShownRange(first, last);
+    for (int i = first; i >= 0 && i <= last; ++i) lines.emplace_back(view->Lines().Line(i));
+    return lines;
+  }
+  const QRect client = memo->viewport()->rect();
+  const QTextBlock first = memo->cursorForPosition(client.topLeft()).block();
+  const QTextBlock last = memo->cursorForPosition(client.bottomLeft()).block();
+  for (QTextBlock block = first; block.isValid(); block = block.next()) {
+    // The empty block after the last line break holds no line.
+    if (block.next().isValid() || !block.text().isEmpty())
+      lines.push_back(FromQString(block.text()));
+    if (block == last) break;
+  }
+  return lines;
 }
 
 TBitmap Capture(TControl& Control) { return FromQImage(Required(Control)->grab().toImage()); }

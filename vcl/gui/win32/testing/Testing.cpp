@@ -3,7 +3,10 @@
 // message loop), and what the windows show.
 #include "../Win32Gui.h"
 
+#include <algorithm>
 #include <chrono>
+
+#include <vcl/gui/MemoLines.h>
 
 namespace vcl::testing {
 namespace {
@@ -207,6 +210,8 @@ TRect ScreenRect(const TControl& Control) {
 
 std::string ShownText(const TControl& Control) {
   HWND window = Required(Control);
+  if (const auto* memo = dynamic_cast<const TMemo*>(&Control))
+    if (const TMemoLineView* view = LineViewOf(*memo)) return view->Lines().Joined("\r\n");
   const int length = GetWindowTextLengthA(window);
   std::string text(static_cast<size_t>(length) + 1, '\0');
   text.resize(static_cast<size_t>(GetWindowTextA(window, text.data(), length + 1)));
@@ -305,6 +310,54 @@ TBitmap Capture(TControl& Control) {
                RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   Drain();
   return CaptureWindow(window);
+}
+
+void ScrollToEnd(TMemo& Memo) {
+  SendMessageA(Required(Memo), WM_VSCROLL, SB_BOTTOM, 0);
+  Drain();
+}
+
+std::vector<std::string> ShownLines(TMemo& Memo) {
+  HWND window = Required(Memo);
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  Drain();
+  std::vector<std::string> lines;
+  if (const TMemoLineView* view = LineViewOf(Memo)) {
+    int first = -1, last = -1;
+    view->ShownRange(first, last);
+    for (int i = first; i >= 0 && i <= last; ++i) lines.emplace_back(view->Lines().Line(i));
+    return lines;
+  }
+  // The edit control counts the rows of its wrapped lines: its first and last rows on the
+  // screen, as offsets into its text, name the lines they belong to.
+  const std::string text = ShownText(Memo);
+  const auto rows = static_cast<int>(SendMessageA(window, EM_GETLINECOUNT, 0, 0));
+  const auto firstRow = static_cast<int>(SendMessageA(window, EM_GETFIRSTVISIBLELINE, 0, 0));
+  RECT area{};
+  SendMessageA(window, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+  HDC dc = GetDC(window);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0)));
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(window, dc);
+  const int shownRows =
+      (area.bottom - area.top + metrics.tmHeight - 1) / std::max<int>(metrics.tmHeight, 1);
+  const int lastRow = std::min(firstRow + std::max(shownRows, 1) - 1, rows - 1);
+  const auto offsetOf = [&](int Row) {
+    return static_cast<size_t>(SendMessageA(window, EM_LINEINDEX, static_cast<WPARAM>(Row), 0));
+  };
+  const size_t from = offsetOf(firstRow), to = offsetOf(lastRow);
+  size_t start = text.rfind('\n', from == 0 ? 0 : from - 1);
+  start = start == std::string::npos || from == 0 ? 0 : start + 1;
+  while (start < text.size() && start <= to) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const size_t stop = end > start && text[end - 1] == '\r' ? end - 1 : end;
+    lines.push_back(text.substr(start, stop - start));
+    start = end + 1;
+  }
+  return lines;
 }
 
 }  // namespace vcl::testing
