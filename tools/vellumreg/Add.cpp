@@ -40,7 +40,7 @@ int Add(const Args& args, std::ostream& out, std::ostream& err) {
                     "REG_DWORD_BIG_ENDIAN, REG_QWORD, REG_BINARY, REG_NONE or a "
                     "type number)");
   std::vector<uint8_t> data;
-  if (!ParseData(type, line.Has("d") ? line.Value("d") : std::string(), line.Has("d"),
+  if (!ParseData(type, line.Has("d") ? line.Value("d") : std::string(),
                  line.Has("s") ? line.Value("s") : std::string("\\0"), &data, &error))
     return Fail(err, subject, error);
   if (std::string problem = NameLengthProblem(name, regapi::MaxValueNameLength, "a value name");

@@ -99,6 +99,11 @@ bool StartVerb(const std::string& verb, const Args& args, const std::vector<Opti
     return false;
   }
   if (line->help) {
+    // Help stands alone, as with Windows' reg: `copy /? /f` or `add KEY /h` is a usage error.
+    if (args.size() > 1) {
+      *status = UsageError(err, verb, "help (--help, -h or /?) takes no other option or argument");
+      return false;
+    }
     out << VerbHelp(verb);
     *status = 0;
     return false;

@@ -45,8 +45,9 @@ std::string ValueSubject(const std::string& key, const std::string& name);
 
 namespace vellumreg {
 
-// Parses a verb's words; answers --help. Returns false when the verb is done already: *status is
-// then its exit status (0 after --help, 1 after a usage error).
+// Parses a verb's words; answers --help, which must be the verb's only word. Returns false when
+// the verb is done already: *status is then its exit status (0 after --help, 1 after a usage
+// error).
 bool StartVerb(const std::string& verb, const Args& args, const std::vector<OptionRule>& rules,
                size_t minPositional, size_t maxPositional, CommandLine* line, std::ostream& out,
                std::ostream& err, int* status);

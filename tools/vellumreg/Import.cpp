@@ -1,6 +1,8 @@
 // vellumreg import: a .reg file into the registry, whole or not at all. The file is read and
 // checked to its end before anything is written, then written as one transaction that is
-// rolled back on the first failure.
+// rolled back on the first failure. Value lines below a [-KEY] line change nothing, as on
+// Windows; each is named on the error stream, and the rest of the file is imported.
+#include <sstream>
 #include <string>
 
 #include "CommandLine.h"
@@ -63,6 +65,22 @@ class ApplySink : public RegFileSink {
   std::string FDisplay;
 };
 
+// The check before anything is written: it accepts every line and names each value line that
+// will change nothing on `err`, once.
+class CheckSink : public RegFileSink {
+ public:
+  CheckSink(std::ostream& err, const std::string& path) : FErr(err), FPath(path) {}
+  bool OnKey(const RegKeyLine&, std::string*) override { return true; }
+  bool OnValue(const RegValueLine&, std::string*) override { return true; }
+  void OnIneffective(const RegValueLine& value, const std::string& why) override {
+    FErr << "vellumreg: " << FPath << ": line " << value.line << ": " << why << "\n";
+  }
+
+ private:
+  std::ostream& FErr;
+  const std::string& FPath;
+};
+
 }  // namespace
 
 int Import(const Args& args, std::ostream& out, std::ostream& err) {
@@ -74,8 +92,11 @@ int Import(const Args& args, std::ostream& out, std::ostream& err) {
   if (!ReadFileBytes(line.positional[0], &bytes, &error))
     return Fail(err, path, error + " (nothing imported)");
 
-  RegReadResult checked = ReadRegFile(bytes, nullptr);
+  std::ostringstream notices;
+  CheckSink check(notices, path);
+  RegReadResult checked = ReadRegFile(bytes, &check);
   if (!checked.ok) return Fail(err, path, checked.Message() + " (nothing imported)");
+  err << notices.str();
 
   Transaction transaction;
   if (transaction.Begun() != regapi::ERROR_SUCCESS)

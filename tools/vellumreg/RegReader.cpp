@@ -303,8 +303,6 @@ class Reader {
       FState = State::Comment;
     } else if (c == '"' || c == '@') {
       if (FKey == KeyState::None) return Error("a value line before any [KEY] line");
-      if (FKey == KeyState::Deleted)
-        return Error("a value line below a [-KEY] line, whose key is deleted");
       FValue = RegValueLine();
       FValue.line = FSource.Line();
       FName.Clear();
@@ -374,6 +372,7 @@ class Reader {
     if (key.remove && key.path.empty()) return Error("a root key cannot be deleted");
     ++FResult.keys;
     FKey = key.remove ? KeyState::Deleted : KeyState::Open;
+    if (key.remove) FDeletedKey = KeyName{key.root, key.path}.Display();
     if (FSink && !FSink->OnKey(key, &reason)) return Error(reason);
     FState = State::LineStart;
   }
@@ -447,6 +446,7 @@ class Reader {
       FText.Clear();
       FValue.type = regapi::REG_SZ;
       FValue.data.assign(text.begin(), text.end());
+      if (kStringsEndInZero) FValue.data.push_back(0);  // as regedit stores it on Windows
       EmitValue();
     } else {
       FText.Add(c);
@@ -645,7 +645,16 @@ class Reader {
   void EmitValue() {
     ++FResult.values;
     std::string reason;
-    if (FSink && !FSink->OnValue(FValue, &reason)) return Error(reason);
+    if (FKey == KeyState::Deleted) {
+      ++FResult.ineffective;
+      if (FSink)
+        FSink->OnIneffective(FValue, "the value line has no effect: it stands below [-" +
+                                         FDeletedKey +
+                                         "], and until the next [KEY] line value lines change "
+                                         "nothing, as on Windows");
+    } else if (FSink && !FSink->OnValue(FValue, &reason)) {
+      return Error(reason);
+    }
     FValue.data.clear();
     FValue.data.shrink_to_fit();
     FState = State::AfterData;
@@ -661,6 +670,7 @@ class Reader {
   State FState = State::Header;
   bool FStopped = false;
   KeyState FKey = KeyState::None;
+  std::string FDeletedKey;  // the key of the last [-KEY] line, as shown
   std::string FHeader;
   TextBuffer FText;  // a key line or a string's text
   TextBuffer FName;  // a value's name

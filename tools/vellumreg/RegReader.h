@@ -7,7 +7,10 @@
 // and keeps nothing of earlier lines, so memory stays bounded by the longest line; lengths are
 // capped by the registry's own limits (255 characters for a part of a key path, 512 levels,
 // 16383 characters for a value name). It never throws on bad input: the first error stops it
-// with the line number and the reason.
+// with the line number and the reason. The one line that Windows skips without a word and that
+// is no error here is a well-formed value line below a [-KEY] line: Windows closes the key at
+// [-KEY], so such lines set or delete nothing until the next [KEY] line. The reader hands them
+// to OnIneffective instead of OnValue.
 #pragma once
 
 #include <cstddef>
@@ -43,6 +46,12 @@ class RegFileSink {
   // Returning false stops the reading; `reason` then says why.
   virtual bool OnKey(const RegKeyLine& key, std::string* reason) = 0;
   virtual bool OnValue(const RegValueLine& value, std::string* reason) = 0;
+  // A value line that changes nothing, as on Windows: one below a [-KEY] line, until the next
+  // [KEY] line (the key it would belong to is deleted). `why` says so, for a notice.
+  virtual void OnIneffective(const RegValueLine& value, const std::string& why) {
+    static_cast<void>(value);
+    static_cast<void>(why);
+  }
 };
 
 enum class RegFileVersion { Regedit4, Version5 };
@@ -54,8 +63,9 @@ struct RegReadResult {
   std::string reason;  // what is wrong, when !ok
   RegFileVersion version = RegFileVersion::Regedit4;
   RegFileEncoding encoding = RegFileEncoding::Bytes;
-  size_t keys = 0;    // key lines read
-  size_t values = 0;  // value lines read
+  size_t keys = 0;         // key lines read
+  size_t values = 0;       // value lines read, those that change nothing included
+  size_t ineffective = 0;  // value lines that change nothing (below a [-KEY] line)
 
   // "line 12: unterminated string"
   std::string Message() const;

@@ -97,10 +97,21 @@ bool RegWriter::Value(std::string_view name, uint32_t type, const std::vector<ui
     return false;
   }
 
-  if (type == regapi::REG_SZ && text.find('\0') == std::string_view::npos && !HasLineBreak(text)) {
-    line += Quoted(text);
-    Line(line);
-    return true;
+  // "text" where reading it back gives these bytes: the text and the terminating zero that an
+  // import adds to it on Windows (a REG_SZ that ends in one zero and holds no other, as regedit
+  // writes it), the text alone on Linux.
+  if (type == regapi::REG_SZ) {
+    std::string_view quoted = text;
+    bool fits = true;
+    if (kStringsEndInZero) {
+      fits = !quoted.empty() && quoted.back() == '\0';
+      if (fits) quoted.remove_suffix(1);
+    }
+    if (fits && quoted.find('\0') == std::string_view::npos && !HasLineBreak(quoted)) {
+      line += Quoted(quoted);
+      Line(line);
+      return true;
+    }
   }
   if (type == regapi::REG_DWORD && data.size() == 4) {
     char buf[16];

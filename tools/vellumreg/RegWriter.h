@@ -2,11 +2,15 @@
 // "Windows Registry Editor Version 5.00" in UTF-16LE with a byte order mark; CRLF line ends;
 // hex data wrapped at about 80 columns with \ continuations and two-space indents), but picks
 // each value's form so that reading the file back gives the value's type and bytes exactly:
-//   "text"      only for REG_SZ data with no zero byte and no line break;
+//   "text"      only for REG_SZ data that an import gives back from it: on Windows text that
+//               ends in one terminating zero and holds no other (the strings of every Windows
+//               program), on Linux text without any zero byte (the store's strings); never for
+//               text with a line break;
 //   dword:      only for a REG_DWORD of exactly 4 bytes;
 //   hex:        REG_BINARY;
 //   hex(N):     everything else, N the type number in hex (hex(2) expandable string, hex(7)
-//               multi-string, hex(1) a REG_SZ that "text" cannot carry, hex(4) a REG_DWORD that
+//               multi-string, hex(1) a REG_SZ that "text" cannot carry (on Linux one with a
+//               terminating zero, on Windows one without), hex(4) a REG_DWORD that
 //               is not 4 bytes). In a 5.00 file string data (types 1, 2, 7) is UTF-16LE.
 // A name or text that a 5.00 file could not give back byte for byte (on Linux: 8-bit text that
 // is not UTF-8) is refused rather than changed, and so is a name holding a line break, which no

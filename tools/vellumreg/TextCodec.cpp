@@ -188,9 +188,13 @@ std::string NameLengthProblem(std::string_view name, size_t limit, std::string_v
   const size_t characters = CharacterCount(name);
   const std::string max = std::to_string(limit);
   if (characters > limit) return std::string(what) + " longer than " + max + " characters";
+#ifdef _WIN32
+  return {};  // the Windows registry counts the characters alone
+#else
   return std::string(what) + " that takes " + std::to_string(name.size()) +
          " bytes of the registry's 8-bit text (" + std::to_string(characters) +
          " characters), more than its " + max;
+#endif
 }
 
 bool SurvivesUtf16(std::string_view text) {

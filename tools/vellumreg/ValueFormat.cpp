@@ -6,6 +6,7 @@
 #include <vcl/RegApi.h>
 
 #include "KeyName.h"
+#include "TextCodec.h"
 
 namespace vellumreg {
 
@@ -134,7 +135,8 @@ std::string FormatData(uint32_t type, const std::vector<uint8_t>& data,
     }
     case regapi::REG_DWORD:
     case regapi::REG_DWORD_BIG_ENDIAN:
-      if (data.size() == 4) return NumberHex(data, type == regapi::REG_DWORD_BIG_ENDIAN);
+      // Read as it is written (ParseData): the type is a tag, the bytes little-endian.
+      if (data.size() == 4) return NumberHex(data, false);
       break;
     case regapi::REG_QWORD:
       if (data.size() == 8) return NumberHex(data, false);
@@ -144,7 +146,7 @@ std::string FormatData(uint32_t type, const std::vector<uint8_t>& data,
   return HexDigits(data);
 }
 
-bool ParseData(uint32_t type, std::string_view text, bool given, std::string_view separator,
+bool ParseData(uint32_t type, std::string_view text, std::string_view separator,
                std::vector<uint8_t>* data, std::string* error) {
   data->clear();
   auto bad = [&](const std::string& why) {
@@ -154,7 +156,21 @@ bool ParseData(uint32_t type, std::string_view text, bool given, std::string_vie
   switch (type) {
     case regapi::REG_SZ:
     case regapi::REG_EXPAND_SZ:
-    case regapi::REG_NONE: data->assign(text.begin(), text.end()); return true;
+      data->assign(text.begin(), text.end());
+      if (kStringsEndInZero) data->push_back(0);
+      return true;
+    case regapi::REG_NONE:
+      if (kStringsEndInZero) {
+        // Windows' reg stores REG_NONE data from -d as the string it is: its UTF-16 characters
+        // and a terminating zero character, not converted by the registry (REG_NONE is no
+        // string type), so written here as those bytes.
+        const std::string units = Utf16LeBytes(StoreTextToUtf16(text));
+        data->assign(units.begin(), units.end());
+        data->insert(data->end(), {0, 0});
+      } else {
+        data->assign(text.begin(), text.end());
+      }
+      return true;
     case regapi::REG_MULTI_SZ: {
       // One separator at the end closes the last item ("a\0" is the list "a"); the text that is
       // only a separator is one empty item. Any other empty item would end the list early for
@@ -185,24 +201,29 @@ bool ParseData(uint32_t type, std::string_view text, bool given, std::string_vie
     case regapi::REG_DWORD_BIG_ENDIAN:
     case regapi::REG_QWORD: {
       const bool qword = type == regapi::REG_QWORD;
-      if (!given) return bad("a number is needed (-d)");
+      // No number, or an empty one, is 0, as Windows' reg stores it.
       uint64_t v = 0;
-      bool ok = ParseNumber(text, qword ? ~0ull : 0xFFFFFFFFull, &v);
-      // A negative decimal QWORD is stored in two's complement: -1 is all ones.
-      if (!ok && qword && text.size() > 1 && text[0] == '-' &&
-          ParseNumber(text.substr(1), 1ull << 63, &v)) {
+      bool ok = text.empty() || ParseNumber(text, qword ? ~0ull : 0xFFFFFFFFull, &v);
+      // A negative decimal QWORD is stored in two's complement: -1 is all ones. A sign before a
+      // hex number ("-0x1") is refused, as Windows' reg refuses it.
+      const std::string_view magnitude = text.size() > 1 ? text.substr(1) : std::string_view();
+      if (!ok && qword && text.size() > 1 && text[0] == '-' && magnitude[0] >= '0' &&
+          magnitude[0] <= '9' && magnitude.find_first_of("xX") == std::string_view::npos &&
+          ParseNumber(magnitude, 1ull << 63, &v)) {
         v = ~v + 1;
         ok = true;
       }
       if (!ok)
         return bad("\"" + std::string(text) + "\" is not a decimal or 0x hex number" +
-                   (qword ? " from -9223372036854775808 to 18446744073709551615"
+                   (qword ? " from -9223372036854775808 to 18446744073709551615 (a negative "
+                            "one in decimal)"
                           : " from 0 to 4294967295"));
+      // REG_DWORD_BIG_ENDIAN is only a tag on the data: Windows' reg stores the number of
+      // `add /t REG_DWORD_BIG_ENDIAN /d 456` in little-endian byte order (c8 01 00 00), as for
+      // a REG_DWORD, and shows it back as 0x1c8. The bytes are the same here, so that a value
+      // added with either tool exports, imports and reads as the same value.
       const int size = qword ? 8 : 4;
-      for (int k = 0; k < size; ++k) {
-        const int shift = type == regapi::REG_DWORD_BIG_ENDIAN ? 8 * (size - 1 - k) : 8 * k;
-        data->push_back(static_cast<uint8_t>(v >> shift));
-      }
+      for (int k = 0; k < size; ++k) data->push_back(static_cast<uint8_t>(v >> (8 * k)));
       return true;
     }
     default: {

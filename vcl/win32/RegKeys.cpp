@@ -1,7 +1,10 @@
 // The registry API over the Win32 registry: roots, opening, creating, enumerating and deleting
 // keys.
 //
-// Every call goes to advapi32's ANSI entry points and hands back their error code as it is. The
+// Every call goes to advapi32's ANSI entry points and hands back their error code as it is. Our
+// programs run with UTF-8 as their ANSI code page (vcl/win32/Utf8CodePage.cmake), so those
+// calls reach every key whatever its name; a program with another code page reaches only the
+// names that its code page can spell. The
 // additions make Wine answer as Windows does, and so as the embedded store does: the checks of
 // a path that Windows makes before it looks at a key (a leading separator, a part over 255
 // characters), long paths walked in pieces, the empty path never reported as a created key. The
@@ -101,18 +104,26 @@ LONG DeletePath(::HKEY key, std::string_view subKey, Erase erase) {
 
 namespace win32 {
 
-// A key name may have at most 255 characters in each of its parts. Windows refuses a longer part
-// with ERROR_INVALID_PARAMETER.
+// A key name may have at most 255 characters in each of its parts (UTF-16 characters, which in
+// the 8-bit text may take up to three bytes each). Windows refuses a longer part with
+// ERROR_INVALID_PARAMETER.
 bool KeyPathTooLong(std::string_view path) {
-  size_t partLength = 0;
-  for (char c : path) {
-    if (c == '\\') {
-      partLength = 0;
-    } else if (++partLength > MaxKeyNameLength) {
-      return true;
-    }
+  size_t partStart = 0;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if (i < path.size() && path[i] != '\\') continue;
+    if (TooManyCharacters(path.substr(partStart, i - partStart), MaxKeyNameLength)) return true;
+    partStart = i + 1;
   }
   return false;
+}
+
+// The registry counts UTF-16 characters; 8-bit text has at least as many bytes as it has those,
+// so only a name with more bytes than the limit needs counting.
+bool TooManyCharacters(std::string_view name, size_t limit) {
+  if (name.size() <= limit) return false;
+  const int units =
+      ::MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
+  return units <= 0 || static_cast<size_t>(units) > limit;
 }
 
 // A registry tree is at most 512 levels deep, and Windows refuses to create a key below that
@@ -206,8 +217,8 @@ LONG RegQueryInfoKey(HKEY key, KeyInfo* info) {
 
 LONG RegEnumKey(HKEY key, uint32_t index, std::string* name) {
   if (!name) return ERROR_INVALID_PARAMETER;
-  // 255 characters; twice that in bytes leaves room for a double-byte code page.
-  std::vector<char> buffer(2 * MaxKeyNameLength + 2);
+  // 255 characters; three bytes for each is room for them in UTF-8, the programs' code page.
+  std::vector<char> buffer(3 * MaxKeyNameLength + 1);
   for (;;) {
     DWORD length = static_cast<DWORD>(buffer.size());
     const LONG rc = ::RegEnumKeyExA(ToWin(key), index, buffer.data(), &length, nullptr, nullptr,

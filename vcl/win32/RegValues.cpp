@@ -1,7 +1,8 @@
 // The registry API over the Win32 registry: reading, writing, enumerating and deleting values.
 //
 // Values go through the ANSI entry points, so Windows converts string data (REG_SZ,
-// REG_EXPAND_SZ, REG_MULTI_SZ) between the ANSI code page and the UTF-16 it keeps; every other
+// REG_EXPAND_SZ, REG_MULTI_SZ) between the ANSI code page (UTF-8 in our programs:
+// vcl/win32/Utf8CodePage.cmake) and the UTF-16 it keeps; every other
 // type is stored as the bytes given. Data comes back as it was written: no terminator is added
 // or removed here and REG_EXPAND_SZ is never expanded (RegQueryValueExA does not expand).
 #include "Win32.h"
@@ -119,8 +120,8 @@ LONG RegSetValue(HKEY key, std::string_view name, uint32_t type, const uint8_t* 
 LONG RegEnumValue(HKEY key, uint32_t index, std::string* name, uint32_t* type,
                   std::vector<uint8_t>* data) {
   if (!name) return ERROR_INVALID_PARAMETER;
-  // 16383 characters; twice that in bytes leaves room for a double-byte code page.
-  std::vector<char> nameBuffer(2 * MaxValueNameLength + 2);
+  // 16383 characters; three bytes for each is room for them in UTF-8, the programs' code page.
+  std::vector<char> nameBuffer(3 * MaxValueNameLength + 1);
   DWORD nameLength = static_cast<DWORD>(nameBuffer.size());
   DWORD valueType = 0;
   DWORD dataSize = 0;

@@ -48,9 +48,13 @@ inline std::string CString(std::string_view text) { return std::string(text); }
 // every Win32 implementation (Wine included, which aliases some over-long value names to the
 // default value) answers them the same way.
 bool KeyPathTooLong(std::string_view path);
+// Whether 8-bit text holds more than `limit` characters as the registry counts them (UTF-16).
+bool TooManyCharacters(std::string_view name, size_t limit);
 // More parts than a registry tree has levels (512).
 bool KeyPathTooDeep(std::string_view path);
-inline bool ValueNameTooLong(std::string_view name) { return name.size() > MaxValueNameLength; }
+inline bool ValueNameTooLong(std::string_view name) {
+  return TooManyCharacters(name, MaxValueNameLength);
+}
 
 // Every name an enumeration gives (`nameAt`: RegEnumKey or RegEnumValue's name), index by index
 // until ERROR_NO_MORE_ITEMS; `names` empty on failure.

@@ -16,13 +16,11 @@ TEST_F(AddTest, DataOfEveryType) {
     std::vector<uint8_t> stored;
   };
   const Row rows[] = {
-      {"", "plain text", "", regapi::REG_SZ, Bytes("plain text")},
-      {"REG_SZ", "", "", regapi::REG_SZ, {}},
-      {"reg_sz", "<none>", "", regapi::REG_SZ, {}},
-      {"REG_SZ", "caf\xE9 \\0 stays", "", regapi::REG_SZ, Bytes("caf\xE9 \\0 stays")},
-      {"REG_EXPAND_SZ", "%TEMP%\\x", "", regapi::REG_EXPAND_SZ, Bytes("%TEMP%\\x")},
-      {"REG_NONE", "text too", "", regapi::REG_NONE, Bytes("text too")},
-      {"REG_NONE", "<none>", "", regapi::REG_NONE, {}},
+      {"", "plain text", "", regapi::REG_SZ, Str("plain text")},
+      {"REG_SZ", "", "", regapi::REG_SZ, Str("")},
+      {"reg_sz", "<none>", "", regapi::REG_SZ, Str("")},
+      {"REG_SZ", "caf\xC3\xA9 \\0 stays", "", regapi::REG_SZ, Str("caf\xC3\xA9 \\0 stays")},
+      {"REG_EXPAND_SZ", "%TEMP%\\x", "", regapi::REG_EXPAND_SZ, Str("%TEMP%\\x")},
       {"REG_MULTI_SZ", "a\\0b\\0c", "", regapi::REG_MULTI_SZ, Bytes(std::string("a\0b\0c\0\0", 7))},
       {"REG_MULTI_SZ", "", "", regapi::REG_MULTI_SZ, {0}},
       {"REG_MULTI_SZ", "a\\0", "", regapi::REG_MULTI_SZ, Bytes(std::string("a\0\0", 3))},
@@ -38,8 +36,6 @@ TEST_F(AddTest, DataOfEveryType) {
       {"REG_DWORD", "0x2A", "", regapi::REG_DWORD, {42, 0, 0, 0}},
       {"REG_DWORD", "4294967295", "", regapi::REG_DWORD, {255, 255, 255, 255}},
       {"REG_DWORD_LITTLE_ENDIAN", "0x01020304", "", regapi::REG_DWORD, {4, 3, 2, 1}},
-      {"REG_DWORD_BIG_ENDIAN", "0x01020304", "", regapi::REG_DWORD_BIG_ENDIAN, {1, 2, 3, 4}},
-      {"reg_dword_big_endian", "1", "", regapi::REG_DWORD_BIG_ENDIAN, {0, 0, 0, 1}},
       {"REG_QWORD", "0x0102030405060708", "", regapi::REG_QWORD, {8, 7, 6, 5, 4, 3, 2, 1}},
       {"REG_QWORD", "18446744073709551615", "", regapi::REG_QWORD, std::vector<uint8_t>(8, 255)},
       {"REG_QWORD", "-1", "", regapi::REG_QWORD, std::vector<uint8_t>(8, 255)},
@@ -80,10 +76,7 @@ TEST_F(AddTest, BadTypeOrDataWritesNothing) {
       {"REG_DWORD", "-1", "bad data for REG_DWORD"},
       {"REG_DWORD", "12abc", "bad data for REG_DWORD"},
       {"REG_DWORD", "0x", "bad data for REG_DWORD"},
-      {"REG_DWORD", "<none>", "bad data for REG_DWORD: a number is needed"},
-      {"REG_DWORD_BIG_ENDIAN", "<none>", "bad data for REG_DWORD_BIG_ENDIAN: a number is needed"},
       {"REG_DWORD_BIG_ENDIAN", "4294967296", "bad data for REG_DWORD_BIG_ENDIAN"},
-      {"REG_QWORD", "<none>", "bad data for REG_QWORD: a number is needed"},
       {"REG_QWORD", "18446744073709551616", "bad data for REG_QWORD"},
       {"REG_QWORD", "-9223372036854775809", "bad data for REG_QWORD"},
       {"REG_QWORD", "--1", "bad data for REG_QWORD"},
@@ -106,6 +99,60 @@ TEST_F(AddTest, BadTypeOrDataWritesNothing) {
         0u)
         << run.err;
     EXPECT_FALSE(KeyExists(CU, "Software\\Bad"));  // not even the key
+  }
+}
+
+// What Windows' reg stores where a tool of its own might choose otherwise: the bytes of a number
+// are little-endian whatever its type's name; no number is 0, a signed hex number is none; text
+// ends in a terminating zero on Windows, and there REG_NONE text is stored as reg stores it, as
+// UTF-16 with a zero character.
+TEST_F(AddTest, DataAsWindowsRegStoresIt) {
+  const bool win = vellum_test::OnWin32Registry;
+  struct Row {
+    std::string type;
+    std::string data;  // "<none>": no -d
+    std::vector<uint8_t> stored;
+    std::string shown;  // by query, when not empty
+  };
+  const Row rows[] = {
+      {"REG_DWORD_BIG_ENDIAN", "456", {0xC8, 0x01, 0, 0}, "0x1c8"},
+      {"REG_DWORD_BIG_ENDIAN", "0x01020304", {4, 3, 2, 1}, "0x1020304"},
+      {"reg_dword_big_endian", "<none>", {0, 0, 0, 0}, "0x0"},
+      {"REG_DWORD", "<none>", {0, 0, 0, 0}, "0x0"},
+      {"REG_DWORD", "", {0, 0, 0, 0}, "0x0"},
+      {"REG_QWORD", "<none>", std::vector<uint8_t>(8, 0), "0x0"},
+      {"REG_QWORD", "", std::vector<uint8_t>(8, 0), "0x0"},
+      {"REG_SZ", "text", Str("text"), "text"},
+      {"REG_EXPAND_SZ", "%TEMP%", Str("%TEMP%"), "%TEMP%"},
+      {"REG_MULTI_SZ", "a\\0b", Bytes(std::string("a\0b\0\0", 5)), "a\\0b"},
+      {"REG_NONE", "deadbeef",
+       win ? Bytes(std::string("d\0e\0a\0d\0b\0e\0e\0f\0\0\0", 18)) : Bytes("deadbeef"), ""},
+      {"REG_NONE", "<none>", win ? std::vector<uint8_t>{0, 0} : std::vector<uint8_t>{}, ""},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    const std::string name = "w" + std::to_string(n++);
+    SCOPED_TRACE(name + " " + row.type + " " + row.data);
+    vellumreg::Args words = {"add", "HKCU\\Software\\Win", "-v", name, "-t", row.type};
+    if (row.data != "<none>") words.insert(words.end(), {"-d", row.data});
+    const ToolRun run = Tool(words);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const StoredValue v = Stored(CU, "Software\\Win", name);
+    EXPECT_EQ(v.data, row.stored);
+    if (row.shown.empty()) continue;
+    const ToolRun query = Tool({"query", "HKCU\\Software\\Win", "-v", name});
+    EXPECT_NE(query.out.find("    " + row.shown + "\n"), std::string::npos) << query.out;
+  }
+
+  for (const char* type : {"REG_QWORD", "REG_DWORD", "REG_DWORD_BIG_ENDIAN"}) {
+    for (const char* data : {"-0x1", "-0X10"}) {
+      SCOPED_TRACE(std::string(type) + " " + data);
+      const ToolRun run =
+          Tool({"add", "HKCU\\Software\\Signed", "-v", "x", "-t", type, "-d", data});
+      EXPECT_EQ(run.status, 1);
+      EXPECT_NE(run.err.find("bad data for " + std::string(type)), std::string::npos) << run.err;
+      EXPECT_FALSE(KeyExists(CU, "Software\\Signed"));
+    }
   }
 }
 
@@ -132,7 +179,7 @@ TEST_F(AddTest, WithoutANameTheDefaultValueIsSet) {
   StoredValue v = Stored(CU, "Software\\New\\Deep\\Er", "");
   EXPECT_TRUE(v.exists);
   EXPECT_EQ(v.type, regapi::REG_SZ);
-  EXPECT_EQ(v.data, std::vector<uint8_t>{});
+  EXPECT_EQ(v.data, Str(""));
   EXPECT_FALSE(Stored(CU, "Software\\New\\Deep", "").exists);  // only the named key gets one
 
   // The empty default value is a value like any other: replaced only with -f.
@@ -149,7 +196,7 @@ TEST_F(AddTest, WithoutANameTheDefaultValueIsSet) {
 
   run = Tool({"add", "HKCU\\Software\\New", "-d", "the default"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(Stored(CU, "Software\\New", "").data, Bytes("the default"));
+  EXPECT_EQ(Stored(CU, "Software\\New", "").data, Str("the default"));
   run = Tool({"add", "HKCU\\Software\\New", "/ve", "/d", "again"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
@@ -157,13 +204,13 @@ TEST_F(AddTest, WithoutANameTheDefaultValueIsSet) {
             "already; add -f to replace it\n");
   run = Tool({"add", "HKCU\\Software\\New", "-ve", "-d", "again", "-f"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(Stored(CU, "Software\\New", "").data, Bytes("again"));
+  EXPECT_EQ(Stored(CU, "Software\\New", "").data, Str("again"));
 }
 
 TEST_F(AddTest, DataMayLookLikeAnOption) {
   const ToolRun run = Tool({"add", "HKCU\\Software\\A", "-v", "-f", "-d", "-v"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(Stored(CU, "Software\\A", "-f").data, Bytes("-v"));
+  EXPECT_EQ(Stored(CU, "Software\\A", "-f").data, Str("-v"));
 }
 
 TEST_F(AddTest, UsageErrorsWriteNothing) {

@@ -71,6 +71,38 @@ TEST(CommandLineTest, HelpForEveryVerbWithAnExample) {
   EXPECT_EQ(Tool({"QUERY", "HKCU"}).status, 0);
 }
 
+// As with Windows' reg, help stands alone: with any other word it is a usage error that does
+// nothing, for every verb.
+TEST(CommandLineTest, HelpWithAnotherWordFails) {
+  vellum_test::TempStore store;
+  const std::vector<vellumreg::Args> rows = {
+      {"copy", "/?", "/f"},
+      {"copy", "/h", "/s"},
+      {"copy", "HKCU\\Software\\A", "HKCU\\Software\\B", "-?"},
+      {"add", "HKCU\\Software\\A", "--help"},
+      {"add", "-h", "-f"},
+      {"query", "HKCU", "/?"},
+      {"delete", "/?", "/f"},
+      {"export", "/?", "/y"},
+      {"import", "--help", "x.reg"},
+      {"protect", "-h", "HKCU\\Software\\A"},
+      {"unprotect", "/?", "HKCU\\Software\\A"},
+      {"compare", "/?", "HKCU\\A", "HKCU\\B"},
+      {"check", "/?", "/?"},
+  };
+  for (const vellumreg::Args& words : rows) {
+    SCOPED_TRACE(testing::PrintToString(words));
+    const ToolRun run = Tool(words);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("vellumreg " + words[0] + ": help (--help, -h or /?) takes no other",
+                            0),
+              0u)
+        << run.err;
+    EXPECT_FALSE(KeyExists(regapi::Root::CurrentUser, "Software\\A"));
+  }
+}
+
 TEST(CommandLineTest, HelpNamesTheStoreInUse) {
   vellum_test::TempStore store;
   const ToolRun run = Tool({"--help"});

@@ -13,6 +13,14 @@ size_t FilesIn(const fs::path& dir) {
   return static_cast<size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
 }
 
+// The golden export of the fixture on this platform. The fixture's strings are written as the
+// component writes them, without a terminating zero: on Linux those are "text", on Windows,
+// where an import of "text" gives a string with its zero, hex(1); and the other way round for
+// its string that ends in a zero.
+std::string FixtureGolden(const std::string& name) {
+  return GoldenPath(vellum_test::OnWin32Registry ? name + "_win32.reg" : name + ".reg");
+}
+
 class ExportTest : public VellumregTest {
  protected:
   void SetUp() override { ASSERT_NO_FATAL_FAILURE(SeedFixture()); }
@@ -23,7 +31,7 @@ TEST_F(ExportTest, Regedit4MatchesTheGoldenFile) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out + run.err, "");
   // The key keeps the spelling it was created with, whatever the command line says.
-  EXPECT_EQ(ReadFile(File("out.reg")), ReadFile(GoldenPath("export_fixture.reg")));
+  EXPECT_EQ(ReadFile(File("out.reg")), ReadFile(FixtureGolden("export_fixture")));
   EXPECT_EQ(FilesIn(Dir.Path()), 1u);
 }
 
@@ -32,7 +40,7 @@ TEST_F(ExportTest, UnicodeMatchesTheGoldenFile) {
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string bytes = ReadFile(File("out.reg"));
   EXPECT_EQ(bytes.substr(0, 4), std::string("\xFF\xFEW\0", 4));
-  EXPECT_EQ(bytes, ReadFile(GoldenPath("export_fixture_unicode.reg")));
+  EXPECT_EQ(bytes, ReadFile(FixtureGolden("export_fixture_unicode")));
 }
 
 TEST_F(ExportTest, MissingKeyFailsAndWritesNoFile) {
@@ -51,7 +59,7 @@ TEST_F(ExportTest, ExistingFileNeedsYes) {
 
   run = Tool({"export", "HKCU\\Software\\Fixture", File("out.reg"), "/y"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(ReadFile(File("out.reg")), ReadFile(GoldenPath("export_fixture.reg")));
+  EXPECT_EQ(ReadFile(File("out.reg")), ReadFile(FixtureGolden("export_fixture")));
   EXPECT_EQ(FilesIn(Dir.Path()), 1u);
 }
 

@@ -45,8 +45,8 @@ TEST_F(ImportTest, EveryFormOfTheFormat) {
     std::vector<uint8_t> data;
   };
   const Row rows[] = {
-      {"text", regapi::REG_SZ, Bytes("a \"quoted\" \\ [x] = y")},
-      {"empty", regapi::REG_SZ, {}},
+      {"text", regapi::REG_SZ, Str("a \"quoted\" \\ [x] = y")},
+      {"empty", regapi::REG_SZ, Str("")},
       {"number", regapi::REG_DWORD, {0x2A, 0, 0, 0}},
       {"short", regapi::REG_DWORD, {7, 0, 0, 0}},
       {"bin", regapi::REG_BINARY, {0x00, 0xFF, 0x10, 0x20, 0x30}},
@@ -66,7 +66,7 @@ TEST_F(ImportTest, EveryFormOfTheFormat) {
   EXPECT_FALSE(Stored(CU, "Software\\T", "").exists);  // "" then @=- : set, then deleted
   EXPECT_FALSE(KeyExists(CU, "Software\\Old"));
   EXPECT_TRUE(KeyExists(CU, "Software"));
-  EXPECT_EQ(Stored(CU, "Software\\T\\a]b", "in").data, Bytes("bracket"));
+  EXPECT_EQ(Stored(CU, "Software\\T\\a]b", "in").data, Str("bracket"));
 }
 
 TEST_F(ImportTest, LineEndsAndEncodings) {
@@ -99,7 +99,7 @@ TEST_F(ImportTest, LineEndsAndEncodings) {
     vellum_test::TempStore store;
     const ToolRun run = ImportBytes(row.bytes);
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(Stored(CU, "Software\\E", "v").data, Bytes("x"));
+    EXPECT_EQ(Stored(CU, "Software\\E", "v").data, Str("x"));
     EXPECT_EQ(Stored(CU, "Software\\E", "b").data, (std::vector<uint8_t>{1, 2}));
   }
 }
@@ -161,8 +161,8 @@ TEST_F(ImportTest, BadFilesImportNothingAndNameTheLine) {
       {"bad root", h + "[HKEY_NOWHERE\\Software]\r\n", 5, "unknown root key \"HKEY_NOWHERE\""},
       {"no root", h + "[\\Software]\r\n", 5, "a key line without a root key"},
       {"deleting a root", h + "[-HKEY_CURRENT_USER]\r\n", 5, "a root key cannot be deleted"},
-      {"value below a deleted key", h + "[-HKEY_CURRENT_USER\\X]\r\n\"a\"=\"b\"\r\n", 6,
-       "whose key is deleted"},
+      {"bad value below a deleted key", h + "[-HKEY_CURRENT_USER\\X]\r\n\"a\"=\"b\r\n", 6,
+       "an unterminated string"},
       {"unknown type", h + "\"a\"=str:x\r\n", 5, "unknown data type str:"},
       {"bad type number", h + "\"a\"=hex(2g):00\r\n", 5, "a bad type number in hex(2g):"},
       {"type number too long", h + "\"a\"=hex(123456789):00\r\n", 5, "unknown data"},
@@ -198,6 +198,53 @@ TEST_F(ImportTest, BadFilesImportNothingAndNameTheLine) {
   }
 }
 
+// Windows closes the key at a [-KEY] line: the value lines below it, until the next [KEY] line,
+// set and delete nothing, and the rest of the file is imported. Each is named on the error
+// stream with its line.
+TEST_F(ImportTest, ValueLinesBelowADeletedKeyChangeNothing) {
+  struct Row {
+    std::string name, body;
+    std::vector<size_t> lines;  // of the value lines that change nothing
+  };
+  const Row rows[] = {
+      {"a value", "[-HKEY_CURRENT_USER\\Software\\Gone]\r\n\"a\"=\"b\"\r\n", {4}},
+      {"every kind of value line",
+       "[-HKEY_CURRENT_USER\\Software\\Gone]\r\n"
+       "@=\"default\"\r\n"
+       "\"n\"=dword:00000001\r\n"
+       "\"h\"=hex:01,\\\r\n  02\r\n"
+       "; a comment\r\n"
+       "\"keep\"=-\r\n",
+       {4, 5, 6, 9}},
+      {"below two deleted keys",
+       "[-HKEY_CURRENT_USER\\Software\\Gone]\r\n[-HKEY_CURRENT_USER\\Software\\Other]\r\n"
+       "\"a\"=\"b\"\r\n",
+       {5}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_TRUE(Seed(CU, "Software\\Gone\\Deep", "x", regapi::REG_SZ, Bytes("gone")));
+    ASSERT_TRUE(Seed(CU, "Software\\Kept", "keep", regapi::REG_SZ, Bytes("me")));
+    const ToolRun run =
+        ImportBytes("REGEDIT4\r\n\r\n" + row.body +
+                    "\r\n[HKEY_CURRENT_USER\\Software\\Kept]\r\n\"after\"=\"set\"\r\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    std::string notices;
+    for (size_t line : row.lines)
+      notices += "vellumreg: " + File("in.reg") + ": line " + std::to_string(line) +
+                 ": the value line has no effect: it stands below [-HKEY_CURRENT_USER\\Software\\" +
+                 (row.name == "below two deleted keys" ? "Other" : "Gone") +
+                 "], and until the next [KEY] line value lines change nothing, as on Windows\n";
+    EXPECT_EQ(run.err, notices);
+    EXPECT_FALSE(KeyExists(CU, "Software\\Gone"));
+    EXPECT_FALSE(KeyExists(CU, "Software\\Other"));
+    EXPECT_EQ(Stored(CU, "Software\\Kept", "keep").data, Bytes("me"));  // "keep"=- changed nothing
+    EXPECT_EQ(Stored(CU, "Software\\Kept", "after").data, Str("set"));
+    EXPECT_FALSE(Stored(CU, "", "").exists);
+  }
+}
+
 TEST_F(ImportTest, KeyPathsDeeperThan512LevelsAreRefused) {
   std::string path = "HKEY_CURRENT_USER";
   for (int i = 0; i < 513; ++i) path += "\\k";
@@ -209,10 +256,12 @@ TEST_F(ImportTest, KeyPathsDeeperThan512LevelsAreRefused) {
 }
 
 TEST_F(ImportTest, CheckedInFilesGiveTheFixtureBack) {
-  // The golden exports, in 8-bit and UTF-16 with a byte order mark, and the same file with
-  // CR-only line ends, all import as the fixture key that `query` shows in its golden file.
+  // The golden exports of both platforms, in 8-bit and UTF-16 with a byte order mark, and the
+  // same file with CR-only line ends, all import as the fixture key that `query` shows in its
+  // golden file.
   for (const char* name :
-       {"export_fixture.reg", "export_fixture_unicode.reg", "fixture_cr_only.reg"}) {
+       {"export_fixture.reg", "export_fixture_unicode.reg", "export_fixture_win32.reg",
+        "export_fixture_unicode_win32.reg", "fixture_cr_only.reg"}) {
     SCOPED_TRACE(name);
     vellum_test::TempStore store;
     ToolRun run = Tool({"import", GoldenPath(name)});

@@ -48,11 +48,11 @@ TEST_F(QueryTest, TheLayoutOfRegQuery) {
        "HKEY_CURRENT_USER\\Software\\Bare\\Two\\Deeper\n\n"},
       {{"query", "HKCU\\Software\\Types"},
        "\n" + T +
-           "    big    REG_DWORD_BIG_ENDIAN    0x1020304\n    little    REG_DWORD    0x4030201\n"
+           "    big    REG_DWORD_BIG_ENDIAN    0x4030201\n    little    REG_DWORD    0x4030201\n"
            "    multi    REG_MULTI_SZ    a\\0b\n    sz    REG_SZ    term\n\n"},
       {{"query", "HKCU\\Software\\Types", "-z", "-se", ","},
        "\n" + T +
-           "    big    REG_DWORD_BIG_ENDIAN (5)    0x1020304\n    little    REG_DWORD (4)    0x4030201\n"
+           "    big    REG_DWORD_BIG_ENDIAN (5)    0x4030201\n    little    REG_DWORD (4)    0x4030201\n"
            "    multi    REG_MULTI_SZ (7)    a,b\n    sz    REG_SZ (1)    term\n\n"},
       {{"query", "HKCU\\Software\\Fixture", "-v", "Number"},
        "\nHKEY_CURRENT_USER\\Software\\Fixture\n    Number    REG_DWORD    0x2a\n\n"},

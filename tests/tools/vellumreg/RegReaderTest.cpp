@@ -12,6 +12,9 @@ using vellumreg::ReadRegFile;
 using vellumreg::RegKeyLine;
 using vellumreg::RegValueLine;
 
+// The terminating zero that a "text" line's data ends in on Windows, as a Recorder event shows it.
+const std::string Z = vellum_test::OnWin32Registry ? "0," : "";
+
 struct Recorder : vellumreg::RegFileSink {
   std::vector<std::string> events;
   bool OnKey(const RegKeyLine& key, std::string*) override {
@@ -45,7 +48,7 @@ TEST(RegReaderTest, HandsEachLineToTheSink) {
   EXPECT_EQ(result.values, 5u);
   const std::vector<std::string> expected = {
       "3 key HKEY_CLASSES_ROOT|.txt",
-      "4 value  1:116,120,116,102,105,108,101,",
+      "4 value  1:116,120,116,102,105,108,101," + Z,
       "5 value n 4:2,1,0,0,",
       "7 -key HKEY_CURRENT_USER|Software\\Gone",
       "8 key HKEY_LOCAL_MACHINE|Software\\A",
@@ -139,12 +142,12 @@ void CheckCases(const std::vector<LineCase>& cases) {
 
 TEST(RegReaderTest, ACommentMayFollowTheData) {
   CheckCases({
-      {"after a string", "\"a\"=\"text\";comment\r\n", {"3 value a 1:116,101,120,116,"}, ""},
+      {"after a string", "\"a\"=\"text\";comment\r\n", {"3 value a 1:116,101,120,116," + Z}, ""},
       {"after a string and blanks",
        "\"a\"=\"x\" \t ; comment \"quoted\"\r\n",
-       {"3 value a 1:120,"},
+       {"3 value a 1:120," + Z},
        ""},
-      {"a ; inside a string is text", "\"a\"=\"x;y\"\r\n", {"3 value a 1:120,59,121,"}, ""},
+      {"a ; inside a string is text", "\"a\"=\"x;y\"\r\n", {"3 value a 1:120,59,121," + Z}, ""},
       {"after a dword and a blank",
        "\"b\"=dword:02040608 ;comment\r\n",
        {"3 value b 4:8,6,4,2,"},
@@ -157,7 +160,7 @@ TEST(RegReaderTest, ACommentMayFollowTheData) {
       {"right after =-", "\"e\"=-;comment\r\n", {"3 value e -0:"}, ""},
       {"the next line is read as usual",
        "\"a\"=\"1\" ;c\r\n\"b\"=\"2\"\r\n",
-       {"3 value a 1:49,", "4 value b 1:50,"},
+       {"3 value a 1:49," + Z, "4 value b 1:50," + Z},
        ""},
       {"# after a string",
        "\"a\"=\"x\" #no\r\n",
@@ -196,7 +199,7 @@ TEST(RegReaderTest, HexDataContinuedOnLaterLines) {
        ""},
       {"the next value after it",
        "\"a\"=hex:01,\\\r\n02\r\n\"b\"=\"x\"\r\n",
-       {"3 value a 3:1,2,", "5 value b 1:120,"},
+       {"3 value a 3:1,2,", "5 value b 1:120," + Z},
        ""},
       {"a backslash right after the type", "\"a\"=hex(0):\\\r\n  01\r\n", {"3 value a 0:1,"}, ""},
       {"the file ends after the backslash", "\"a\"=hex:01,02,\\", {"3 value a 3:1,2,"}, ""},

@@ -1,5 +1,6 @@
 // The .reg writer: which form each value gets, and hex lines wrapped as Windows' editor wraps
 // them.
+#include "RegReader.h"
 #include "RegWriter.h"
 #include "VellumregTest.h"
 
@@ -22,10 +23,9 @@ TEST(RegWriterTest, EachValueGetsTheFormThatGivesItBack) {
     std::string line;
   };
   const Row rows[] = {
-      {"s", regapi::REG_SZ, Bytes("a\"b\\c"), "\"s\"=\"a\\\"b\\\\c\"\r\n"},
-      {"", regapi::REG_SZ, {}, "@=\"\"\r\n"},
-      {"q\"\\", regapi::REG_SZ, Bytes("x"), "\"q\\\"\\\\\"=\"x\"\r\n"},
-      {"z", regapi::REG_SZ, Bytes(std::string("ab\0", 3)), "\"z\"=hex(1):61,62,00\r\n"},
+      {"s", regapi::REG_SZ, Str("a\"b\\c"), "\"s\"=\"a\\\"b\\\\c\"\r\n"},
+      {"", regapi::REG_SZ, Str(""), "@=\"\"\r\n"},
+      {"q\"\\", regapi::REG_SZ, Str("x"), "\"q\\\"\\\\\"=\"x\"\r\n"},
       {"crlf", regapi::REG_SZ, Bytes("a\r\nb"), "\"crlf\"=hex(1):61,0d,0a,62\r\n"},
       {"d", regapi::REG_DWORD, {0x2A, 0, 0, 0x80}, "\"d\"=dword:8000002a\r\n"},
       {"d5", regapi::REG_DWORD, {1, 2, 3, 4, 5}, "\"d5\"=hex(4):01,02,03,04,05\r\n"},
@@ -43,6 +43,50 @@ TEST(RegWriterTest, EachValueGetsTheFormThatGivesItBack) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(Written(row.name, row.type, row.data), row.line);
+  }
+}
+
+// "text" stands for what an import gives back from it: on Windows the text with its one
+// terminating zero, as regedit writes every string; on Linux the text alone, as the store keeps
+// it. Every other REG_SZ is hex(1), so that reading the line back gives its bytes exactly.
+TEST(RegWriterTest, TextIsWrittenWhereItReadsBackExactly) {
+  struct Row {
+    std::string data, onLinux, onWindows;  // the data, and the form after "v"=
+  };
+  const Row rows[] = {
+      {"abc", "\"abc\"", "hex(1):61,62,63"},
+      {std::string("abc\0", 4), "hex(1):61,62,63,00", "\"abc\""},
+      {"", "\"\"", "hex(1):"},
+      {std::string("\0", 1), "hex(1):00", "\"\""},
+      {std::string("a\0b\0", 4), "hex(1):61,00,62,00", "hex(1):61,00,62,00"},
+      {std::string("ab\0\0", 4), "hex(1):61,62,00,00", "hex(1):61,62,00,00"},
+      {std::string("a\r\n\0", 4), "hex(1):61,0d,0a,00", "hex(1):61,0d,0a,00"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(row.data));
+    const std::string form = vellum_test::OnWin32Registry ? row.onWindows : row.onLinux;
+    for (bool unicode : {false, true}) {
+      const std::string out = Written("v", regapi::REG_SZ, Bytes(row.data), unicode);
+      if (!unicode) {
+        EXPECT_EQ(out, "\"v\"=" + form + "\r\n");
+      } else if (form[0] == '"') {
+        EXPECT_EQ(out, Utf16("\"v\"=" + form + "\r\n"));
+      }
+      struct Last : vellumreg::RegFileSink {
+        std::vector<uint8_t> data;
+        bool OnKey(const vellumreg::RegKeyLine&, std::string*) override { return true; }
+        bool OnValue(const vellumreg::RegValueLine& v, std::string*) override {
+          data = v.data;
+          return true;
+        }
+      } last;
+      const std::string header =
+          unicode ? Utf16("Windows Registry Editor Version 5.00\r\n[HKCU\\K]\r\n")
+                  : "REGEDIT4\r\n[HKCU\\K]\r\n";
+      const auto read = vellumreg::ReadRegFile(header + (unicode ? out.substr(2) : out), &last);
+      ASSERT_TRUE(read.ok) << read.Message();
+      EXPECT_EQ(last.data, Bytes(row.data));
+    }
   }
 }
 

@@ -163,11 +163,6 @@ TEST_F(RoundTripTest, UnicodeKeepsEveryByteOfUtf8Text) {
     high += static_cast<char>(0x80 | (c & 0x3F));
   }
   high += "\xE2\x82\xAC \xF0\x9F\x98\x80";  // euro sign, and one beyond the BMP
-#ifdef _WIN32
-  // The ANSI code page cannot hold every one of these; the Windows-1252 bytes can.
-  high.clear();
-  for (int c = 0xA0; c < 0x100; ++c) high += static_cast<char>(c);
-#endif
   RoundTrip(high, true, Dir);
 }
 
@@ -211,18 +206,14 @@ TEST_F(RoundTripTest, Utf8FileTextBecomesTheStoresText) {
   // 8-bit text: the bytes as they are, on every platform.
   WriteFile(File("a.reg"), "REGEDIT4\r\n\r\n" + text);
   ASSERT_EQ(Tool({"import", File("a.reg")}).status, 0);
-  EXPECT_EQ(Stored(regapi::Root::CurrentUser, "Software\\Same", "n").data, Bytes("caf\xC3\xA9"));
+  EXPECT_EQ(Stored(regapi::Root::CurrentUser, "Software\\Same", "n").data, Str("caf\xC3\xA9"));
   const std::string one = QueryAllRoots();
   ASSERT_EQ(Tool({"delete", "HKCU\\Software\\Same", "-f"}).status, 0);
 
-  // UTF-8 marked as such: the same bytes on Linux, the ANSI code page's on Windows.
+  // UTF-8 marked as such: the same bytes, UTF-8 being the 8-bit text on both platforms.
   WriteFile(File("b.reg"), "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n\r\n" + text);
   ASSERT_EQ(Tool({"import", File("b.reg")}).status, 0);
-#ifdef _WIN32
-  EXPECT_EQ(Stored(regapi::Root::CurrentUser, "Software\\Same", "n").data, Bytes("caf\xE9"));
-#else
   EXPECT_EQ(QueryAllRoots(), one);
-#endif
   EXPECT_EQ(Stored(regapi::Root::CurrentUser, "Software\\Same", "b").data,
             (std::vector<uint8_t>{1}));
 }

@@ -27,7 +27,7 @@ TEST(ValueFormatTest, DataAsShown) {
       {regapi::REG_MULTI_SZ, "ab", "ab"},
       {regapi::REG_NONE, "ab", "6162"},
       {regapi::REG_DWORD, "\x04\x03\x02\x01", "0x1020304"},
-      {regapi::REG_DWORD_BIG_ENDIAN, "\x01\x02\x03\x04", "0x1020304"},
+      {regapi::REG_DWORD_BIG_ENDIAN, "\x01\x02\x03\x04", "0x4030201"},  // a tag: little-endian
       {regapi::REG_DWORD_BIG_ENDIAN, std::string("\0\0\0\0", 4), "0x0"},
       {regapi::REG_DWORD_BIG_ENDIAN, "\x01\x02\x03", "010203"},
       {regapi::REG_QWORD, "\x08\x07\x06\x05\x04\x03\x02\x01", "0x102030405060708"},

@@ -15,6 +15,12 @@ ToolRun Tool(const vellumreg::Args& words) {
 
 std::vector<uint8_t> Bytes(std::string_view s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
+std::vector<uint8_t> Str(std::string_view text) {
+  std::vector<uint8_t> data = Bytes(text);
+  if (vellum_test::OnWin32Registry) data.push_back(0);
+  return data;
+}
+
 ::testing::AssertionResult SeedKey(regapi::Root root, const std::string& path) {
   regapi::UniqueKey key;
   const regapi::LONG rc =

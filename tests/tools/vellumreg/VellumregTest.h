@@ -29,6 +29,9 @@ struct ToolRun {
 ToolRun Tool(const vellumreg::Args& words);
 
 std::vector<uint8_t> Bytes(std::string_view s);
+// Text as add and import store it: on Windows with the terminating zero that every string has
+// there, on Linux the 8-bit text alone.
+std::vector<uint8_t> Str(std::string_view text);
 
 // Writes a value through the registry API, creating the key. The caller asserts the result
 // (ASSERT_TRUE(Seed(...))), so that a failure names the caller's line and ends its test.
