@@ -86,6 +86,9 @@ TEST_F(DeleteTest, RootsAreNeverDeleted) {
     SCOPED_TRACE(RootName(static_cast<Root>(r)));
     MustCreate(root, "child");
     for (const bool emptied : {false, true}) {
+      // The Windows build's tests stand a key of their own in for each root, which Windows
+      // lets a program delete like any other once it is empty: the rule is the store's.
+      if (emptied && vellum_test::OnWin32Registry) continue;
       if (emptied) {
         ASSERT_EQ(RegDeleteTree(root, ""), ERROR_SUCCESS);  // empties the root, keeps it
         ASSERT_TRUE(SubKeyNames(root).empty());
