@@ -220,6 +220,7 @@ bool Store::ReadLog() {
     EndRead();
     FReadPending = !FCallHasRead;
   }
+  seam::StatementsRun.fetch_add(1, std::memory_order_relaxed);
   if (sqlite3_step(FLogStmts[LogBegin]) != SQLITE_DONE) {
     sqlite3_reset(FLogStmts[LogBegin]);
     return false;

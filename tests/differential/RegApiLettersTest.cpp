@@ -58,7 +58,9 @@ TEST_F(RegApiLetters, FoldAsOnWindows) {
        "D\xC5\xB9",
        true},
       {"Greek", "\xCE\xB1\xCE\xBB\xCF\x86\xCE\xB1", "\xCE\x91\xCE\x9B\xCE\xA6\xCE\x91", true},
-      {"Greek final sigma", "\xCF\x82", "\xCE\xA3", true},  // ς Σ
+      {"Greek sigma", "\xCF\x83", "\xCE\xA3", true},                                // σ Σ
+      {"Greek final sigma is a letter of its own", "\xCF\x82", "\xCE\xA3", false},  // ς Σ
+      {"dotless i is a letter of its own", "\xC4\xB1", "I", false},                 // ı I
       {"Cyrillic", "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82",
        "\xD0\x9F\xD0\xA0\xD0\x98\xD0\x92\xD0\x95\xD0\xA2", true},  // привет
       {"Cyrillic io", "\xD1\x91", "\xD0\x81", true},               // ё Ё
@@ -68,15 +70,18 @@ TEST_F(RegApiLetters, FoldAsOnWindows) {
        "STRASSE", false},
       {"a different letter", "\xC3\xA4", "\xC3\xA5", false},  // ä å
   };
+  int n = 0;
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.script) + ": " + row.created + " / " + row.asked);
-    UniqueKey sub, again;
-    ASSERT_EQ(RegCreateKey(key.get(), row.created, Access::All, sub.out()), ERROR_SUCCESS);
-    EXPECT_EQ(RegOpenKey(key.get(), row.asked, Access::Read, again.out()),
+    // Each row in a key of its own, so that no row's names meet another's.
+    UniqueKey own, sub, again;
+    ASSERT_EQ(RegCreateKey(key.get(), std::to_string(n++), Access::All, own.out()), ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKey(own.get(), row.created, Access::All, sub.out()), ERROR_SUCCESS);
+    EXPECT_EQ(RegOpenKey(own.get(), row.asked, Access::Read, again.out()),
               row.same ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
-    Set(key.get(), row.created, REG_SZ, Bytes("v"));
+    Set(own.get(), row.created, REG_SZ, Bytes("v"));
     std::vector<uint8_t> data;
-    EXPECT_EQ(RegQueryValue(key.get(), row.asked, nullptr, &data),
+    EXPECT_EQ(RegQueryValue(own.get(), row.asked, nullptr, &data),
               row.same ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
   }
 

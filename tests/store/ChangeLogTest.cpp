@@ -97,6 +97,19 @@ TEST_F(ChangeLogTest, AnotherProcesssCommitDropsOnlyWhatItChanged) {
   EXPECT_EQ(vcl::regapi::seam::StatementsRun.load(), statements)
       << "values that did not change were read anew";
 
+  // Once this process listens, its watcher reads the log as soon as another process commits:
+  // the next read is answered from memory.
+  readAll();
+  ASSERT_EQ(Worker({"setdata", "B", "v3", "later"}), 0);
+  bool followed = false;
+  for (int i = 0; i < 500 && !followed; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const uint64_t before = vcl::regapi::seam::StatementsRun.load();
+    followed = Read(a.get(), "v1") == "av1" && vcl::regapi::seam::StatementsRun.load() == before;
+  }
+  EXPECT_TRUE(followed) << "the watcher never read the log";
+  EXPECT_EQ(Read(b.get(), "v3"), "later");
+
   // A key deleted by another process: its values are gone, the other key's are right.
   ASSERT_EQ(Worker({"deletetree", "A"}), 0);
   EXPECT_EQ(Read(a.get(), "v1"), "#1018");

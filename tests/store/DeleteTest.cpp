@@ -1,4 +1,5 @@
 // Deleting keys, trees and values; handles to deleted keys; handles that are not handles.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -104,8 +105,13 @@ TEST_F(DeleteTest, RootsAreNeverDeleted) {
     ASSERT_EQ(GetBytes(again.get(), "v", &data), ERROR_SUCCESS);
     EXPECT_EQ(data, "here");
   }
-  for (int r = 0; r < RootCount; ++r)
-    EXPECT_EQ(SubKeyNames(RootHandle(static_cast<Root>(r))), Names{"again"});
+  for (int r = 0; r < RootCount; ++r) {
+    const Names names = SubKeyNames(RootHandle(static_cast<Root>(r)));
+    if (vellum_test::OnWin32Registry)  // not emptied there
+      EXPECT_NE(std::find(names.begin(), names.end(), "again"), names.end());
+    else
+      EXPECT_EQ(names, Names{"again"});
+  }
 }
 
 TEST_F(DeleteTest, HandleToADeletedKeyFailsWithKeyDeleted) {

@@ -166,8 +166,9 @@ TEST(CompareText, AsciiAndCodePageLetters) {
       {"\xC3\xBF", "\xC5\xB8", 0, -1},  // ÿ / Ÿ
       {"\xC3\xB7", "\xC3\x97", 1, 1},   // ÷ and × are no letters
       {"\xD0\xBF\xD1\x80\xD0\xB8", "\xD0\x9F\xD0\xA0\xD0\x98", 0, 1},  // при / ПРИ
-      {"\xCF\x82", "\xCE\xA3", 0, 1},                                  // ς / Σ
-      {"\xE9", "\xC9", 1, 1},  // bytes that are no UTF-8 compare exactly
+      {"\xCF\x83", "\xCE\xA3", 0, 1},                                  // sigma / SIGMA
+      {"\xCF\x82", "\xCE\xA3", 1, 1},  // final sigma is a letter of its own, as on Windows
+      {"\xE9", "\xC9", 1, 1},          // bytes that are no UTF-8 compare exactly
       {"\xE9", "\xE9", 0, 0},
       {"\xC3", "\xC3\xA9", -1, -1},  // a cut sequence is its bytes, in the registry's order
       {"\xC4\x9A", "\xC4", 1, 1},    // a letter after the bytes of its own start

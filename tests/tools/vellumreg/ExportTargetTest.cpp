@@ -35,7 +35,11 @@ const auto CU = regapi::Root::CurrentUser;
 class ExportTargetTest : public VellumregTest {
  protected:
   void SetUp() override { ASSERT_NO_FATAL_FAILURE(SeedFixture()); }
-  std::string Golden() const { return ReadFile(GoldenPath("export_fixture.reg")); }
+  // The fixture's export, as each platform's registry gives its strings back.
+  std::string Golden() const {
+    return ReadFile(GoldenPath(vellum_test::OnWin32Registry ? "export_fixture_win32.reg"
+                                                            : "export_fixture.reg"));
+  }
 };
 
 TEST_F(ExportTargetTest, TheStoresOwnFilesAreRefusedUnderAnyName) {
