@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDialog>
 #include <QFontDialog>
 #include <QFontInfo>
@@ -57,16 +58,26 @@ class TQtModalWindow final : public testing::TModalWindow {
     if (font.underline()) style.Include(fsUnderline);
     if (font.strikeOut()) style.Include(fsStrikeOut);
     Font.SetStyle(style);
+    if (const QComboBox* colors = FontColorBox(dialog))
+      Font.SetColor(static_cast<TColor>(colors->currentData().toInt()));
   }
   void SelectFont(const TFont& Font) override {
     if (auto* dialog = qobject_cast<QFontDialog*>(FWidget.data()))
       dialog->setCurrentFont(FontToQFont(Font));
   }
   TColor SelectedColor() const override {
+    if (const QComboBox* colors = FontColorBox(FWidget.data()))
+      return static_cast<TColor>(colors->currentData().toInt());
     auto* dialog = qobject_cast<QColorDialog*>(FWidget.data());
     return dialog ? QColorToColor(dialog->currentColor()) : clNone;
   }
   void SelectColor(TColor Color) override {
+    if (QComboBox* colors = FontColorBox(FWidget.data())) {
+      // The user picks the colour's row; a colour the box does not list cannot be picked.
+      const int index = colors->findData(QVariant(static_cast<int>(ColorToRGB(Color))));
+      if (index >= 0) colors->setCurrentIndex(index);
+      return;
+    }
     if (auto* dialog = qobject_cast<QColorDialog*>(FWidget.data()))
       dialog->setCurrentColor(ColorToQColor(Color));
   }
