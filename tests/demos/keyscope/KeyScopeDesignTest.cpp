@@ -160,6 +160,51 @@ TEST_F(KeyScopeTest, ControlSettingsFollowTheDesign) {
               f.Vellum2->OnGetAllNewLevel() && f.Vellum2->OnAfterGetAll());
 }
 
+// Where two pictures of one size differ: the count of pixels and the rectangle around them.
+std::string Differences(const TBitmap& a, const TBitmap& b) {
+  int count = 0, left = a.Width(), top = a.Height(), right = -1, bottom = -1;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x) {
+      if (a.Pixel(x, y) == b.Pixel(x, y)) continue;
+      ++count;
+      left = std::min(left, x);
+      top = std::min(top, y);
+      right = std::max(right, x);
+      bottom = std::max(bottom, y);
+    }
+  if (count == 0) return "none";
+  return std::to_string(count) + " pixels in " + std::to_string(left) + "," + std::to_string(top) +
+         " to " + std::to_string(right) + "," + std::to_string(bottom);
+}
+
+struct SizeRow {
+  const char* name;
+  int32_t width, height;
+};
+
+TEST_F(KeyScopeTest, AResizedWindowShowsWhatAFreshOneOfThatSizeShows) {
+  const SizeRow rows[] = {{"wider and taller", 700, 560}, {"narrower and shorter", 470, 430}};
+  for (const SizeRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    Stop();
+    DeleteValue(Root::CurrentUser, kSettingsKey, "FORMPLACE");
+    Start();
+    vcl::testing::Wait(50);
+    Form().SetBounds(Form().Left(), Form().Top(), row.width, row.height);
+    vcl::testing::Wait(50);
+    const TBitmap resized = vcl::testing::Capture(Form());
+    // The close keeps the size; the next start opens at it.
+    Restart();
+    vcl::testing::Wait(50);
+    ASSERT_EQ(Form().Width(), row.width);
+    ASSERT_EQ(Form().Height(), row.height);
+    const TBitmap fresh = vcl::testing::Capture(Form());
+    ASSERT_EQ(resized.Width(), fresh.Width());
+    ASSERT_EQ(resized.Height(), fresh.Height());
+    EXPECT_EQ(Differences(resized, fresh), "none");
+  }
+}
+
 TEST_F(KeyScopeTest, UpDownArrowsWriteTheLevelIntoTheEditWithinOneToNine) {
   TfrmKeyScopeMain& f = Form();
   f.udLevels->Step(+1);  // no wrap from 9 to 1

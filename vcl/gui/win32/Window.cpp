@@ -186,7 +186,9 @@ void RegisterWindowClasses() {
   HINSTANCE instance = GetModuleHandleA(nullptr);
   WNDCLASSEXA own{};
   own.cbSize = sizeof own;
-  own.style = CS_DBLCLKS;
+  // What our windows paint depends on their size (a panel's bevel at its edges, a shape's
+  // figure, a speed button's centred glyph): a new size repaints the whole window.
+  own.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
   own.lpfnWndProc = OwnWindowProc;
   own.hInstance = instance;
   own.hCursor = LoadCursorA(nullptr, IDC_ARROW);
