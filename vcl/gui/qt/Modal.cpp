@@ -104,9 +104,38 @@ class TQtModalWindow final : public testing::TModalWindow {
   testing::TModalKind FKind;
 };
 
+// Activates Previous again when the modal window it watches is hidden.
+class TComeBack final : public QObject {
+ public:
+  TComeBack(QWidget* APrevious, QObject* AParent) : QObject(AParent), FPrevious(APrevious) {}
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Event->type() == QEvent::Hide && FPrevious && FPrevious->isVisible() &&
+        FPrevious->isEnabled()) {
+      QPointer<QWidget> previous = FPrevious;
+      QTimer::singleShot(0, previous, [previous] {
+        if (previous && previous->isVisible() && !QApplication::activeModalWidget())
+          previous->activateWindow();
+      });
+    }
+    return QObject::eventFilter(Watched, Event);
+  }
+
+ private:
+  QPointer<QWidget> FPrevious;
+};
+
 }  // namespace
 
 void StartModal(QWidget* Modal, testing::TModalKind Kind) {
+  if (Modal) {
+    // The window that was active before is active again once the modal window goes, and so
+    // the control that had the focus there has it again. A window manager may do so by
+    // itself; without one nothing would.
+    auto* comeBack = new TComeBack(QApplication::activeWindow(), Modal);  // owned by Modal
+    Modal->installEventFilter(comeBack);
+  }
   TModalTurn turn = TakeModalTurn(Modal != nullptr);
   if (!turn.Answer) return;
   QPointer<QWidget> target(Modal);

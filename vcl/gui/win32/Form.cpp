@@ -82,6 +82,19 @@ TForm::TForm(TComponent* AOwner)
         }
         return false;
       case WM_SIZE: Realign(); return false;
+      case WM_ACTIVATE: {
+        // Active again (after a modal window, or from another program): the focus goes back
+        // to the control that had it, as the dialog manager does, not to the window itself,
+        // which shows no focus.
+        if (LOWORD(W) == WA_INACTIVE || HIWORD(W)) return false;
+        HWND window = HandleOf(this);
+        auto last = static_cast<HWND>(GetPropA(window, kLastFocusProperty));
+        if (!last || !IsChild(window, last) || !IsWindowVisible(last) || !IsWindowEnabled(last))
+          return false;
+        ::SetFocus(last);
+        Result = 0;
+        return true;
+      }
       case WM_COMMAND:
         // The dialog manager's Enter and Escape without a default button: nothing to do.
         return L == 0 && (LOWORD(W) == IDOK || LOWORD(W) == IDCANCEL);
