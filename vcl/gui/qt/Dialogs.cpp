@@ -88,11 +88,13 @@ void AddColorBox(QFontDialog& Dialog, TColor Initial) {
     layout->addWidget(label);
     layout->addWidget(box);
   }
-  // The sample shows the text in the chosen colour.
+  // The sample shows the text in the chosen colour, on the dialog's face as the Win32 dialog
+  // draws it, so that white text shows too.
   auto* sample = Dialog.findChild<QLineEdit*>(QStringLiteral("qt_fontDialog_sampleEdit"));
   auto paintSample = [sample, box] {
     if (!sample) return;
     QPalette palette = sample->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
     palette.setColor(QPalette::Text,
                      ColorToQColor(static_cast<TColor>(box->currentData().toInt())));
     sample->setPalette(palette);
