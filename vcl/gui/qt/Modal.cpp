@@ -111,15 +111,17 @@ class TComeBack final : public QObject {
 
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override {
-    if (Event->type() == QEvent::Hide && FPrevious && FPrevious->isVisible() &&
-        FPrevious->isEnabled()) {
-      QPointer<QWidget> previous = FPrevious;
-      QTimer::singleShot(0, previous, [previous] {
-        if (previous && previous->isVisible() && !QApplication::activeModalWidget())
-          previous->activateWindow();
-      });
-    }
-    return QObject::eventFilter(Watched, Event);
+    if (Event->type() != QEvent::Hide) return QObject::eventFilter(Watched, Event);
+    QPointer<QWidget> previous = FPrevious;
+    QTimer::singleShot(0, QCoreApplication::instance(), [previous] {
+      if (previous && previous->isVisible() && previous->isEnabled() &&
+          !QApplication::activeModalWidget())
+        previous->activateWindow();
+    });
+    // Once: a form shown modally again gets a watcher of its own.
+    Watched->removeEventFilter(this);
+    deleteLater();
+    return false;
   }
 
  private:
