@@ -98,11 +98,15 @@ class TModalWindow {
   virtual TForm* Form() const = 0;
   // Whether the window has the input now and blocks every other window of the program.
   virtual bool BlocksOtherWindows() const = 0;
-  // The font dialog: the font it shows now, and the user choosing one. A name the forms use
-  // is chosen as the family the window system draws it with.
+  // The font dialog: the font it shows now (with the colour of its colour box, where it has
+  // one), and the user choosing one. A name the forms use is chosen as the family the window
+  // system draws it with; the font's colour is left as the dialog shows it.
   virtual void GetSelectedFont(TFont& Font) const = 0;
   virtual void SelectFont(const TFont& Font) = 0;
-  // The colour dialog: the colour it shows now (plain RGB), and the user choosing one.
+  // The colour dialog's colour, or the colour in the font dialog's colour box (shown with the
+  // effects): the colour it shows now (plain RGB; clNone for a window without one), and the
+  // user choosing one. The font dialog's box offers sixteen colours; another one cannot be
+  // chosen there and leaves the box as it was.
   virtual TColor SelectedColor() const = 0;
   virtual void SelectColor(TColor Color) = 0;
   // Ends the window: Accept as its OK button does (the error box's only button), Reject as its

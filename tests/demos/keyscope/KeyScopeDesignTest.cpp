@@ -160,6 +160,97 @@ TEST_F(KeyScopeTest, ControlSettingsFollowTheDesign) {
               f.Vellum2->OnGetAllNewLevel() && f.Vellum2->OnAfterGetAll());
 }
 
+// The name of the form's control that has the keyboard focus; "(none)" where none has it.
+std::string FocusedName(TfrmKeyScopeMain& f) {
+  for (int i = 0; i < f.ComponentCount(); ++i) {
+    auto* control = dynamic_cast<TControl*>(f.Components(i));
+    if (control && vcl::testing::HasFocus(*control)) return control->Name();
+  }
+  return vcl::testing::HasFocus(f) ? f.Name() : "(none)";
+}
+
+TEST_F(KeyScopeTest, TabWalksTheControlsAUserCanUseInTheDesignOrder) {
+  TfrmKeyScopeMain& f = Form();
+  // The up-down's arrows and the speed buttons work with the mouse; the edit beside the
+  // up-down takes its arrow keys. Panels and labels are no stops.
+  const std::vector<std::string> expected = {"Memo1",    "btnDisplay", "edSubKey", "cbHKEY",
+                                             "edLevels", "Tree",       "Memo1"};
+  ASSERT_TRUE(vcl::testing::WaitUntil([&] { return FocusedName(f) == "Tree"; }))
+      << "the focus starts on " << FocusedName(f);
+  std::vector<std::string> walked;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    auto* focused = dynamic_cast<TWinControl*>(f.FindComponent(FocusedName(f)));
+    if (!focused) break;
+    vcl::testing::PressKey(*focused, vcl::testing::TKey::Tab);
+    walked.push_back(FocusedName(f));
+  }
+  EXPECT_EQ(walked, expected);
+}
+
+TEST_F(KeyScopeTest, TheFocusComesBackWhereItWasWhenADialogCloses) {
+  TfrmKeyScopeMain& f = Form();
+  struct Row {
+    const char* name;
+    TControl* button;
+  } rows[] = {{"the About box", f.SpeedButton1},
+              {"the tree's font dialog", f.btnTreeFont},
+              {"the memo's colour dialog", f.btnMemoFont}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    f.cbHKEY->SetFocus();
+    ASSERT_EQ(FocusedName(f), "cbHKEY");
+    vcl::testing::QueueModalAnswer([](vcl::testing::TModalWindow& modal) { modal.Reject(); });
+    vcl::testing::Click(*row.button);
+    EXPECT_TRUE(vcl::testing::WaitUntil([&] { return FocusedName(f) == "cbHKEY"; }, 1000))
+        << "the focus is on " << FocusedName(f);
+  }
+}
+
+// Where two pictures of one size differ: the count of pixels and the rectangle around them.
+std::string Differences(const TBitmap& a, const TBitmap& b) {
+  int count = 0, left = a.Width(), top = a.Height(), right = -1, bottom = -1;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x) {
+      if (a.Pixel(x, y) == b.Pixel(x, y)) continue;
+      ++count;
+      left = std::min(left, x);
+      top = std::min(top, y);
+      right = std::max(right, x);
+      bottom = std::max(bottom, y);
+    }
+  if (count == 0) return "none";
+  return std::to_string(count) + " pixels in " + std::to_string(left) + "," + std::to_string(top) +
+         " to " + std::to_string(right) + "," + std::to_string(bottom);
+}
+
+struct SizeRow {
+  const char* name;
+  int32_t width, height;
+};
+
+TEST_F(KeyScopeTest, AResizedWindowShowsWhatAFreshOneOfThatSizeShows) {
+  const SizeRow rows[] = {{"wider and taller", 700, 560}, {"narrower and shorter", 470, 430}};
+  for (const SizeRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    Stop();
+    DeleteValue(Root::CurrentUser, kSettingsKey, "FORMPLACE");
+    Start();
+    vcl::testing::Wait(50);
+    Form().SetBounds(Form().Left(), Form().Top(), row.width, row.height);
+    vcl::testing::Wait(50);
+    const TBitmap resized = vcl::testing::Capture(Form());
+    // The close keeps the size; the next start opens at it.
+    Restart();
+    vcl::testing::Wait(50);
+    ASSERT_EQ(Form().Width(), row.width);
+    ASSERT_EQ(Form().Height(), row.height);
+    const TBitmap fresh = vcl::testing::Capture(Form());
+    ASSERT_EQ(resized.Width(), fresh.Width());
+    ASSERT_EQ(resized.Height(), fresh.Height());
+    EXPECT_EQ(Differences(resized, fresh), "none");
+  }
+}
+
 TEST_F(KeyScopeTest, UpDownArrowsWriteTheLevelIntoTheEditWithinOneToNine) {
   TfrmKeyScopeMain& f = Form();
   f.udLevels->Step(+1);  // no wrap from 9 to 1

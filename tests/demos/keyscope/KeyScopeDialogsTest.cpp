@@ -114,6 +114,25 @@ TEST_F(KeyScopeTest, MemoFontButtonAsksColourThenFont) {
   EXPECT_EQ(opened, (std::vector<TColor>{0x00800080}));
 }
 
+TEST_F(KeyScopeTest, MemoFontDialogChangesTheTextColour) {
+  // The font dialog opens on the memo's white text; the user picks yellow.
+  TColor opened = clNone;
+  Answer(true);  // the background colour as it is
+  Answer(true, [&](TModalWindow& dialog) {
+    opened = dialog.SelectedColor();
+    dialog.SelectColor(clYellow);
+  });
+  Click(*Form().btnMemoFont);
+  EXPECT_EQ(opened, clWhite);
+  EXPECT_EQ(Form().Memo1->Font().Color(), clYellow);
+  EXPECT_EQ(ShownFontColor(*Form().Memo1), clYellow);
+  // Kept with the background colour, and shown again by the next start.
+  Stop();
+  Start();
+  EXPECT_EQ(Form().Memo1->Font().Color(), clYellow);
+  EXPECT_EQ(Form().Memo1->Color(), clNavy);
+}
+
 int AboutBoxes() {
   int count = 0;
   for (int i = 0; i < Application->ComponentCount(); ++i)

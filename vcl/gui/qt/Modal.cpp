@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDialog>
 #include <QFontDialog>
 #include <QFontInfo>
@@ -57,16 +58,26 @@ class TQtModalWindow final : public testing::TModalWindow {
     if (font.underline()) style.Include(fsUnderline);
     if (font.strikeOut()) style.Include(fsStrikeOut);
     Font.SetStyle(style);
+    if (const QComboBox* colors = FontColorBox(dialog))
+      Font.SetColor(static_cast<TColor>(colors->currentData().toInt()));
   }
   void SelectFont(const TFont& Font) override {
     if (auto* dialog = qobject_cast<QFontDialog*>(FWidget.data()))
       dialog->setCurrentFont(FontToQFont(Font));
   }
   TColor SelectedColor() const override {
+    if (const QComboBox* colors = FontColorBox(FWidget.data()))
+      return static_cast<TColor>(colors->currentData().toInt());
     auto* dialog = qobject_cast<QColorDialog*>(FWidget.data());
     return dialog ? QColorToColor(dialog->currentColor()) : clNone;
   }
   void SelectColor(TColor Color) override {
+    if (QComboBox* colors = FontColorBox(FWidget.data())) {
+      // The user picks the colour's row; a colour the box does not list cannot be picked.
+      const int index = colors->findData(QVariant(static_cast<int>(ColorToRGB(Color))));
+      if (index >= 0) colors->setCurrentIndex(index);
+      return;
+    }
     if (auto* dialog = qobject_cast<QColorDialog*>(FWidget.data()))
       dialog->setCurrentColor(ColorToQColor(Color));
   }
@@ -93,9 +104,40 @@ class TQtModalWindow final : public testing::TModalWindow {
   testing::TModalKind FKind;
 };
 
+// Activates Previous again when the modal window it watches is hidden.
+class TComeBack final : public QObject {
+ public:
+  TComeBack(QWidget* APrevious, QObject* AParent) : QObject(AParent), FPrevious(APrevious) {}
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Event->type() != QEvent::Hide) return QObject::eventFilter(Watched, Event);
+    QPointer<QWidget> previous = FPrevious;
+    QTimer::singleShot(0, QCoreApplication::instance(), [previous] {
+      if (previous && previous->isVisible() && previous->isEnabled() &&
+          !QApplication::activeModalWidget())
+        previous->activateWindow();
+    });
+    // Once: a form shown modally again gets a watcher of its own.
+    Watched->removeEventFilter(this);
+    deleteLater();
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> FPrevious;
+};
+
 }  // namespace
 
 void StartModal(QWidget* Modal, testing::TModalKind Kind) {
+  if (Modal) {
+    // The window that was active before is active again once the modal window goes, and so
+    // the control that had the focus there has it again. A window manager may do so by
+    // itself; without one nothing would.
+    auto* comeBack = new TComeBack(QApplication::activeWindow(), Modal);  // owned by Modal
+    Modal->installEventFilter(comeBack);
+  }
   TModalTurn turn = TakeModalTurn(Modal != nullptr);
   if (!turn.Answer) return;
   QPointer<QWidget> target(Modal);

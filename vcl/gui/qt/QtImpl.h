@@ -164,6 +164,9 @@ QPixmap GlyphImage(const TBitmap& Glyph, int NumGlyphs, int Index);
 // Used by every modal window of the library: counts it and schedules the oldest queued answer,
 // if any, to run on it once its modal loop runs.
 void StartModal(QWidget* Modal, testing::TModalKind Kind);
+// The colour box of a font dialog of the library (its items hold the plain colours); null for
+// any other window, and for a font dialog without effects.
+QComboBox* FontColorBox(const QWidget* FontDialog);
 // The widget of a modal window an answer gets.
 QWidget* WidgetOf(const testing::TModalWindow& Window);
 

@@ -55,7 +55,22 @@ class TForm::TImpl {
   bool InModalLoop = false;
   bool EndModal = false;
   std::shared_ptr<bool> Alive = std::make_shared<bool>(true);
+  // Gives the focus to the first control in the form's Tab key order that can take it.
+  static bool FocusFirstControl(const TForm& Form);
 };
+
+bool TForm::TImpl::FocusFirstControl(const TForm& Form) {
+  std::vector<TControl*> chain;
+  Form.CollectTabChain(chain);
+  for (TControl* control : chain) {
+    HWND candidate = HandleOf(control);
+    if (IsWindowVisible(candidate) && IsWindowEnabled(candidate)) {
+      ::SetFocus(candidate);
+      return true;
+    }
+  }
+  return false;
+}
 
 TForm::TForm(TComponent* AOwner)
     : TWinControl(AOwner, MakeOwnImpl(StyleFor(bsSizeable, {biSystemMenu, biMinimize, biMaximize}),
@@ -82,6 +97,21 @@ TForm::TForm(TComponent* AOwner)
         }
         return false;
       case WM_SIZE: Realign(); return false;
+      case WM_ACTIVATE: {
+        // Active again (after a modal window, or from another program): the focus goes back
+        // to the control that had it, as the dialog manager does, not to the window itself,
+        // which shows no focus.
+        if (LOWORD(W) == WA_INACTIVE || HIWORD(W)) return false;
+        HWND window = HandleOf(this);
+        auto last = static_cast<HWND>(GetPropA(window, kLastFocusProperty));
+        if (last && IsChild(window, last) && IsWindowVisible(last) && IsWindowEnabled(last)) {
+          ::SetFocus(last);
+        } else if (!TImpl::FocusFirstControl(*this)) {
+          return false;
+        }
+        Result = 0;
+        return true;
+      }
       case WM_COMMAND:
         // The dialog manager's Enter and Escape without a default button: nothing to do.
         return L == 0 && (LOWORD(W) == IDOK || LOWORD(W) == IDCANCEL);
@@ -214,17 +244,7 @@ void TForm::SetVisible(bool Value) {
   UpdateWindow(window);
   // The focus starts on the first control in the Tab key order that can take it.
   HWND focus = GetFocus();
-  if (!focus || !IsChild(window, focus)) {
-    std::vector<TControl*> chain;
-    CollectTabChain(chain);
-    for (TControl* control : chain) {
-      HWND candidate = HandleOf(control);
-      if (IsWindowVisible(candidate) && IsWindowEnabled(candidate)) {
-        ::SetFocus(candidate);
-        break;
-      }
-    }
-  }
+  if (!focus || !IsChild(window, focus)) TImpl::FocusFirstControl(*this);
 }
 
 void TForm::EndModalLoop() { FFormImpl->EndModal = true; }

@@ -12,6 +12,7 @@ namespace {
 constexpr int kFaceCombo = 0x470;     // cmb1
 constexpr int kStyleCombo = 0x471;    // cmb2
 constexpr int kSizeCombo = 0x472;     // cmb3
+constexpr int kColorCombo = 0x473;    // cmb4, shown with the effects
 constexpr int kStrikeOutBox = 0x410;  // chx1
 constexpr int kUnderlineBox = 0x411;  // chx2
 constexpr int kRedEdit = 706, kGreenEdit = 707, kBlueEdit = 708;
@@ -37,6 +38,13 @@ void Choose(HWND Dialog, int Combo, const std::string& Item) {
 }
 
 std::string ResolvedFaceOf(const TFont& Font);
+
+// The colour box of a font dialog with effects (its items hold the colours); null without.
+HWND ColorBox(HWND Dialog) {
+  // Its own visibility: the dialog itself may not be shown yet.
+  HWND box = GetDlgItem(Dialog, kColorCombo);
+  return box && (GetWindowLongPtrA(box, GWL_STYLE) & WS_VISIBLE) ? box : nullptr;
+}
 
 class TWinModalWindow final : public testing::TModalWindow {
  public:
@@ -97,6 +105,7 @@ class TWinModalWindow final : public testing::TModalWindow {
     if (IsDlgButtonChecked(FWindow, kUnderlineBox) == BST_CHECKED) styles.Include(fsUnderline);
     if (IsDlgButtonChecked(FWindow, kStrikeOutBox) == BST_CHECKED) styles.Include(fsStrikeOut);
     Font.SetStyle(styles);
+    if (ColorBox(FWindow)) Font.SetColor(SelectedColor());
   }
   void SelectFont(const TFont& Font) override {
     if (FKind != testing::TModalKind::FontDialog) return;
@@ -127,6 +136,12 @@ class TWinModalWindow final : public testing::TModalWindow {
                    style.Contains(fsStrikeOut) ? BST_CHECKED : BST_UNCHECKED);
   }
   TColor SelectedColor() const override {
+    if (FKind == testing::TModalKind::FontDialog) {
+      HWND box = ColorBox(FWindow);
+      const auto index = box ? SendMessageA(box, CB_GETCURSEL, 0, 0) : CB_ERR;
+      if (index == CB_ERR) return clNone;
+      return static_cast<TColor>(SendMessageA(box, CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
+    }
     if (FKind != testing::TModalKind::ColorDialog) return clNone;
     const UINT r = GetDlgItemInt(FWindow, kRedEdit, nullptr, FALSE);
     const UINT g = GetDlgItemInt(FWindow, kGreenEdit, nullptr, FALSE);
@@ -134,6 +149,20 @@ class TWinModalWindow final : public testing::TModalWindow {
     return static_cast<TColor>(RGB(r, g, b));
   }
   void SelectColor(TColor Color) override {
+    if (FKind == testing::TModalKind::FontDialog) {
+      // The user picks the colour's row; a colour the box does not list cannot be picked.
+      HWND box = ColorBox(FWindow);
+      const int count = box ? static_cast<int>(SendMessageA(box, CB_GETCOUNT, 0, 0)) : 0;
+      for (int i = 0; i < count; ++i) {
+        if (static_cast<COLORREF>(SendMessageA(box, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) ==
+            ToColorRef(Color)) {
+          SendMessageA(box, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+          Command(FWindow, kColorCombo, CBN_SELCHANGE);
+          break;
+        }
+      }
+      return;
+    }
     if (FKind != testing::TModalKind::ColorDialog) return;
     const COLORREF rgb = ToColorRef(Color);
     // What the user types into the dialog's red, green and blue fields.

@@ -94,6 +94,8 @@ constexpr int kComboDropDownItems = 8;
 // the control's OnMessage, WM_COMMAND and WM_NOTIFY to the child that sent them, WM_CTLCOLOR...
 // answered with the child's colours.
 extern const char* const kOwnWindowClass;
+// The window property of a top-level window that names the child that had the focus last.
+extern const char* const kLastFocusProperty;
 void RegisterWindowClasses();
 LRESULT CALLBACK OwnWindowProc(HWND Window, UINT Message, WPARAM W, LPARAM L);
 

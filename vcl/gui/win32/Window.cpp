@@ -78,6 +78,12 @@ bool CommonMessage(HWND Window, TControl::TImpl* Impl, UINT Message, WPARAM W, L
     case WM_SIZE:
       if (auto* holder = dynamic_cast<TWinControl*>(Impl->Control)) holder->Realign();
       return false;
+    case WM_SETFOCUS:
+      // The window it sits in keeps the control that had the focus last, to give it back when
+      // the window is active again.
+      if (HWND root = GetAncestor(Window, GA_ROOT); root && root != Window)
+        SetPropA(root, kLastFocusProperty, Window);
+      return false;
     default: return ChildColors(Impl->Handle ? Impl : nullptr, Message, W, L, Result);
   }
   (void)Window;
@@ -140,6 +146,7 @@ LRESULT CALLBACK MessageProc(HWND Window, UINT Message, WPARAM W, LPARAM L) {
 }  // namespace
 
 const char* const kOwnWindowClass = "VclWindow";
+const char* const kLastFocusProperty = "VclLastFocus";
 
 TControl::TImpl::~TImpl() {
   OnMessage = nullptr;
@@ -161,6 +168,7 @@ LRESULT CALLBACK OwnWindowProc(HWND Window, UINT Message, WPARAM W, LPARAM L) {
   LRESULT result = 0;
   if (Message == WM_NCDESTROY) {
     RemovePropA(Window, kImplProperty);
+    RemovePropA(Window, kLastFocusProperty);
     impl->Handle = nullptr;
     return DefWindowProcA(Window, Message, W, L);
   }
@@ -186,7 +194,9 @@ void RegisterWindowClasses() {
   HINSTANCE instance = GetModuleHandleA(nullptr);
   WNDCLASSEXA own{};
   own.cbSize = sizeof own;
-  own.style = CS_DBLCLKS;
+  // What our windows paint depends on their size (a panel's bevel at its edges, a shape's
+  // figure, a speed button's centred glyph): a new size repaints the whole window.
+  own.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
   own.lpfnWndProc = OwnWindowProc;
   own.hInstance = instance;
   own.hCursor = LoadCursorA(nullptr, IDC_ARROW);

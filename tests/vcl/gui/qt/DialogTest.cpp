@@ -1,6 +1,10 @@
 // The font and colour dialogs, answered by the test from inside their modal loops.
 #include <QColorDialog>
+#include <QComboBox>
 #include <QFontDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 
 #include "QtImpl.h"
 
@@ -55,6 +59,40 @@ TEST_F(DialogTest, FontDialogKeepsTheStoredNameWhenTheFamilyStays) {
   EXPECT_TRUE(dialog.Execute());
   EXPECT_EQ(dialog.Font().Name(), "MS Sans Serif");
   EXPECT_TRUE(dialog.Font().Style().Contains(vcl::fsBold));
+}
+
+TEST_F(DialogTest, FontDialogShowsTheColoursAmongItsEffectsByName) {
+  for (vcl::TColor colour : {vcl::clTeal, static_cast<vcl::TColor>(0x00123456)}) {
+    vcl::TFontDialog dialog(&App());
+    dialog.Font().SetColor(colour);
+    QStringList names;
+    QString label, group, current;
+    QColor sample;
+    vcl::QueueModalAnswer([&](QWidget* modal) {
+      auto* box = modal->findChild<QComboBox*>(QStringLiteral("vclFontColor"));
+      ASSERT_NE(box, nullptr);
+      for (int i = 0; i < box->count(); ++i) names << box->itemText(i);
+      current = box->currentText();
+      if (auto* holder = qobject_cast<QGroupBox*>(box->parentWidget())) group = holder->title();
+      for (auto* l : modal->findChildren<QLabel*>())
+        if (l->buddy() == box) label = l->text();
+      sample = modal->findChild<QLineEdit*>(QStringLiteral("qt_fontDialog_sampleEdit"))
+                   ->palette()
+                   .color(QPalette::Text);
+      qobject_cast<QDialog*>(modal)->reject();
+    });
+    EXPECT_FALSE(dialog.Execute());
+    QStringList expected = {"Black", "Maroon",  "Green",  "Olive", "Navy", "Purple",
+                            "Teal",  "Gray",    "Silver", "Red",   "Lime", "Yellow",
+                            "Blue",  "Fuchsia", "Aqua",   "White"};
+    // A colour that is none of the sixteen is offered as it is, last.
+    if (colour != vcl::clTeal) expected << "Custom";
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(current, colour == vcl::clTeal ? "Teal" : "Custom");
+    EXPECT_EQ(label, "&Color:");
+    EXPECT_EQ(group, "Effects");
+    EXPECT_EQ(sample, vcl::ColorToQColor(colour)) << "the sample shows the colour";
+  }
 }
 
 TEST_F(DialogTest, CancelledDialogsChangeNothing) {

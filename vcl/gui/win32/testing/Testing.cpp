@@ -306,9 +306,9 @@ int32_t ShownFontPixels(const TControl& Control) {
 
 TBitmap Capture(TControl& Control) {
   HWND window = Required(Control);
-  RedrawWindow(window, nullptr, nullptr,
-               RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  // What is due is painted first; what the window keeps stays as it is, stale or not.
   Drain();
+  RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
   return CaptureWindow(window);
 }
 
