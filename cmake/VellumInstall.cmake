@@ -8,9 +8,12 @@
 #   lib/pkgconfig/vellum.pc      pkg-config --cflags --libs vellum
 #   share/applications, share/icons/hicolor, share/man/man1, share/bash-completion
 #
-# Two install components: Runtime (programs, shared libraries, desktop files, manuals,
-# completion) and Development (headers, static libraries and the .so links, the CMake package,
-# the pkg-config file). The Debian package of each is vellum and vellum-dev.
+# Three install components, one Debian package each (cpack -G DEB):
+#   Libraries    the shared libraries                                 libvellum1
+#   Programs     the programs, their manuals, desktop files, icons    vellum
+#                and completion, the license
+#   Development  headers, static libraries and the .so links, the    libvellum-dev
+#                CMake package, the pkg-config file
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -20,6 +23,56 @@ endif()
 
 set(VELLUM_INCLUDE_ROOT ${CMAKE_INSTALL_INCLUDEDIR}/vellum-${PROJECT_VERSION_MAJOR})
 set(VELLUM_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Vellum)
+set(vellum_icon_sizes 16 32 48 64 128 256)
+get_target_property(vellum_regapi_type vellum_regapi TYPE)
+if(vellum_regapi_type STREQUAL "STATIC_LIBRARY")
+  set(VELLUM_STATIC ON)
+else()
+  set(VELLUM_STATIC OFF)
+endif()
+
+# ---- the folders ----
+
+# Installed folders are 0755 whatever the umask of the one who installs or packages; files get
+# their modes from install() itself (0644, programs 0755, shared libraries 0755 or, where that
+# is the platform's custom as on Debian, 0644). install() makes
+# the folders on its way with the installer's umask, so each component first makes the folders
+# it installs into (cmake/VellumFolders.cmake). The lists must name every destination below;
+# the install tests, run under umask 077, check every installed folder's mode.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
+set(vellum_folders_Libraries "")
+set(vellum_folders_Programs "")
+set(vellum_folders_Development
+  ${VELLUM_INCLUDE_ROOT}/vcl ${VELLUM_INCLUDE_ROOT}/vellum ${VELLUM_CMAKE_DIR} ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+if(NOT VELLUM_STATIC)
+  list(APPEND vellum_folders_Libraries ${CMAKE_INSTALL_LIBDIR})
+endif()
+# The license goes with the programs, or with the headers where no program is built.
+if(TARGET vellumreg OR TARGET KeyScope OR TARGET Traffic)
+  set(vellum_license_component Programs)
+  list(APPEND vellum_folders_Programs ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_MANDIR}/man1)
+else()
+  set(vellum_license_component Development)
+endif()
+list(APPEND vellum_folders_${vellum_license_component} ${CMAKE_INSTALL_DATADIR}/doc/vellum)
+if(TARGET vellumreg)
+  list(APPEND vellum_folders_Programs ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+endif()
+if(TARGET KeyScope OR TARGET Traffic)
+  list(APPEND vellum_folders_Programs
+    ${CMAKE_INSTALL_DATADIR}/applications ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+  foreach(size IN LISTS vellum_icon_sizes)
+    list(APPEND vellum_folders_Programs ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+  endforeach()
+endif()
+if(NOT WIN32)
+  foreach(component Libraries Programs Development)
+    install(CODE "set(vellum_folders [==[${vellum_folders_${component}}]==])
+include([==[${PROJECT_SOURCE_DIR}/cmake/VellumFolders.cmake]==])" COMPONENT ${component})
+  endforeach()
+endif()
 
 # ---- the libraries ----
 
@@ -40,8 +93,8 @@ endforeach()
 target_include_directories(vellum_options INTERFACE $<INSTALL_INTERFACE:${VELLUM_INCLUDE_ROOT}>)
 
 install(TARGETS vellum_options ${vellum_installed_libraries} EXPORT VellumTargets
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Libraries
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Libraries NAMELINK_COMPONENT Development
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development)
 
 # The public headers: the class library's core and the component. (The GUI half of the class
@@ -60,12 +113,6 @@ install(FILES ${PROJECT_SOURCE_DIR}/vellum/Tvellum.h
 
 # ---- the CMake package ----
 
-get_target_property(vellum_regapi_type vellum_regapi TYPE)
-if(vellum_regapi_type STREQUAL "STATIC_LIBRARY")
-  set(VELLUM_STATIC ON)
-else()
-  set(VELLUM_STATIC OFF)
-endif()
 install(EXPORT VellumTargets NAMESPACE Vellum:: DESTINATION ${VELLUM_CMAKE_DIR} COMPONENT Development)
 configure_package_config_file(${PROJECT_SOURCE_DIR}/packaging/VellumConfig.cmake.in
   ${PROJECT_BINARY_DIR}/packaging/VellumConfig.cmake
@@ -114,31 +161,32 @@ foreach(program vellumreg KeyScope Traffic)
     if(vellum_program_rpath)
       set_target_properties(${program} PROPERTIES INSTALL_RPATH "${vellum_program_rpath}")
     endif()
-    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Programs)
   endif()
 endforeach()
 
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vellum COMPONENT Runtime)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vellum
+  COMPONENT ${vellum_license_component})
 
 if(NOT WIN32)
   if(TARGET vellumreg)
     install(FILES ${PROJECT_SOURCE_DIR}/packaging/man/vellumreg.1
-      DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Runtime)
+      DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Programs)
     install(FILES ${PROJECT_SOURCE_DIR}/packaging/completion/vellumreg
-      DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions COMPONENT Runtime)
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions COMPONENT Programs)
   endif()
   foreach(program KeyScope Traffic)
     if(TARGET ${program})
       string(TOLOWER ${program} id)
       install(FILES ${PROJECT_SOURCE_DIR}/packaging/man/${program}.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Runtime)
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Programs)
       install(FILES ${PROJECT_SOURCE_DIR}/packaging/desktop/vellum-${id}.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT Runtime)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT Programs)
       install(FILES ${PROJECT_SOURCE_DIR}/packaging/icons/scalable/vellum-${id}.svg
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT Runtime)
-      foreach(size 16 32 48 64 128 256)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT Programs)
+      foreach(size IN LISTS vellum_icon_sizes)
         install(FILES ${PROJECT_SOURCE_DIR}/packaging/icons/${size}/vellum-${id}.png
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps COMPONENT Runtime)
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps COMPONENT Programs)
       endforeach()
     endif()
   endforeach()
@@ -146,35 +194,112 @@ endif()
 
 # ---- cpack -G DEB ----
 
+# What the Debian packages hold besides the installed files (the copyright file, the Debian
+# changelog, lintian's overrides), and the compressed manuals, is added to cpack's staging tree
+# by cmake/VellumStaging.cmake: `cmake --install` stays the plain upstream install.
+set(VELLUM_PACKAGE_MAINTAINER "Vellum maintainers <maintainers@vellum.invalid>" CACHE STRING
+  "The Maintainer of the Debian packages, as Name <address>: whoever builds and signs them")
+set(VELLUM_DEBIAN_REVISION 1 CACHE STRING "The Debian revision of the packages' version")
+set(vellum_deb_version ${PROJECT_VERSION}-${VELLUM_DEBIAN_REVISION})
+set(vellum_deb_soname_package libvellum${PROJECT_VERSION_MAJOR})
+
+# The machine-readable copyright file: the project's LICENSE, its notice as the Copyright field.
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE vellum_license_lines)
+list(POP_FRONT vellum_license_lines vellum_license_title)
+set(vellum_copyright "")
+set(vellum_license_text "")
+foreach(line IN LISTS vellum_license_lines)
+  if(NOT vellum_copyright AND line MATCHES "^Copyright \\(c\\) (.+)$")
+    set(vellum_copyright "${CMAKE_MATCH_1}")
+  elseif(vellum_copyright)
+    if(line STREQUAL "")
+      string(APPEND vellum_license_text "\n .")
+    else()
+      string(APPEND vellum_license_text "\n ${line}")
+    endif()
+  endif()
+endforeach()
+string(REGEX REPLACE "^\n \\." "" vellum_license_text "${vellum_license_text}")
+if(NOT vellum_license_title STREQUAL "MIT License" OR NOT vellum_copyright)
+  message(FATAL_ERROR "LICENSE is no longer the MIT license with one copyright line: "
+    "packaging/debian/copyright.in must name its license")
+endif()
+set(VELLUM_DEBIAN_COPYRIGHT "${vellum_copyright}")
+set(VELLUM_DEBIAN_LICENSE_TEXT "${vellum_license_text}")
+configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/copyright.in
+  ${PROJECT_BINARY_DIR}/packaging/debian/copyright @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/changelog.in
+  ${PROJECT_BINARY_DIR}/packaging/debian/changelog @ONLY)
+
 set(CPACK_PACKAGE_NAME vellum)
 set(CPACK_PACKAGE_VENDOR "the Vellum authors")
-set(CPACK_PACKAGE_CONTACT "the Vellum authors")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_CONTACT "${VELLUM_PACKAGE_MAINTAINER}")
+# Debian's synopsis: no article, lower case; each package's description says what it holds.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "settings-store component for C++ desktop programs")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_INSTALL_DIRECTORY Vellum)
-set(CPACK_COMPONENTS_ALL Runtime Development)
+set(CPACK_COMPONENTS_ALL Programs Development)
+if(NOT VELLUM_STATIC)
+  list(PREPEND CPACK_COMPONENTS_ALL Libraries)
+endif()
 set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/VellumStaging.cmake)
+set(CPACK_VELLUM_DEBIAN_FILES ${PROJECT_BINARY_DIR}/packaging/debian)
+set(CPACK_VELLUM_LINTIAN_OVERRIDES ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${VELLUM_DEBIAN_REVISION})
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION libs)
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME vellum)
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME vellum-dev)
+set(CPACK_DEBIAN_LIBRARIES_PACKAGE_NAME ${vellum_deb_soname_package})
+set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME vellum)
+set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libvellum-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
-set(CPACK_COMPONENT_RUNTIME_DESCRIPTION
-  "${PROJECT_DESCRIPTION}: the libraries and the programs KeyScope, Traffic and vellumreg")
+set(CPACK_COMPONENT_LIBRARIES_DESCRIPTION
+  "Vellum keeps a program's settings as registry values, in one store that serves\n"
+  "every program of its user at once. This package holds the shared libraries:\n"
+  "the component (libvellum), the class library's core (libvellum_vcl) and the\n"
+  "registry API with its embedded store (libvellum_regapi).")
+set(CPACK_COMPONENT_PROGRAMS_DESCRIPTION
+  "Vellum keeps a program's settings as registry values. This package holds the\n"
+  "command-line registry tool vellumreg and the programs KeyScope and Traffic,\n"
+  "with their manuals, desktop files and icons.")
 set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION
-  "${PROJECT_DESCRIPTION}: the headers, the CMake package and the pkg-config file")
-# The libraries' and programs' own dependencies come from dpkg-shlibdeps; what they load at run
-# time besides: Qt's platform plugins to open a window, and the fonts that the forms' metrics
-# come from.
+  "Vellum keeps a program's settings as registry values. This package holds what\n"
+  "a program needs to build with it: the C++20 headers, the CMake package\n"
+  "(find_package(Vellum)) and the pkg-config file (vellum.pc).")
+string(REPLACE ";" "" CPACK_COMPONENT_LIBRARIES_DESCRIPTION "${CPACK_COMPONENT_LIBRARIES_DESCRIPTION}")
+string(REPLACE ";" "" CPACK_COMPONENT_PROGRAMS_DESCRIPTION "${CPACK_COMPONENT_PROGRAMS_DESCRIPTION}")
+string(REPLACE ";" "" CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION "${CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION}")
+
+# The packages' own dependencies come from dpkg-shlibdeps; the shared libraries' package gets a
+# shlibs file and, through cpack, the ldconfig calls. The programs link the libraries of the
+# package beside them (found in its staging tree) and depend on that exact version; what they
+# load at run time besides: Qt's platform plugins to open a window, and the fonts that the forms'
+# metrics come from.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-if(TARGET KeyScope OR TARGET Traffic)
-  set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation")
+set(CPACK_DEBIAN_LIBRARIES_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/debian/triggers)
+set(vellum_programs_depends "")
+if(NOT VELLUM_STATIC)
+  # dpkg-shlibdeps runs in the staging tree of the package it looks at; the Debian generator
+  # stages under the prefix /usr.
+  if(IS_ABSOLUTE ${CMAKE_INSTALL_LIBDIR})
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ../Libraries${CMAKE_INSTALL_LIBDIR})
+  else()
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ../Libraries/usr/${CMAKE_INSTALL_LIBDIR})
+  endif()
+  list(APPEND vellum_programs_depends "${vellum_deb_soname_package} (= ${vellum_deb_version})")
 endif()
-# The headers go with the libraries of the same version; a static build also needs SQLite's.
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "vellum (= ${PROJECT_VERSION})")
-if(VELLUM_STATIC AND NOT WIN32)
-  string(APPEND CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS ", libsqlite3-dev")
+if(TARGET KeyScope OR TARGET Traffic)
+  list(APPEND vellum_programs_depends qt6-qpa-plugins fonts-liberation)
+endif()
+list(JOIN vellum_programs_depends ", " CPACK_DEBIAN_PROGRAMS_PACKAGE_DEPENDS)
+# The headers go with the libraries of the same version; a static build needs SQLite's.
+if(NOT VELLUM_STATIC)
+  set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "${vellum_deb_soname_package} (= ${vellum_deb_version})")
+elseif(NOT WIN32)
+  set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libsqlite3-dev")
 endif()
 include(CPack)

@@ -168,7 +168,7 @@ SqlResult WalkPath(Store& store, int64_t start, const std::vector<std::string_vi
   result->id = start;
   std::vector<std::string>& folded = store.Buffers().foldedParts;
   if (folded.size() < parts.size()) folded.resize(parts.size());
-  for (size_t i = 0; i < parts.size(); ++i) FoldName(parts[i], &folded[i]);
+  for (size_t i = 0; i < parts.size(); ++i) FoldName(parts[i], &folded[i], store.Folding());
   if (store.CacheLive()) {
     if (const Cache::Path* hit = store.TheCache().FindPath(start, folded, parts.size())) {
       result->found = hit->found;
@@ -309,7 +309,7 @@ LONG RegCreateKey(HKEY parent, std::string_view subKey, Access access, HKEY* res
       s.TheCache().CreatedKeys(walk.id);
       // Every missing level in one transaction: x\y\z appears whole or not at all.
       for (size_t i = walk.found; i < parts.size(); ++i) {
-        store::FoldName(parts[i], &folded);
+        store::FoldName(parts[i], &folded, s.Folding());
         Stmt stmt = s.Use(Sql::InsertKey);
         stmt.Int(1, walk.id);
         stmt.Blob(2, parts[i]);  // the spelling of the first creation is kept

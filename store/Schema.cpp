@@ -57,10 +57,14 @@ const char* const SqlText[] = {
     // ValueData
     "SELECT type, data FROM vals WHERE key = ?1 AND folded = ?2",
     // SetValue: one statement, so that on its own it is one transaction. Replacing keeps the
-    // row (its place in the creation order) and the first spelling of the name.
+    // row (its place in the creation order) and the first spelling of the name. The key is the
+    // key's own id only while it exists and is not read-only; otherwise it is NULL, which the
+    // NOT NULL constraint refuses before any row is inserted or replaced, and the caller tells
+    // why. (A plain list of values, not a SELECT from the tables, so that SQLite needs no
+    // temporary table for a statement that reads the table it writes.)
     "INSERT INTO vals(key, folded, seq, name, type, data)"
-    " SELECT ?1, ?3, (SELECT coalesce(max(seq), 0) + 1 FROM vals WHERE key = ?1), ?2, ?4, ?5"
-    " FROM keys WHERE id = ?1 AND readonly = 0"
+    " VALUES((SELECT id FROM keys WHERE id = ?1 AND readonly = 0), ?3,"
+    " (SELECT coalesce(max(seq), 0) + 1 FROM vals WHERE key = ?1), ?2, ?4, ?5)"
     " ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data",
     // DeleteValue
     "DELETE FROM vals WHERE key = ?1 AND folded = ?2"
@@ -130,7 +134,8 @@ const char* const SchemaSql =
     " (4, 0, CAST('HKEY_USERS' AS BLOB), CAST('HKEY_USERS' AS BLOB)),"
     " (5, 0, CAST('HKEY_CURRENT_CONFIG' AS BLOB), CAST('HKEY_CURRENT_CONFIG' AS BLOB));"
     "PRAGMA application_id = 1448232263;"
-    "PRAGMA user_version = 2;";
+    "PRAGMA user_version = 3;";
+static_assert(SchemaVersion == 3);
 static_assert(ApplicationId == 1448232263);
 
 }  // namespace vcl::regapi::store

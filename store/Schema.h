@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -13,7 +14,9 @@ namespace vcl::regapi::store {
 
 // Marks a database as a registry store (bytes 68..71 of the file), and the layout it has.
 constexpr int32_t ApplicationId = 0x56524547;  // "VREG"
-constexpr int32_t SchemaVersion = 2;
+constexpr int32_t SchemaVersion = 3;
+// The layout before it, the same tables with only ASCII letters folded (Folding.cpp).
+constexpr int32_t AsciiFoldVersion = 2;
 
 // The text of every statement, indexed by Sql.
 extern const char* const SqlText[];
@@ -31,5 +34,8 @@ std::string FolderOf(const std::string& path);
 bool FolderWritable(const std::string& path);
 // A statement that returns one integer.
 int QueryInt(sqlite3* db, const char* sql, int64_t* value);
+// For RegCheckStore: a line for each pair of names (at most `limit`) that keeps a store of the
+// earlier layout on its old rule of folding (Folding.cpp).
+void FoldingClashes(Store& s, size_t limit, std::vector<std::string>* problems);
 
 }  // namespace vcl::regapi::store

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Schema.h"
 #include "Store.h"
 #include <vcl/regapi/RegNames.h>
 
@@ -110,6 +111,8 @@ LONG RegCheckStore(std::vector<std::string>* problems) {
   Store& s = call.S();
   LONG code = call.Ready();
   if (code == ERROR_SUCCESS) {
+    // The file as it is now, not as a read span begun before another process's commit shows it.
+    s.EndRead();
     // SQLite's own check of every page, index and record, then the store's rules: a key that
     // no root leads to (its parent is gone, or parents that form a loop) and a value whose key
     // is gone are invisible to every call but still in the file.
@@ -131,6 +134,8 @@ LONG RegCheckStore(std::vector<std::string>* problems) {
         break;
       }
     }
+    if (code == ERROR_SUCCESS && found.size() < MaxProblems)
+      store::FoldingClashes(s, MaxProblems - found.size(), &found);
     if (code == ERROR_SUCCESS && !found.empty())
       code = s.Fail(ERROR_BADDB, "the check found " + std::to_string(found.size()) +
                                      (found.size() >= MaxProblems ? " or more" : "") + " problems");

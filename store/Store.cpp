@@ -321,6 +321,7 @@ LONG Store::Open() {
     if (const LONG code = CreateSchema(); code != ERROR_SUCCESS) return code;
   }
   if (const LONG code = Prepare(); code != ERROR_SUCCESS) return code;
+  if (const LONG code = SetUpFolding(); code != ERROR_SUCCESS) return code;
   // SQLite has made the WAL and shared-memory files by now (the first statement reads through
   // them); they stay the same files while this connection is open.
   const char* const suffixes[] = {"-wal", "-shm"};

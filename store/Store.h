@@ -83,6 +83,7 @@
 #include <vcl/RegApi.h>
 
 #include "Cache.h"
+#include "Names.h"
 #include "StoreSeam.h"
 
 namespace vcl::regapi {
@@ -436,6 +437,12 @@ class Store {
   // connection when it names another file than the one open.
   void ChooseLocation(std::string path);
   bool ReadOnly() const { return FReadOnly; }
+  // How this store's names are folded for lookup (Names.h, Folding.cpp).
+  FoldRule Folding() const { return FFolding; }
+  // A store still on the ASCII rule may have been moved to the new one by another process since
+  // the last look: looked at again whenever the database has changed. Free for a store on the
+  // new rule, which never goes back.
+  LONG FollowFolding() { return FFolding == FoldRule::Letters ? ERROR_SUCCESS : LookAtFolding(); }
   bool InBatch() const { return FBatch; }
   void NoteCall() { ++FCalls; }
   sqlite3* Db() { return FDb; }
@@ -617,13 +624,20 @@ class Store {
   bool CacheMoved();
   LONG EnsureWal();
   LONG CreateSchema();
+  // Folding.cpp: the rule of the open store, moving a store of the ASCII rule to the new one
+  // when no two names stand in the way; and FollowFolding's look.
+  LONG SetUpFolding();
+  LONG LookAtFolding();
   LONG Prepare();
 
-  CallMutex FMutex;            // held by every call for its whole run (Call)
-  sqlite3* FDb = nullptr;      // the connection; null while Closed
-  std::string FPath;           // the file the connection has, or had last
-  std::string FChosenPath;     // set by RegSetLocation; empty: StorePath()
-  bool FReadOnly = false;      // the file opened read-only: every write is refused
+  CallMutex FMutex;                       // held by every call for its whole run (Call)
+  sqlite3* FDb = nullptr;                 // the connection; null while Closed
+  std::string FPath;                      // the file the connection has, or had last
+  std::string FChosenPath;                // set by RegSetLocation; empty: StorePath()
+  bool FReadOnly = false;                 // the file opened read-only: every write is refused
+  FoldRule FFolding = FoldRule::Letters;  // the rule of the open store
+  WalHeader FFoldingLooked;               // the database's state at the last LookAtFolding
+  bool FFoldingLookedValid = false;
   int FBusyTimeoutMs = 10000;  // how long a writer waits for the lock (the fault seam sets it)
   std::array<sqlite3_stmt*, static_cast<size_t>(Sql::Count)> FStmts{};  // prepared at open
   std::array<sqlite3_stmt*, MaxJoinDepth + 1> FPathStmts{};  // the joined path lookups, by depth
@@ -723,9 +737,11 @@ class Call {
       if (FReady != ERROR_SUCCESS) return;
       FStore.EndRead();
       FReady = FStore.FollowFile(FileLook::Now);
+      if (FReady == ERROR_SUCCESS) FReady = FStore.FollowFolding();
       FStore.NoteWrite();
     } else {
       FReady = FStore.FollowFile(FileLook::ForRead);
+      if (FReady == ERROR_SUCCESS) FReady = FStore.FollowFolding();
       if (FReady != ERROR_SUCCESS) return;
       FStore.PendRead(kind == CallKind::Open);
     }

@@ -310,10 +310,11 @@ LONG Store::Classify(const Examined& found, bool* isNew) {
   if (found.version > SchemaVersion)
     return Fail(ERROR_BADDB, "the store was written by a newer version (layout " +
                                  std::to_string(found.version) + ")");
-  if (found.version != SchemaVersion && found.version > 0)
+  const bool known = found.version == SchemaVersion || found.version == AsciiFoldVersion;
+  if (!known && found.version > 0)
     return Fail(ERROR_BADDB, "the store has an older layout (" + std::to_string(found.version) +
                                  ") that this version does not read");
-  if (found.version != SchemaVersion || found.tables != 2)
+  if (!known || found.tables != 2)
     return Fail(ERROR_BADDB, "the store's tables are missing or damaged");
   if (!found.mismatch.empty())
     return Fail(ERROR_BADDB, "the store's tables do not match: " + found.mismatch);

@@ -24,7 +24,7 @@ namespace {
 // empty name, as on Windows; it needs no case of its own.
 const std::string& FoldedName(Store& s, std::string_view spelling) {
   std::string& folded = s.Buffers().folded;
-  store::FoldName(spelling, &folded);
+  store::FoldName(spelling, &folded, s.Folding());
   return folded;
 }
 
@@ -434,8 +434,10 @@ LONG RegSetValue(HKEY key, std::string_view name, uint32_t type, const uint8_t* 
     stmt.Blob(3, folded);
     stmt.Int(4, type);         // any 32-bit type number, 0x1234 stays 0x1234
     stmt.Blob(5, data, size);  // the bytes as given: a 5-byte REG_DWORD stays 5 bytes
-    if (const SqlResult rc = stmt.Step(); rc != SQLITE_DONE)
-      return s.FailSqlite(rc, "cannot write the value");
+    const SqlResult rc = stmt.Step();
+    // Refused as NULL: the key is gone or read-only (Unchanged tells which).
+    if (rc == SQLITE_CONSTRAINT_NOTNULL) return Unchanged(s, id, ERROR_ACCESS_DENIED);
+    if (rc != SQLITE_DONE) return s.FailSqlite(rc, "cannot write the value");
   }
   if (sqlite3_changes(s.Db()) == 0) return Unchanged(s, id, ERROR_ACCESS_DENIED);
   s.TheCache().WroteValue(id, folded, type, data, size);

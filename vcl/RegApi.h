@@ -159,6 +159,45 @@ LONG RegSetKeyReadOnly(HKEY key, bool readOnly);
 // Store only: whether the key carries the read-only mark. On Windows: ERROR_NOT_SUPPORTED.
 LONG RegGetKeyReadOnly(HKEY key, bool* readOnly);
 
+// Change notification, as Windows has it. An event is set when something it was registered
+// for changes, and stays set until it is reset: on Windows a real event object (manual reset);
+// elsewhere a small event of the store's own, whose descriptor (RegEventDescriptor) is
+// readable while it is set, so that a program's main loop can poll it beside its others.
+struct EventObject;
+using HEVENT = EventObject*;  // an event handle, null for none
+// A new event, not set. ERROR_NOT_ENOUGH_MEMORY or the system's failure otherwise.
+LONG RegCreateEvent(HEVENT* event);
+// Closes an event; a registration that would still signal it is dropped first.
+void RegCloseEvent(HEVENT event);
+// Sets the event, as a change it was registered for does.
+void RegSetEvent(HEVENT event);
+// Resets the event, so that the next change sets it again.
+void RegResetEvent(HEVENT event);
+constexpr LONG WAIT_TIMEOUT = 258;  // RegWaitEvent's answer when the time ran out
+// Waits until the event is set: ERROR_SUCCESS, or WAIT_TIMEOUT after `milliseconds` (negative:
+// no limit). The event stays set.
+LONG RegWaitEvent(HEVENT event, int milliseconds);
+// What a loop waits on: the event's file descriptor, readable while set (elsewhere), or its
+// HANDLE (Windows).
+intptr_t RegEventDescriptor(HEVENT event);
+
+// What a registration watches for.
+constexpr uint32_t REG_NOTIFY_CHANGE_NAME = 0x1;        // a subkey added or deleted
+constexpr uint32_t REG_NOTIFY_CHANGE_ATTRIBUTES = 0x2;  // a key's read-only mark (store only)
+constexpr uint32_t REG_NOTIFY_CHANGE_LAST_SET = 0x4;    // a value set or deleted
+constexpr uint32_t REG_NOTIFY_CHANGE_SECURITY = 0x8;    // Windows only; never signalled here
+constexpr uint32_t REG_LEGAL_CHANGE_FILTER = 0xF;
+// Registers for one signal of `event` when the key of `key`, or with `watchSubtree` any key
+// below it, changes in a way that `filter` names, by this process or any other. A registration
+// is signalled once and is then gone: a program that goes on watching registers again (and
+// compares, since what changed in between is not named). Deleting the watched key, and
+// closing its handle, signal it too. With `asynchronous` false the call itself waits for the
+// change and `event` may be null. ERROR_INVALID_PARAMETER for a filter outside
+// REG_LEGAL_CHANGE_FILTER or an asynchronous call without an event; ERROR_INVALID_HANDLE
+// for anything but an open key (a root handle is one).
+LONG RegNotifyChangeKeyValue(HKEY key, bool watchSubtree, uint32_t filter, HEVENT event,
+                             bool asynchronous);
+
 // Groups the writes between Begin and Commit into one atomic transaction of the store, so that
 // a batch (a .reg import) lands whole or not at all. Rollback undoes everything since Begin.
 // Transactions do not nest. On Windows these calls succeed and do nothing: there, callers

@@ -47,7 +47,7 @@ std::string Format(const char* format, ...)
 
 // Compares the system's 8-bit text without regard to letter case: <0, 0 or >0. On Windows the
 // text is the single-byte code page (Windows-1252 letters included); on Linux it is UTF-8, and
-// the letters of Latin-1, Latin Extended-A, Greek and Cyrillic fold (Utf8CompareText).
+// every letter folds as the registry folds names (Utf8CompareText).
 int AnsiCompareText(const std::string& S1, const std::string& S2);
 // Whether S1 and S2 are the same text without regard to case, as AnsiCompareText compares.
 inline bool AnsiSameText(const std::string& S1, const std::string& S2) {
@@ -64,8 +64,9 @@ inline bool SameText(const std::string& S1, const std::string& S2) {
 // On Linux that text is UTF-8; on Windows it is the single-byte ANSI code page, where every byte
 // is a character. Stored formats count bytes; these are for what a person counts and for cuts.
 
-// UTF-8 text compared without regard to the case of the letters AnsiCompareText names; bytes
-// that are not well-formed UTF-8 compare exactly, after every character.
+// UTF-8 text compared as the registry compares names (vcl/CaseFold.h): by the bytes of their
+// folded forms, every letter upper-cased, bytes that are no well-formed UTF-8 as they are (but
+// for ASCII letters among them). Equal exactly when the store takes the two for one name.
 int Utf8CompareText(const std::string& S1, const std::string& S2);
 
 // True when S is well-formed UTF-8 (no overlong forms, surrogates or code points above

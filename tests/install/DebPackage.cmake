@@ -1,20 +1,27 @@
 # Builds the Debian packages from the shared build (cpack -G DEB) and checks them without
-# installing anything on this machine: their file lists, their declared dependencies, and that
-# the unpacked files work together (vellumreg runs on the unpacked libraries, a program builds
-# with the unpacked -dev package's pkg-config file).
+# installing anything on this machine: the modes of their files, their file lists, their
+# declared dependencies, what lintian says of them, and that the unpacked files work together
+# (vellumreg runs on the unpacked libraries, a program builds with the unpacked -dev package's
+# pkg-config file alone).
 cmake_minimum_required(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/Run.cmake)
 
+expect_umask()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 run(WHAT "cpack -G DEB" COMMAND ${CMAKE_COMMAND} -E chdir ${BUILD} cpack -G DEB -B ${WORK})
-file(GLOB runtime_deb ${WORK}/vellum_1.0.0_*.deb)
-file(GLOB dev_deb ${WORK}/vellum-dev_1.0.0_*.deb)
-if(NOT runtime_deb OR NOT dev_deb)
-  file(GLOB made ${WORK}/*.deb)
-  message(FATAL_ERROR "expected vellum_1.0.0_ARCH.deb and vellum-dev_1.0.0_ARCH.deb, cpack made: ${made}")
-endif()
+set(version 1.0.0-1)
+set(packages libvellum1 vellum libvellum-dev)
+foreach(package IN LISTS packages)
+  file(GLOB deb_${package} ${WORK}/${package}_${version}_*.deb)
+  if(NOT deb_${package})
+    file(GLOB made ${WORK}/*.deb)
+    message(FATAL_ERROR "expected ${package}_${version}_ARCH.deb, cpack made: ${made}")
+  endif()
+  run(WHAT "dpkg-deb -c" OUTPUT listing COMMAND dpkg-deb -c ${deb_${package}})
+  expect_modes(${package} "${listing}" rw-r--r--)  # Debian's shared libraries are not executable
+endforeach()
 
 # The paths in a package, one a line, without the leading "./" and without folders.
 function(package_files deb out)
@@ -48,50 +55,72 @@ function(expect_no_files package files)
   foreach(pattern IN LISTS ARGN)
     foreach(file IN LISTS files)
       if(file MATCHES "${pattern}")
-        message(FATAL_ERROR "${package} holds ${file}, which belongs to the other package")
+        message(FATAL_ERROR "${package} holds ${file}, which belongs to another package")
       endif()
     endforeach()
   endforeach()
 endfunction()
 
 set(lib "usr/lib/([a-z0-9_]+-linux-gnu/)?")
-package_files(${runtime_deb} runtime_files)
-expect_files(vellum "${runtime_files}"
-  usr/bin/KeyScope usr/bin/Traffic usr/bin/vellumreg
+foreach(package IN LISTS packages)
+  package_files(${deb_${package}} files_${package})
+  # What Debian asks of every package: the copyright file and the Debian changelog.
+  expect_files(${package} "${files_${package}}"
+    usr/share/doc/${package}/copyright usr/share/doc/${package}/changelog\\.Debian\\.gz)
+endforeach()
+
+expect_files(libvellum1 "${files_libvellum1}"
   ${lib}libvellum\\.so\\.1 ${lib}libvellum\\.so\\.1\\.0\\.0
-  ${lib}libvellum_vcl\\.so\\.1\\.0\\.0 ${lib}libvellum_regapi\\.so\\.1\\.0\\.0
+  ${lib}libvellum_vcl\\.so\\.1 ${lib}libvellum_vcl\\.so\\.1\\.0\\.0
+  ${lib}libvellum_regapi\\.so\\.1 ${lib}libvellum_regapi\\.so\\.1\\.0\\.0)
+expect_no_files(libvellum1 "${files_libvellum1}" "^usr/bin/" "^usr/include/" "\\.so$" "/cmake/" "/man/")
+
+expect_files(vellum "${files_vellum}"
+  usr/bin/KeyScope usr/bin/Traffic usr/bin/vellumreg
   usr/share/applications/vellum-keyscope\\.desktop usr/share/applications/vellum-traffic\\.desktop
   usr/share/icons/hicolor/scalable/apps/vellum-keyscope\\.svg
   usr/share/icons/hicolor/48x48/apps/vellum-traffic\\.png
-  usr/share/man/man1/vellumreg\\.1 usr/share/man/man1/KeyScope\\.1 usr/share/man/man1/Traffic\\.1
-  usr/share/bash-completion/completions/vellumreg
-  usr/share/doc/vellum/LICENSE)
-expect_no_files(vellum "${runtime_files}" "^usr/include/" "\\.so$" "\\.a$" "/cmake/" "\\.pc$")
+  usr/share/man/man1/vellumreg\\.1\\.gz usr/share/man/man1/KeyScope\\.1\\.gz usr/share/man/man1/Traffic\\.1\\.gz
+  usr/share/bash-completion/completions/vellumreg)
+expect_no_files(vellum "${files_vellum}" "^usr/lib/" "^usr/include/" "/man1/[^/]*\\.1$")
 
-package_files(${dev_deb} dev_files)
-expect_files(vellum-dev "${dev_files}"
+expect_files(libvellum-dev "${files_libvellum-dev}"
   usr/include/vellum-1/vellum/Tvellum\\.h usr/include/vellum-1/vcl/Registry\\.h
   ${lib}libvellum\\.so ${lib}libvellum_vcl\\.so ${lib}libvellum_regapi\\.so
   ${lib}cmake/Vellum/VellumConfig\\.cmake ${lib}cmake/Vellum/VellumTargets\\.cmake
   ${lib}pkgconfig/vellum\\.pc)
-expect_no_files(vellum-dev "${dev_files}" "^usr/bin/" "\\.so\\.1" "^usr/share/")
+expect_no_files(libvellum-dev "${files_libvellum-dev}" "^usr/bin/" "\\.so\\.1")
 
 # What the packages declare they need.
-run(WHAT "dpkg-deb -f" OUTPUT runtime_depends COMMAND dpkg-deb -f ${runtime_deb} Depends)
-foreach(package libsqlite3-0 libqt6widgets6 qt6-qpa-plugins fonts-liberation libstdc\\+\\+6)
-  if(NOT runtime_depends MATCHES "(^|, )${package}( |,|$)")
-    message(FATAL_ERROR "vellum does not depend on ${package}: Depends: ${runtime_depends}")
-  endif()
-endforeach()
-run(WHAT "dpkg-deb -f" OUTPUT dev_depends COMMAND dpkg-deb -f ${dev_deb} Depends)
-if(NOT dev_depends MATCHES "vellum \\(= 1\\.0\\.0\\)")
-  message(FATAL_ERROR "vellum-dev does not depend on vellum (= 1.0.0): Depends: ${dev_depends}")
+function(expect_depends package)
+  run(WHAT "dpkg-deb -f" OUTPUT depends COMMAND dpkg-deb -f ${deb_${package}} Depends)
+  foreach(dependency IN LISTS ARGN)
+    if(NOT depends MATCHES "(^|, )${dependency}( |,|$)")
+      message(FATAL_ERROR "${package} does not depend on ${dependency}: Depends: ${depends}")
+    endif()
+  endforeach()
+  set(depends_${package} "${depends}" PARENT_SCOPE)
+endfunction()
+expect_depends(libvellum1 libsqlite3-0 libstdc\\+\\+6)
+expect_depends(vellum "libvellum1 \\(= 1\\.0\\.0-1\\)" libqt6widgets6 qt6-qpa-plugins fonts-liberation libstdc\\+\\+6)
+expect_depends(libvellum-dev "libvellum1 \\(= 1\\.0\\.0-1\\)")
+
+# lintian finds nothing to warn of, and each of the overrides still silences something.
+find_program(LINTIAN lintian)
+if(NOT LINTIAN)
+  message(FATAL_ERROR "lintian is not installed (scripts/deps.sh installs it with the test packages)")
+endif()
+run(WHAT "lintian" OUTPUT lintian COMMAND ${LINTIAN} --display-info --fail-on error,warning
+    ${deb_libvellum1} ${deb_vellum} ${deb_libvellum-dev})
+if(lintian MATCHES "(unused|mismatched)-override[^\n]*")
+  message(FATAL_ERROR "lintian: ${CMAKE_MATCH_0}:\n${lintian}")
 endif()
 
 # The unpacked packages work together.
 set(root ${WORK}/root)
-run(WHAT "unpacking vellum" COMMAND dpkg-deb -x ${runtime_deb} ${root})
-run(WHAT "unpacking vellum-dev" COMMAND dpkg-deb -x ${dev_deb} ${root})
+foreach(package IN LISTS packages)
+  run(WHAT "unpacking ${package}" COMMAND dpkg-deb -x ${deb_${package}} ${root})
+endforeach()
 file(GLOB_RECURSE pc_file ${root}/usr/lib/*/vellum.pc)
 if(NOT pc_file)
   file(GLOB_RECURSE pc_file ${root}/usr/lib/vellum.pc)
@@ -106,10 +135,11 @@ run(WHAT "pkg-config" OUTPUT flags COMMAND pkg-config --cflags --libs vellum)
 separate_arguments(flags UNIX_COMMAND "${flags}")
 get_filename_component(main ${CMAKE_CURRENT_LIST_DIR}/../consumer/main.cpp ABSOLUTE)
 run(WHAT "building a program with the packaged headers and libraries"
-    COMMAND c++ -std=c++20 ${main} ${flags} -o ${WORK}/consumer)
+    COMMAND c++ ${main} ${flags} -o ${WORK}/consumer)
 run(WHAT "the program built with the packages" COMMAND ${WORK}/consumer)
 
-string(REPLACE ";" "\n  " runtime_shown "${runtime_files}")
-string(REPLACE ";" "\n  " dev_shown "${dev_files}")
-message(STATUS "vellum (Depends: ${runtime_depends}):\n  ${runtime_shown}")
-message(STATUS "vellum-dev (Depends: ${dev_depends}):\n  ${dev_shown}")
+foreach(package IN LISTS packages)
+  string(REPLACE ";" "\n  " shown "${files_${package}}")
+  message(STATUS "${package} (Depends: ${depends_${package}}):\n  ${shown}")
+endforeach()
+message(STATUS "lintian:\n${lintian}")

@@ -39,7 +39,33 @@ endif()
 # ---- the installed files ----
 set(prefix ${WORK}/prefix)
 file(REMOVE_RECURSE ${prefix})
+expect_umask()
+# The shared install makes its prefix; the static one goes into a prefix that is there already,
+# whose share/ is setgid and group-writable, as Debian's /usr/local/share is: a folder that is
+# there keeps its mode.
+if(NOT shared)
+  file(MAKE_DIRECTORY ${prefix}/share)
+  file(CHMOD ${prefix} DIRECTORY_PERMISSIONS
+       OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  file(CHMOD ${prefix}/share DIRECTORY_PERMISSIONS
+       OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_WRITE GROUP_EXECUTE SETGID WORLD_READ WORLD_EXECUTE)
+endif()
 run(WHAT "installing" COMMAND ${CMAKE_COMMAND} --install ${build} --prefix ${prefix})
+run(WHAT "listing the installed tree" OUTPUT installed COMMAND find ${prefix} -printf "%M %P\\n")
+if(NOT shared)
+  string(REGEX MATCH "(^|\n)d[^ ]+ share(\n|$)" share "${installed}")
+  string(STRIP "${share}" share)
+  expect("share STREQUAL \"drwxrwsr-x share\"" "the existing share/ was changed to ${share}")
+  string(REGEX REPLACE "(^|\n)d[^ ]+ share(\n|$)" "\\1" installed "${installed}")
+endif()
+# CMake installs shared libraries without the execute bits where that is the platform's custom.
+file(STRINGS ${build}/CMakeCache.txt so_no_exe REGEX "^CMAKE_INSTALL_SO_NO_EXE:")
+if(so_no_exe MATCHES "=(1|ON|TRUE)$")
+  set(library_mode rw-r--r--)
+else()
+  set(library_mode rwxr-xr-x)
+endif()
+expect_modes("the installed tree (${KIND})" "${installed}" ${library_mode})
 file(GLOB_RECURSE pc_file ${prefix}/lib*/vellum.pc)
 expect(pc_file "no vellum.pc installed")
 get_filename_component(pkgconfig_dir ${pc_file} DIRECTORY)
@@ -114,8 +140,9 @@ run(WHAT "pkg-config" OUTPUT flags COMMAND pkg-config ${pkg_args} vellum)
 run(WHAT "pkg-config --modversion" OUTPUT version COMMAND pkg-config --modversion vellum)
 expect("version STREQUAL \"1.0.0\"" "pkg-config gives the version ${version}")
 separate_arguments(flags UNIX_COMMAND "${flags}")
+# The consumer's build has no flags of its own: pkg-config gives all it needs, C++20 among them.
 run(WHAT "building the pkg-config consumer (${flags})"
-    COMMAND ${CXX} -std=c++20 ${CONSUMER_MAIN} ${flags} -o ${WORK}/consumer-pc)
+    COMMAND ${CXX} ${CONSUMER_MAIN} ${flags} -o ${WORK}/consumer-pc)
 file(REMOVE ${WORK}/registry.db)
 run(WHAT "the pkg-config consumer" COMMAND ${WORK}/consumer-pc)
 message(STATUS "installed, found and linked (${KIND}): ${prefix}")

@@ -42,10 +42,11 @@ TEST_F(NameTest, ValuesKeepTheSpellingAndPlaceOfTheirFirstCreation) {
   EXPECT_EQ(type, REG_BINARY);
 }
 
-TEST_F(NameTest, OnlyAsciiLettersAreFolded) {
-  VELLUM_SKIP_ON_WIN32("Windows folds every letter of the code page, the store only ASCII ones");
-  // 8-bit text of an unknown code page: 0xC4 and 0xE4 are different names, as are the bytes
-  // that Latin-1 would call upper and lower case.
+// Names fold as Windows folds them, letter by letter, where they are UTF-8; bytes that are no
+// UTF-8 compare as they are, but for ASCII letters. (The table of letters that Windows shares
+// is in the parity tests.)
+TEST_F(NameTest, LettersFoldWhereTheNameIsUtf8) {
+  VELLUM_SKIP_ON_WIN32("8-bit names that are no UTF-8 exist only in the store");
   Key key = MustCreate(CurrentUser(), "eight");
   const struct {
     const char* name;
@@ -54,8 +55,16 @@ TEST_F(NameTest, OnlyAsciiLettersAreFolded) {
   } cases[] = {
       {"ASCII letters", "name", "NAME", true},
       {"ASCII with digits and signs", "a-1_b", "A-1_B", true},
-      {"Latin-1 upper and lower", "\xC4", "\xE4", false},
-      {"UTF-8 upper and lower", "\xC3\x84", "\xC3\xA4", false},
+      {"UTF-8 upper and lower", "\xC3\x84", "\xC3\xA4", true},
+      {"Latin-1 bytes, no UTF-8", "\xC4", "\xE4", false},
+      {"no UTF-8, ASCII letters around it", "\xFFxy\xC4", "\xFFXY\xC4", true},
+      {"a stray continuation byte stays itself", "a\x84", "A\xA4", false},
+      {"an overlong form is no letter", "\xC1\xA1", "\xC1\x81", false},
+      {"sharp s has no one upper case",
+       "stra\xC3\x9F"
+       "e",
+       "STRASSE", false},
+      {"beyond the Basic Multilingual Plane", "\xF0\x90\x90\xA8", "\xF0\x90\x90\x80", false},
       {"bracket and brace", "[", "{", false},
   };
   for (const auto& row : cases) {

@@ -169,7 +169,8 @@ TEST(CompareText, AsciiAndCodePageLetters) {
       {"\xCF\x82", "\xCE\xA3", 0, 1},                                  // ς / Σ
       {"\xE9", "\xC9", 1, 1},  // bytes that are no UTF-8 compare exactly
       {"\xE9", "\xE9", 0, 0},
-      {"\xC3", "\xC3\xA9", 1, -1},  // a cut sequence is its bytes, after letters
+      {"\xC3", "\xC3\xA9", -1, -1},  // a cut sequence is its bytes, in the registry's order
+      {"\xC4\x9A", "\xC4", 1, 1},    // a letter after the bytes of its own start
 #endif
   };
   for (const Comparison& row : rows) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <vcl/CaseFold.h>
+
 #include "CommandLine.h"
 #include "KeyName.h"
 #include "Vellumreg.h"
@@ -13,14 +15,13 @@ namespace vellumreg {
 
 namespace {
 
-// `inner` is `outer` or a key below it; the registry folds ASCII letters only, and so does this.
+// `inner` is `outer` or a key below it, their names compared as the registry compares them.
 bool AtOrBelow(const KeyName& inner, const KeyName& outer) {
   if (inner.root != outer.root) return false;
   if (outer.path.empty()) return true;
-  if (inner.path.size() < outer.path.size()) return false;
-  for (size_t i = 0; i < outer.path.size(); ++i)
-    if (FoldedAscii(inner.path[i]) != FoldedAscii(outer.path[i])) return false;
-  return inner.path.size() == outer.path.size() || inner.path[outer.path.size()] == '\\';
+  const std::string in = vcl::FoldedCase(inner.path), out = vcl::FoldedCase(outer.path);
+  if (in.size() < out.size() || in.compare(0, out.size(), out) != 0) return false;
+  return in.size() == out.size() || in[out.size()] == '\\';
 }
 
 // "a\b" below "x" is "x\a\b"; either may be empty.
@@ -90,23 +91,29 @@ class Copier {
     return true;
   }
 
+  // The names are listed first, in one call, and each value is then read by its name: an
+  // enumeration by index that went on between the writes would start again from the first
+  // value at each index, as every write changes the registry, and so cost the square of the
+  // number of values.
   bool Values(regapi::HKEY from, regapi::HKEY to, const std::string& sourceName,
               const std::string& targetName, bool write) {
-    for (uint32_t i = 0;; ++i) {
-      std::string name;
-      uint32_t type = 0;
-      std::vector<uint8_t> data;
-      regapi::LONG rc =
-          regapi::RegEnumValue(from, i, &name, write ? &type : nullptr, write ? &data : nullptr);
-      if (rc == regapi::ERROR_NO_MORE_ITEMS) return true;
-      if (rc != regapi::ERROR_SUCCESS) return Failed(sourceName, ErrorText(rc));
+    if (!write && !to) return true;  // no key there, so no value to clash with
+    std::vector<std::string> names;
+    regapi::LONG rc = regapi::RegEnumValueNames(from, &names);
+    if (rc != regapi::ERROR_SUCCESS) return Failed(sourceName, ErrorText(rc));
+    std::vector<uint8_t> data;
+    for (const std::string& name : names) {
       if (write) {
+        uint32_t type = 0;
+        rc = regapi::RegQueryValue(from, name, &type, &data);
+        if (rc == regapi::ERROR_FILE_NOT_FOUND) continue;  // deleted since the listing
+        if (rc != regapi::ERROR_SUCCESS)
+          return Failed(ValueSubject(sourceName, name), ErrorText(rc));
         rc = regapi::RegSetValue(to, name, type, data.data(), static_cast<uint32_t>(data.size()));
         if (rc != regapi::ERROR_SUCCESS)
           return Failed(ValueSubject(targetName, name), ErrorText(rc));
         continue;
       }
-      if (!to) continue;
       uint32_t oldType = 0, oldSize = 0;
       rc = regapi::RegQueryValue(to, name, &oldType, nullptr, &oldSize);
       if (rc == regapi::ERROR_SUCCESS)
@@ -115,6 +122,7 @@ class Copier {
       if (rc != regapi::ERROR_FILE_NOT_FOUND)
         return Failed(ValueSubject(targetName, name), ErrorText(rc));
     }
+    return true;
   }
 
   bool Failed(const std::string& subject, const std::string& reason) {

@@ -4,7 +4,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <random>
+#include <utility>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -62,14 +64,6 @@ std::FILE* CreateNew(const std::string& path, int mode) {
 #endif
 }
 
-bool SyncFile(std::FILE* f) {
-#ifdef _WIN32
-  return ::_commit(::_fileno(f)) == 0;
-#else
-  return ::fsync(::fileno(f)) == 0;
-#endif
-}
-
 bool ReplaceFile(const std::string& from, const std::string& to) {
 #ifdef _WIN32
   if (::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
@@ -84,14 +78,66 @@ bool ReplaceFile(const std::string& from, const std::string& to) {
 // The temporary file of the export under way, removed by a signal that ends the program before
 // the export is complete. Only async-signal-safe calls in the handler: unlink and raise.
 #ifndef _WIN32
-constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default action ends the program, and that a handler can catch (SIGKILL
+// and SIGSTOP cannot be caught): those sent by others (SIGTERM, SIGHUP, SIGUSR1, SIGALRM, the
+// real-time signals...) and those of a fault (SIGSEGV, SIGABRT...), which end the program all
+// the same.
+constexpr int kFixedCleanupSignals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,  SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+};
+constexpr size_t kMaxCleanupSignals = std::size(kFixedCleanupSignals) + 64;
+
+struct CleanupSignals {
+  int signals[kMaxCleanupSignals];
+  size_t count = 0;
+  sigset_t set;
+};
+
+// The list with the real-time signals, whose range the C library tells only at run time.
+const CleanupSignals& TheCleanupSignals() {
+  static const CleanupSignals list = [] {
+    CleanupSignals l;
+    sigemptyset(&l.set);
+    auto add = [&l](int sig) {
+      if (l.count < kMaxCleanupSignals && !sigismember(&l.set, sig)) {
+        l.signals[l.count++] = sig;
+        sigaddset(&l.set, sig);
+      }
+    };
+    for (const int sig : kFixedCleanupSignals) add(sig);
+#ifdef SIGRTMIN
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) add(sig);
+#endif
+    return l;
+  }();
+  return list;
+}
+
 char gTempPath[4096];
 volatile std::sig_atomic_t gTempArmed = 0;
-struct sigaction gPrevious[std::size(kCleanupSignals)];
+struct sigaction gPrevious[kMaxCleanupSignals];
+bool gHandled[kMaxCleanupSignals];  // whether the handler was put in place of gPrevious
 
 extern "C" void RemoveTempAndDie(int sig) {
   if (gTempArmed) ::unlink(gTempPath);
-  // SA_RESETHAND put the default action back: the signal ends the program as it would have.
+  // SA_RESETHAND put the default action back: the signal, held back until the handler returns,
+  // ends the program as it would have, and its status tells the same signal.
   ::raise(sig);
 }
 
@@ -99,24 +145,26 @@ void ArmTempCleanup(const std::string& path) {
   if (path.size() >= sizeof gTempPath) return;
   std::memcpy(gTempPath, path.c_str(), path.size() + 1);
   gTempArmed = 1;
+  const CleanupSignals& list = TheCleanupSignals();
   struct sigaction action {};
   action.sa_handler = RemoveTempAndDie;
   action.sa_flags = SA_RESETHAND;
-  sigemptyset(&action.sa_mask);
-  for (size_t i = 0; i < std::size(kCleanupSignals); ++i)
-    ::sigaction(kCleanupSignals[i], &action, &gPrevious[i]);
+  action.sa_mask = list.set;  // one handler at a time
+  for (size_t i = 0; i < list.count; ++i) {
+    gHandled[i] = false;
+    if (::sigaction(list.signals[i], nullptr, &gPrevious[i]) != 0) continue;
+    // A signal that the program ignores (as under nohup) stays ignored, and one that it
+    // handles itself stays its own.
+    if (gPrevious[i].sa_handler != SIG_DFL || (gPrevious[i].sa_flags & SA_SIGINFO)) continue;
+    gHandled[i] = ::sigaction(list.signals[i], &action, nullptr) == 0;
+  }
 }
 
 // Holds the cleanup signals back while the temporary file is made and its name armed, so that
 // none comes between the two; one that came meanwhile is delivered when this goes.
 class HoldCleanupSignals {
  public:
-  HoldCleanupSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int sig : kCleanupSignals) sigaddset(&set, sig);
-    ::sigprocmask(SIG_BLOCK, &set, &FPrevious);
-  }
+  HoldCleanupSignals() { ::sigprocmask(SIG_BLOCK, &TheCleanupSignals().set, &FPrevious); }
   ~HoldCleanupSignals() { ::sigprocmask(SIG_SETMASK, &FPrevious, nullptr); }
   HoldCleanupSignals(const HoldCleanupSignals&) = delete;
   HoldCleanupSignals& operator=(const HoldCleanupSignals&) = delete;
@@ -127,9 +175,16 @@ class HoldCleanupSignals {
 
 void DisarmTempCleanup() {
   if (!gTempArmed) return;
-  for (size_t i = 0; i < std::size(kCleanupSignals); ++i)
-    ::sigaction(kCleanupSignals[i], &gPrevious[i], nullptr);
+  const CleanupSignals& list = TheCleanupSignals();
+  for (size_t i = 0; i < list.count; ++i)
+    if (gHandled[i]) ::sigaction(list.signals[i], &gPrevious[i], nullptr);
   gTempArmed = 0;
+}
+
+unsigned CurrentUmask() {
+  const mode_t mask = ::umask(077);
+  ::umask(mask);
+  return mask;
 }
 #else
 void ArmTempCleanup(const std::string&) {}
@@ -137,7 +192,37 @@ void DisarmTempCleanup() {}
 struct HoldCleanupSignals {
   HoldCleanupSignals() {}
 };
+unsigned CurrentUmask() { return 0; }
 #endif
+
+fileseam::Observer& TheObserver() {
+  static fileseam::Observer observer;
+  return observer;
+}
+
+void Observe(fileseam::Step step, const std::string& path, std::FILE* file) {
+  if (!TheObserver()) return;
+  fileseam::Event event{step, path, 0};
+  struct stat st {};
+#ifdef _WIN32
+  const int fd = file ? ::_fileno(file) : -1;
+#else
+  const int fd = file ? ::fileno(file) : -1;
+#endif
+  if (fd >= 0 && ::fstat(fd, &st) == 0) event.mode = st.st_mode & 07777;
+  TheObserver()(event);
+}
+
+// Flushes the file's data and metadata to the disk; a test sees each flush.
+bool SyncFile(std::FILE* f, const std::string& path) {
+#ifdef _WIN32
+  const bool synced = ::_commit(::_fileno(f)) == 0;
+#else
+  const bool synced = ::fsync(::fileno(f)) == 0;
+#endif
+  if (synced) Observe(fileseam::Step::Synced, path, f);
+  return synced;
+}
 
 }  // namespace
 
@@ -335,14 +420,21 @@ AtomicFile::~AtomicFile() {
 bool AtomicFile::Open(const std::string& target, std::string* error) {
   FTarget = target;
   struct stat old {};
-  const bool replacing = ::stat(target.c_str(), &old) == 0 && (old.st_mode & S_IFMT) == S_IFREG;
+  FReplacing = ::stat(target.c_str(), &old) == 0 && (old.st_mode & S_IFMT) == S_IFREG;
+  if (FReplacing) {
+    FMode = old.st_mode & 07777;
+    FOwner = old.st_uid;
+    FGroup = old.st_gid;
+  } else {
+    FMode = 0666 & ~CurrentUmask();  // what any new file gets
+  }
   std::random_device random;
   HoldCleanupSignals hold;
   for (int attempt = 0; attempt < 100; ++attempt) {
     FTemp = target + ".tmp-" + std::to_string(random() % 1000000000u);
-    // A replacement starts private and takes the old file's mode below; a new file gets what
-    // the umask leaves of 0666, as any new file does.
-    FFile = CreateNew(FTemp, replacing ? 0600 : 0666);
+    // Private from the start, whatever the umask and the replaced file's mode: nobody else can
+    // open it, and so keep it open, before it is complete. Commit gives it its final mode.
+    FFile = CreateNew(FTemp, 0600);
     if (FFile) break;
     if (errno != EEXIST) break;
   }
@@ -352,20 +444,7 @@ bool AtomicFile::Open(const std::string& target, std::string* error) {
     return false;
   }
   ArmTempCleanup(FTemp);
-#ifndef _WIN32
-  if (replacing) {
-    const int fd = ::fileno(FFile);
-    struct stat now {};
-    if (::fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid)) {
-      // The owner can be kept only by the owner or root; the group at least where the user
-      // belongs to it.
-      if (::fchown(fd, old.st_uid, old.st_gid) != 0)
-        static_cast<void>(::fchown(fd, -1, old.st_gid));
-    }
-    // After fchown, which clears the set-id bits.
-    static_cast<void>(::fchmod(fd, old.st_mode & 07777));
-  }
-#endif
+  Observe(fileseam::Step::Created, FTemp, FFile);
   return true;
 }
 
@@ -379,7 +458,24 @@ bool AtomicFile::Write(std::string_view bytes, std::string* error) {
 }
 
 bool AtomicFile::Commit(std::string* error) {
-  const bool written = std::fflush(FFile) == 0 && SyncFile(FFile);
+  bool written = std::fflush(FFile) == 0;
+#ifndef _WIN32
+  if (written) {
+    const int fd = ::fileno(FFile);
+    struct stat now {};
+    if (FReplacing && ::fstat(fd, &now) == 0 &&
+        (static_cast<int64_t>(now.st_uid) != FOwner ||
+         static_cast<int64_t>(now.st_gid) != FGroup)) {
+      // The owner can be kept only by the owner or root; the group at least where the user
+      // belongs to it.
+      if (::fchown(fd, static_cast<uid_t>(FOwner), static_cast<gid_t>(FGroup)) != 0)
+        static_cast<void>(::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(FGroup)));
+    }
+    // After fchown, which clears the set-id bits.
+    static_cast<void>(::fchmod(fd, static_cast<mode_t>(FMode)));
+  }
+#endif
+  written = written && SyncFile(FFile, FTemp);
   const bool closed = std::fclose(FFile) == 0;
   FFile = nullptr;
   if (!written || !closed) {
@@ -392,8 +488,15 @@ bool AtomicFile::Commit(std::string* error) {
   }
   FCommitted = true;
   DisarmTempCleanup();
+  Observe(fileseam::Step::Renamed, FTemp, nullptr);
   return true;
 }
+
+namespace fileseam {
+
+void SetObserver(Observer observer) { TheObserver() = std::move(observer); }
+
+}  // namespace fileseam
 
 OutputFile::OutputFile() = default;
 

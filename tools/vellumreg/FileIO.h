@@ -5,14 +5,17 @@
 // source cannot exhaust memory.
 //
 // Output: an export to a regular file is written to a temporary file beside it and renamed over
-// it only when it is complete, so that a failed or interrupted export never leaves a half file;
-// the replaced file's mode and owner carry over to the new one. A symbolic link is followed (the
-// file it names is replaced, the link stays). A target that exists and is not a regular file (a
-// terminal, a FIFO, a character device) and standard output ("-") are written in place.
+// it only when it is complete, so that a failed or interrupted export never leaves a half file.
+// The temporary file is the user's alone (0600) while it is written; once complete it takes the
+// replaced file's mode and owner, or for a new file what the umask leaves of 0666, and is
+// flushed to the disk before the rename. A symbolic link is followed (the file it names is
+// replaced, the link stays). A target that exists and is not a regular file (a terminal, a FIFO,
+// a character device) and standard output ("-") are written in place.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -57,12 +60,14 @@ class AtomicFile {
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
 
-  // Creates the temporary file beside `target`, with the mode and owner of the file there, or
-  // as the umask gives a new file. Until Commit or destruction, SIGINT, SIGTERM and SIGHUP
-  // remove the temporary file before they end the program.
+  // Creates the temporary file beside `target`, readable and writable by the user alone. Until
+  // Commit or destruction, every signal that would end the program and that it does not ignore
+  // (SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGALRM, SIGUSR1, ...) removes the temporary file first
+  // and then ends it as it would have.
   bool Open(const std::string& target, std::string* error);
   bool Write(std::string_view bytes, std::string* error);
-  // Flushes the file to the disk and renames it to the target, replacing a file there.
+  // Gives the file its final mode and owner, flushes it to the disk and renames it to the
+  // target, replacing a file there.
   bool Commit(std::string* error);
 
  private:
@@ -70,7 +75,27 @@ class AtomicFile {
   std::string FTemp;
   std::FILE* FFile = nullptr;
   bool FCommitted = false;
+  bool FReplacing = false;           // a regular file was there: its mode and owner carry over
+  unsigned FMode = 0;                // the mode the file takes when complete
+  int64_t FOwner = -1, FGroup = -1;  // the replaced file's owner and group
 };
+
+// What a test can see of the steps of an AtomicFile, in their order: the temporary file made
+// (with the permission bits it has on the disk right then), flushed to the disk (with its
+// permission bits then), and renamed to the target.
+namespace fileseam {
+
+enum class Step { Created, Synced, Renamed };
+struct Event {
+  Step step;
+  std::string path;   // the temporary file
+  unsigned mode = 0;  // Created and Synced: the file's permission bits, read from the file
+};
+using Observer = std::function<void(const Event&)>;
+// Receives every step from now on; an empty observer (the default) stops that.
+void SetObserver(Observer observer);
+
+}  // namespace fileseam
 
 // Where an export goes: a regular file (through an AtomicFile), or written in place.
 class OutputFile {

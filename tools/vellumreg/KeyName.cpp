@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <vcl/CaseFold.h>
+
 namespace vellumreg {
 
 std::string KeyName::Display() const {
@@ -35,10 +37,7 @@ regapi::LONG CreateKey(const KeyName& key, KeyHandle* handle, bool* created) {
 }
 
 bool SameFolded(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (FoldedAscii(a[i]) != FoldedAscii(b[i])) return false;
-  return true;
+  return vcl::FoldedCase(a) == vcl::FoldedCase(b);
 }
 
 std::string LowerAscii(std::string s) {

@@ -47,10 +47,9 @@ regapi::LONG OpenKey(const KeyName& key, regapi::Access access, KeyHandle* handl
 // Opens it with full access, creating it and the keys above it when missing.
 regapi::LONG CreateKey(const KeyName& key, KeyHandle* handle, bool* created = nullptr);
 
-// ASCII letters folded to upper case, the only folding the registry does with names (and the
-// only one the tool needs for its own words); other bytes stay as they are.
+// ASCII letters folded to upper case, for the tool's own words; other bytes stay as they are.
 inline char FoldedAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-// `a` and `b` equal when ASCII letters are folded.
+// `a` and `b` one name, as the registry compares names (vcl/CaseFold.h).
 bool SameFolded(std::string_view a, std::string_view b);
 // `s` with its ASCII letters in lower case (options and verbs).
 std::string LowerAscii(std::string s);

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <vcl/CaseFold.h>
+
 #include "CommandLine.h"
 #include "KeyName.h"
 #include "Output.h"
@@ -19,16 +21,13 @@ const char kIndent[] = "    ";
 
 // `text` matches `pattern` as a whole, `*` standing for any run of characters and `?` for one
 // byte. Iterative, with one step back to the last `*`: linear in practice, never exponential.
-bool WildcardMatch(std::string_view pattern, std::string_view text, bool caseSensitive) {
-  auto same = [&](char p, char t) {
-    return caseSensitive ? p == t : FoldedAscii(p) == FoldedAscii(t);
-  };
+bool WildcardMatch(std::string_view pattern, std::string_view text) {
   size_t p = 0, t = 0, star = std::string_view::npos, resume = 0;
   while (t < text.size()) {
     if (p < pattern.size() && pattern[p] == '*') {
       star = p++;
       resume = t;
-    } else if (p < pattern.size() && (pattern[p] == '?' || same(pattern[p], text[t]))) {
+    } else if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == text[t])) {
       ++p;
       ++t;
     } else if (star != std::string_view::npos) {
@@ -48,9 +47,16 @@ struct Search {
   std::string pattern = "*";  // without -e, matched anywhere in the text
   bool keys = true, names = true, data = true;
   bool caseSensitive = false;
-  std::vector<uint32_t> types;  // empty: every type
+  std::vector<uint32_t> types;          // empty: every type
+  mutable std::string folded, scratch;  // the pattern and the text at hand, folded
 
-  bool Matches(std::string_view text) const { return WildcardMatch(pattern, text, caseSensitive); }
+  // Without -c, names and data are matched as the registry compares names: both folded.
+  bool Matches(std::string_view text) const {
+    if (caseSensitive) return WildcardMatch(pattern, text);
+    if (folded.empty() && !pattern.empty()) vcl::FoldCase(pattern, &folded);
+    vcl::FoldCase(text, &scratch);
+    return WildcardMatch(folded, scratch);
+  }
   bool TypeWanted(uint32_t type) const {
     if (types.empty()) return true;
     for (uint32_t t : types)

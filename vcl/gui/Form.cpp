@@ -1,6 +1,7 @@
 // The parts of a form that need no window system: the frame metrics between the outer frame and
 // the client area, the border, the show event, the close query and what a close does.
 #include <vcl/gui/Forms.h>
+#include <vcl/gui/FormPlacing.h>
 
 namespace vcl {
 
@@ -26,6 +27,15 @@ TRect TForm::ClientFromOuter(const TRect& Outer) const {
   if (client.right < client.left) client.right = client.left;
   if (client.bottom < client.top) client.bottom = client.top;
   return client;
+}
+
+void TForm::KeepOnScreen() {
+  const TRect frame = BoundsRect();
+  const TRect fitted = FittedOnScreen(frame, {0, 0});
+  if (fitted.left == frame.left && fitted.top == frame.top && fitted.right == frame.right &&
+      fitted.bottom == frame.bottom)
+    return;
+  SetBounds(fitted.left, fitted.top, fitted.right - fitted.left, fitted.bottom - fitted.top);
 }
 
 void TForm::SetBorderStyle(TFormBorderStyle Value) {

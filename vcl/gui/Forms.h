@@ -178,7 +178,8 @@ class TForm : public TWinControl, public IWindowPlacement {
   TWindowState WindowState() const;
   void SetWindowState(TWindowState Value);
 
-  // Fires OnShow, then shows the window (centred first for poScreenCenter).
+  // Fires OnShow, then shows the window (centred first for poScreenCenter), its frame moved to
+  // lie wholly in a screen's work area and made no larger than it.
   void SetVisible(bool Value) override;
   // Shows the form modally: every other window is blocked until it closes; returns ModalResult
   // (mrCancel when closed by its close box or Close()).
@@ -204,14 +205,19 @@ class TForm : public TWinControl, public IWindowPlacement {
   // IWindowPlacement, from the real window: showCmd SW_SHOWNORMAL, SW_SHOWMINIMIZED or
   // SW_SHOWMAXIMIZED; rcNormalPosition the restored outer frame in screen coordinates; the
   // min and max positions -1, -1. Setting one restores the normal frame and the state (a hidden
-  // form takes the state when it is shown); a frame that lies off every screen is moved onto
-  // the nearest one first. SW_HIDE and the other show commands restore the normal state.
+  // form takes the state when it is shown). The frame is fitted first, so that the window can
+  // be seen and closed: at least MinTrackSize(), at most the work area of the screen it belongs
+  // to, and moved to lie wholly in that area (FittedInto). SW_HIDE and the other show commands
+  // restore the normal state.
   bool GetWindowPlacement(TWindowPlacement& Placement) override;
   bool SetWindowPlacement(const TWindowPlacement& Placement) override;
 
   // The frame metrics in use: border width and caption height.
   int32_t FrameBorder() const;
   static constexpr int32_t CaptionHeight = 19;
+  // The smallest frame a restored placement gets: a captioned window that shows its caption
+  // and its close box (the window system's minimum tracking size).
+  TPoint MinTrackSize() const;
 
  protected:
   const char* ClassName() const override { return "TForm"; }
@@ -228,6 +234,9 @@ class TForm : public TWinControl, public IWindowPlacement {
   TRect OuterFromClient(const TRect& Client) const;
   TRect ClientFromOuter(const TRect& Outer) const;
   void SetClientGeometry(const TRect& Client);
+  // Before the window appears: its frame moved onto a screen as the placement rule moves it,
+  // however small the frame is.
+  void KeepOnScreen();
   void ApplyWindowFlags();
   void ApplySizePolicy();
   // The close box or Close(): true when the window may close.

@@ -115,6 +115,38 @@ TEST_F(KeyScopeTest, StoredPlacementWithoutRoomIsIgnored) {
   }
 }
 
+// A whole stored rectangle that the window could not be seen or closed in opens a window on the
+// screen with room for its caption; opening leaves the stored value alone, and the close stores
+// the window as it was.
+TEST_F(KeyScopeTest, StoredPlacementOffTheScreenOpensOnIt) {
+  for (const auto& row : vellum_test::kRectsOffTheScreen) {
+    SCOPED_TRACE(row.title);
+    Stop();
+    TWindowPlacement stored;
+    stored.showCmd = SW_SHOWNORMAL;
+    stored.rcNormalPosition = row.rect;
+    std::vector<uint8_t> bytes(sizeof stored);
+    std::memcpy(bytes.data(), &stored, sizeof stored);
+    WriteBinary(Root::CurrentUser, kSettingsKey, "FORMPLACE", bytes);
+    TfrmKeyScopeMain& f = Start();
+    EXPECT_TRUE(vcl::testing::Showing(f));
+    const TRect opened{f.Left(), f.Top(), f.Left() + f.Width(), f.Top() + f.Height()};
+    EXPECT_TRUE(
+        vellum_test::SeenAndClosable(opened, Screen->Width(), Screen->Height(), f.MinTrackSize()));
+    EXPECT_EQ(Setting("FORMPLACE")->data, bytes) << "opening rewrites nothing";
+    Close();
+    EXPECT_FALSE(vcl::testing::Showing(f));
+    const auto place = Setting("FORMPLACE");
+    ASSERT_TRUE(place && place->data.size() == sizeof(TWindowPlacement));
+    TWindowPlacement saved;
+    std::memcpy(&saved, place->data.data(), sizeof saved);
+    EXPECT_EQ(saved.rcNormalPosition.left, opened.left);
+    EXPECT_EQ(saved.rcNormalPosition.top, opened.top);
+    EXPECT_EQ(saved.rcNormalPosition.right, opened.right);
+    EXPECT_EQ(saved.rcNormalPosition.bottom, opened.bottom);
+  }
+}
+
 TEST_F(KeyScopeTest, RestartRestoresEverySetting) {
   TfrmKeyScopeMain& f = Form();
   f.SetBounds(120, 90, 610, 430);

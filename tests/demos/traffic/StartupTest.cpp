@@ -1,4 +1,5 @@
 // The Traffic window's design, its first start, and what it restores and saves.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,36 @@ TEST_F(StartupTest, StoredPlacementWithoutRoomIsIgnored) {
     EXPECT_EQ(saved.rcNormalPosition.right, 433 + 536);
     EXPECT_EQ(saved.rcNormalPosition.top, 252);
     EXPECT_EQ(saved.rcNormalPosition.bottom, 252 + 327);
+  }
+  EXPECT_TRUE(Errors.empty());
+}
+
+// A whole stored rectangle that the window could not be seen or closed in opens a window on the
+// screen with room for its caption; opening leaves the stored value alone, and the close stores
+// the window as it was.
+TEST_F(StartupTest, StoredPlacementOffTheScreenOpensOnIt) {
+  for (const auto& row : vellum_test::kRectsOffTheScreen) {
+    SCOPED_TRACE(row.title);
+    TWindowPlacement stored;
+    stored.showCmd = SW_SHOWNORMAL;
+    stored.rcNormalPosition = row.rect;
+    Settings().SetBinary("FORMPLACE", &stored, sizeof stored);
+    Start();
+    EXPECT_TRUE(Form->Visible());
+    const TRect opened{Form->Left(), Form->Top(), Form->Left() + Form->Width(),
+                       Form->Top() + Form->Height()};
+    EXPECT_TRUE(vellum_test::SeenAndClosable(opened, Screen->Width(), Screen->Height(),
+                                             Form->MinTrackSize()));
+    TWindowPlacement still;
+    ASSERT_EQ(Settings().GetBinary("FORMPLACE", &still, sizeof still), 44);
+    EXPECT_EQ(std::memcmp(&still, &stored, sizeof stored), 0) << "opening rewrites nothing";
+    ASSERT_TRUE(Finish());
+    TWindowPlacement saved;
+    ASSERT_EQ(Settings().GetBinary("FORMPLACE", &saved, sizeof saved), 44);
+    EXPECT_EQ(saved.rcNormalPosition.left, opened.left);
+    EXPECT_EQ(saved.rcNormalPosition.top, opened.top);
+    EXPECT_EQ(saved.rcNormalPosition.right, opened.right);
+    EXPECT_EQ(saved.rcNormalPosition.bottom, opened.bottom);
   }
   EXPECT_TRUE(Errors.empty());
 }

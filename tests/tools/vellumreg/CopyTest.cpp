@@ -1,5 +1,5 @@
-// vellumreg copy: values and whole trees byte for byte, no overwrite without -f, and no copy of
-// a key into itself.
+// vellumreg copy: values and whole trees byte for byte, no overwrite without -f, no copy of a
+// key into itself, and keys with many values.
 #include "Fixture.h"
 
 namespace vellumreg_test {
@@ -106,6 +106,67 @@ TEST_F(CopyTest, RefusalsWriteNothing) {
             0);
   EXPECT_EQ(Stored(CU, "Software\\Fixture\\Alpha\\Sub", "Level").data,
             (std::vector<uint8_t>{1, 0, 0, 0}));
+}
+
+// Where "itself or a key below it" ends: at a whole name, without regard to ASCII case. A
+// sibling whose name only starts with the source's is another key, and so is the same path
+// under another root.
+TEST_F(CopyTest, TheBoundaryOfItsOwnSubtree) {
+  const auto LM = regapi::Root::LocalMachine;
+  enum Outcome { Copied, IntoItself, BelowItself };
+  struct Row {
+    regapi::Root targetRoot;
+    std::string source, target;  // below HKCU\Software, and the target below its root
+    bool recursive;
+    Outcome outcome;
+  };
+  const Row rows[] = {
+      {CU, "A\\B", "Software\\A\\BC", true, Copied},
+      {CU, "A\\B", "Software\\A\\B.C\\D", true, Copied},
+      {CU, "A\\BC", "Software\\A\\B\\New", true, Copied},
+      {CU, "A\\B\\Sub", "Software\\A\\B", true, Copied},
+      {CU, "A\\B", "Software\\A\\B\\C", false, Copied},
+      {LM, "A\\B", "Software\\A\\B\\C", true, Copied},
+      {CU, "A\\B", "Software\\A\\B\\C", true, BelowItself},
+      {CU, "a\\b", "Software\\A\\B\\C", true, BelowItself},
+      {CU, "A\\B", "software\\a\\b\\sub\\x", true, BelowItself},
+      {CU, "A", "Software\\A\\BC", true, BelowItself},
+      {CU, "A\\B", "Software\\a\\b", true, BelowItself},
+      {CU, "A\\B", "SOFTWARE\\A\\b", false, IntoItself},
+      // Letters beyond ASCII, as the registry folds them: Ä and ä are one letter.
+      {CU, "\xC3\x84", "Software\\\xC3\xA4\\Sub", true, BelowItself},
+      {CU, "\xC3\x84", "Software\\\xC3\xA4x", true, Copied},
+  };
+  for (const Row& row : rows) {
+    const std::string source = "Software\\" + row.source;
+    const std::string target = std::string(regapi::RootName(row.targetRoot)) + "\\" + row.target;
+    SCOPED_TRACE(source + " to " + target + (row.recursive ? " -s" : ""));
+    for (const regapi::Root root : {CU, LM})
+      for (const char* top : {"Software\\A", "Software\\\xC3\x84", "Software\\\xC3\xA4x"})
+        regapi::RegDeleteTree(regapi::RootHandle(root), top);
+    for (const char* key : {"A", "A\\B", "A\\B\\Sub", "A\\BC", "\xC3\x84"})
+      ASSERT_TRUE(Seed(CU, std::string("Software\\") + key, "v", regapi::REG_SZ, Bytes(key)));
+    const std::string before = QueryAllRoots();
+
+    vellumreg::Args words = {"copy", "HKCU\\" + source, target, "-f"};
+    if (row.recursive) words.push_back("-s");
+    const ToolRun run = Tool(words);
+    if (row.outcome != Copied) {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.err, "vellumreg: " + target +
+                             (row.outcome == BelowItself
+                                  ? ": a key cannot be copied into itself or a key below it\n"
+                                  : ": a key cannot be copied into itself\n"));
+      EXPECT_EQ(QueryAllRoots(), before);
+      continue;
+    }
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Stored(row.targetRoot, row.target, "v").data, Stored(CU, source, "v").data);
+    // With -s the subkeys come along; without it none do.
+    if (KeyExists(CU, source + "\\Sub")) {
+      EXPECT_EQ(KeyExists(row.targetRoot, row.target + "\\Sub"), row.recursive);
+    }
+  }
 }
 
 }  // namespace

@@ -1,16 +1,19 @@
 // Where an export goes: never into the store's own files; through symbolic links; in place into
-// FIFOs, devices and standard output; a replaced file's mode and owner; and no temporary file
-// left behind by SIGINT or SIGTERM.
+// FIFOs, devices and standard output; a replaced file's mode and owner; a temporary file that is
+// private, synced before its rename, and left behind by no signal that ends the program.
 #include <filesystem>
 #include <thread>
 
+#include "FileIO.h"
 #include "Fixture.h"
 #include "ProgramRun.h"
 
 #ifndef _WIN32
 #include <csignal>
 #include <fcntl.h>
+#include <cstring>
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -196,51 +199,176 @@ TEST_F(ExportTargetTest, AReplacedFileKeepsItsModeAndOwnerAndANewOneFollowsTheUm
 #endif
 }
 
-TEST_F(ExportTargetTest, AnInterruptedExportRemovesItsTemporaryFile) {
+#ifndef _WIN32
+// What an export of the large key into `target` did when `sig` came while it wrote its
+// temporary file (once the file held a first part of the export). `ignored` starts the program
+// with the signal ignored, as nohup and a shell's background jobs do.
+struct SignalledExport {
+  bool caught = false;  // false: the export was over before the signal came
+  int status = 0;       // as waitpid gives it
+};
+
+SignalledExport ExportUntilSignalled(const fs::path& dir, const std::string& target, int sig,
+                                     bool ignored) {
+  SignalledExport result;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // No core file from the signals whose default action writes one.
+    const struct rlimit noCore {};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::signal(sig, ignored ? SIG_IGN : SIG_DFL);
+    ::execl(VELLUMREG_EXE, VELLUMREG_EXE, "export", "HKCU\\Software\\Large", target.c_str(), "-y",
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  if (pid < 0) return result;
+  for (;;) {
+    bool writing = false;
+    for (const std::string& temp : TemporaryFiles(dir)) {
+      std::error_code ec;
+      writing = writing || fs::file_size(temp, ec) > 0;
+    }
+    if (writing) {
+      ::kill(pid, sig);
+      result.caught = true;
+      break;
+    }
+    if (::waitpid(pid, &result.status, WNOHANG) == pid) return result;
+    ::usleep(200);
+  }
+  ::waitpid(pid, &result.status, 0);
+  return result;
+}
+#endif
+
+TEST_F(ExportTargetTest, ASignalThatEndsTheExportRemovesItsTemporaryFile) {
   VELLUM_SKIP_ON_WIN32("POSIX signals");
 #ifndef _WIN32
   // Enough data that the export takes a while: the signal comes while it writes.
   ASSERT_TRUE(
       Seed(CU, "Software\\Large", "v", regapi::REG_BINARY, std::vector<uint8_t>(24 << 20, 0xAB)));
   regapi::RegReconnect();
-  for (const int sig : {SIGINT, SIGTERM}) {
-    SCOPED_TRACE(sig);
-    const std::string target = File("large.reg");
-    bool caught = false;
-    for (int attempt = 0; attempt < 10 && !caught; ++attempt) {
+  struct Row {
+    int sig;
+    bool ignored;  // then the export goes on and completes
+  };
+  std::vector<int> ending = {SIGHUP,  SIGINT,   SIGQUIT,      SIGILL,  SIGTRAP, SIGABRT,
+                             SIGBUS,  SIGFPE,   SIGUSR1,      SIGSEGV, SIGUSR2, SIGPIPE,
+                             SIGALRM, SIGTERM,  SIGVTALRM,    SIGPROF, SIGXCPU, SIGXFSZ,
+                             SIGSYS,  SIGRTMIN, SIGRTMIN + 3, SIGRTMAX};
+#ifdef SIGPOLL
+  ending.push_back(SIGPOLL);
+#endif
+#ifdef SIGSTKFLT
+  ending.push_back(SIGSTKFLT);
+#endif
+#ifdef SIGPWR
+  ending.push_back(SIGPWR);
+#endif
+  std::vector<Row> rows;
+  for (const int sig : ending) rows.push_back({sig, false});
+  for (const int sig : {SIGHUP, SIGINT, SIGPIPE}) rows.push_back({sig, true});
+
+  const std::string target = File("large.reg");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.ignored ? "ignored " : "") + "signal " + std::to_string(row.sig) +
+                 " (" + ::strsignal(row.sig) + ")");
+    SignalledExport run;
+    for (int attempt = 0; attempt < 10; ++attempt) {
       WriteFile(target, "keep me");
-      const pid_t pid = ::fork();
-      if (pid == 0) {
-        ::execl(VELLUMREG_EXE, VELLUMREG_EXE, "export", "HKCU\\Software\\Large", target.c_str(),
-                "-y", static_cast<char*>(nullptr));
-        ::_exit(127);
-      }
-      ASSERT_GT(pid, 0);
-      int status = 0;
-      bool signalled = false;
-      while (!signalled) {
-        if (!TemporaryFiles(Dir.Path()).empty()) {
-          ::kill(pid, sig);
-          signalled = true;
-        } else if (::waitpid(pid, &status, WNOHANG) == pid) {
-          break;  // done before its temporary file was seen: try again
-        } else {
-          ::usleep(200);
-        }
-      }
-      if (!signalled) continue;
-      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      run = ExportUntilSignalled(Dir.Path(), target, row.sig, row.ignored);
       // An export that completed between the look and the signal does not count.
-      if (ReadFile(target) != "keep me") continue;
-      caught = true;
-      // The signal still ends the program, as it would have.
-      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+      if (run.caught && (row.ignored || ReadFile(target) == "keep me")) break;
+      run.caught = false;
     }
-    ASSERT_TRUE(caught) << "the export never ran long enough to be interrupted";
-    EXPECT_TRUE(TemporaryFiles(Dir.Path()).empty());
+    ASSERT_TRUE(run.caught) << "the export never ran long enough to be interrupted";
+    const std::vector<std::string> left = TemporaryFiles(Dir.Path());
+    EXPECT_EQ(left, std::vector<std::string>());
+    for (const std::string& temp : left) fs::remove(temp);  // the next row starts clean
+    if (row.ignored) {
+      EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+      EXPECT_EQ(ReadFile(target).rfind("REGEDIT4\r\n", 0), 0u);
+      continue;
+    }
+    // The signal still ends the program, as it would have.
+    EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == row.sig) << run.status;
     EXPECT_EQ(ReadFile(target), "keep me");
   }
 #endif
+}
+
+// Records the steps of every AtomicFile while it lives.
+struct ObservedSteps {
+  ObservedSteps() {
+    vellumreg::fileseam::SetObserver(
+        [this](const vellumreg::fileseam::Event& e) { events.push_back(e); });
+  }
+  ~ObservedSteps() { vellumreg::fileseam::SetObserver({}); }
+  ObservedSteps(const ObservedSteps&) = delete;
+  ObservedSteps& operator=(const ObservedSteps&) = delete;
+  std::vector<vellumreg::fileseam::Event> events;
+};
+
+// The steps of an export to a file, through the file seam: the temporary file is the user's
+// alone from the moment it exists, whatever the umask and the mode of the file it replaces,
+// takes its final mode before it goes to the disk, and reaches the disk before the rename.
+TEST_F(ExportTargetTest, TheTemporaryFileIsPrivateAndOnTheDiskBeforeTheRename) {
+  struct Row {
+    const char* name;
+    int replacedMode;  // -1: a new file
+    unsigned umask;
+    unsigned finalMode;
+  };
+  const Row rows[] = {
+      {"new, umask 022", -1, 022, 0644},   {"new, umask 002", -1, 002, 0664},
+      {"new, umask 000", -1, 000, 0666},   {"new, umask 077", -1, 077, 0600},
+      {"replacing 0644", 0644, 022, 0644}, {"replacing 0666", 0666, 077, 0666},
+  };
+  ObservedSteps observed;
+  std::vector<vellumreg::fileseam::Event>& events = observed.events;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    events.clear();
+    const std::string path = File("steps.reg");
+    fs::remove(path);
+    if (row.replacedMode >= 0) {
+      WriteFile(path, "old");
+#ifndef _WIN32
+      ASSERT_EQ(::chmod(path.c_str(), static_cast<mode_t>(row.replacedMode)), 0);
+#endif
+    }
+#ifndef _WIN32
+    const mode_t previous = ::umask(row.umask);
+#endif
+    const ToolRun run = Tool({"export", "HKCU\\Software\\Fixture", path, "-y"});
+#ifndef _WIN32
+    ::umask(previous);
+#endif
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile(path), Golden());
+    using vellumreg::fileseam::Step;
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].step, Step::Created);
+    EXPECT_EQ(events[1].step, Step::Synced);
+    EXPECT_EQ(events[2].step, Step::Renamed);
+    const std::string temp = events[0].path;
+    EXPECT_EQ(temp.rfind(path + ".tmp-", 0), 0u) << temp;
+    for (const auto& e : events) EXPECT_EQ(e.path, temp);
+#ifndef _WIN32
+    EXPECT_EQ(events[0].mode, 0600u) << std::oct << events[0].mode;
+    EXPECT_EQ(events[1].mode, row.finalMode) << std::oct << events[1].mode;
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, row.finalMode);
+#endif
+  }
+  // Standard output and other targets written in place have no temporary file.
+  events.clear();
+  EXPECT_EQ(Tool({"export", "HKCU\\Software\\Fixture", "-"}).status, 0);
+  EXPECT_TRUE(events.empty());
 }
 
 }  // namespace

@@ -147,6 +147,64 @@ TEST_F(QueryTest, SearchOptions) {
   }
 }
 
+// Without -c the search folds letters beyond ASCII as the registry folds names, in names and in
+// data alike; with -c they match only as written.
+TEST_F(QueryTest, SearchFoldsEveryLetterAsTheRegistryDoes) {
+  const std::string gruss =
+      "Gr\xC3\xBC\xC3\x9F"
+      "e";  // Grüße
+  ASSERT_TRUE(Seed(regapi::Root::CurrentUser, "Software\\Letters", gruss, regapi::REG_SZ,
+                   Bytes("Stra\xC3\x9F"
+                         "e")));
+  ASSERT_TRUE(SeedKey(regapi::Root::CurrentUser, "Software\\Letters\\\xC3\x84rger"));  // Ärger
+  const std::string F = "HKEY_CURRENT_USER\\Software\\Letters";
+  const std::string value = F + "\n    " + gruss +
+                            "    REG_SZ    Stra\xC3\x9F"
+                            "e\n";
+  const struct {
+    vellumreg::Args words;
+    std::string out;
+    int matches;
+  } rows[] = {
+      {{"query", F, "-f",
+        "GR\xC3\x9C\xC3\x9F"
+        "E"},
+       value,
+       1},  // GRÜßE
+      {{"query", F, "-f",
+        "gr\xC3\xBC\xC3\x9F"
+        "e",
+        "-e"},
+       value,
+       1},
+      {{"query", F, "-f",
+        "STRA\xC3\x9F"
+        "E",
+        "-d"},
+       value,
+       1},
+      {{"query", F, "-f", "\xC3\xA4RGER", "-k"}, F + "\\\xC3\x84rger", 1},  // äRGER
+      {{"query", F, "-f",
+        "GR\xC3\x9C\xC3\x9F"
+        "E",
+        "-c"},
+       "",
+       0},
+      {{"query", F, "-f", "GRUESSE"}, "", 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(row.words));
+    const ToolRun run = Tool(row.words);
+    EXPECT_EQ(run.status, row.matches > 0 ? 0 : 1) << run.err;
+    if (row.matches > 0) {
+      EXPECT_NE(run.out.find(row.out), std::string::npos) << run.out;
+    }
+    EXPECT_NE(run.out.find("End of search: " + std::to_string(row.matches) + " match(es) found."),
+              std::string::npos)
+        << run.out;
+  }
+}
+
 TEST_F(QueryTest, FailuresNameTheKeyAndTheReason) {
   struct Row {
     vellumreg::Args words;

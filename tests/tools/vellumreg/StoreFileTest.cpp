@@ -226,5 +226,37 @@ TEST_F(StoreFileTest, CheckSaysOkOrNamesTheDamage) {
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
 }
 
+// A store of the earlier layout (only ASCII letters folded) with two keys that fold together
+// under the rule of today's: check names them, and once one is gone the store moves on.
+TEST_F(StoreFileTest, CheckNamesNamesThatKeepAStoreOnTheEarlierRule) {
+  const std::string upper = "\xC3\x84rger", lower = "\xC3\xA4RGER";  // Ärger, äRGER
+  ASSERT_TRUE(SeedKey(CU, "Software\\" + upper));
+  regapi::RegReconnect();
+  {
+    Sql db(Store.File().string());
+    db.Exec(
+        "UPDATE keys SET folded = CAST(upper(name) AS BLOB);"
+        "UPDATE vals SET folded = CAST(upper(name) AS BLOB);"
+        "PRAGMA user_version = 2;"
+        "INSERT INTO keys(parent, name, folded) SELECT parent, CAST('" +
+        lower + "' AS BLOB), CAST('" + lower + "' AS BLOB) FROM keys WHERE name = CAST('" + upper +
+        "' AS BLOB);");
+  }
+  ToolRun run = Tool({"check"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("the keys HKEY_CURRENT_USER\\Software\\" + upper +
+                         " and HKEY_CURRENT_USER\\Software\\" + lower),
+            std::string::npos)
+      << run.out;
+  run = Tool({"delete", "HKCU\\Software\\" + lower, "-f"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  regapi::RegReconnect();
+  run = Tool({"check"});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(run.out, "ok\n");
+  run = Tool({"query", "HKCU\\Software\\" + lower});
+  EXPECT_EQ(run.status, 0) << run.err;
+}
+
 }  // namespace
 }  // namespace vellumreg_test

@@ -323,6 +323,7 @@ void TForm::SetVisible(bool Value) {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
       SetClientGeometry(ClientFromOuter(CentredOn(BoundsRect(), FromQRect(screen->geometry()))));
   }
+  KeepOnScreen();
   UpdateTabOrder();
   Realign();
   MarkCaptionButtons(widget);

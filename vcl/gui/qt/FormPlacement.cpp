@@ -6,46 +6,29 @@
 #include <vcl/gui/FormPlacing.h>
 
 #include <algorithm>
-#include <limits>
+#include <vector>
 
 #include <QGuiApplication>
 #include <QScreen>
 
 namespace vcl {
-namespace {
 
-// The squared distance between a rectangle and a screen area (0 when they meet).
-int64_t Distance(const QRect& a, const QRect& b) {
-  auto gap = [](int lo1, int hi1, int lo2, int hi2) -> int64_t {
-    if (hi1 < lo2) return lo2 - hi1;
-    if (hi2 < lo1) return lo1 - hi2;
-    return 0;
-  };
-  const int64_t dx = gap(a.left(), a.right(), b.left(), b.right());
-  const int64_t dy = gap(a.top(), a.bottom(), b.top(), b.bottom());
-  return dx * dx + dy * dy;
-}
-
-// As Windows does with a stored placement: a frame that meets no screen's work area is moved
-// into the nearest one.
-QRect MovedOntoScreen(const QRect& Outer) {
-  const QList<QScreen*> screens = QGuiApplication::screens();
-  if (screens.isEmpty()) return Outer;
-  const QScreen* nearest = nullptr;
-  int64_t best = std::numeric_limits<int64_t>::max();
-  for (const QScreen* screen : screens) {
-    const QRect area = screen->availableGeometry();
-    if (area.intersects(Outer)) return Outer;
-    const int64_t d = Distance(Outer, area);
-    if (d < best) {
-      best = d;
-      nearest = screen;
-    }
+std::vector<TRect> ScreenWorkAreas() {
+  std::vector<TRect> areas;
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  if (primary) areas.push_back(FromQRect(primary->availableGeometry()));
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    if (screen != primary) areas.push_back(FromQRect(screen->availableGeometry()));
   }
-  return ToQRect(MovedInto(FromQRect(Outer), FromQRect(nearest->availableGeometry())));
+  return areas;
 }
 
-}  // namespace
+// The forms count in the classic frame metrics, and so does the smallest frame: their minimum
+// tracking size (a sizeable frame's borders around the caption, wide enough for its icon, a few
+// letters and its three buttons), and below the caption a client area of the caption's height.
+// The window manager draws the real caption outside the client area, and Qt maps no window
+// whose client area is empty.
+TPoint TForm::MinTrackSize() const { return {112, 2 * CaptionHeight + 2 * 4}; }
 
 bool TForm::GetWindowPlacement(TWindowPlacement& Placement) {
   const QWidget* widget = WidgetOf(this);
@@ -73,12 +56,13 @@ bool TForm::SetWindowPlacement(const TWindowPlacement& Placement) {
   if (!widget) return false;
   const TRect& r = Placement.rcNormalPosition;
   if (r.right <= r.left || r.bottom <= r.top) return false;
-  const int64_t width = static_cast<int64_t>(r.right) - r.left;
-  const int64_t height = static_cast<int64_t>(r.bottom) - r.top;
+  const TRect fitted = FittedOnScreen(r, MinTrackSize());
+  // With no screen to fit it to, the frame is kept as far as a widget can take it.
   const auto clampSize = [](int64_t v) {
     return static_cast<int>(std::clamp<int64_t>(v, 1, QWIDGETSIZE_MAX));
   };
-  const QRect outer = MovedOntoScreen(QRect(r.left, r.top, clampSize(width), clampSize(height)));
+  const QRect outer(fitted.left, fitted.top, clampSize(int64_t{fitted.right} - fitted.left),
+                    clampSize(int64_t{fitted.bottom} - fitted.top));
   const TWindowState state = StateOfShowCmd(Placement.showCmd);
   const bool visible = widget->isVisible();
   if (visible && (widget->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {

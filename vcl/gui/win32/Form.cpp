@@ -202,6 +202,7 @@ void TForm::SetVisible(bool Value) {
                                                  GetSystemMetrics(SM_CYSCREEN)});
     SetBounds(outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top);
   }
+  KeepOnScreen();
   UpdateTabOrder();
   Realign();
   switch (FPendingState) {
@@ -295,6 +296,33 @@ TModalResult TForm::ShowModal() {
 
 // ---- the placement ----
 
+std::vector<TRect> ScreenWorkAreas() {
+  std::vector<TRect> areas;
+  EnumDisplayMonitors(
+      nullptr, nullptr,
+      [](HMONITOR Monitor, HDC, LPRECT, LPARAM List) -> BOOL {
+        MONITORINFO info{};
+        info.cbSize = sizeof info;
+        if (GetMonitorInfoA(Monitor, &info)) {
+          auto& list = *reinterpret_cast<std::vector<TRect>*>(List);
+          const TRect area{info.rcWork.left, info.rcWork.top, info.rcWork.right,
+                           info.rcWork.bottom};
+          if (info.dwFlags & MONITORINFOF_PRIMARY)
+            list.insert(list.begin(), area);
+          else
+            list.push_back(area);
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&areas));
+  return areas;
+}
+
+// What DefWindowProc gives a captioned window as its smallest tracking size.
+TPoint TForm::MinTrackSize() const {
+  return {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+}
+
 bool TForm::GetWindowPlacement(TWindowPlacement& Placement) {
   HWND window = HandleOf(this);
   if (!window) return false;
@@ -319,18 +347,8 @@ bool TForm::SetWindowPlacement(const TWindowPlacement& Placement) {
   std::memcpy(&placement, &Placement, sizeof placement);
   placement.length = sizeof placement;
   placement.flags &= WPF_SETMINPOSITION | WPF_RESTORETOMAXIMIZED;
-  RECT& r = placement.rcNormalPosition;
-  // A frame that lies off every screen is moved onto the nearest one.
-  if (!MonitorFromRect(&r, MONITOR_DEFAULTTONULL)) {
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    if (GetMonitorInfoA(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &monitor)) {
-      const RECT& area = monitor.rcWork;
-      const TRect moved = MovedInto({r.left, r.top, r.right, r.bottom},
-                                    {area.left, area.top, area.right, area.bottom});
-      r = {moved.left, moved.top, moved.right, moved.bottom};
-    }
-  }
+  const TRect fitted = FittedOnScreen(normal, MinTrackSize());
+  placement.rcNormalPosition = {fitted.left, fitted.top, fitted.right, fitted.bottom};
   const TWindowState state = StateOfShowCmd(Placement.showCmd);
   const bool visible = IsWindowVisible(window);
   if (!visible) {
