@@ -14,6 +14,7 @@
 
 namespace vcl {
 
+// The root of the class library's classes: not copyable, destroyed through a base pointer.
 class TObject {
  public:
   TObject() = default;
@@ -22,6 +23,7 @@ class TObject {
   virtual ~TObject() = default;
 };
 
+// An object whose state another object of a kind it knows can take over (Assign).
 class TPersistent : public TObject {
  public:
   // Copies the state of Source into this object. The base raises EConvertError
@@ -29,6 +31,7 @@ class TPersistent : public TObject {
   virtual void Assign(const TPersistent& Source);
 
  protected:
+  // The class's name, for the messages that name it (Assign's "Cannot assign a ...").
   virtual const char* ClassName() const { return "TPersistent"; }
   friend class TStrings;
 };
@@ -38,17 +41,26 @@ class TPersistent : public TObject {
 // RemoveComponent) leaves its owner's list first.
 class TComponent : public TPersistent {
  public:
+  // A component owned by AOwner, which frees it; with a null owner the caller frees it.
   explicit TComponent(TComponent* AOwner);
+  // Frees the owned components (DestroyComponents) and leaves the owner's list.
   ~TComponent() override;
 
+  // The component that frees this one, or null.
   TComponent* Owner() const { return FOwner; }
 
+  // The name the owner finds it by (FindComponent); empty unless set.
   const std::string& Name() const { return FName; }
+  // Sets the name.
   void SetName(const std::string& Value) { FName = Value; }
+  // A number for the program's own use; the class library never reads it.
   intptr_t Tag() const { return FTag; }
+  // Sets the tag.
   void SetTag(intptr_t Value) { FTag = Value; }
 
+  // How many components this one owns.
   int ComponentCount() const { return static_cast<int>(FComponents.size()); }
+  // The owned component at Index, in the order they were made; std::out_of_range outside.
   TComponent* Components(int Index) const { return FComponents.at(static_cast<size_t>(Index)); }
   // The owned component of that name, compared without regard to case; null when none.
   TComponent* FindComponent(const std::string& AName) const;
@@ -79,18 +91,24 @@ void FreeComponent(TComponent* AComponent);
 // the About box) belong to it and are freed when the program ends. The GUI's TApplication
 // installs itself here while it exists; without one, a process-wide component serves.
 TComponent* ApplicationOwner();
+// Makes AOwner the application object (null goes back to the process-wide component).
 void SetApplicationOwner(TComponent* AOwner);
 
 // An ordered list of 8-bit strings. Descendants store the lines (TStringList, a memo's lines,
 // a list box's items); the text conversions live here.
 class TStrings : public TPersistent {
  public:
+  // The number of lines.
   virtual int Count() const = 0;
+  // Line Index; EStringListError outside 0 to Count() - 1.
   virtual std::string Strings(int Index) const = 0;
   // Replaces line Index in place.
   virtual void SetStrings(int Index, const std::string& S);
+  // Puts S in before line Index (at Count() it is appended).
   virtual void Insert(int Index, const std::string& S) = 0;
+  // Removes line Index.
   virtual void Delete(int Index) = 0;
+  // Removes every line.
   virtual void Clear() = 0;
   // Appends S and returns its index.
   virtual int Add(const std::string& S);
@@ -103,11 +121,14 @@ class TStrings : public TPersistent {
 
   // Nested updates: a descendant redraws once, when the count returns to 0.
   void BeginUpdate();
+  // Ends one BeginUpdate; without one it does nothing.
   void EndUpdate();
+  // How many BeginUpdate calls are not ended yet.
   int UpdateCount() const { return FUpdateCount; }
 
   // The list in its one-line comma text form, and back (the rules are in CommaText.cpp).
   std::string CommaText() const;
+  // Replaces the lines with those of a comma text.
   void SetCommaText(const std::string& Value);
 
   // The lines joined by CR LF, each line followed by one.
@@ -117,6 +138,7 @@ class TStrings : public TPersistent {
 
  protected:
   const char* ClassName() const override { return "TStrings"; }
+  // Called as the first BeginUpdate starts (true) and as the last EndUpdate ends (false).
   virtual void SetUpdateState(bool /*Updating*/) {}
 
  private:
@@ -170,11 +192,17 @@ class EReadError : public EFilerError {
 class TMemoryStream : public TObject {
  public:
   TMemoryStream() = default;
+  // The number of bytes in the buffer.
   int64_t Size() const { return static_cast<int64_t>(FData.size()); }
+  // Grows the buffer with zero bytes, or cuts it, to NewSize bytes.
   void SetSize(int64_t NewSize);
+  // Where the next read or write starts, from 0.
   int64_t Position() const { return FPosition; }
+  // Moves the position.
   void SetPosition(int64_t Pos);
+  // The bytes themselves, Size() of them.
   uint8_t* Memory() { return FData.data(); }
+  // The bytes themselves, read-only.
   const uint8_t* Memory() const { return FData.data(); }
   // Reads up to Count bytes at the position; returns how many were read.
   int64_t Read(void* Buffer, int64_t Count);
@@ -182,7 +210,9 @@ class TMemoryStream : public TObject {
   void ReadBuffer(void* Buffer, int64_t Count);
   // Writes Count bytes at the position, growing the buffer as needed.
   int64_t Write(const void* Buffer, int64_t Count);
+  // Writes Count bytes at the position, as Write does.
   void WriteBuffer(const void* Buffer, int64_t Count) { Write(Buffer, Count); }
+  // Empties the buffer and moves the position to 0.
   void Clear();
 
  private:

@@ -37,21 +37,27 @@ inline constexpr const char* SInvalidPropertyPath = "Invalid property path";
 inline constexpr const char* SInvalidPropertyValue = "Invalid property value";
 inline constexpr const char* SPropertyException = "Error reading %s.%s: %s";
 
+// Writes the format's primitives at the position of a memory stream.
 class TWriter {
  public:
+  // A writer into Stream, which must outlive it.
   explicit TWriter(TMemoryStream& Stream) : FStream(Stream) {}
 
+  // The four bytes "TPF0".
   void WriteSignature();
   // A short string; a text over 255 characters cannot be one and raises std::length_error.
   void WriteStr(const std::string& S);
+  // One value tag, with no payload.
   void WriteValue(TValueType Value);
   // The smallest of vaInt8, vaInt16 and vaInt32 that holds Value, then its payload.
   void WriteInteger(int32_t Value);
+  // vaIdent and the identifier as a short string.
   void WriteIdent(const std::string& Ident);
   // vaString for up to 255 characters, vaLString beyond.
   void WriteString(const std::string& S);
   // vaSet, the member names in the order given, the closing empty name.
   void WriteSet(const std::vector<std::string>& Members);
+  // The end of a list: a vaNull byte.
   void WriteListEnd();
 
  private:
@@ -59,21 +65,28 @@ class TWriter {
   TMemoryStream& FStream;
 };
 
+// Reads the format's primitives from the position of a memory stream; anything short or of
+// the wrong kind raises EReadError.
 class TReader {
  public:
+  // A reader of Stream, which must outlive it.
   explicit TReader(TMemoryStream& Stream) : FStream(Stream) {}
 
   // "Invalid stream format" unless the next four bytes are the signature.
   void ReadSignature();
   // Consumes a flags byte (F0 hex or above) and the child position that bit 1 announces.
   void ReadPrefix();
+  // A short string: its length byte and that many characters.
   std::string ReadStr();
+  // One byte.
   uint8_t ReadByte();
+  // One value tag, consumed.
   TValueType ReadValue();
   // The next tag without consuming it.
   TValueType NextValue();
   // True when the next byte is the end of a list (not consumed).
   bool EndOfList();
+  // Consumes the end of a list; any other byte raises "Invalid property value".
   void ReadListEnd();
 
   // Each reads a tag and its payload; a tag of another kind raises "Invalid property value".

@@ -15,10 +15,13 @@ namespace vcl {
 // the Win32 system colour index.
 using TColor = int32_t;
 
+// The system colour of a Win32 system colour index (COLOR_WINDOW is 5): drawn in the colour the
+// platform's theme gives that element.
 constexpr TColor SystemColor(int index) {
   return static_cast<TColor>(0x80000000u + static_cast<uint32_t>(index));
 }
 
+// The sixteen fixed colours.
 constexpr TColor clBlack = 0x00000000;
 constexpr TColor clMaroon = 0x00000080;
 constexpr TColor clGreen = 0x00008000;
@@ -36,6 +39,7 @@ constexpr TColor clFuchsia = 0x00FF00FF;
 constexpr TColor clAqua = 0x00FFFF00;
 constexpr TColor clWhite = 0x00FFFFFF;
 
+// The system colours, the elements of the platform's theme in the order of their indexes.
 constexpr TColor clScrollBar = SystemColor(0);
 constexpr TColor clBackground = SystemColor(1);
 constexpr TColor clActiveCaption = SystemColor(2);
@@ -62,11 +66,13 @@ constexpr TColor cl3DLight = SystemColor(22);
 constexpr TColor clInfoText = SystemColor(23);
 constexpr TColor clInfoBk = SystemColor(24);
 
+// No colour at all (a control that draws no background of its own, say).
 constexpr TColor clNone = 0x1FFFFFFF;
 
+// One entry of the colour identifier table: a colour and its name ("clRed").
 struct TIdentMapEntry {
-  TColor Value;
-  const char* Name;
+  TColor Value;      // the colour
+  const char* Name;  // its identifier, as the stored formats and the forms write it
 };
 
 // The 42 colour identifiers in their fixed order: the sixteen fixed colours, the 25 system
@@ -81,27 +87,37 @@ bool ColorToIdent(TColor Color, std::string& Ident);
 // The screen's density as the forms were designed for it; they are not rescaled.
 constexpr int32_t ScreenPixelsPerInch = 96;
 
+// Whether a font's characters all have one width: the font's own, variable or fixed.
 enum TFontPitch : uint8_t { fpDefault, fpVariable, fpFixed };
+// The styles a font can have, any of them at once (TFontStyles).
 enum TFontStyle : uint8_t { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 
 // A set of TFontStyle members.
 class TFontStyles {
  public:
+  // The empty set.
   constexpr TFontStyles() = default;
+  // The set of the members given: TFontStyles{fsBold, fsItalic}.
   constexpr TFontStyles(std::initializer_list<TFontStyle> members) {
     for (TFontStyle m : members) FBits = static_cast<uint8_t>(FBits | (1u << m));
   }
+  // Whether m is in the set.
   constexpr bool Contains(TFontStyle m) const { return (FBits >> m) & 1u; }
+  // Adds m to the set; returns the set.
   constexpr TFontStyles& Include(TFontStyle m) {
     FBits = static_cast<uint8_t>(FBits | (1u << m));
     return *this;
   }
+  // Takes m out of the set; returns the set.
   constexpr TFontStyles& Exclude(TFontStyle m) {
     FBits = static_cast<uint8_t>(FBits & ~(1u << m));
     return *this;
   }
+  // Whether the set has no member.
   constexpr bool Empty() const { return FBits == 0; }
+  // The set as stored: bit n for the member of ordinal n.
   constexpr uint8_t Bits() const { return FBits; }
+  // Whether both sets have the same members.
   constexpr bool operator==(const TFontStyles&) const = default;
 
  private:
@@ -115,22 +131,33 @@ class TFont : public TPersistent {
  public:
   TFont();
 
+  // The colour the text is drawn in.
   TColor Color() const { return FColor; }
+  // Sets the text colour.
   void SetColor(TColor Value);
+  // The height in pixels, negative as the forms store it (-11 is 8 points; see Size).
   int32_t Height() const { return FHeight; }
+  // Sets the height in pixels (see Height).
   void SetHeight(int32_t Value);
+  // The font's name as given ("Arial").
   const std::string& Name() const { return FName; }
   void SetName(const std::string& Value);  // cut to 31 characters
+  // Whether the font's characters all have one width.
   TFontPitch Pitch() const { return FPitch; }
+  // Sets the pitch.
   void SetPitch(TFontPitch Value);
   // Points: -Height * 72 / 96, rounded; setting it sets Height = -(Size * 96 / 72), rounded.
   int32_t Size() const;
+  // Sets the size in points (see Size).
   void SetSize(int32_t Value);
+  // Bold, italic, underlined, struck out: the styles the font has.
   TFontStyles Style() const { return FStyle; }
+  // Sets the styles.
   void SetStyle(TFontStyles Value);
 
   // Copies every attribute of another TFont.
   void Assign(const TPersistent& Source) override;
+  // Whether Other has every attribute of this font: name, height, pitch, style and colour.
   bool SameAttributes(const TFont& Other) const;
 
   // Called after any attribute changed (a control redraws with the new font).
@@ -153,8 +180,11 @@ class TFont : public TPersistent {
 // font object (assigning to it copies) and its colour. Every GUI control implements it.
 class IFontAndColor {
  public:
+  // The control's own font object; assigning to it changes the control's font.
   virtual TFont& Font() = 0;
+  // The control's colour (its background).
   virtual TColor Color() const = 0;
+  // Sets the control's colour.
   virtual void SetColor(TColor Value) = 0;
 
  protected:

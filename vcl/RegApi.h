@@ -20,6 +20,7 @@
 
 namespace vcl::regapi {
 
+// A result of the registry calls: ERROR_SUCCESS or one of the error codes below.
 using LONG = int32_t;
 
 // Win32 error codes, with the meaning they have here.
@@ -65,11 +66,14 @@ enum class Access : uint8_t { Read, All };
 // An opaque key handle. The five roots are fixed sentinel values, the same on both
 // implementations.
 struct KeyObject;
-using HKEY = KeyObject*;
+using HKEY = KeyObject*;  // a key handle, null for none
 
+// The five roots, in the order of their predefined handles.
 enum class Root : uint8_t { ClassesRoot, CurrentUser, LocalMachine, Users, CurrentConfig };
+// How many roots there are.
 constexpr int RootCount = 5;
 
+// The predefined handle of a root.
 HKEY RootHandle(Root root);
 // The root that a handle stands for, when it is one of the five sentinels.
 bool IsRootHandle(HKEY key, Root* root = nullptr);
@@ -97,8 +101,9 @@ LONG RegCloseKey(HKEY key);
 // terminator added or removed, REG_EXPAND_SZ never expanded.
 LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, uint8_t* data, uint32_t* size);
 
-// Convenience forms of RegQueryValue that read the whole value.
+// Convenience form of RegQueryValue that reads the whole value into a byte vector.
 LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, std::vector<uint8_t>* data);
+// Convenience form of RegQueryValue that reads the whole value into a string.
 LONG RegQueryValue(HKEY key, std::string_view name, uint32_t* type, std::string* data);
 
 // Opens the key `subKey` below `parent` with `access`, reads its value `name` whole into
@@ -115,26 +120,32 @@ LONG RegReadValue(HKEY parent, std::string_view subKey, Access access, std::stri
 LONG RegSetValue(HKEY key, std::string_view name, uint32_t type, const uint8_t* data,
                  uint32_t size);
 
+// What RegQueryInfoKey tells of a key: how many subkeys and values it has, and the longest of
+// their names and data.
 struct KeyInfo {
-  uint32_t subKeys = 0;
-  uint32_t maxSubKeyLen = 0;  // characters, without a terminator
-  uint32_t values = 0;
+  uint32_t subKeys = 0;          // the number of subkeys
+  uint32_t maxSubKeyLen = 0;     // characters, without a terminator
+  uint32_t values = 0;           // the number of values
   uint32_t maxValueNameLen = 0;  // characters, without a terminator
   uint32_t maxValueLen = 0;      // bytes
 };
+// Fills info for an open key.
 LONG RegQueryInfoKey(HKEY key, KeyInfo* info);
 
 // Subkeys come sorted by name without regard to case (names folded to upper case); values in
 // the order they were created. ERROR_NO_MORE_ITEMS past the end.
 LONG RegEnumKey(HKEY key, uint32_t index, std::string* name);
+// The name of value number `index`, and its type and data where asked for.
 LONG RegEnumValue(HKEY key, uint32_t index, std::string* name, uint32_t* type = nullptr,
                   std::vector<uint8_t>* data = nullptr);
 // Every subkey name, or every value name, in the order of the enumerations above, read in one
 // call and so from one state of the registry: what enumerating index by index until
 // ERROR_NO_MORE_ITEMS would give when nothing changes meanwhile. `names` is empty on failure.
 LONG RegEnumKeyNames(HKEY key, std::vector<std::string>* names);
+// Every value name, as RegEnumKeyNames gives the subkeys'.
 LONG RegEnumValueNames(HKEY key, std::vector<std::string>* names);
 
+// Deletes one value of an open key; ERROR_FILE_NOT_FOUND when there is none of that name.
 LONG RegDeleteValue(HKEY key, std::string_view name);
 // Deletes one key below `key`; fails with ERROR_ACCESS_DENIED when it has subkeys.
 LONG RegDeleteKey(HKEY key, std::string_view subKey);
@@ -153,16 +164,18 @@ LONG RegGetKeyReadOnly(HKEY key, bool* readOnly);
 // elsewhere a small event of the store's own, whose descriptor (RegEventDescriptor) is
 // readable while it is set, so that a program's main loop can poll it beside its others.
 struct EventObject;
-using HEVENT = EventObject*;
+using HEVENT = EventObject*;  // an event handle, null for none
 // A new event, not set. ERROR_NOT_ENOUGH_MEMORY or the system's failure otherwise.
 LONG RegCreateEvent(HEVENT* event);
 // Closes an event; a registration that would still signal it is dropped first.
 void RegCloseEvent(HEVENT event);
+// Sets the event, as a change it was registered for does.
 void RegSetEvent(HEVENT event);
+// Resets the event, so that the next change sets it again.
 void RegResetEvent(HEVENT event);
+constexpr LONG WAIT_TIMEOUT = 258;  // RegWaitEvent's answer when the time ran out
 // Waits until the event is set: ERROR_SUCCESS, or WAIT_TIMEOUT after `milliseconds` (negative:
 // no limit). The event stays set.
-constexpr LONG WAIT_TIMEOUT = 258;
 LONG RegWaitEvent(HEVENT event, int milliseconds);
 // What a loop waits on: the event's file descriptor, readable while set (elsewhere), or its
 // HANDLE (Windows).
@@ -194,7 +207,9 @@ LONG RegNotifyChangeKeyValue(HKEY key, bool watchSubtree, uint32_t filter, HEVEN
 // leaves the batch as it was, but a failure of the store itself (a full disk, an I/O error)
 // dooms the batch: Commit then rolls everything back and returns that failure.
 LONG RegBeginTransaction();
+// Ends the batch, keeping its writes (see RegBeginTransaction).
 LONG RegCommitTransaction();
+// Ends the batch, undoing its writes (see RegBeginTransaction).
 LONG RegRollbackTransaction();
 
 // One state of the store for every read between Begin and End: the reads share one SQLite read
@@ -206,6 +221,7 @@ LONG RegRollbackTransaction();
 // batch's own state. End without Begin fails with ERROR_INVALID_PARAMETER.
 // On Windows both succeed and do nothing: the Win32 registry has no snapshot of its own.
 LONG RegBeginSnapshot();
+// Lets go of one RegBeginSnapshot (see there).
 LONG RegEndSnapshot();
 
 // Store only: SQLite's full integrity check of the store file, and the store's own rules (every
@@ -260,12 +276,17 @@ std::string RegErrorText(LONG code);
 //   if (RegOpenKey(parent, path, Access::Read, key.out()) == ERROR_SUCCESS) use(key.get());
 class UniqueKey {
  public:
+  // Holds no handle.
   UniqueKey() = default;
+  // Takes over the handle key, which it closes.
   explicit UniqueKey(HKEY key) : FKey(key) {}
+  // Closes the handle held.
   ~UniqueKey() { Reset(); }
   UniqueKey(const UniqueKey&) = delete;
   UniqueKey& operator=(const UniqueKey&) = delete;
+  // Takes over other's handle; other holds none afterwards.
   UniqueKey(UniqueKey&& other) noexcept : FKey(other.Release()) {}
+  // Closes the handle held and takes over other's.
   UniqueKey& operator=(UniqueKey&& other) noexcept {
     if (this != &other) {
       Reset();
@@ -274,7 +295,9 @@ class UniqueKey {
     return *this;
   }
 
+  // The handle held, or null.
   HKEY get() const { return FKey; }
+  // Whether a handle is held.
   explicit operator bool() const { return FKey != nullptr; }
   // Closes the handle held so far and hands out the place for a new one, for the calls that
   // return a handle through an HKEY*.
@@ -282,6 +305,7 @@ class UniqueKey {
     Reset();
     return &FKey;
   }
+  // Closes the handle held, if any.
   void Reset() {
     if (FKey) RegCloseKey(FKey);
     FKey = nullptr;

@@ -21,11 +21,14 @@ class ERegistryException : public Exception {
 // the Win32 numbers.
 enum TRegDataType : uint8_t { rdUnknown, rdString, rdExpandString, rdInteger, rdBinary };
 
+// What the accessor tells of a value: its kind and its size in bytes.
 struct TRegDataInfo {
-  TRegDataType RegData = rdUnknown;
-  int32_t DataSize = -1;  // -1 for a value that does not exist
+  TRegDataType RegData = rdUnknown;  // the kind, rdUnknown for any type it does not know
+  int32_t DataSize = -1;             // -1 for a value that does not exist
 };
 
+// The registry accessor: opens one key at a time below its root and reads and writes the
+// values of that key, raising ERegistryException where a read or write fails.
 class TRegistry : public TObject {
  public:
   // Root HKEY_CURRENT_USER, no key open.
@@ -33,16 +36,20 @@ class TRegistry : public TObject {
   // Closes the open key.
   ~TRegistry() override;
 
+  // The root that paths start from.
   regapi::HKEY RootKey() const { return FRootKey; }
   // A root equal to the current one changes nothing; another root first closes the open key.
   void SetRootKey(regapi::HKEY Value);
+  // The handle of the open key, or null.
   regapi::HKEY CurrentKey() const { return FCurrentKey; }
+  // The path of the open key as it was opened, empty when none is open.
   const std::string& CurrentPath() const { return FCurrentPath; }
 
   // Opens (or, with CanCreate and a non-empty path, creates) a key with full access. A leading
   // backslash is dropped and the path taken from the root; any other path from the open key
   // when there is one. Returns false and changes nothing on failure; never raises.
   bool OpenKey(const std::string& Key, bool CanCreate);
+  // Closes the open key, if any.
   void CloseKey();
 
   // Type code and size of a value of the open key; {rdUnknown, -1} when it does not exist.
@@ -58,21 +65,31 @@ class TRegistry : public TObject {
   // access, the value read whole, and the key closed again. A key open before stays open (and
   // a path without a leading backslash starts from it, as OpenKey would take it).
   TRegDataInfo ReadValueAt(const std::string& Key, std::string_view Name);
+  // The bytes that ReadValue or ReadValueAt read last.
   const std::string& ValueData() const { return FValueData; }
   // Hands the bytes of the last read over to the caller; ValueData() is empty afterwards.
   std::string TakeValueData() { return std::move(FValueData); }
   // How much of the bytes that ReadValueAt read last are text: up to their first zero byte.
   size_t ValueTextLength() const { return FValueTextLength; }
+  // The registry type number of the bytes that ReadValue or ReadValueAt read last.
   uint32_t ValueType() const { return FValueType; }
 
+  // A string value's text (REG_SZ or REG_EXPAND_SZ, up to its first zero byte); the empty text
+  // for a missing or empty value. Another type raises "Invalid data type for '%s'".
   std::string ReadString(std::string_view Name);
+  // A REG_DWORD value. A missing value or data longer than 4 bytes raises "Failed to get data
+  // for '%s'", another type "Invalid data type for '%s'".
   int32_t ReadInteger(std::string_view Name);
   // Copies a binary value of at most BufSize bytes into Buffer and returns its size; 0 for a
   // missing value.
   int32_t ReadBinaryData(std::string_view Name, void* Buffer, int32_t BufSize);
 
+  // Writes Value as a REG_SZ of its characters, without a terminating zero byte. A failed
+  // write raises "Failed to set data for '%s'", as the other writes do.
   void WriteString(std::string_view Name, const std::string& Value);
+  // Writes Value as a 4-byte REG_DWORD.
   void WriteInteger(std::string_view Name, int32_t Value);
+  // Writes BufSize bytes of Buffer as a REG_BINARY.
   void WriteBinaryData(std::string_view Name, const void* Buffer, int32_t BufSize);
 
   // The open key's subkey names, or value names (the default value as the empty name), in the
@@ -82,6 +99,7 @@ class TRegistry : public TObject {
   // Raises the accessor's "Failed to get data for '%s'" for a read of Name that the caller
   // refuses itself (an integer longer than 4 bytes, from data read by ReadValue).
   [[noreturn]] static void RaiseGetDataError(std::string_view Name);
+  // The open key's value names, as GetKeyNames gives the subkeys'.
   void GetValueNames(TStrings& Strings);
 
  private:

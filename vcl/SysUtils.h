@@ -11,8 +11,11 @@ namespace vcl {
 // The base of every exception the class library raises. Message() and what() give the text.
 class Exception : public std::exception {
  public:
+  // An exception with the text message.
   explicit Exception(std::string message);
+  // The text.
   const std::string& Message() const noexcept { return FMessage; }
+  // The text, as std::exception gives it.
   const char* what() const noexcept override { return FMessage.c_str(); }
 
  private:
@@ -46,11 +49,13 @@ std::string Format(const char* format, ...)
 // text is the single-byte code page (Windows-1252 letters included); on Linux it is UTF-8, and
 // every letter folds as the registry folds names (Utf8CompareText).
 int AnsiCompareText(const std::string& S1, const std::string& S2);
+// Whether S1 and S2 are the same text without regard to case, as AnsiCompareText compares.
 inline bool AnsiSameText(const std::string& S1, const std::string& S2) {
   return AnsiCompareText(S1, S2) == 0;
 }
 // Compares without regard to the case of the ASCII letters a-z only; every other byte exactly.
 int CompareText(const std::string& S1, const std::string& S2);
+// Whether S1 and S2 are the same text without regard to the case of a-z (CompareText).
 inline bool SameText(const std::string& S1, const std::string& S2) {
   return CompareText(S1, S2) == 0;
 }

@@ -33,11 +33,17 @@ enum TRootKey : uint8_t {
 
 // The events of GetAll. Sender is always the component itself.
 using TBeforeGetAllEvent = std::function<void(vcl::TObject* Sender)>;
+// One value of the walk: its key's path from the root, its level (one below its key's), its
+// name and its GetString text. Setting Continue to false ends the walk.
 using TGetAllEvent =
     std::function<void(vcl::TObject* Sender, const std::string& Key, int32_t Level,
                        const std::string& Ident, const std::string& Value, bool& Continue)>;
+// The walk reaches a key, before its values: the key's name (the start key as given, the root's
+// name when that is empty) and its level, the start key's being 0. Setting Continue to false
+// ends the walk.
 using TGetAllNewLevelEvent = std::function<void(vcl::TObject* Sender, const std::string& Key,
                                                 int32_t Level, bool& Continue)>;
+// The walk has ended, however it ended.
 using TAfterGetAllEvent = std::function<void(vcl::TObject* Sender)>;
 
 // Which rendering GetStrings uses. srCurrent gives back every list SetStrings wrote; srEarlier
@@ -49,14 +55,19 @@ enum TStringsRevision : uint8_t { srCurrent, srEarlier };
 // from call to call. Its stored form is the component stream value written by SaveTo.
 class TCompReg : public vcl::TComponent {
  public:
+  // A holder with a new font (the class library's defaults) and clBlack, owned by AOwner.
   explicit TCompReg(vcl::TComponent* AOwner);
   ~TCompReg() override;
 
+  // The holder's own font object.
   vcl::TFont& Font() { return *FFont; }
+  // The holder's own font object, read-only.
   const vcl::TFont& Font() const { return *FFont; }
   // Copies every attribute of Value into the holder's own font object.
   void SetFont(const vcl::TFont& Value) { FFont->Assign(Value); }
+  // The colour held.
   vcl::TColor Color() const { return FColor; }
+  // Sets the colour held.
   void SetColor(vcl::TColor Value) { FColor = Value; }
 
   // The holder value: "TPF0", class name, empty object name, property records, two end bytes.
@@ -75,8 +86,15 @@ class TCompReg : public vcl::TComponent {
   vcl::TColor FColor = vcl::clBlack;
 };
 
+// The settings component: reads and writes a program's settings as registry values below
+// RootKey\SubKey. Each method takes a composite name "key\path\ValueName": the key part is
+// placed below SubKey (missing keys are created by a write), the text after the last backslash
+// names the value. A Get method gives its default when the key or value is missing; a value of
+// the wrong type raises vcl::ERegistryException. A Set method writes nothing when the key cannot
+// be created or opened for writing (a read-only key).
 class TVellum : public vcl::TComponent {
  public:
+  // A component owned by AOwner (null: the caller frees it), root HKEY_CURRENT_USER, no SubKey.
   explicit TVellum(vcl::TComponent* AOwner);
   ~TVellum() override;
 
@@ -89,21 +107,34 @@ class TVellum : public vcl::TComponent {
     return instance;
   }
 
-  // Properties.
+  // The root the values live under (RKEY_CURRENT_USER unless set).
   TRootKey RootKey() const { return FRootKey; }
+  // Sets the root; an ordinal outside the five roots is kept but changes nothing.
   void SetRootKey(TRootKey Value);
+  // The key below the root that composite names start from ("SOFTWARE\Example\MyApp").
   const std::string& SubKey() const { return FSubKey; }
+  // Sets SubKey.
   void SetSubKey(const std::string& Value) { FSubKey = Value; }
+  // Which rendering GetStrings gives (srCurrent unless set).
   TStringsRevision StringsRevision() const { return FStringsRevision; }
+  // Sets the rendering of GetStrings.
   void SetStringsRevision(TStringsRevision Value) { FStringsRevision = Value; }
 
+  // The handler called as a walk starts.
   const TBeforeGetAllEvent& OnBeforeGetAll() const { return FOnBeforeGetAll; }
+  // Sets the handler called as a walk starts (an empty function: none).
   void SetOnBeforeGetAll(TBeforeGetAllEvent Value) { FOnBeforeGetAll = std::move(Value); }
+  // The handler called for each value of a walk.
   const TGetAllEvent& OnGetAll() const { return FOnGetAll; }
+  // Sets the handler called for each value of a walk.
   void SetOnGetAll(TGetAllEvent Value) { FOnGetAll = std::move(Value); }
+  // The handler called for each key of a walk.
   const TGetAllNewLevelEvent& OnGetAllNewLevel() const { return FOnGetAllNewLevel; }
+  // Sets the handler called for each key of a walk.
   void SetOnGetAllNewLevel(TGetAllNewLevelEvent Value) { FOnGetAllNewLevel = std::move(Value); }
+  // The handler called as a walk ends.
   const TAfterGetAllEvent& OnAfterGetAll() const { return FOnAfterGetAll; }
+  // Sets the handler called as a walk ends.
   void SetOnAfterGetAll(TAfterGetAllEvent Value) { FOnAfterGetAll = std::move(Value); }
 
   // The walk: every key from AKey (from the root, ignoring SubKey) down to maxlevel, depth
@@ -113,28 +144,46 @@ class TVellum : public vcl::TComponent {
   // by key and name apart for the others.
   virtual void GetAll(const std::string& AKey, int32_t maxlevel);
 
+  // Copies a binary value of at most BufSize bytes into Buffer and returns its size; 0, with
+  // Buffer untouched, when nothing is stored. A larger value raises vcl::ERegistryException.
   virtual int32_t GetBinary(const std::string& AName, void* Buffer, int32_t BufSize);
+  // Stores BufSize bytes of Buffer as a REG_BINARY.
   virtual void SetBinary(const std::string& AName, const void* Buffer, int32_t BufSize);
+  // A Boolean stored as the text "1" or "0": any text but "0" is true.
   virtual bool GetBoolean(const std::string& AName, bool ADef);
+  // Stores a Boolean as the text "1" or "0".
   virtual void SetBoolean(const std::string& AName, bool AValue);
+  // A colour stored as its 32-bit value (a REG_DWORD).
   virtual vcl::TColor GetColor(const std::string& AName, vcl::TColor ADef);
+  // Stores a colour as its 32-bit value.
   virtual void SetColor(const std::string& AName, vcl::TColor AValue);
   // Applies a stored placement only when it is a whole 44-byte record whose length field is 44
   // and whose normal rectangle has room: right above left and bottom below top.
   virtual void GetFormPlace(const std::string& AName, vcl::IWindowPlacement& AForm);
+  // Stores AForm's placement as its 44-byte record (nothing when the form reports none).
   virtual void SetFormPlace(const std::string& AName, vcl::IWindowPlacement& AForm);
   // The stored font as the holder's own font object (the same object on every call), or ADef
   // itself when nothing is stored.
   virtual vcl::TFont& GetFont(const std::string& AName, vcl::TFont& ADef);
+  // Stores a font as the holder value (TCompReg), with the colour the holder has.
   virtual void SetFont(const std::string& AName, const vcl::TFont& AValue);
+  // Gives AComp the font and colour stored by SetFontAndColor; AComp stays as it is when
+  // nothing is stored. A damaged holder value raises vcl::EReadError.
   virtual void GetFontAndColor(const std::string& AName, vcl::IFontAndColor& AComp);
+  // Stores AComp's font and colour as one holder value.
   virtual void SetFontAndColor(const std::string& AName, vcl::IFontAndColor& AComp);
+  // A REG_DWORD value.
   virtual int32_t GetInteger(const std::string& AName, int32_t ADef);
+  // Stores a REG_DWORD.
   virtual void SetInteger(const std::string& AName, int32_t AValue);
+  // A value as text: a string as it is, an integer in decimal, binary data as "<binary L=n>",
+  // another type as "<unknown>"; a text over 255 bytes is cut at 252 and "..." added.
   virtual std::string GetString(const std::string& AName, const std::string& ADef);
+  // Stores a REG_SZ of the text's bytes.
   virtual void SetString(const std::string& AName, const std::string& AValue);
   // Empties AValue, then adds the lines that render the value (see TStringsRevision).
   virtual void GetStrings(const std::string& AName, vcl::TStrings& AValue);
+  // Stores a list as one REG_SZ value in its comma text.
   virtual void SetStrings(const std::string& AName, const vcl::TStrings& AValue);
 
   // The same readings with the key path and the value name given apart, for a value that no
@@ -144,15 +193,19 @@ class TVellum : public vcl::TComponent {
   // taken from the root.
   std::string GetString(const std::string& AKey, const std::string& AIdent,
                         const std::string& ADef);
+  // GetStrings of a value given by key and name apart (see GetString above).
   void GetStrings(const std::string& AKey, const std::string& AIdent, vcl::TStrings& AValue);
 
-  // Not virtual.
+  // The size of a value's data in bytes, -1 when nothing is stored. Not virtual.
   int32_t GetDataSize(const std::string& AName);
 
   // The dump helpers; they use no state of the instance.
+  // Two upper-case hexadecimal digits.
   static std::string ByteToHex(uint8_t Value);
   static std::string WordToHex(uint32_t Value);  // the low 16 bits
+  // Eight upper-case hexadecimal digits.
   static std::string LongToHex(uint32_t Value);
+  // S with blanks added at its end up to N characters; a longer S as it is.
   static std::string PadRight(const std::string& S, int N);
 
   // The holder, for descendants and tests that look at what the font methods left in it.

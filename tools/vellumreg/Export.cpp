@@ -152,7 +152,7 @@ int Export(const Args& args, std::ostream& out, std::ostream& err) {
     if (target.directory) return Fail(err, path, "this is a folder; name a file to export to");
     // /dev/stdout and its like write where standard output goes, also into a file that the
     // shell opened (and may append to).
-    if (IsStandardOutput(target)) path = "-";
+    if (IsStandardOutput(target)) path.assign(1, '-');
     // Only what holds data is replaced: a terminal or a FIFO is written to as any program would.
     else if (!line.Has("y") && target.exists && (target.regular || target.blockDevice))
       return Fail(err, path, "the file exists; add -y to replace it");

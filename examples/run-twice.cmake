@@ -1,0 +1,17 @@
+# Runs PROGRAM twice on a fresh store in WORK and compares each run's output with
+# EXPECTED/first-run.txt and EXPECTED/second-run.txt.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+set(ENV{VELLUM_REGISTRY} ${WORK}/store/registry.db)
+foreach(run first-run second-run)
+  execute_process(COMMAND ${PROGRAM} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${run}: exit ${rc}\n${out}${err}")
+  endif()
+  file(READ ${EXPECTED}/${run}.txt expected)
+  if(NOT out STREQUAL expected)
+    message(FATAL_ERROR "${run}: the output differs from ${EXPECTED}/${run}.txt:\n${out}")
+  endif()
+  message(STATUS "${run}:\n${out}")
+endforeach()
+file(REMOVE_RECURSE ${WORK})
