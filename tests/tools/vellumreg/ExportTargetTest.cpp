@@ -1,6 +1,7 @@
 // Where an export goes: never into the store's own files; through symbolic links; in place into
 // FIFOs, devices and standard output; a replaced file's mode and owner; a temporary file that is
 // private, synced before its rename, and left behind by no signal that ends the program.
+#include <algorithm>
 #include <filesystem>
 #include <thread>
 
@@ -271,6 +272,12 @@ TEST_F(ExportTargetTest, ASignalThatEndsTheExportRemovesItsTemporaryFile) {
 #endif
 #ifdef SIGPWR
   ending.push_back(SIGPWR);
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+  // The address sanitizer takes these for a crash of its own and ends the program before the
+  // program's handler runs: a build for finding faults, not one a user runs.
+  for (const int taken : {SIGBUS, SIGFPE, SIGSEGV})
+    ending.erase(std::remove(ending.begin(), ending.end(), taken), ending.end());
 #endif
   std::vector<Row> rows;
   for (const int sig : ending) rows.push_back({sig, false});
