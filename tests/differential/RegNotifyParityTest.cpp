@@ -36,8 +36,7 @@ class Writer {
  public:
   explicit Writer(bool otherProcess) {
     if (otherProcess)
-      FChild = std::make_unique<Process>(ProgramBeside("regapi_writer", REGAPI_WRITER),
-                                         std::vector<std::string>{});
+      FChild = std::make_unique<Process>(BuiltProgram(REGAPI_WRITER), std::vector<std::string>{});
   }
   ~Writer() {
     if (FChild) {

@@ -135,11 +135,12 @@ int Process::Wait() {
   return FStatus;
 }
 
-std::string ProgramBeside(const char* name, const char*) {
-  char self[MAX_PATH];
-  const DWORD length = GetModuleFileNameA(nullptr, self, MAX_PATH);
-  const std::string path(self, length);
-  return path.substr(0, path.find_last_of("\\/") + 1) + name + ".exe";
+std::string BuiltProgram(const char* path) {
+  std::string program = path;
+  if (program.empty() || program[0] != '/') return program;
+  for (char& c : program)
+    if (c == '/') c = '\\';
+  return "Z:" + program;
 }
 
 bool RunningOnWine() {
@@ -254,7 +255,7 @@ int Process::Wait() {
 
 void EnterTestTree() {}
 
-std::string ProgramBeside(const char*, const char* nativePath) { return nativePath; }
+std::string BuiltProgram(const char* path) { return path; }
 
 bool RunningOnWine() { return false; }
 

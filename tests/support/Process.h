@@ -51,10 +51,9 @@ class Process {
 // (VELLUM_REGISTRY is inherited as it is).
 void EnterTestTree();
 
-// The program `name` of the build: `nativePath` (the build's own path to it), or on Windows the
-// program of that name beside the running one, since a path of the build machine means nothing
-// under Wine.
-std::string ProgramBeside(const char* name, const char* nativePath);
+// A program of the build by the path the build gives it. A cross build gives paths of the build
+// machine ("/work/..."), which Wine reaches through its drive Z:.
+std::string BuiltProgram(const char* path);
 
 // Whether this is the Windows build running under Wine.
 bool RunningOnWine();
