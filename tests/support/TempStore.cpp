@@ -88,6 +88,11 @@ void Redirect(const ::HKEY (&targets)[vcl::regapi::RootCount]) {
   }
 }
 
+// A child process finds the same tree through VELLUM_TEST_TREE (support/Process.h).
+void SetTreeForChildren(const std::string& name) {
+  ::SetEnvironmentVariableA("VELLUM_TEST_TREE", ("Software\\VellumTest\\" + name).c_str());
+}
+
 void PushWin32Frame(const TempStore* owner) {
   static unsigned counter = 0;
   ::HKEY base = TestBase();
@@ -113,6 +118,7 @@ void PushWin32Frame(const TempStore* owner) {
   }
   ::RegCloseKey(tree);
   Redirect(frame.roots);
+  SetTreeForChildren(frame.name);
   Frames().push_back(std::move(frame));
 }
 
@@ -124,8 +130,10 @@ void PopWin32Frame(const TempStore* owner) {
   if (frames.empty()) {
     const ::HKEY none[vcl::regapi::RootCount] = {};
     Redirect(none);
+    ::SetEnvironmentVariableA("VELLUM_TEST_TREE", nullptr);
   } else {
     Redirect(frames.back().roots);
+    SetTreeForChildren(frames.back().name);
   }
   for (::HKEY root : frame.roots) ::RegCloseKey(root);
   ::RegDeleteTreeA(TestBase(), frame.name.c_str());
