@@ -37,6 +37,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <chrono>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -440,15 +441,32 @@ void Store::WatchLoop(int inotifyFd, int controlFd, uint64_t generation, std::st
       }
     }
     if (!ours) continue;
-    std::lock_guard lock(Mutex());
-    if (FWatcherGeneration != generation) break;
-    // A fault armed by a test is for the test's own calls.
-    if (seam::CurrentFault() != seam::Fault::None) continue;
-    if (!FHasLog) {
-      SignalAll();  // no log to tell what changed
-      continue;
+    // A writer writes the WAL file first and the WAL index's header last, in memory that tells
+    // no one: the event may come before the commit is complete. So the header is looked at again
+    // for a little while, until it moves (a checkpoint writes the files without a commit).
+    bool stop = false;
+    for (int wait = 50; wait <= 25600 && !stop; wait *= 2) {
+      {
+        std::lock_guard lock(Mutex());
+        if (FWatcherGeneration != generation) {
+          stop = true;
+          break;
+        }
+        // A fault armed by a test is for the test's own calls.
+        if (seam::CurrentFault() != seam::Fault::None) break;
+        if (!FHasLog) {
+          SignalAll();  // no log to tell what changed
+          break;
+        }
+        WalHeader now;
+        if (!FCache.ReadHeader(&now) || !FLogHeaderValid || !(now == FLogHeader)) {
+          ReadLog();
+          break;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(wait));
     }
-    ReadLog();
+    if (stop) break;
   }
   close(inotifyFd);
   close(controlFd);
