@@ -157,6 +157,9 @@ TBitmap FromQImage(const QImage& Image);
 // Image Index (0-based) of a glyph strip of NumGlyphs equal images side by side, with the
 // transparent colour made transparent. A null pixmap when there is no such image.
 QPixmap GlyphImage(const TBitmap& Glyph, int NumGlyphs, int Index);
+// The same image for a screen of Scale device pixels per pixel, with that device pixel ratio:
+// drawn again at that resolution when the glyph keeps its drawing, else scaled smoothly.
+QPixmap GlyphImage(const TBitmap& Glyph, int NumGlyphs, int Index, qreal Scale);
 
 // ---- modal windows ----
 
