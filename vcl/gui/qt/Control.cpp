@@ -2,6 +2,7 @@
 // and place semantics on top.
 #include "QtImpl.h"
 
+#include <QLabel>
 #include <QPalette>
 #include <QVariant>
 
@@ -10,7 +11,50 @@ namespace {
 
 const char* const kControlProperty = "vclControl";
 
+// The caption a control shows, blank for one that shows none.
+std::string CaptionOf(const TControl& Control) {
+  std::string caption;
+  if (auto* label = dynamic_cast<const TLabel*>(&Control)) caption = label->Caption();
+  if (auto* button = dynamic_cast<const TButton*>(&Control)) caption = button->Caption();
+  if (auto* speed = dynamic_cast<const TSpeedButton*>(&Control)) caption = speed->Caption();
+  if (auto* panel = dynamic_cast<const TPanel*>(&Control)) caption = panel->Caption();
+  if (auto* form = dynamic_cast<const TForm*>(&Control)) caption = form->Caption();
+  caption = WithoutAccelerators(caption);
+  // A panel's " " shows nothing and names nothing.
+  if (caption.find_first_not_of(" \t") == std::string::npos) caption.clear();
+  return caption;
+}
+
 }  // namespace
+
+std::string WithoutAccelerators(const std::string& Caption) {
+  std::string shown;
+  for (size_t i = 0; i < Caption.size(); ++i) {
+    if (Caption[i] == '&' && i + 1 < Caption.size())
+      ++i;
+    else if (Caption[i] == '&')
+      continue;
+    shown.push_back(Caption[i]);
+  }
+  return shown;
+}
+
+void ApplyAccessibleText(TControl& Control) {
+  QWidget* widget = WidgetOf(Control);
+  if (!widget) return;
+  QString name = ToQString(CaptionOf(Control));
+  if (name.isEmpty()) {
+    for (const QLabel* label : widget->window()->findChildren<QLabel*>()) {
+      if (label->buddy() == widget && !label->text().trimmed().isEmpty()) {
+        name = label->text();
+        break;
+      }
+    }
+  }
+  const QString hint = ToQString(Control.Hint());
+  widget->setAccessibleName(name.isEmpty() ? hint : name);
+  widget->setAccessibleDescription(hint);
+}
 
 TControl* FindControl(const QWidget* Widget) {
   if (!Widget) return nullptr;
@@ -54,6 +98,7 @@ void TControl::SetParent(TWinControl* AParent) {
   if (AParent) {
     AParent->InsertControl(this);
     if (FParentFont) ParentFontChanged();
+    if (FImpl->Transparent) ApplyColor();  // it stands on its new parent's colour
     ApplyHint();
     widget->setVisible(FVisible);
     if (FAlign != alNone) AParent->Realign();
@@ -92,6 +137,7 @@ void TControl::SetEnabled(bool Value) {
 void TControl::ApplyHint() {
   if (!WidgetOf(this)) return;
   WidgetOf(this)->setToolTip(ShowHint() ? ToQString(FHint) : QString());
+  ApplyAccessibleText(*this);
 }
 
 void TControl::SetTabStop(bool Value) {
@@ -106,24 +152,52 @@ void TControl::SetTabStop(bool Value) {
   }
 }
 
+void ApplyControlColors(TControl& Control) {
+  TControl::TImpl* impl = Control.Impl();
+  QWidget* widget = WidgetOf(Control);
+  if (!impl || !widget) return;
+  const TColor text = Control.Font().Color();
+  TColor background = Control.Color();
+  if (impl->Transparent) background = Control.Parent() ? Control.Parent()->Color() : clBtnFace;
+  const bool desktop = IsSystemColor(text) && (IsSystemColor(background) || background == clNone) &&
+                       !impl->FixedPicture;
+  auto colour = [desktop](TColor Color) {
+    return desktop ? ColorToQColor(Color) : DesignColorToQColor(Color);
+  };
+  QPalette palette = widget->palette();
+  const QColor textColour = colour(text);
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+    palette.setColor(QPalette::Active, role, textColour);
+    palette.setColor(QPalette::Inactive, role, textColour);
+  }
+  if (!impl->Transparent) {
+    palette.setColor(impl->ColorRole, colour(background));
+    widget->setAutoFillBackground(background != clNone);
+  } else if (!desktop && IsSystemColor(background)) {
+    // The parent shows the desktop's colour, which the design's text may not be readable on.
+    palette.setColor(QPalette::Window, colour(background));
+    widget->setAutoFillBackground(true);
+  } else {
+    widget->setAutoFillBackground(false);
+  }
+  widget->setPalette(palette);
+}
+
 void TControl::ApplyFont() {
   if (!WidgetOf(this)) return;
   WidgetOf(this)->setFont(FontToQFont(*FFont));
-  QPalette palette = WidgetOf(this)->palette();
-  const QColor text = ColorToQColor(FFont->Color());
-  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
-    palette.setColor(QPalette::Active, role, text);
-    palette.setColor(QPalette::Inactive, role, text);
-  }
-  WidgetOf(this)->setPalette(palette);
+  ApplyControlColors(*this);
 }
 
 void TControl::ApplyColor() {
-  if (!WidgetOf(this)) return;
-  QPalette palette = WidgetOf(this)->palette();
-  palette.setColor(FImpl->ColorRole, ColorToQColor(FColor));
-  WidgetOf(this)->setPalette(palette);
-  WidgetOf(this)->setAutoFillBackground(FColor != clNone);
+  ApplyControlColors(*this);
+  // A child that paints no background of its own stands on this colour.
+  if (auto* self = dynamic_cast<TWinControl*>(this)) {
+    for (int i = 0; i < self->ControlCount(); ++i) {
+      TControl* child = self->Controls(i);
+      if (child->Impl() && child->Impl()->Transparent) child->ApplyColor();
+    }
+  }
 }
 
 void TControl::Invalidate() {

@@ -127,7 +127,7 @@ class TGlyphIconEngine : public QIconEngine {
 }  // namespace
 
 TSpeedButton::TSpeedButton(TComponent* AOwner)
-    : TControl(AOwner, MakeImpl(new QToolButton)) {  // owned by the control
+    : TControl(AOwner, MakeImpl(new QToolButton, QPalette::Button)) {  // owned by the control
   QToolButton* button = ButtonWidget(this);
   button->setFocusPolicy(Qt::NoFocus);
   button->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -144,12 +144,20 @@ void TSpeedButton::SetCaption(const std::string& Value) {
   if (!button) return;
   button->setText(ToQString(Value));
   button->setToolButtonStyle(Value.empty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+  ApplyHint();
 }
 
 void TSpeedButton::ApplyGlyph() {
   QToolButton* button = ButtonWidget(this);
   if (!button) return;
-  if (GlyphImage(FGlyph, FNumGlyphs, 0).isNull()) {
+  // The glyph's colours are fixed: its face is too, so that a black letter never stands on a
+  // dark desktop's buttons.
+  const bool hasGlyph = !GlyphImage(FGlyph, FNumGlyphs, 0).isNull();
+  if (Impl()->FixedPicture != hasGlyph) {
+    Impl()->FixedPicture = hasGlyph;
+    ApplyColor();
+  }
+  if (!hasGlyph) {
     button->setIcon(QIcon());
     return;
   }
