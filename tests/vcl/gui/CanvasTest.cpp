@@ -220,7 +220,11 @@ TEST_F(CanvasTest, ChangedPixelsForgetTheDrawing) {
   // Without its drawing a bitmap is scaled by repeating its pixels, the change kept.
   EXPECT_EQ(changed.Scaled(2), Repeated(changed, 2));
   TBitmap painted = drawn;
-  { TCanvas canvas(painted); }
+  {
+    TCanvas canvas(painted);
+    canvas.Brush().SetColor(vcl::clBlue);
+    canvas.FillRect(TRect{3, 0, 4, 1});
+  }
   EXPECT_FALSE(painted.HasDrawing());
   EXPECT_TRUE(drawn.HasDrawing());
   EXPECT_FALSE(vcl::GlyphCanvas(4, 4).HasDrawing());

@@ -2,6 +2,9 @@
 // and place semantics on top.
 #include "QtImpl.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QLabel>
 #include <QPalette>
 #include <QVariant>
@@ -152,30 +155,60 @@ void TControl::SetTabStop(bool Value) {
   }
 }
 
+namespace {
+
+// The contrast of two colours as the web's accessibility guidelines measure it: 1 for the same
+// luminance, 21 for black on white. Normal text wants at least 4.5.
+double Contrast(const QColor& A, const QColor& B) {
+  auto luminance = [](const QColor& C) {
+    auto linear = [](double V) {
+      return V <= 0.03928 ? V / 12.92 : std::pow((V + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(C.redF()) + 0.7152 * linear(C.greenF()) + 0.0722 * linear(C.blueF());
+  };
+  const double a = luminance(A), b = luminance(B);
+  return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+constexpr double ReadableContrast = 4.5;
+
+}  // namespace
+
 void ApplyControlColors(TControl& Control) {
   TControl::TImpl* impl = Control.Impl();
   QWidget* widget = WidgetOf(Control);
   if (!impl || !widget) return;
-  const TColor text = Control.Font().Color();
+  // A glyph is drawn in fixed colours, black letters among them.
+  const TColor text = impl->FixedPicture ? clBlack : Control.Font().Color();
   TColor background = Control.Color();
   if (impl->Transparent) background = Control.Parent() ? Control.Parent()->Color() : clBtnFace;
-  const bool desktop = IsSystemColor(text) && (IsSystemColor(background) || background == clNone) &&
-                       !impl->FixedPicture;
-  auto colour = [desktop](TColor Color) {
-    return desktop ? ColorToQColor(Color) : DesignColorToQColor(Color);
-  };
+  // System colours are the desktop's. Where the design fixes one of the pair, the other keeps
+  // the desktop's colour only while the two stay readable together; else it takes the classic
+  // scheme's value, which the design was made with.
+  QColor textColour = ColorToQColor(text);
+  QColor backgroundColour = ColorToQColor(background);
+  const bool fixedText = !IsSystemColor(text), fixedBackground = !IsSystemColor(background);
+  if (fixedText != fixedBackground && background != clNone &&
+      Contrast(textColour, backgroundColour) < ReadableContrast) {
+    (fixedText ? backgroundColour : textColour) =
+        DesignColorToQColor(fixedText ? background : text);
+  }
+  if (impl->FixedPicture) {  // a caption beside the glyph, readable on the face chosen for it
+    const TColor font = Control.Font().Color();
+    textColour = ColorToQColor(font);
+    if (Contrast(textColour, backgroundColour) < ReadableContrast)
+      textColour = DesignColorToQColor(font);
+  }
   QPalette palette = widget->palette();
-  const QColor textColour = colour(text);
   for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
     palette.setColor(QPalette::Active, role, textColour);
     palette.setColor(QPalette::Inactive, role, textColour);
   }
   if (!impl->Transparent) {
-    palette.setColor(impl->ColorRole, colour(background));
+    palette.setColor(impl->ColorRole, backgroundColour);
     widget->setAutoFillBackground(background != clNone);
-  } else if (!desktop && IsSystemColor(background)) {
-    // The parent shows the desktop's colour, which the design's text may not be readable on.
-    palette.setColor(QPalette::Window, colour(background));
+  } else if (backgroundColour != ColorToQColor(background)) {
+    // The parent shows the desktop's colour, which the design's text is not readable on.
+    palette.setColor(QPalette::Window, backgroundColour);
     widget->setAutoFillBackground(true);
   } else {
     widget->setAutoFillBackground(false);

@@ -151,10 +151,12 @@ inline bool IsSystemColor(TColor Color) {
   return Color != clNone && (static_cast<uint32_t>(Color) & 0xFF000000u) == 0x80000000u;
 }
 // Sets the colours of a control's widget: its font's colour as the text roles and its Color as
-// its background role. Both follow the desktop's palette when both are system colours; where
-// the design fixes either (black text, a navy memo), both are taken as designed, so that the
-// text keeps the contrast the design gave it on any desktop. A transparent control's
-// background is its parent's colour; where that must be fixed the control paints it itself.
+// its background role. System colours follow the desktop's palette. Where the design fixes one
+// of the two (black text, a navy memo) and the other, taken from the palette, would not be
+// readable with it (a dark desktop), that other is taken as designed too: the classic
+// scheme's value, so that the text keeps the contrast the design gave it. A transparent
+// control's background is its parent's colour; where that must change the control paints it
+// itself. A control showing a glyph counts as black text.
 void ApplyControlColors(TControl& Control);
 // A QColor as a plain TColor (0x00BBGGRR).
 TColor QColorToColor(const QColor& Color);

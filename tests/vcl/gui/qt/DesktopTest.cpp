@@ -1,7 +1,8 @@
 // The programs at home on a desktop: every control of KeyScope, Traffic and the About box is
 // named to a screen reader through Qt's accessibility interface, and on a dark palette the
 // controls whose design names system colours take the palette's while those whose design
-// fixes a colour keep the design's, so that each text stays readable.
+// fixes a colour keep the design's, with the design's partner colour where the palette's would
+// not be readable with it.
 #include <string>
 #include <vector>
 
@@ -203,6 +204,29 @@ TEST_F(DarkDesktopTest, SystemColoursFollowThePaletteAndFixedOnesKeepTheDesign) 
     }
     EXPECT_EQ(widget->autoFillBackground(), row.fillsBackground);
   }
+}
+
+TEST_F(DesktopTest, OnALightPaletteTheDesignsColoursStandOnTheDesktops) {
+  // Black and blue are readable on a light desktop's colours: nothing needs the classic ones.
+  QPalette light;
+  const QColor window(239, 239, 239), base(255, 255, 250), text(20, 20, 20);
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    light.setColor(group, QPalette::Window, window);
+    light.setColor(group, QPalette::Button, window);
+    light.setColor(group, QPalette::Base, base);
+    light.setColor(group, QPalette::Text, text);
+    light.setColor(group, QPalette::WindowText, text);
+  }
+  QApplication::setPalette(light);
+  TfrmKeyScopeMain& k = KeyScope();
+  EXPECT_FALSE(vcl::WidgetOf(k.Label1)->autoFillBackground());
+  EXPECT_EQ(vcl::WidgetOf(k.Label1)->palette().color(QPalette::WindowText), QColor(0, 0, 0));
+  EXPECT_EQ(vcl::WidgetOf(k.btnDisplay)->palette().color(QPalette::Button), window);
+  EXPECT_EQ(vcl::WidgetOf(k.btnDisplay)->palette().color(QPalette::ButtonText), QColor(0, 0, 255));
+  EXPECT_EQ(vcl::WidgetOf(k.btnTreeFont)->palette().color(QPalette::Button), window);
+  EXPECT_EQ(vcl::WidgetOf(k.Tree)->palette().color(QPalette::Base), base);
+  EXPECT_EQ(vcl::WidgetOf(k.Tree)->palette().color(QPalette::Text), QColor(0, 0, 0));
+  EXPECT_EQ(vcl::WidgetOf(k.edSubKey)->palette().color(QPalette::Text), text);
 }
 
 TEST_F(DarkDesktopTest, TheMaxLevelsDigitShowsBlackOnWhite) {
