@@ -62,7 +62,8 @@ if(TARGET vellumreg)
 endif()
 if(TARGET KeyScope OR TARGET Traffic)
   list(APPEND vellum_folders_Programs
-    ${CMAKE_INSTALL_DATADIR}/applications ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+    ${CMAKE_INSTALL_DATADIR}/applications ${CMAKE_INSTALL_DATADIR}/metainfo
+    ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
   foreach(size IN LISTS vellum_icon_sizes)
     list(APPEND vellum_folders_Programs ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
   endforeach()
@@ -175,9 +176,23 @@ if(NOT WIN32)
     install(FILES ${PROJECT_SOURCE_DIR}/packaging/completion/vellumreg
       DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions COMPONENT Programs)
   endif()
+  # The AppStream metainfo names its screenshots by address: the README's pictures where the
+  # project publishes its tree (docs/ below the homepage). The components' ids are that
+  # homepage's domain reversed; the release date is the Debian changelog's.
+  set(VELLUM_HOMEPAGE_URL "https://vellum.invalid/" CACHE STRING
+    "Where the project's tree is published, ending in /: the homepage, above docs/")
+  string(REGEX REPLACE "^[a-z]+://([^/:]+).*$" "\\1" vellum_homepage_host "${VELLUM_HOMEPAGE_URL}")
+  string(REPLACE "." ";" vellum_homepage_host "${vellum_homepage_host}")
+  list(REVERSE vellum_homepage_host)
+  list(JOIN vellum_homepage_host "." VELLUM_APPSTREAM_ID_PREFIX)
+  set(VELLUM_RELEASE_DATE 2027-01-03)
   foreach(program KeyScope Traffic)
     if(TARGET ${program})
       string(TOLOWER ${program} id)
+      configure_file(${PROJECT_SOURCE_DIR}/packaging/metainfo/vellum-${id}.metainfo.xml.in
+        ${PROJECT_BINARY_DIR}/packaging/metainfo/${VELLUM_APPSTREAM_ID_PREFIX}.${id}.metainfo.xml @ONLY)
+      install(FILES ${PROJECT_BINARY_DIR}/packaging/metainfo/${VELLUM_APPSTREAM_ID_PREFIX}.${id}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT Programs)
       install(FILES ${PROJECT_SOURCE_DIR}/packaging/man/${program}.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Programs)
       install(FILES ${PROJECT_SOURCE_DIR}/packaging/desktop/vellum-${id}.desktop

@@ -51,6 +51,7 @@ TfrmAboutPelton::TfrmAboutPelton(vcl::TComponent* AOwner) : vcl::TForm(AOwner) {
   HelpMemo->SetTabStop(false);
   HelpMemo->SetWordWrap(true);
   HelpMemo->SetTabOrder(0);
+  HelpMemo->SetHint("Where the program comes from");  // its name to a screen reader
 }
 
 TfrmAboutPelton* TfrmAboutPelton::CreateWithCaption(const std::string& Caption) {

@@ -51,33 +51,32 @@ void PaintLetter(TCanvas& c, const TRect& cell, const char* letter, TColor colou
 
 }  // namespace
 
+// Each glyph keeps its drawing, so that a screen of two device pixels per pixel gets the
+// letters and the disc drawn at its resolution.
 vcl::TBitmap TreeFontGlyph() {
-  vcl::TBitmap image = vcl::GlyphCanvas(32, 16);
-  TCanvas c(image);
-  PaintLetterA(c, 0, 0, 0, vcl::clBlack);
-  // The greyed form: a white copy one pixel down and right under a grey letter, as a
-  // disabled control draws its picture.
-  PaintLetterA(c, 16, 1, 1, kShadowWhite);
-  PaintLetterA(c, 16, 0, 0, kGrey);
-  return image;
+  return vcl::GlyphCanvas(32, 16, [](TCanvas& c) {
+    PaintLetterA(c, 0, 0, 0, vcl::clBlack);
+    // The greyed form: a white copy one pixel down and right under a grey letter, as a
+    // disabled control draws its picture.
+    PaintLetterA(c, 16, 1, 1, kShadowWhite);
+    PaintLetterA(c, 16, 0, 0, kGrey);
+  });
 }
 
 vcl::TBitmap MemoFontGlyph() {
-  vcl::TBitmap image = vcl::GlyphCanvas(24, 24);
-  TCanvas c(image);
-  // Stepped from the top left to the bottom right, clear of the bottom row.
-  PaintLetter(c, TRect{0, 0, 10, 11}, "A", vcl::clRed);
-  PaintLetter(c, TRect{7, 6, 17, 17}, "B", vcl::clBlue);
-  PaintLetter(c, TRect{14, 12, 24, 23}, "C", kGrey);
-  return image;
+  return vcl::GlyphCanvas(24, 24, [](TCanvas& c) {
+    // Stepped from the top left to the bottom right, clear of the bottom row.
+    PaintLetter(c, TRect{0, 0, 10, 11}, "A", vcl::clRed);
+    PaintLetter(c, TRect{7, 6, 17, 17}, "B", vcl::clBlue);
+    PaintLetter(c, TRect{14, 12, 24, 23}, "C", kGrey);
+  });
 }
 
 vcl::TBitmap InfoGlyph() {
-  vcl::TBitmap image = vcl::GlyphCanvas(40, 20);
-  TCanvas c(image);
-  PaintInfoSign(c, 0, vcl::clBlue, vcl::clWhite);
-  PaintInfoSign(c, 20, kGrey, vcl::clSilver);
-  return image;
+  return vcl::GlyphCanvas(40, 20, [](TCanvas& c) {
+    PaintInfoSign(c, 0, vcl::clBlue, vcl::clWhite);
+    PaintInfoSign(c, 20, kGrey, vcl::clSilver);
+  });
 }
 
 }  // namespace keyscope

@@ -165,6 +165,8 @@ void TfrmKeyScopeMain::CreateControls() {
   Panel1->SetAlign(alTop);
   Panel1->SetCaption(" ");
   Panel1->SetTabOrder(2);
+  // Hints name to a screen reader what shows no caption and has no label.
+  Panel1->SetHint("Registry section to display");
 
   Place(Memo1, this, "Memo1", 0, 368, 552, 105);
   Memo1->SetAlign(alBottom);
@@ -173,6 +175,8 @@ void TfrmKeyScopeMain::CreateControls() {
   Memo1->SetScrollBars(ssVertical);
   Memo1->SetWordWrap(true);
   Memo1->SetTabOrder(1);
+  Memo1->SetHint("Contents of the clicked value");
+  Memo1->SetShowHint(false);  // named, but no tip over the text
 
   Place(Tree, this, "Tree", 0, 81, 552, 287);
   Tree->SetAlign(alClient);
@@ -180,6 +184,7 @@ void TfrmKeyScopeMain::CreateControls() {
   Tree->SetHideSelection(false);
   Tree->SetIndent(19);
   DesignFont(Tree->Font(), "Times New Roman", 16, clBlack);
+  Tree->SetHint("Registry keys and values");
   Tree->SetShowHint(false);
   Tree->SetTabOrder(0);
   Tree->SetOnClick([this](TObject* Sender) { TreeClick(Sender); });
@@ -205,6 +210,7 @@ void TfrmKeyScopeMain::CreateControls() {
   udLevels->SetWrap(false);
   udLevels->SetAssociate(edLevels);
   udLevels->SetTabOrder(3);
+  udLevels->SetHint("Change MaxLevels");
 
   Place(cbHKEY, Panel1, "cbHKEY", 288, 16, 217, 21);
   cbHKEY->SetStyle(csDropDown);
@@ -214,6 +220,7 @@ void TfrmKeyScopeMain::CreateControls() {
   cbHKEY->SetText("HKEY_CURRENT_USER");
   cbHKEY->SetItemHeight(13);
   cbHKEY->SetTabOrder(2);
+  cbHKEY->SetHint("Registry root");
   cbHKEY->SetOnChange([this](TObject* Sender) { cbHKEYChange(Sender); });
 
   PlaceSpeedButton(btnTreeFont, Panel1, "btnTreeFont", 168, 40, keyscope::TreeFontGlyph(), 2);
@@ -229,8 +236,11 @@ void TfrmKeyScopeMain::CreateControls() {
   Place(edSubKey, Panel1, "edSubKey", 288, 48, 217, 21);
   edSubKey->SetText("software\\pelton\\tvellum");
   edSubKey->SetTabOrder(1);
+  Label1->SetFocusControl(edLevels);
+  Label2->SetFocusControl(edSubKey);
 
   PlaceSpeedButton(SpeedButton1, Panel1, "SpeedButton1", 512, 24, keyscope::InfoGlyph(), 2);
+  SpeedButton1->SetHint("About KeyScope");
   SpeedButton1->SetOnClick([this](TObject* Sender) { SpeedButton1Click(Sender); });
 
   dlgFont->SetName("dlgFont");

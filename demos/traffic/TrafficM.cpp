@@ -35,8 +35,9 @@ T* MakeControl(vcl::TComponent* Owner, vcl::TWinControl* Parent, const char* Nam
 
 // A lamp: a circle outlined black, grey until a line colours it.
 vcl::TShape* MakeLamp(vcl::TComponent* Owner, vcl::TWinControl* Parent, const char* Name,
-                      int32_t Top) {
+                      int32_t Top, const char* Hint) {
   auto* lamp = MakeControl<vcl::TShape>(Owner, Parent, Name, 12, Top, 40, 40);
+  lamp->SetHint(Hint);  // what a screen reader names it; the form shows no hints
   lamp->SetShape(vcl::stCircle);
   lamp->Brush().SetColor(vcl::clGray);
   lamp->Pen().SetColor(vcl::clBlack);
@@ -46,9 +47,10 @@ vcl::TShape* MakeLamp(vcl::TComponent* Owner, vcl::TWinControl* Parent, const ch
 
 // A signal's panel: three lamps top to bottom.
 vcl::TPanel* MakeSignalPanel(vcl::TComponent* Owner, vcl::TWinControl* Parent, const char* Name,
-                             int32_t Left, int32_t TabOrder) {
+                             int32_t Left, int32_t TabOrder, const char* Hint) {
   auto* panel = MakeControl<vcl::TPanel>(Owner, Parent, Name, Left, 48, 65, 240);
   panel->SetCaption(" ");
+  panel->SetHint(Hint);
   panel->SetBevelOuter(vcl::bvRaised);
   panel->SetBevelWidth(1);
   panel->SetTabOrder(TabOrder);
@@ -94,18 +96,20 @@ TfrmTrafficMain::TfrmTrafficMain(vcl::TComponent* AOwner) : vcl::TForm(AOwner) {
   Vellum1->SetRootKey(vellum::RKEY_CURRENT_USER);
   Vellum1->SetSubKey("SOFTWARE\\PELTON\\TVELLUM\\TRAFFIC");
 
-  Panel2 = MakeSignalPanel(this, this, "Panel2", 384, 0);
-  L1 = MakeLamp(this, Panel2, "L1", 16);
-  L2 = MakeLamp(this, Panel2, "L2", 96);
-  L3 = MakeLamp(this, Panel2, "L3", 176);
-  Panel3 = MakeSignalPanel(this, this, "Panel3", 456, 1);
-  L4 = MakeLamp(this, Panel3, "L4", 16);
-  L5 = MakeLamp(this, Panel3, "L5", 96);
-  L6 = MakeLamp(this, Panel3, "L6", 176);
+  // The hints name to a screen reader what shows no caption; the form shows no hints.
+  Panel2 = MakeSignalPanel(this, this, "Panel2", 384, 0, "Signal 1");
+  L1 = MakeLamp(this, Panel2, "L1", 16, "Signal 1, top lamp (L1)");
+  L2 = MakeLamp(this, Panel2, "L2", 96, "Signal 1, middle lamp (L2)");
+  L3 = MakeLamp(this, Panel2, "L3", 176, "Signal 1, bottom lamp (L3)");
+  Panel3 = MakeSignalPanel(this, this, "Panel3", 456, 1, "Signal 2");
+  L4 = MakeLamp(this, Panel3, "L4", 16, "Signal 2, top lamp (L4)");
+  L5 = MakeLamp(this, Panel3, "L5", 96, "Signal 2, middle lamp (L5)");
+  L6 = MakeLamp(this, Panel3, "L6", 176, "Signal 2, bottom lamp (L6)");
 
   SpeedButton1 = MakeControl<vcl::TSpeedButton>(this, this, "SpeedButton1", 488, 8, 30, 30);
   SpeedButton1->SetGlyph(TrafficInfoGlyph());
   SpeedButton1->SetNumGlyphs(2);
+  SpeedButton1->SetHint("About Traffic");
   SpeedButton1->SetOnClick([this](vcl::TObject* Sender) { SpeedButton1Click(Sender); });
 
   // The design-time captions stand until FormShow sets the real ones.
@@ -128,6 +132,7 @@ TfrmTrafficMain::TfrmTrafficMain(vcl::TComponent* AOwner) : vcl::TForm(AOwner) {
   pnlTraffic->SetBevelOuter(vcl::bvNone);
   pnlTraffic->SetCaption(" ");
   pnlTraffic->SetTabOrder(4);
+  pnlTraffic->SetHint("Traffic list");
 
   lbTraffic = MakeControl<vcl::TListBox>(this, pnlTraffic, "lbTraffic", 0, 8, 361, 169);
   vcl::TFont listFont;  // fixed pitch, so that the columns of the lines stand one under another
@@ -138,10 +143,12 @@ TfrmTrafficMain::TfrmTrafficMain(vcl::TComponent* AOwner) : vcl::TForm(AOwner) {
   lbTraffic->SetItemHeight(14);
   for (const std::string& line : DefaultSequenceLines()) lbTraffic->Items().Add(line);
   lbTraffic->SetTabOrder(0);
+  lbTraffic->SetHint("Sequence lines");
   lbTraffic->SetOnClick([this](vcl::TObject* Sender) { lbTrafficClick(Sender); });
 
   edTraffic = MakeControl<vcl::TEdit>(this, pnlTraffic, "edTraffic", 0, 192, 361, 21);
   edTraffic->SetTabOrder(1);
+  edTraffic->SetHint("Sequence line to edit or add");
 
   btnEdit = MakeButton(this, pnlTraffic, "btnEdit", 0, 224, 97, "&Edit", buttonFont);
   btnEdit->SetTabOrder(2);

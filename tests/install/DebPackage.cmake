@@ -78,6 +78,7 @@ expect_no_files(libvellum1 "${files_libvellum1}" "^usr/bin/" "^usr/include/" "\\
 expect_files(vellum "${files_vellum}"
   usr/bin/KeyScope usr/bin/Traffic usr/bin/vellumreg
   usr/share/applications/vellum-keyscope\\.desktop usr/share/applications/vellum-traffic\\.desktop
+  usr/share/metainfo/[a-z.]+\\.keyscope\\.metainfo\\.xml usr/share/metainfo/[a-z.]+\\.traffic\\.metainfo\\.xml
   usr/share/icons/hicolor/scalable/apps/vellum-keyscope\\.svg
   usr/share/icons/hicolor/48x48/apps/vellum-traffic\\.png
   usr/share/man/man1/vellumreg\\.1\\.gz usr/share/man/man1/KeyScope\\.1\\.gz usr/share/man/man1/Traffic\\.1\\.gz
@@ -121,6 +122,44 @@ set(root ${WORK}/root)
 foreach(package IN LISTS packages)
   run(WHAT "unpacking ${package}" COMMAND dpkg-deb -x ${deb_${package}} ${root})
 endforeach()
+# What a software centre reads of the programs: the metainfo files, the desktop files they
+# launch and the icons, as AppStream's own validator checks them in the unpacked tree (with no
+# network: the screenshots' addresses are checked for their form only). Infos pass; the
+# default address's reversed domain is not a registered one.
+find_program(APPSTREAMCLI appstreamcli)
+if(NOT APPSTREAMCLI)
+  message(FATAL_ERROR "appstreamcli is not installed (scripts/deps.sh installs it with the test packages)")
+endif()
+run(WHAT "appstreamcli validate-tree" OUTPUT appstream
+    COMMAND ${APPSTREAMCLI} validate-tree --no-net --explain ${root})
+file(GLOB metainfo ${root}/usr/share/metainfo/*.metainfo.xml)
+list(LENGTH metainfo metainfo_count)
+if(NOT metainfo_count EQUAL 2)
+  message(FATAL_ERROR "expected the metainfo of KeyScope and Traffic, found: ${metainfo}")
+endif()
+foreach(file IN LISTS metainfo)
+  run(WHAT "appstreamcli validate ${file}" OUTPUT validated
+      COMMAND ${APPSTREAMCLI} validate --no-net --explain ${file})
+  string(APPEND appstream "${validated}")
+  # Every screenshot is an address of a README picture that exists in docs/.
+  file(READ ${file} xml)
+  string(REGEX MATCHALL "<image>[^<]*</image>" images "${xml}")
+  if(NOT images)
+    message(FATAL_ERROR "${file} names no screenshot")
+  endif()
+  foreach(image IN LISTS images)
+    if(NOT image MATCHES "^<image>https://[^<]+/docs/([a-z0-9-]+\\.png)</image>$")
+      message(FATAL_ERROR "${file}: ${image} is no address of a picture in docs/")
+    endif()
+    if(NOT EXISTS ${CMAKE_CURRENT_LIST_DIR}/../../docs/${CMAKE_MATCH_1})
+      message(FATAL_ERROR "${file}: docs/${CMAKE_MATCH_1} does not exist")
+    endif()
+  endforeach()
+endforeach()
+if(appstream MATCHES "(^|\n)[EW]: [^\n]*")
+  message(FATAL_ERROR "appstreamcli: ${CMAKE_MATCH_0}:\n${appstream}")
+endif()
+
 file(GLOB_RECURSE pc_file ${root}/usr/lib/*/vellum.pc)
 if(NOT pc_file)
   file(GLOB_RECURSE pc_file ${root}/usr/lib/vellum.pc)
@@ -143,3 +182,4 @@ foreach(package IN LISTS packages)
   message(STATUS "${package} (Depends: ${depends_${package}}):\n  ${shown}")
 endforeach()
 message(STATUS "lintian:\n${lintian}")
+message(STATUS "appstreamcli:\n${appstream}")

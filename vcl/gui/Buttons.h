@@ -14,6 +14,9 @@ TColor GlyphTransparentColor(const TBitmap& Glyph);
 // A glyph bitmap of the given size filled with olive (clOlive, RGB 128, 128, 0), the
 // background the programs paint their glyphs on.
 TBitmap GlyphCanvas(int Width, int Height);
+// The same, painted by Drawing and keeping it: the window system draws such a glyph again at
+// its screen's resolution.
+TBitmap GlyphCanvas(int Width, int Height, TDrawing Drawing);
 
 class TSpeedButton : public TControl {
  public:

@@ -13,6 +13,34 @@ TBitmap::TBitmap(int32_t Width, int32_t Height, TColor Fill)
   this->Fill(Fill);
 }
 
+TBitmap::TBitmap(int32_t Width, int32_t Height, TColor Fill, TDrawing Drawing)
+    : TBitmap(Width, Height, Fill) {
+  if (!Drawing) return;
+  {
+    TCanvas canvas(*this);
+    Drawing(canvas);
+  }
+  FFill = Fill;
+  FDrawing = std::move(Drawing);
+}
+
+TBitmap TBitmap::Scaled(int32_t Scale) const {
+  Scale = std::max(Scale, 1);
+  if (Scale == 1 || Empty()) return *this;
+  if (FDrawing) {
+    TBitmap scaled(FWidth * Scale, FHeight * Scale, FFill);
+    {
+      TCanvas canvas(scaled, Scale);
+      FDrawing(canvas);
+    }
+    return scaled;  // without the drawing: its units are the original's pixels
+  }
+  TBitmap scaled(FWidth * Scale, FHeight * Scale, clBlack);
+  for (int32_t y = 0; y < scaled.FHeight; ++y)
+    for (int32_t x = 0; x < scaled.FWidth; ++x) scaled.SetPixel(x, y, Pixel(x / Scale, y / Scale));
+  return scaled;
+}
+
 TColor TBitmap::Pixel(int32_t X, int32_t Y) const {
   if (X < 0 || Y < 0 || X >= FWidth || Y >= FHeight) return clNone;
   const uint8_t* p = ScanLine(Y) + static_cast<size_t>(X) * 3;
@@ -21,7 +49,8 @@ TColor TBitmap::Pixel(int32_t X, int32_t Y) const {
 
 void TBitmap::SetPixel(int32_t X, int32_t Y, TColor Color) {
   if (X < 0 || Y < 0 || X >= FWidth || Y >= FHeight) return;
-  uint8_t* p = ScanLine(Y) + static_cast<size_t>(X) * 3;
+  FDrawing = nullptr;
+  uint8_t* p = Bits(Y) + static_cast<size_t>(X) * 3;
   const auto bits = static_cast<uint32_t>(Color);
   p[0] = static_cast<uint8_t>(bits);
   p[1] = static_cast<uint8_t>(bits >> 8);
@@ -40,6 +69,21 @@ bool TBitmap::operator==(const TBitmap& Other) const {
   for (int32_t y = 0; y < FHeight; ++y)
     if (!std::equal(ScanLine(y), ScanLine(y) + used, Other.ScanLine(y))) return false;
   return true;
+}
+
+TRect TCanvas::DeviceRect(const TRect& Rect) const {
+  return {Rect.left * FScale, Rect.top * FScale, Rect.right * FScale, Rect.bottom * FScale};
+}
+
+void TCanvas::DeviceLine(TPoint From, TPoint To, int32_t PenWidth, TPoint& DeviceFrom,
+                         TPoint& DeviceTo) const {
+  // At scale 1 an odd-width line runs through the middle of its pixels; at scale S its middle
+  // lies S/2 device pixels into its units.
+  const int32_t shift = PenWidth % 2 ? FScale / 2 : 0;
+  const int32_t dx = From.y == To.y ? 0 : shift;  // a level line keeps its ends
+  const int32_t dy = From.x == To.x ? 0 : shift;  // so does an upright one
+  DeviceFrom = {From.x * FScale + dx, From.y * FScale + dy};
+  DeviceTo = {To.x * FScale + dx, To.y * FScale + dy};
 }
 
 void TBrush::SetColor(TColor Value) {
@@ -79,5 +123,9 @@ TColor GlyphTransparentColor(const TBitmap& Glyph) {
 }
 
 TBitmap GlyphCanvas(int Width, int Height) { return TBitmap(Width, Height, clOlive); }
+
+TBitmap GlyphCanvas(int Width, int Height, TDrawing Drawing) {
+  return TBitmap(Width, Height, clOlive, std::move(Drawing));
+}
 
 }  // namespace vcl

@@ -16,13 +16,22 @@
 
 namespace vcl {
 
+class TCanvas;
+// How a picture is drawn: calls on a canvas, in the picture's own pixels as units.
+using TDrawing = std::function<void(TCanvas&)>;
+
 // A picture of Width x Height pixels, 24 bits each. Rows run top to bottom; each row holds
 // Width pixels of three bytes, red, green, blue, and is padded to a multiple of four bytes.
+// A bitmap made from a drawing keeps it, so that a screen of more device pixels per pixel
+// gets the same picture drawn again at its resolution rather than enlarged; any change to the
+// pixels (SetPixel, Fill, a canvas, the writable ScanLine) forgets the drawing.
 class TBitmap {
  public:
   TBitmap() = default;
   // A bitmap filled with Fill (a plain colour).
   TBitmap(int32_t Width, int32_t Height, TColor Fill = clWhite);
+  // A bitmap filled with Fill and then painted by Drawing, which it keeps.
+  TBitmap(int32_t Width, int32_t Height, TColor Fill, TDrawing Drawing);
 
   int32_t Width() const { return FWidth; }
   int32_t Height() const { return FHeight; }
@@ -34,9 +43,16 @@ class TBitmap {
   void SetPixel(int32_t X, int32_t Y, TColor Color);
   void Fill(TColor Color);
 
+  // Whether the bitmap still holds the drawing it was made from.
+  bool HasDrawing() const { return static_cast<bool>(FDrawing); }
+  // The picture at Scale (at least 1) device pixels for each of its pixels, each way: drawn
+  // again where the bitmap keeps its drawing, each pixel repeated otherwise.
+  TBitmap Scaled(int32_t Scale) const;
+
   int32_t BytesPerLine() const { return (FWidth * 3 + 3) & ~3; }
   uint8_t* ScanLine(int32_t Y) {
-    return FBits.data() + static_cast<size_t>(Y) * static_cast<size_t>(BytesPerLine());
+    FDrawing = nullptr;  // the caller may change the pixels
+    return Bits(Y);
   }
   const uint8_t* ScanLine(int32_t Y) const {
     return FBits.data() + static_cast<size_t>(Y) * static_cast<size_t>(BytesPerLine());
@@ -46,9 +62,14 @@ class TBitmap {
   bool operator==(const TBitmap& Other) const;
 
  private:
+  uint8_t* Bits(int32_t Y) {
+    return FBits.data() + static_cast<size_t>(Y) * static_cast<size_t>(BytesPerLine());
+  }
   int32_t FWidth = 0;
   int32_t FHeight = 0;
   std::vector<uint8_t> FBits;
+  TColor FFill = clWhite;  // what the drawing starts from
+  TDrawing FDrawing;
 };
 
 enum TBrushStyle : uint8_t { bsSolid, bsClear };
@@ -101,9 +122,12 @@ enum TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
 // than one pixel centred on the line; the pen of a figure is drawn along its edge. The drawing
 // is the window system's; what a call draws is on the bitmap when the call returns.
 // The bitmap outlives the canvas and keeps its size while the canvas draws on it.
+// A canvas of a scale above 1 draws in units of Scale device pixels: every coordinate, pen
+// width and font height is multiplied by it, so that a drawing made for a bitmap of W x H
+// pixels fills one of Scale*W x Scale*H with the same picture at a finer resolution.
 class TCanvas {
  public:
-  explicit TCanvas(TBitmap& Target);
+  explicit TCanvas(TBitmap& Target, int32_t Scale = 1);
   ~TCanvas();
   TCanvas(const TCanvas&) = delete;
   TCanvas& operator=(const TCanvas&) = delete;
@@ -130,7 +154,15 @@ class TCanvas {
   class TImpl;
 
  private:
+  // A rectangle, a length and the two ends of a line in device pixels. A line of an odd
+  // width is centred on the middle of its unit's device pixels, as it is on a pixel's middle
+  // at scale 1; the flat ends of a level or upright line stay where its units begin and end.
+  TRect DeviceRect(const TRect& Rect) const;
+  int32_t DeviceLength(int32_t Length) const { return Length * FScale; }
+  void DeviceLine(TPoint From, TPoint To, int32_t PenWidth, TPoint& DeviceFrom,
+                  TPoint& DeviceTo) const;
   TBitmap* FTarget;
+  int32_t FScale;
   TPen FPen;
   TBrush FBrush;
   TFont FFont;

@@ -8,6 +8,7 @@ namespace vcl {
 
 void TPanel::SetCaption(const std::string& Value) {
   FCaption = Value;
+  ApplyHint();  // the caption is also what names the panel to a screen reader
   Invalidate();
 }
 

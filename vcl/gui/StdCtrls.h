@@ -23,6 +23,10 @@ class TLabel : public TControl {
   // An ampersand marks the next letter as the accelerator; "&&" is one ampersand.
   const std::string& Caption() const { return FCaption; }
   void SetCaption(const std::string& Value);
+  // The control the label names: its accelerator moves the focus there, and a screen reader
+  // gives that control the label's caption as its name. Null for none.
+  TWinControl* FocusControl() const { return FFocusControl; }
+  void SetFocusControl(TWinControl* Value);
 
  protected:
   const char* ClassName() const override { return "TLabel"; }
@@ -30,6 +34,7 @@ class TLabel : public TControl {
 
  private:
   std::string FCaption;
+  TWinControl* FFocusControl = nullptr;
 };
 
 class TButton : public TWinControl {

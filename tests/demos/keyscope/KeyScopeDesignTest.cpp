@@ -145,7 +145,10 @@ TEST_F(KeyScopeTest, ControlSettingsFollowTheDesign) {
 
   EXPECT_EQ(f.btnTreeFont->Hint(), "Change tree font");
   EXPECT_EQ(f.btnMemoFont->Hint(), "Change memo font");
-  EXPECT_EQ(f.SpeedButton1->Hint(), "");
+  EXPECT_EQ(f.SpeedButton1->Hint(), "About KeyScope");
+  // The labels name the edits they stand by.
+  EXPECT_EQ(f.Label1->FocusControl(), f.edLevels);
+  EXPECT_EQ(f.Label2->FocusControl(), f.edSubKey);
 
   EXPECT_EQ(f.dlgFont->MinFontSize(), 0);
   EXPECT_EQ(f.dlgFont->MaxFontSize(), 0);

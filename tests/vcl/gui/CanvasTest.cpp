@@ -148,3 +148,87 @@ TEST_F(CanvasTest, TextIsDrawnInTheFontsColourOnlyWithoutBlendedPixels) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each pixel of Bitmap as a block of Scale x Scale pixels.
+TBitmap Repeated(const TBitmap& Bitmap, int Scale) {
+  TBitmap big(Bitmap.Width() * Scale, Bitmap.Height() * Scale, vcl::clBlack);
+  for (int y = 0; y < big.Height(); ++y)
+    for (int x = 0; x < big.Width(); ++x) big.SetPixel(x, y, Bitmap.Pixel(x / Scale, y / Scale));
+  return big;
+}
+
+TEST_F(CanvasTest, ADrawnBitmapIsDrawnAgainAtAScaleWithEveryLengthScaled) {
+  // Rectangles and level and upright lines of both widths: at any scale the same figures,
+  // every pixel becoming a block.
+  const TBitmap drawn(10, 8, vcl::clOlive, [](TCanvas& c) {
+    c.Brush().SetColor(vcl::clRed);
+    c.FillRect(TRect{1, 1, 4, 3});
+    c.Pen().SetColor(vcl::clBlue);
+    c.MoveTo(5, 1);
+    c.LineTo(9, 1);
+    c.MoveTo(6, 3);
+    c.LineTo(6, 7);
+    c.Pen().SetWidth(2);
+    c.MoveTo(1, 6);
+    c.LineTo(5, 6);
+  });
+  ASSERT_TRUE(drawn.HasDrawing());
+  for (int scale : {2, 3}) {
+    SCOPED_TRACE("scale " + std::to_string(scale));
+    const TBitmap scaled = drawn.Scaled(scale);
+    ASSERT_EQ(scaled.Width(), 10 * scale);
+    ASSERT_EQ(scaled.Height(), 8 * scale);
+    for (TColor colour : {vcl::clRed, vcl::clBlue})
+      EXPECT_EQ(Picture(scaled, colour), Picture(Repeated(drawn, scale), colour));
+  }
+  EXPECT_EQ(drawn.Scaled(1), drawn);
+}
+
+TEST_F(CanvasTest, ASlantedLineAndTextAtAScaleAreFinerThanRepeatedPixels) {
+  const TBitmap drawn(16, 16, vcl::clOlive, [](TCanvas& c) {
+    c.Pen().SetColor(vcl::clBlack);
+    c.Pen().SetWidth(2);
+    c.MoveTo(2, 13);
+    c.LineTo(7, 2);
+    c.Font().SetName("DejaVu Sans");
+    c.Font().SetHeight(-11);
+    c.Font().SetColor(vcl::clRed);
+    c.TextRect(TRect{6, 4, 16, 15}, "B", vcl::taCenter);
+  });
+  const TBitmap scaled = drawn.Scaled(2), repeated = Repeated(drawn, 2);
+  EXPECT_EQ(ColoursOf(scaled), (std::set<TColor>{vcl::clOlive, vcl::clBlack, vcl::clRed}));
+  // The same picture: most device pixels agree with the repeated one, but not all of them, as
+  // the edges now step at every device pixel.
+  int same = 0;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) same += scaled.Pixel(x, y) == repeated.Pixel(x, y);
+  EXPECT_GT(same, 32 * 32 * 8 / 10);
+  EXPECT_LT(same, 32 * 32);
+}
+
+TEST_F(CanvasTest, ChangedPixelsForgetTheDrawing) {
+  const TBitmap drawn(4, 2, vcl::clOlive, [](TCanvas& c) {
+    c.Brush().SetColor(vcl::clRed);
+    c.FillRect(TRect{0, 0, 2, 2});
+  });
+  TBitmap changed = drawn;
+  EXPECT_TRUE(changed.HasDrawing());
+  changed.SetPixel(3, 1, vcl::clBlue);
+  EXPECT_FALSE(changed.HasDrawing());
+  // Without its drawing a bitmap is scaled by repeating its pixels, the change kept.
+  EXPECT_EQ(changed.Scaled(2), Repeated(changed, 2));
+  TBitmap painted = drawn;
+  {
+    TCanvas canvas(painted);
+    canvas.Brush().SetColor(vcl::clBlue);
+    canvas.FillRect(TRect{3, 0, 4, 1});
+  }
+  EXPECT_FALSE(painted.HasDrawing());
+  EXPECT_TRUE(drawn.HasDrawing());
+  EXPECT_FALSE(vcl::GlyphCanvas(4, 4).HasDrawing());
+  EXPECT_TRUE(vcl::GlyphCanvas(4, 4, [](TCanvas&) {}).HasDrawing());
+}
+
+}  // namespace

@@ -7,7 +7,7 @@
 namespace vcl {
 
 TButton::TButton(TComponent* AOwner)
-    : TWinControl(AOwner, MakeImpl(new QPushButton)) {  // owned by the control
+    : TWinControl(AOwner, MakeImpl(new QPushButton, QPalette::Button)) {  // owned by the control
   QPushButton* button = ButtonWidget(this);
   button->setAutoDefault(false);
   QObject::connect(button, &QPushButton::clicked, button, [this] { FireClick(); });
@@ -21,6 +21,7 @@ QPushButton* ButtonWidget(const TButton* Control) {
 void TButton::SetCaption(const std::string& Value) {
   FCaption = Value;
   if (ButtonWidget(this)) ButtonWidget(this)->setText(ToQString(Value));
+  ApplyHint();
 }
 
 void TButton::SetDefault(bool Value) {

@@ -44,7 +44,7 @@ class TCanvas::TImpl {
       painter.setPen(Qt::NoPen);
     } else {
       QPen qpen(ColorToQColor(pen.Color()));
-      qpen.setWidth(pen.Width());
+      qpen.setWidth(Canvas.DeviceLength(pen.Width()));
       qpen.setCapStyle(Qt::FlatCap);
       qpen.setJoinStyle(Qt::MiterJoin);
       painter.setPen(qpen);
@@ -58,41 +58,48 @@ class TCanvas::TImpl {
   }
 };
 
-TCanvas::TCanvas(TBitmap& Target) : FTarget(&Target), FImpl(std::make_unique<TImpl>(Target)) {}
+TCanvas::TCanvas(TBitmap& Target, int32_t Scale)
+    : FTarget(&Target), FScale(std::max(Scale, 1)), FImpl(std::make_unique<TImpl>(Target)) {}
 TCanvas::~TCanvas() = default;
 
 void TCanvas::MoveTo(int32_t X, int32_t Y) { FPenPos = {X, Y}; }
 
 void TCanvas::LineTo(int32_t X, int32_t Y) {
-  const TPoint from = FPenPos;
-  FImpl->Paint(*this, [&](QPainter& p) { p.drawLine(QPoint(from.x, from.y), QPoint(X, Y)); });
+  TPoint from, to;
+  DeviceLine(FPenPos, {X, Y}, FPen.Width(), from, to);
+  FImpl->Paint(*this, [&](QPainter& p) { p.drawLine(QPoint(from.x, from.y), QPoint(to.x, to.y)); });
   FPenPos = {X, Y};
 }
 
 void TCanvas::Rectangle(const TRect& Rect) {
-  FImpl->Paint(*this, [&](QPainter& p) { p.drawRect(ToQRect(Rect)); });
+  FImpl->Paint(*this, [&](QPainter& p) { p.drawRect(ToQRect(DeviceRect(Rect))); });
 }
 
 void TCanvas::Ellipse(const TRect& Rect) {
-  FImpl->Paint(*this, [&](QPainter& p) { p.drawEllipse(ToQRect(Rect)); });
+  FImpl->Paint(*this, [&](QPainter& p) { p.drawEllipse(ToQRect(DeviceRect(Rect))); });
 }
 
 void TCanvas::FillRect(const TRect& Rect) {
   FImpl->Paint(*this, [&](QPainter& p) {
-    if (FBrush.Style() != bsClear) p.fillRect(ToQRect(Rect), ColorToQColor(FBrush.Color()));
+    if (FBrush.Style() != bsClear)
+      p.fillRect(ToQRect(DeviceRect(Rect)), ColorToQColor(FBrush.Color()));
   });
 }
 
 void TCanvas::TextRect(const TRect& Rect, const std::string& Text, TAlignment Alignment) {
   FImpl->Paint(*this, [&](QPainter& p) {
-    QFont font = FontToQFont(FFont);
+    TFont scaled;
+    scaled.Assign(FFont);
+    scaled.SetHeight(DeviceLength(FFont.Height()));
+    QFont font = FontToQFont(scaled);
     font.setStyleStrategy(QFont::NoAntialias);
     p.setFont(font);
     p.setPen(ColorToQColor(FFont.Color()));
     const Qt::Alignment horizontal = Alignment == taCenter         ? Qt::AlignHCenter
                                      : Alignment == taRightJustify ? Qt::AlignRight
                                                                    : Qt::AlignLeft;
-    p.drawText(ToQRect(Rect), static_cast<int>(horizontal | Qt::AlignVCenter | Qt::TextSingleLine),
+    p.drawText(ToQRect(DeviceRect(Rect)),
+               static_cast<int>(horizontal | Qt::AlignVCenter | Qt::TextSingleLine),
                ToQString(Text));
   });
 }

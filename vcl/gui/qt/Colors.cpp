@@ -54,14 +54,17 @@ constexpr std::array<TSystemColour, 25> kSystemColours = {{
 
 }  // namespace
 
-QColor ColorToQColor(TColor Color) {
+namespace {
+
+QColor ToQColor(TColor Color, bool FromPalette) {
   if (Color == clNone) return QColor(Qt::transparent);
   const auto bits = static_cast<uint32_t>(Color);
   if ((bits & 0xFF000000u) == 0x80000000u) {
     const uint32_t index = bits & 0xFFu;
     if (index >= kSystemColours.size()) return QColor(0, 0, 0);
     const TSystemColour& entry = kSystemColours[index];
-    if (entry.fromPalette && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    if (FromPalette && entry.fromPalette &&
+        qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
       return QGuiApplication::palette().color(entry.group, entry.role);
     }
     return QColor(entry.r, entry.g, entry.b);
@@ -70,6 +73,11 @@ QColor ColorToQColor(TColor Color) {
   return QColor(static_cast<int>(bits & 0xFFu), static_cast<int>((bits >> 8) & 0xFFu),
                 static_cast<int>((bits >> 16) & 0xFFu));
 }
+
+}  // namespace
+
+QColor ColorToQColor(TColor Color) { return ToQColor(Color, true); }
+QColor DesignColorToQColor(TColor Color) { return ToQColor(Color, false); }
 
 TColor ColorToRGB(TColor Color) {
   if (Color == clNone) return clBlack;

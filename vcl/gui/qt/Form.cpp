@@ -237,6 +237,7 @@ void TForm::SetClientHeight(int32_t Value) {
 void TForm::SetCaption(const std::string& Value) {
   FCaption = Value;
   if (WidgetOf(this)) WidgetOf(this)->setWindowTitle(ToQString(Value));
+  ApplyHint();
 }
 
 void TForm::ApplyWindowFlags() {

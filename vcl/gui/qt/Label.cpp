@@ -4,25 +4,10 @@
 #include <QLabel>
 
 namespace vcl {
-namespace {
-
-// "&Name" shows as Name (the class library underlines the N); "&&" is one ampersand.
-QString WithoutAccelerators(const std::string& Caption) {
-  std::string shown;
-  for (size_t i = 0; i < Caption.size(); ++i) {
-    if (Caption[i] == '&' && i + 1 < Caption.size())
-      ++i;
-    else if (Caption[i] == '&')
-      continue;
-    shown.push_back(Caption[i]);
-  }
-  return ToQString(shown);
-}
-
-}  // namespace
 
 TLabel::TLabel(TComponent* AOwner)
     : TControl(AOwner, MakeImpl(new QLabel)) {  // owned by the control
+  Impl()->Transparent = true;
   LabelWidget(this)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   LabelWidget(this)->setTextFormat(Qt::PlainText);
 }
@@ -31,12 +16,27 @@ QLabel* LabelWidget(const TLabel* Control) { return static_cast<QLabel*>(WidgetO
 
 void TLabel::SetCaption(const std::string& Value) {
   FCaption = Value;
-  if (LabelWidget(this)) LabelWidget(this)->setText(WithoutAccelerators(Value));
+  if (LabelWidget(this)) LabelWidget(this)->setText(ToQString(WithoutAccelerators(Value)));
+  ApplyHint();
+  // The control it names takes the new caption as its name.
+  if (QLabel* label = LabelWidget(this))
+    if (TControl* named = FindControl(label->buddy())) ApplyAccessibleText(*named);
+}
+
+void TLabel::SetFocusControl(TWinControl* Value) {
+  QLabel* label = LabelWidget(this);
+  TControl* before = label ? FindControl(label->buddy()) : nullptr;
+  FFocusControl = Value;
+  if (!label) return;
+  label->setBuddy(WidgetOf(Value));
+  if (before) ApplyAccessibleText(*before);
+  if (Value) ApplyAccessibleText(*Value);
 }
 
 void TLabel::ApplyColor() {
-  // A label paints no background of its own: its parent's shows through.
-  if (WidgetOf(this)) WidgetOf(this)->setAutoFillBackground(false);
+  // A label paints no background of its own: its parent's shows through, unless the label's
+  // text colour is fixed and the parent's is the desktop's (ApplyControlColors).
+  ApplyControlColors(*this);
 }
 
 }  // namespace vcl

@@ -52,6 +52,10 @@ class TControl::TImpl {
   // The palette role that the control's Color paints: Window for panels and buttons, Base for
   // the edit-like controls.
   QPalette::ColorRole ColorRole = QPalette::Window;
+  // A control that paints no background of its own (a label): its parent's shows through.
+  bool Transparent = false;
+  // A control that shows a picture in fixed colours (a speed button's glyph).
+  bool FixedPicture = false;
   // A container's watcher that lays out its aligned children when its size changes.
   std::unique_ptr<QObject> AlignWatcher;
 };
@@ -140,6 +144,21 @@ constexpr const char* RawTextProperty = "vclRawText";
 // palette's matching role (or the classic Windows default where Qt has none), clNone as a fully
 // transparent colour.
 QColor ColorToQColor(TColor Color);
+// A TColor as the design gave it, whatever the desktop's palette: the system colours as the
+// classic Windows scheme's values, plain colours as they are.
+QColor DesignColorToQColor(TColor Color);
+// Whether Color is one of the system colours (clWindow, clBtnFace, ...).
+inline bool IsSystemColor(TColor Color) {
+  return Color != clNone && (static_cast<uint32_t>(Color) & 0xFF000000u) == 0x80000000u;
+}
+// Sets the colours of a control's widget: its font's colour as the text roles and its Color as
+// its background role. System colours follow the desktop's palette. Where the design fixes one
+// of the two (black text, a navy memo) and the other, taken from the palette, would not be
+// readable with it (a dark desktop), that other is taken as designed too: the classic
+// scheme's value, so that the text keeps the contrast the design gave it. A transparent
+// control's background is its parent's colour; where that must change the control paints it
+// itself. A control showing a glyph counts as black text.
+void ApplyControlColors(TControl& Control);
 // A QColor as a plain TColor (0x00BBGGRR).
 TColor QColorToColor(const QColor& Color);
 // The installed family that draws a font name the forms use: Liberation Sans for "MS Sans
@@ -158,6 +177,20 @@ TBitmap FromQImage(const QImage& Image);
 // Image Index (0-based) of a glyph strip of NumGlyphs equal images side by side, with the
 // transparent colour made transparent. A null pixmap when there is no such image.
 QPixmap GlyphImage(const TBitmap& Glyph, int NumGlyphs, int Index);
+// The same image for a screen of Scale device pixels per pixel, with that device pixel ratio:
+// drawn again at that resolution when the glyph keeps its drawing, else scaled smoothly.
+QPixmap GlyphImage(const TBitmap& Glyph, int NumGlyphs, int Index, qreal Scale);
+
+// ---- accessibility ----
+
+// A caption as it shows: "&Name" is Name (the class library underlines the N), "&&" is one
+// ampersand.
+std::string WithoutAccelerators(const std::string& Caption);
+// Gives a control's widget the name and description that a screen reader says: the name is
+// the control's caption where it shows one, else the caption of the label whose FocusControl
+// it is, else its hint; the description is the hint. The hint counts whether or not it shows
+// as a tool tip.
+void ApplyAccessibleText(TControl& Control);
 
 // ---- modal windows ----
 

@@ -1,7 +1,19 @@
 // TSpeedButton on Qt: a tool button that never takes the focus, showing the glyph as its icon.
+// The icon draws the glyph for the device pixel ratio it is asked for: a glyph that keeps its
+// drawing is drawn again at that many device pixels, any other is scaled smoothly, so that a
+// screen at scale 2 shows no doubled pixels.
 #include "QtImpl.h"
 
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include <QApplication>
 #include <QIcon>
+#include <QIconEngine>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QToolButton>
 
 namespace vcl {
@@ -23,8 +35,99 @@ QPixmap GlyphImage(const TBitmap& Bitmap, int NumGlyphs, int Index) {
   return QPixmap::fromImage(image);
 }
 
+QPixmap GlyphImage(const TBitmap& Glyph, int NumGlyphs, int Index, qreal Scale) {
+  if (!(Scale > 1.0)) return GlyphImage(Glyph, NumGlyphs, Index);
+  const QPixmap plain = GlyphImage(Glyph, NumGlyphs, Index);
+  if (plain.isNull()) return plain;
+  const QSize device(static_cast<int>(std::lround(plain.width() * Scale)),
+                     static_cast<int>(std::lround(plain.height() * Scale)));
+  QPixmap image;
+  if (Glyph.HasDrawing()) {
+    // Drawn at the next whole scale; a fractional one is that, made smaller smoothly.
+    const auto whole = static_cast<int32_t>(std::ceil(Scale - 1e-6));
+    image = GlyphImage(Glyph.Scaled(whole), NumGlyphs, Index);
+  } else {
+    image = plain;
+  }
+  if (image.size() != device)
+    image = image.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  image.setDevicePixelRatio(Scale);
+  return image;
+}
+
+namespace {
+
+// The speed button's icon: the glyph's normal image, and its disabled image where the strip has
+// one (with one image the style greys the normal one), at any device pixel ratio.
+class TGlyphIconEngine : public QIconEngine {
+ public:
+  TGlyphIconEngine(const TBitmap& Glyph, int NumGlyphs) : FGlyph(Glyph), FNumGlyphs(NumGlyphs) {}
+
+  QSize Natural() const {
+    return FNumGlyphs < 1 ? QSize() : QSize(FGlyph.Width() / FNumGlyphs, FGlyph.Height());
+  }
+
+  QPixmap At(QIcon::Mode Mode, qreal Scale) {
+    const bool ownDisabled = Mode == QIcon::Disabled && FNumGlyphs >= 2;
+    const auto key =
+        std::make_pair(static_cast<int>(std::lround(Scale * 100)), Mode == QIcon::Disabled);
+    auto found = FCache.find(key);
+    if (found != FCache.end()) return found->second;
+    QPixmap image = GlyphImage(FGlyph, FNumGlyphs, ownDisabled ? 1 : 0, Scale);
+    if (Mode == QIcon::Disabled && !ownDisabled && !image.isNull()) {
+      QStyleOption option;
+      option.palette = QApplication::palette();
+      image = QApplication::style()->generatedIconPixmap(QIcon::Disabled, image, &option);
+      image.setDevicePixelRatio(Scale);
+    }
+    FCache.emplace(key, image);
+    return image;
+  }
+
+  // Size is in device pixels: the scale is how many times the natural size fits in it.
+  QPixmap pixmap(const QSize& Size, QIcon::Mode Mode, QIcon::State) override {
+    const QSize natural = Natural();
+    if (natural.isEmpty()) return QPixmap();
+    const qreal scale = std::min(static_cast<qreal>(Size.width()) / natural.width(),
+                                 static_cast<qreal>(Size.height()) / natural.height());
+    QPixmap image = At(Mode, std::max(scale, 1.0));
+    image.setDevicePixelRatio(1.0);  // the caller sets the ratio it asked for
+    return image;
+  }
+
+  QPixmap scaledPixmap(const QSize&, QIcon::Mode Mode, QIcon::State, qreal Scale) override {
+    return At(Mode, std::max(Scale, 1.0));
+  }
+
+  void paint(QPainter* Painter, const QRect& Rect, QIcon::Mode Mode, QIcon::State) override {
+    const qreal scale = Painter->device() ? Painter->device()->devicePixelRatioF() : 1.0;
+    const QPixmap image = At(Mode, std::max(scale, 1.0));
+    const QSize size = Natural().scaled(Rect.size(), Qt::KeepAspectRatio);
+    Painter->drawPixmap(QRect(QPoint(Rect.x() + (Rect.width() - size.width()) / 2,
+                                     Rect.y() + (Rect.height() - size.height()) / 2),
+                              size),
+                        image);
+  }
+
+  QSize actualSize(const QSize& Size, QIcon::Mode, QIcon::State) override {
+    return Natural().boundedTo(Size);
+  }
+
+  QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {Natural()}; }
+  bool isNull() override { return Natural().isEmpty(); }
+  QIconEngine* clone() const override { return new TGlyphIconEngine(FGlyph, FNumGlyphs); }
+  QString key() const override { return QStringLiteral("vclglyph"); }
+
+ private:
+  TBitmap FGlyph;
+  int FNumGlyphs;
+  std::map<std::pair<int, bool>, QPixmap> FCache;  // by scale in hundredths and disabledness
+};
+
+}  // namespace
+
 TSpeedButton::TSpeedButton(TComponent* AOwner)
-    : TControl(AOwner, MakeImpl(new QToolButton)) {  // owned by the control
+    : TControl(AOwner, MakeImpl(new QToolButton, QPalette::Button)) {  // owned by the control
   QToolButton* button = ButtonWidget(this);
   button->setFocusPolicy(Qt::NoFocus);
   button->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -41,20 +144,26 @@ void TSpeedButton::SetCaption(const std::string& Value) {
   if (!button) return;
   button->setText(ToQString(Value));
   button->setToolButtonStyle(Value.empty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+  ApplyHint();
 }
 
 void TSpeedButton::ApplyGlyph() {
   QToolButton* button = ButtonWidget(this);
   if (!button) return;
-  QIcon icon;
-  const QPixmap normal = GlyphImage(FGlyph, FNumGlyphs, 0);
-  if (!normal.isNull()) {
-    icon.addPixmap(normal, QIcon::Normal);
-    // The second image is the disabled look; with one image Qt greys the first.
-    if (FNumGlyphs >= 2) icon.addPixmap(GlyphImage(FGlyph, FNumGlyphs, 1), QIcon::Disabled);
-    button->setIconSize(normal.size());
+  // The glyph's colours are fixed: its face is too, so that a black letter never stands on a
+  // dark desktop's buttons.
+  const bool hasGlyph = !GlyphImage(FGlyph, FNumGlyphs, 0).isNull();
+  if (Impl()->FixedPicture != hasGlyph) {
+    Impl()->FixedPicture = hasGlyph;
+    ApplyColor();
   }
-  button->setIcon(icon);
+  if (!hasGlyph) {
+    button->setIcon(QIcon());
+    return;
+  }
+  auto* engine = new TGlyphIconEngine(FGlyph, FNumGlyphs);  // owned by the icon
+  button->setIconSize(engine->Natural());
+  button->setIcon(QIcon(engine));
 }
 
 }  // namespace vcl

@@ -53,6 +53,7 @@ TUpDown::TUpDown(TComponent* AOwner)
   layout->setSpacing(0);
   for (QToolButton* button : {up, down}) {
     button->setArrowType(button == up ? Qt::UpArrow : Qt::DownArrow);
+    button->setAccessibleName(button == up ? QStringLiteral("Up") : QStringLiteral("Down"));
     button->setAutoRepeat(true);
     button->setFocusPolicy(Qt::NoFocus);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

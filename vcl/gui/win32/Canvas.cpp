@@ -70,7 +70,8 @@ class TCanvas::TImpl {
     } else {
       LOGBRUSH stroke{BS_SOLID, ToColorRef(pen.Color()), 0};
       gdiPen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT | PS_JOIN_MITER,
-                            static_cast<DWORD>(pen.Width()), &stroke, 0, nullptr);
+                            static_cast<DWORD>(Canvas.DeviceLength(pen.Width())), &stroke, 0,
+                            nullptr);
     }
     HBRUSH brush = Canvas.Brush().Style() == bsClear
                        ? static_cast<HBRUSH>(GetStockObject(NULL_BRUSH))
@@ -92,34 +93,38 @@ class TCanvas::TImpl {
   void* Bits = nullptr;
 };
 
-TCanvas::TCanvas(TBitmap& Target) : FTarget(&Target), FImpl(std::make_unique<TImpl>(Target)) {}
+TCanvas::TCanvas(TBitmap& Target, int32_t Scale)
+    : FTarget(&Target), FScale(std::max(Scale, 1)), FImpl(std::make_unique<TImpl>(Target)) {}
 TCanvas::~TCanvas() = default;
 
 void TCanvas::MoveTo(int32_t X, int32_t Y) { FPenPos = {X, Y}; }
 
 void TCanvas::LineTo(int32_t X, int32_t Y) {
-  const TPoint from = FPenPos;
+  TPoint from, to;
+  DeviceLine(FPenPos, {X, Y}, FPen.Width(), from, to);
   FImpl->Paint(*this, [&](HDC dc) {
     MoveToEx(dc, from.x, from.y, nullptr);
-    ::LineTo(dc, X, Y);  // the end point left out, as the class library draws lines
+    ::LineTo(dc, to.x, to.y);  // the end point left out, as the class library draws lines
   });
   FPenPos = {X, Y};
 }
 
 void TCanvas::Rectangle(const TRect& Rect) {
-  FImpl->Paint(*this,
-               [&](HDC dc) { ::Rectangle(dc, Rect.left, Rect.top, Rect.right, Rect.bottom); });
+  const TRect r = DeviceRect(Rect);
+  FImpl->Paint(*this, [&](HDC dc) { ::Rectangle(dc, r.left, r.top, r.right, r.bottom); });
 }
 
 void TCanvas::Ellipse(const TRect& Rect) {
-  FImpl->Paint(*this, [&](HDC dc) { ::Ellipse(dc, Rect.left, Rect.top, Rect.right, Rect.bottom); });
+  const TRect r = DeviceRect(Rect);
+  FImpl->Paint(*this, [&](HDC dc) { ::Ellipse(dc, r.left, r.top, r.right, r.bottom); });
 }
 
 void TCanvas::FillRect(const TRect& Rect) {
   FImpl->Paint(*this, [&](HDC dc) {
     if (FBrush.Style() == bsClear) return;
     HBRUSH brush = CreateSolidBrush(ToColorRef(FBrush.Color()));
-    RECT r{Rect.left, Rect.top, Rect.right, Rect.bottom};
+    const TRect device = DeviceRect(Rect);
+    RECT r{device.left, device.top, device.right, device.bottom};
     ::FillRect(dc, &r, brush);
     DeleteObject(brush);
   });
@@ -127,11 +132,15 @@ void TCanvas::FillRect(const TRect& Rect) {
 
 void TCanvas::TextRect(const TRect& Rect, const std::string& Text, TAlignment Alignment) {
   FImpl->Paint(*this, [&](HDC dc) {
-    HFONT font = MakeFont(FFont, true);
+    TFont scaled;
+    scaled.Assign(FFont);
+    scaled.SetHeight(DeviceLength(FFont.Height()));
+    HFONT font = MakeFont(scaled, true);
     HGDIOBJ old = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, ToColorRef(FFont.Color()));
-    RECT r{Rect.left, Rect.top, Rect.right, Rect.bottom};
+    const TRect device = DeviceRect(Rect);
+    RECT r{device.left, device.top, device.right, device.bottom};
     const UINT horizontal = Alignment == taCenter         ? DT_CENTER
                             : Alignment == taRightJustify ? DT_RIGHT
                                                           : DT_LEFT;
