@@ -60,8 +60,8 @@ enum LogStmt : size_t { LogBegin, LogEnd, LogBounds, LogSince, LogParent };
 const char* const LogSqlText[] = {
     "BEGIN",
     "COMMIT",
-    "SELECT coalesce(max(seq), 0), coalesce(min(seq), 0), (SELECT * FROM pragma_schema_version)"
-    " FROM changes",
+    ("SELECT coalesce(max(seq), 0), coalesce(min(seq), 0), (SELECT * FROM pragma_schema_version)"
+     " FROM changes"),
     "SELECT seq, key, parent, name, what FROM changes WHERE seq > ?1 ORDER BY seq LIMIT ?2",
     "SELECT parent FROM keys WHERE id = ?1",
 };
@@ -200,13 +200,13 @@ void Store::CloseLog(bool mayWrite) {
   FLogHeaderValid = false;
   SignalAll();
   // The watcher stops; the next registration or follow starts one for the next file.
-  if (FWatcherControl >= 0 && FWatcherPid == getpid()) {
+  if (FWatcher && FWatcherPid == getpid()) {
     ++FWatcherGeneration;
     const uint64_t one = 1;
-    [[maybe_unused]] const ssize_t n = write(FWatcherControl, &one, sizeof one);
+    [[maybe_unused]] const ssize_t n = write(FWatcher->control, &one, sizeof one);
   }
   FWatcherPid = 0;
-  FWatcherControl = -1;
+  FWatcher.reset();
 }
 
 bool Store::ReadLog() {
@@ -386,37 +386,39 @@ void Store::EventClosed(const EventObject* event) {
   FRegistrations.swap(kept);
 }
 
-void Store::StartWatcher() {
-  if (FWatcherPid == getpid() || !FDb) return;
-  const int inotifyFd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-  const int controlFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  const std::string folder = FolderOf(FPath);
-  if (inotifyFd < 0 || controlFd < 0 ||
-      inotify_add_watch(inotifyFd, folder.c_str(),
-                        IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_MOVED_TO | IN_DELETE |
-                            IN_ATTRIB) < 0) {
-    if (inotifyFd >= 0) close(inotifyFd);
-    if (controlFd >= 0) close(controlFd);
-    return;
-  }
-  const size_t slash = FPath.rfind('/');
-  std::string name = slash == std::string::npos ? FPath : FPath.substr(slash + 1);
-  FWatcherPid = getpid();
-  FWatcherControl = controlFd;
-  const uint64_t generation = ++FWatcherGeneration;
-  try {
-    std::thread([this, inotifyFd, controlFd, generation, name = std::move(name)] {
-      WatchLoop(inotifyFd, controlFd, generation, name);
-    }).detach();
-  } catch (...) {
-    close(inotifyFd);
-    close(controlFd);
-    FWatcherPid = 0;
-    FWatcherControl = -1;
-  }
+Store::WatchChannel::~WatchChannel() {
+  if (inotify >= 0) close(inotify);
+  if (control >= 0) close(control);
 }
 
-void Store::WatchLoop(int inotifyFd, int controlFd, uint64_t generation, std::string name) {
+void Store::StartWatcher() {
+  if (FWatcherPid == getpid() || !FDb) return;
+  auto channel = std::make_shared<WatchChannel>();
+  channel->inotify = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  channel->control = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  const std::string folder = FolderOf(FPath);
+  if (channel->inotify < 0 || channel->control < 0 ||
+      inotify_add_watch(channel->inotify, folder.c_str(),
+                        IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_MOVED_TO | IN_DELETE |
+                            IN_ATTRIB) < 0)
+    return;
+  const size_t slash = FPath.rfind('/');
+  std::string name = slash == std::string::npos ? FPath : FPath.substr(slash + 1);
+  const uint64_t generation = ++FWatcherGeneration;
+  try {
+    std::thread([this, channel, generation, name = std::move(name)] {
+      WatchLoop(channel, generation, name);
+    }).detach();
+  } catch (...) {
+    return;
+  }
+  FWatcherPid = getpid();
+  FWatcher = std::move(channel);
+}
+
+void Store::WatchLoop(const std::shared_ptr<WatchChannel>& channel, uint64_t generation,
+                      std::string name) {
+  const int inotifyFd = channel->inotify, controlFd = channel->control;
   const std::string wal = name + "-wal";
   alignas(inotify_event) char buffer[4096];
   for (;;) {
@@ -468,8 +470,6 @@ void Store::WatchLoop(int inotifyFd, int controlFd, uint64_t generation, std::st
     }
     if (stop) break;
   }
-  close(inotifyFd);
-  close(controlFd);
 }
 
 }  // namespace store

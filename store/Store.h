@@ -710,7 +710,18 @@ class Store {
   void SignalAll();
   void Signal(const std::vector<LogEntry>& entries);
   void StartWatcher();
-  void WatchLoop(int inotifyFd, int controlFd, uint64_t generation, std::string name);
+  // The watcher's two descriptors, shared by the store and its thread and closed when both have
+  // let go: the store may still tell a thread to stop that is on its way out.
+  struct WatchChannel {
+    int inotify = -1;
+    int control = -1;
+    WatchChannel() = default;
+    WatchChannel(const WatchChannel&) = delete;
+    WatchChannel& operator=(const WatchChannel&) = delete;
+    ~WatchChannel();
+  };
+  void WatchLoop(const std::shared_ptr<WatchChannel>& channel, uint64_t generation,
+                 std::string name);
   LONG Prepare();
 
   CallMutex FMutex;                       // held by every call for its whole run (Call)
@@ -742,7 +753,7 @@ class Store {
   // The watcher thread: the process that started it (a forked child has none), its control
   // descriptor, and its generation, which stopping it moves on.
   pid_t FWatcherPid = 0;
-  int FWatcherControl = -1;
+  std::shared_ptr<WatchChannel> FWatcher;
   uint64_t FWatcherGeneration = 0;
   WalHeader FFoldingLooked;  // the database's state at the last LookAtFolding
   bool FFoldingLookedValid = false;

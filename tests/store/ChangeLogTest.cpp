@@ -171,10 +171,13 @@ TEST_F(ChangeLogTest, TheLogIsPrunedAndAReaderBehindItsEndStaysRight) {
 class NotifyTest : public vellum_test::StoreTest {
  protected:
   void SetUp() override {
+    ASSERT_EQ(RegCreateEvent(&FEvent), ERROR_SUCCESS);
+    MakeKeys();
+  }
+  static void MakeKeys() {
     Key k = MustCreate(CurrentUser(), "W\\Sub");
     ASSERT_EQ(SetBytes(k.get(), "v", REG_SZ, "1"), ERROR_SUCCESS);
     MustCreate(CurrentUser(), "Other");
-    ASSERT_EQ(RegCreateEvent(&FEvent), ERROR_SUCCESS);
   }
   void TearDown() override { RegCloseEvent(FEvent); }
   HEVENT FEvent = nullptr;
@@ -209,7 +212,8 @@ TEST_F(NotifyTest, RegistrationsAreSignalledByWhatChangedAndWhere) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     vellum_test::TempStore store;
-    SetUp();
+    MakeKeys();
+    RegResetEvent(FEvent);
     Key watched;
     ASSERT_EQ(Open(CurrentUser(), row.watched, &watched, Access::Read), ERROR_SUCCESS);
     ASSERT_EQ(RegNotifyChangeKeyValue(watched.get(), row.subtree, row.filter, FEvent, true),
@@ -224,8 +228,6 @@ TEST_F(NotifyTest, RegistrationsAreSignalledByWhatChangedAndWhere) {
       EXPECT_EQ(RegWaitEvent(FEvent, 200), WAIT_TIMEOUT);
     }
     watched.Reset();
-    RegCloseEvent(FEvent);
-    FEvent = nullptr;
   }
 }
 
