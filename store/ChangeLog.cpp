@@ -7,7 +7,8 @@
 // process listens. A process listens (its row in `listeners`, taken out when it closes the store,
 // or by the next listener when it died) from its first registration or the first time another
 // process's commit meets a warm cache; that first time the cache goes whole, since nothing
-// before was logged. A write that nobody listens for costs what it did before the log. A process
+// before was logged. The first listener makes the triggers and the last to leave drops them,
+// so a write that nobody listens for costs what it did before the log. A process
 // remembers the last entry it read (FLogSeq) and the WAL-index header of the state it read it in
 // (FLogHeader). When the header has moved since, ReadLog reads the entries after FLogSeq, in one
 // read transaction between two looks at the header:
@@ -165,6 +166,9 @@ bool Store::Listen() {
                        std::to_string(self) + ", " + std::to_string(started) + ")")
                           .c_str(),
                       nullptr, nullptr, nullptr);
+  // Every writer logs from this commit on (the triggers are there already while another
+  // process listens).
+  if (rc == SQLITE_OK) rc = sqlite3_exec(FDb, LoggingSql, nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_exec(FDb, "COMMIT", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
     sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -184,11 +188,19 @@ void Store::CloseLog(bool mayWrite) {
     // Not waiting long for the lock at this moment (at exit, say): a row left behind only
     // keeps writers logging until the next process that listens takes it out.
     sqlite3_busy_timeout(FDb, 200);
-    sqlite3_exec(FDb,
-                 ("DELETE FROM listeners WHERE pid = " + std::to_string(FListenPid) +
-                  " AND started = " + std::to_string(FListenStarted))
-                     .c_str(),
-                 nullptr, nullptr, nullptr);
+    if (sqlite3_exec(FDb, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+      int rc = sqlite3_exec(FDb,
+                            ("DELETE FROM listeners WHERE pid = " + std::to_string(FListenPid) +
+                             " AND started = " + std::to_string(FListenStarted))
+                                .c_str(),
+                            nullptr, nullptr, nullptr);
+      // The last listener to leave takes the triggers with it: nobody reads the log then.
+      int64_t others = 1;
+      if (rc == SQLITE_OK) rc = QueryInt(FDb, "SELECT count(*) FROM listeners", &others);
+      if (rc == SQLITE_OK && others == 0)
+        rc = sqlite3_exec(FDb, NotLoggingSql, nullptr, nullptr, nullptr);
+      sqlite3_exec(FDb, rc == SQLITE_OK ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+    }
     sqlite3_busy_timeout(FDb, FBusyTimeoutMs);
   }
   FListenPid = 0;

@@ -137,13 +137,15 @@ const char* const SchemaSql =
     "PRAGMA user_version = 3;";
 
 // The change log: what each write transaction changed, written in that transaction by the
-// tables' own triggers, whatever program writes (the sqlite3 shell's writes are logged too),
-// while any process follows the log (a row of `listeners`, ChangeLog.cpp): a write that nobody
-// will read about costs nothing more than before. A value set or replaced (1) or deleted (2),
-// by its key and name; a key added (3) or deleted (4), and its read-only mark changed (5), by
-// the key and its parent. The sequence only grows (AUTOINCREMENT: not even emptying the table
-// takes it back). Every 1,024th entry prunes what is more than 16,384 entries old, so the log
-// stays small; a reader that fell behind its end takes everything as changed.
+// tables' own triggers, whatever program writes (the sqlite3 shell's writes are logged too).
+// The triggers exist only while some process follows the log (a row of `listeners`,
+// ChangeLog.cpp): the first listener makes them and the last one to leave drops them, so a
+// write that nobody will read about costs what it did before the log. A value set or replaced
+// (1) or deleted (2), by its key and name; a key added (3) or deleted (4), and its read-only
+// mark changed (5), by the key and its parent. The sequence only grows (AUTOINCREMENT: not
+// even emptying the table takes it back). Every 1,024th entry prunes what is more than 16,384
+// entries old, so the log stays small; a reader that fell behind its end takes everything as
+// changed.
 const char* const ChangeLogSql =
     "CREATE TABLE IF NOT EXISTS listeners("
     " pid INTEGER PRIMARY KEY,"
@@ -154,26 +156,27 @@ const char* const ChangeLogSql =
     " parent INTEGER NOT NULL,"
     " name BLOB,"
     " what INTEGER NOT NULL);"
-    "CREATE TRIGGER IF NOT EXISTS log_value_set AFTER INSERT ON vals"
-    " WHEN EXISTS(SELECT 1 FROM listeners) BEGIN INSERT INTO changes(key, parent, name, what)"
-    " VALUES(NEW.key, 0, NEW.name, 1); END;"
-    "CREATE TRIGGER IF NOT EXISTS log_value_replaced AFTER UPDATE ON vals"
-    " WHEN EXISTS(SELECT 1 FROM listeners) BEGIN INSERT INTO changes(key, parent, name, what)"
-    " VALUES(NEW.key, 0, NEW.name, 1); END;"
-    "CREATE TRIGGER IF NOT EXISTS log_value_deleted AFTER DELETE ON vals"
-    " WHEN EXISTS(SELECT 1 FROM listeners) BEGIN INSERT INTO changes(key, parent, name, what)"
-    " VALUES(OLD.key, 0, OLD.name, 2); END;"
-    "CREATE TRIGGER IF NOT EXISTS log_key_added AFTER INSERT ON keys"
-    " WHEN EXISTS(SELECT 1 FROM listeners) BEGIN INSERT INTO changes(key, parent, name, what)"
-    " VALUES(NEW.id, NEW.parent, NEW.name, 3); END;"
-    "CREATE TRIGGER IF NOT EXISTS log_key_deleted AFTER DELETE ON keys"
-    " WHEN EXISTS(SELECT 1 FROM listeners) BEGIN INSERT INTO changes(key, parent, name, what)"
-    " VALUES(OLD.id, OLD.parent, OLD.name, 4); END;"
-    "CREATE TRIGGER IF NOT EXISTS log_key_marked AFTER UPDATE OF readonly ON keys"
-    " WHEN EXISTS(SELECT 1 FROM listeners) BEGIN INSERT INTO changes(key, parent, name, what)"
-    " VALUES(NEW.id, NEW.parent, NEW.name, 5); END;"
     "CREATE TRIGGER IF NOT EXISTS log_pruned AFTER INSERT ON changes WHEN NEW.seq % 1024 = 0 BEGIN"
     " DELETE FROM changes WHERE seq <= NEW.seq - 16384; END;";
+
+const char* const LoggingSql =
+    "CREATE TRIGGER IF NOT EXISTS log_value_set AFTER INSERT ON vals BEGIN"
+    " INSERT INTO changes(key, parent, name, what) VALUES(NEW.key, 0, NEW.name, 1); END;"
+    "CREATE TRIGGER IF NOT EXISTS log_value_replaced AFTER UPDATE ON vals BEGIN"
+    " INSERT INTO changes(key, parent, name, what) VALUES(NEW.key, 0, NEW.name, 1); END;"
+    "CREATE TRIGGER IF NOT EXISTS log_value_deleted AFTER DELETE ON vals BEGIN"
+    " INSERT INTO changes(key, parent, name, what) VALUES(OLD.key, 0, OLD.name, 2); END;"
+    "CREATE TRIGGER IF NOT EXISTS log_key_added AFTER INSERT ON keys BEGIN"
+    " INSERT INTO changes(key, parent, name, what) VALUES(NEW.id, NEW.parent, NEW.name, 3); END;"
+    "CREATE TRIGGER IF NOT EXISTS log_key_deleted AFTER DELETE ON keys BEGIN"
+    " INSERT INTO changes(key, parent, name, what) VALUES(OLD.id, OLD.parent, OLD.name, 4); END;"
+    "CREATE TRIGGER IF NOT EXISTS log_key_marked AFTER UPDATE OF readonly ON keys BEGIN"
+    " INSERT INTO changes(key, parent, name, what) VALUES(NEW.id, NEW.parent, NEW.name, 5); END;";
+
+const char* const NotLoggingSql =
+    "DROP TRIGGER IF EXISTS log_value_set; DROP TRIGGER IF EXISTS log_value_replaced;"
+    "DROP TRIGGER IF EXISTS log_value_deleted; DROP TRIGGER IF EXISTS log_key_added;"
+    "DROP TRIGGER IF EXISTS log_key_deleted; DROP TRIGGER IF EXISTS log_key_marked;";
 
 static_assert(SchemaVersion == 3);
 static_assert(ApplicationId == 1448232263);

@@ -22,9 +22,12 @@ constexpr int32_t AsciiFoldVersion = 2;
 extern const char* const SqlText[];
 // The tables and root keys of a new store, with its application id and layout version.
 extern const char* const SchemaSql;
-// The change log of layout 3, its table and its triggers; a new store gets it with SchemaSql,
-// a store of the earlier layout when it moves (Folding.cpp).
+// The change log of layout 3, its tables; a new store gets it with SchemaSql, a store of the
+// earlier layout when it moves (Folding.cpp). LoggingSql makes the triggers that write it,
+// NotLoggingSql drops them (ChangeLog.cpp: while a process listens).
 extern const char* const ChangeLogSql;
+extern const char* const LoggingSql;
+extern const char* const NotLoggingSql;
 
 std::string ErrnoText(int err);
 // Creates the missing folders above the file, each with mode 0700 whatever the umask.

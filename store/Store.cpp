@@ -77,6 +77,8 @@
 #include "Store.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -218,9 +220,51 @@ bool Store::FileStillThere() const {
   return stat(FPath.c_str(), &st) == 0 && st.st_dev == FFileDevice && st.st_ino == FFileInode;
 }
 
+namespace {
+// Moved on in every child of a fork: a child shares the parent's inotify descriptor, and events
+// that one of them reads are gone for the other, so a child trusts none it inherited.
+std::atomic<uint64_t> Forks{0};
+}  // namespace
+
+void Store::WatchFolder() {
+  UnwatchFolder();
+  static const bool registered = [] {
+    pthread_atfork(nullptr, nullptr, [] { Forks.fetch_add(1, std::memory_order_relaxed); });
+    return true;
+  }();
+  (void)registered;
+  const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (fd < 0) return;  // no instance left for this user: every look makes its stat calls
+  if (inotify_add_watch(fd, FolderOf(FPath).c_str(),
+                        IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB |
+                            IN_DELETE_SELF | IN_MOVE_SELF) < 0) {
+    close(fd);
+    return;
+  }
+  FFolderWatch = fd;
+  FFolderWatchForks = Forks.load(std::memory_order_relaxed);
+}
+
+void Store::UnwatchFolder() {
+  if (FFolderWatch >= 0) close(FFolderWatch);
+  FFolderWatch = -1;
+}
+
+bool Store::FolderUnchanged() {
+  if (FFolderWatch < 0 || FFolderWatchForks != Forks.load(std::memory_order_relaxed)) return false;
+  alignas(inotify_event) char events[4096];
+  ssize_t n = read(FFolderWatch, events, sizeof events);
+  if (n < 0 && errno == EAGAIN) return true;  // nothing made, deleted, renamed or changed
+  while (n > 0) n = read(FFolderWatch, events, sizeof events);
+  return false;
+}
+
 LONG Store::LookAtFile(CoarseClock::time_point now) {
   FFollowedCall = FCalls;
   FFileLooked = now;
+  // Nothing in the store's folder was made, deleted, renamed or had its owner or mode changed
+  // since the last look: one read of an empty inotify queue instead of a stat of each file.
+  if (!FStandIn && FolderUnchanged()) return ERROR_SUCCESS;
   const bool fileThere = FileStillThere();
   if (fileThere && SideFilesStillOurs()) return ERROR_SUCCESS;
   if (fileThere) {
@@ -260,6 +304,7 @@ void Store::CloseConnection() {
     sqlite3_finalize(stmt);
     stmt = nullptr;
   }
+  UnwatchFolder();
   const bool known = FDb && FFileDevice != 0 && !FReadOnly;  // a reader leaves the files alone
   const bool fileThere = !known || FileStillThere();
   bool folded = false;
@@ -334,6 +379,9 @@ LONG Store::Open() {
   if (const LONG code = Validate(FPath, &isNew); code != ERROR_SUCCESS) return code;
   if (isNew && !FMayCreate) return OpenStandIn();
 
+  // Set up before the file and its side files are first looked at, so that no change to them
+  // after that look goes unseen.
+  WatchFolder();
   // The working connection. Without write permission SQLite falls back to read-only by itself.
   // Its opens may take group and other rights off the user's own files: it is a store.
   const seam::MayTighten mayTighten;

@@ -420,6 +420,11 @@ class Store {
   bool FilesStillOurs() const { return FileStillThere() && SideFilesStillOurs(); }
   // FollowFile's look at the path, at `now`.
   LONG LookAtFile(CoarseClock::time_point now);
+  // The store's folder, watched with inotify from before the connection opens its files: a look
+  // at the path that finds nothing happened in the folder needs no stat at all.
+  void WatchFolder();
+  void UnwatchFolder();
+  bool FolderUnchanged();
 
   // Every write passes this first: nothing is written while a snapshot is held, nor into a file
   // in which a statement met damage.
@@ -729,6 +734,8 @@ class Store {
   std::string FPath;                      // the file the connection has, or had last
   std::string FChosenPath;                // set by RegSetLocation; empty: StorePath()
   bool FMayCreate = true;                 // RegAllowStoreCreation
+  int FFolderWatch = -1;                  // inotify on the store's folder (WatchFolder), or -1
+  uint64_t FFolderWatchForks = 0;         // the forks counted when it was made
   bool FStandIn = false;                  // the connection is to an empty store in memory
   bool FReadOnly = false;                 // the file opened read-only: every write is refused
   FoldRule FFolding = FoldRule::Letters;  // the rule of the open store

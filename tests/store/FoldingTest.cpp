@@ -53,9 +53,10 @@ int64_t Layout(const vellum_test::TempStore& store) {
 
 // What the earlier layout made of the store's names: only ASCII letters upper-cased.
 constexpr const char* ToEarlierLayout =
-    "DROP TABLE changes;"
-    "DROP TRIGGER log_value_set; DROP TRIGGER log_value_replaced; DROP TRIGGER log_value_deleted;"
-    "DROP TRIGGER log_key_added; DROP TRIGGER log_key_deleted; DROP TRIGGER log_key_marked;"
+    "DROP TABLE changes; DROP TABLE listeners;"
+    "DROP TRIGGER IF EXISTS log_value_set; DROP TRIGGER IF EXISTS log_value_replaced;"
+    "DROP TRIGGER IF EXISTS log_value_deleted; DROP TRIGGER IF EXISTS log_key_added;"
+    "DROP TRIGGER IF EXISTS log_key_deleted; DROP TRIGGER IF EXISTS log_key_marked;"
     "UPDATE keys SET folded = CAST(upper(name) AS BLOB);"
     "UPDATE vals SET folded = CAST(upper(name) AS BLOB);"
     "PRAGMA user_version = 2;";
