@@ -59,7 +59,9 @@
 // The cache also steps aside, asking the database as before, while a fault of the test seam
 // is armed and for a store file opened read-only; it never serves a file that the path no
 // longer names (the path, its -wal and its -shm are compared with the open files at most once
-// per tick of the coarse clock, a few milliseconds: the system calls a hit may make);
+// per tick of the coarse clock, a few milliseconds: one read of an inotify queue on the store's
+// folder, empty unless something there was made, deleted, renamed or had its owner or mode
+// changed, and only then a stat of each file);
 // everything goes with the connection (reconnecting, another location); and past 48 MiB of
 // answers (some 400,000 values with their names and short data) it starts again from nothing.
 #pragma once
