@@ -77,6 +77,26 @@ void RememberWalk(Store& s, int64_t start, std::string_view subKey, const WalkRe
                              walk.parentId});
 }
 
+// How many levels below its root the key of `parent` is, when that is known without a
+// statement: 0 for a root, what its handle was made with, else -1.
+int64_t StartDepth(Store& s, HKEY parent) {
+  if (IsRootHandle(parent)) return 0;
+  const KeyObject* object = s.Object(parent);
+  return object ? object->depth : -1;
+}
+
+// A handle to the key `levels` below `parent`, which is `depth` levels below its root (-1 when
+// not known; then it is known when the parent's depth is).
+HKEY NewKeyHandle(Store& s, HKEY parent, int64_t id, Access access, size_t levels, int64_t depth) {
+  if (depth < 0) {
+    const int64_t start = StartDepth(s, parent);
+    if (start >= 0) depth = start + static_cast<int64_t>(levels);
+  }
+  const HKEY handle = s.NewHandle(id, access);
+  s.Object(handle)->depth = depth;
+  return handle;
+}
+
 }  // namespace
 
 namespace store {
@@ -285,7 +305,7 @@ LONG RegCreateKey(HKEY parent, std::string_view subKey, Access access, HKEY* res
     if (access == Access::All) {
       if (const LONG code = DenyReadOnly(s, walk.readOnly); code != ERROR_SUCCESS) return code;
     }
-    *result = s.NewHandle(walk.id, access);
+    *result = NewKeyHandle(s, parent, walk.id, access, partCount, -1);
     return ERROR_SUCCESS;
   }
   auto& parts = s.Buffers().parts;
@@ -296,6 +316,7 @@ LONG RegCreateKey(HKEY parent, std::string_view subKey, Access access, HKEY* res
   RememberWalk(s, start, subKey, walk, parts.size());
   if (!walk.exists) return s.Fail(ERROR_KEY_DELETED);
   bool madeNew = false;
+  int64_t newDepth = -1;  // of the key that the handle will have, when known
   if (walk.found < parts.size()) {
     if (s.ReadOnly()) return s.Fail(ERROR_ACCESS_DENIED, "the store file is read-only");
     // Inside a batch the walk above already ran under the batch's write lock, so it stands.
@@ -316,12 +337,14 @@ LONG RegCreateKey(HKEY parent, std::string_view subKey, Access access, HKEY* res
       // Nor deeper than a registry tree may be: Windows refuses a key more than 512 levels
       // below its root with ERROR_INVALID_PARAMETER. (Wine takes any depth; the Win32 layer
       // checks the path's own depth for it.)
-      // Below a root the walk itself tells the depth.
-      int64_t depth = static_cast<int64_t>(walk.found);
-      if (!IsRootHandle(parent)) {
+      // Below a root, or below a handle whose depth is known, the walk itself tells the depth.
+      const int64_t startDepth = StartDepth(s, parent);
+      int64_t depth = startDepth + static_cast<int64_t>(walk.found);
+      if (startDepth < 0) {
         if (const SqlResult rc = store::KeyDepth(s, walk.id, &depth); rc != SQLITE_OK)
           return s.FailSqlite(rc, "cannot look the key up");
       }
+      newDepth = depth + static_cast<int64_t>(parts.size() - walk.found);
       if (depth + static_cast<int64_t>(parts.size() - walk.found) >
           static_cast<int64_t>(store::MaxKeyDepth))
         return s.Fail(ERROR_INVALID_PARAMETER, "the key would be more than " +
@@ -350,7 +373,7 @@ LONG RegCreateKey(HKEY parent, std::string_view subKey, Access access, HKEY* res
     if (const LONG code = DenyReadOnly(s, walk.readOnly); code != ERROR_SUCCESS) return code;
   }
   if (created) *created = madeNew;
-  *result = s.NewHandle(walk.id, access);
+  *result = NewKeyHandle(s, parent, walk.id, access, walk.found, newDepth);
   return ERROR_SUCCESS;
 }
 

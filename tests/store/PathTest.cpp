@@ -207,11 +207,26 @@ TEST_F(PathTest, TheDepthLimitHoldsFromEveryStart) {
               ERROR_INVALID_PARAMETER);
     EXPECT_EQ(RegCreateKey(CurrentUser(), top + "\\" + levels(2, 512), Access::All, key.out()),
               ERROR_SUCCESS);
-    // From the key 500 levels down: the same limit.
-    EXPECT_EQ(RegCreateKey(mid.get(), "x\\" + levels(502, 513), Access::All, key.out()),
-              ERROR_INVALID_PARAMETER);
-    EXPECT_EQ(RegCreateKey(mid.get(), "x\\" + levels(502, 512), Access::All, key.out()),
-              ERROR_SUCCESS);
+    // From the key 500 levels down, by the handle that made it, by one that opened it, by one
+    // that "created" it again, and by one of a key made below it: the same limit.
+    Key opened;
+    ASSERT_EQ(Open(CurrentUser(), top + "\\" + levels(2, 500), &opened), ERROR_SUCCESS);
+    Key existing = MustCreate(CurrentUser(), top + "\\" + levels(2, 500));  // made before
+    Key below = MustCreate(mid.get(), "y");                                 // 501 levels deep
+    const struct {
+      HKEY start;
+      std::string sub;  // below the start, to level 512
+    } starts[] = {{mid.get(), "x\\" + levels(502, 512)},
+                  {opened.get(), "z\\" + levels(502, 512)},
+                  {existing.get(), "w\\" + levels(502, 512)},
+                  {below.get(), levels(502, 512)}};
+    for (const auto& from : starts) {
+      EXPECT_EQ(RegCreateKey(from.start, from.sub + "\\over", Access::All, key.out()),
+                ERROR_INVALID_PARAMETER);
+      EXPECT_EQ(RegCreateKey(from.start, from.sub, Access::All, key.out()), ERROR_SUCCESS);
+      Key again;  // made, and 512 levels deep: one more is refused below it too
+      EXPECT_EQ(RegCreateKey(key.get(), "over", Access::All, again.out()), ERROR_INVALID_PARAMETER);
+    }
     Key probe;
     EXPECT_EQ(Open(CurrentUser(), top + "\\" + levels(2, 500) + "\\x\\" + levels(502, 512), &probe),
               ERROR_SUCCESS);
