@@ -6,6 +6,8 @@
 // the file is imported.
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "CommandLine.h"
 #include "FileIO.h"
@@ -40,18 +42,28 @@ class ApplySink : public CheckSink {
   using CheckSink::CheckSink;
 
   bool OnKey(const RegKeyLine& line, std::string* reason) override {
-    FKey.Reset();
     // The key's name is shown only in an error: kept as it came, put together when needed.
     FRoot = line.root;
     FKeyPath = line.path;
-    const regapi::HKEY root = regapi::RootHandle(line.root);
     regapi::LONG rc = regapi::ERROR_SUCCESS;
     if (line.remove) {
-      rc = regapi::RegDeleteTree(root, line.path);
+      // The keys held open may be below the deleted one.
+      FOpen.clear();
+      rc = regapi::RegDeleteTree(regapi::RootHandle(line.root), line.path);
       // Deleting a key that is not there leaves the registry as the file wants it.
       if (rc == regapi::ERROR_FILE_NOT_FOUND) rc = regapi::ERROR_SUCCESS;
     } else {
-      rc = regapi::RegCreateKey(root, line.path, regapi::Access::All, FKey.out());
+      // A file lists a key's subkeys after it: each key is made below the nearest key of its
+      // path that is still held open, not looked up again from the root.
+      while (!FOpen.empty() && !Below(line, FOpen.back())) FOpen.pop_back();
+      const regapi::HKEY parent = FOpen.empty() ? regapi::RootHandle(line.root)
+                                                : FOpen.back().handle.get();
+      const std::string_view rest =
+          FOpen.empty() ? std::string_view(line.path)
+                        : std::string_view(line.path).substr(FOpen.back().path.size() + 1);
+      KeyHandle key;
+      rc = regapi::RegCreateKey(parent, rest, regapi::Access::All, key.out());
+      if (rc == regapi::ERROR_SUCCESS) FOpen.push_back({line.root, line.path, std::move(key)});
     }
     if (rc != regapi::ERROR_SUCCESS) return Refused(Display() + ": " + ErrorText(rc), reason);
     return true;
@@ -60,13 +72,13 @@ class ApplySink : public CheckSink {
   bool OnValue(const RegValueLine& line, std::string* reason) override {
     regapi::LONG rc = regapi::ERROR_SUCCESS;
     if (line.remove) {
-      rc = regapi::RegDeleteValue(FKey.get(), line.name);
+      rc = regapi::RegDeleteValue(Current(), line.name);
       if (rc == regapi::ERROR_FILE_NOT_FOUND) rc = regapi::ERROR_SUCCESS;
     } else if (line.data.size() > 0xFFFFFFFFu) {
       return Refused(ValueSubject(Display(), line.name) + ": the data is larger than 4 GiB",
                      reason);
     } else {
-      rc = regapi::RegSetValue(FKey.get(), line.name, line.type, line.data.data(),
+      rc = regapi::RegSetValue(Current(), line.name, line.type, line.data.data(),
                                static_cast<uint32_t>(line.data.size()));
     }
     if (rc != regapi::ERROR_SUCCESS)
@@ -74,10 +86,23 @@ class ApplySink : public CheckSink {
     return true;
   }
 
-  void Close() { FKey.Reset(); }
+  void Close() { FOpen.clear(); }
   bool Failed() const { return FFailed; }
 
  private:
+  struct OpenKey {
+    regapi::Root root;
+    std::string path;
+    KeyHandle handle;
+  };
+  // Whether the key of `line` is below `key`, as spelled in the file.
+  static bool Below(const RegKeyLine& line, const OpenKey& key) {
+    return line.root == key.root && line.path.size() > key.path.size() &&
+           line.path[key.path.size()] == '\\' &&
+           line.path.compare(0, key.path.size(), key.path) == 0;
+  }
+  // The key of the last [KEY] line (none after a [-KEY] line or a refusal).
+  regapi::HKEY Current() const { return FOpen.empty() ? nullptr : FOpen.back().handle.get(); }
   std::string Display() const { return KeyName{FRoot, FKeyPath}.Display(); }
   bool Refused(std::string why, std::string* reason) {
     FFailed = true;
@@ -85,7 +110,7 @@ class ApplySink : public CheckSink {
     return false;
   }
 
-  KeyHandle FKey;
+  std::vector<OpenKey> FOpen;  // the key of the last [KEY] line and those above it in the file
   regapi::Root FRoot = regapi::Root::CurrentUser;
   std::string FKeyPath;
   bool FFailed = false;
