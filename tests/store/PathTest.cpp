@@ -199,7 +199,9 @@ TEST_F(PathTest, TheDepthLimitHoldsFromEveryStart) {
   for (const bool batch : {false, true}) {
     SCOPED_TRACE(batch ? "in a batch" : "alone");
     const std::string top = batch ? "b" : "a";
-    if (batch) ASSERT_EQ(RegBeginTransaction(), ERROR_SUCCESS);
+    if (batch) {
+      ASSERT_EQ(RegBeginTransaction(), ERROR_SUCCESS);
+    }
     Key mid = MustCreate(CurrentUser(), top + "\\" + levels(2, 500));  // 500 levels deep
     Key key;
     // From the root, below the 500 levels that exist: 512 in all is the most.
@@ -230,7 +232,9 @@ TEST_F(PathTest, TheDepthLimitHoldsFromEveryStart) {
     Key probe;
     EXPECT_EQ(Open(CurrentUser(), top + "\\" + levels(2, 500) + "\\x\\" + levels(502, 512), &probe),
               ERROR_SUCCESS);
-    if (batch) ASSERT_EQ(RegCommitTransaction(), ERROR_SUCCESS);
+    if (batch) {
+      ASSERT_EQ(RegCommitTransaction(), ERROR_SUCCESS);
+    }
   }
 }
 
