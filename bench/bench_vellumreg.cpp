@@ -5,9 +5,11 @@
 // reads what an export reads and writes each value once, so its cost should stay a small
 // multiple of the export's (at most 3 for 100,000 values), whatever the number of values.
 // And the import of the realistic file beside bare SQLite inserts of the same keys and values
-// into tables shaped like the store's, in one transaction, as a ratio taken in one run (target:
-// at most 2.5): what the import adds to the rows it writes (reading the file, the registry
-// calls, the store's checks).
+// into the store's own tables, in one transaction, as a ratio taken in one run (target: at most
+// 2.5): what the import adds to the rows it writes (reading the file, the registry calls, the
+// store's checks and its change log). For comparison, the same inserts with the store's change
+// log and its triggers in the database, which cost every write of the store whether anybody
+// follows the log or not.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -27,6 +29,7 @@
 #include <vcl/RegApi.h>
 
 #include "RealisticExport.h"
+#include "Schema.h"
 #include "RegReader.h"
 #include "Vellumreg.h"
 
@@ -285,47 +288,34 @@ void BareCheck(int rc, int want, sqlite3* db, const char* what) {
   std::exit(1);
 }
 
-// The two tables of the store (store/Schema.cpp), their indexes and its five root rows, in a
-// new WAL database with synchronous=NORMAL, as the store opens its file.
-sqlite3* NewBareDatabase(const std::string& path) {
+// The store's own tables, indexes and root rows (store/Schema.cpp), in a new WAL database with
+// synchronous=NORMAL, as the store opens its file; with `logged`, also the store's change log
+// and the triggers that feed it.
+sqlite3* NewBareDatabase(const std::string& path, bool logged) {
   sqlite3* db = nullptr;
   BareCheck(sqlite3_open(path.c_str(), &db), SQLITE_OK, db, "opening the bare database");
-  BareCheck(sqlite3_exec(db,
-                         "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"
-                         "CREATE TABLE keys("
-                         " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-                         " parent INTEGER NOT NULL,"
-                         " name BLOB NOT NULL,"
-                         " folded BLOB NOT NULL,"
-                         " readonly INTEGER NOT NULL DEFAULT 0);"
-                         "CREATE UNIQUE INDEX keys_by_name ON keys(parent, folded);"
-                         "CREATE TABLE vals("
-                         " key INTEGER NOT NULL,"
-                         " folded BLOB NOT NULL,"
-                         " seq INTEGER NOT NULL,"
-                         " name BLOB NOT NULL,"
-                         " type INTEGER NOT NULL,"
-                         " data BLOB NOT NULL,"
-                         " PRIMARY KEY(key, folded)) WITHOUT ROWID;"
-                         "CREATE UNIQUE INDEX vals_in_order ON vals(key, seq);"
-                         "INSERT INTO keys(id, parent, name, folded) VALUES"
-                         " (1, 0, 'R1', 'R1'), (2, 0, 'R2', 'R2'), (3, 0, 'R3', 'R3'),"
-                         " (4, 0, 'R4', 'R4'), (5, 0, 'R5', 'R5');",
-                         nullptr, nullptr, nullptr),
+  BareCheck(sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;", nullptr,
+                         nullptr, nullptr),
             SQLITE_OK, db, "setting up the bare database");
+  BareCheck(sqlite3_exec(db, vcl::regapi::store::SchemaSql, nullptr, nullptr, nullptr), SQLITE_OK,
+            db, "making the bare tables");
+  if (logged)
+    BareCheck(sqlite3_exec(db, vcl::regapi::store::ChangeLogSql, nullptr, nullptr, nullptr),
+              SQLITE_OK, db, "making the change log");
   return db;
 }
 
 // Every key and value of the file inserted with two prepared statements in one transaction;
 // the time is that of the transaction, from BEGIN to COMMIT, statements prepared inside it.
-void BM_ImportBareInserts(benchmark::State& state) {
+void BareInserts(benchmark::State& state, bool logged) {
   using Clock = std::chrono::steady_clock;
   Fixture& f = Fixture::Get();
   const BareRows& rows = Rows();
   std::vector<int64_t> ids(rows.keys.size());
   static int n = 0;  // across the repetitions: each database is new
   for (auto _ : state) {
-    sqlite3* db = NewBareDatabase((f.dir / ("bare-" + std::to_string(++n) + ".db")).string());
+    sqlite3* db =
+        NewBareDatabase((f.dir / ("bare-" + std::to_string(++n) + ".db")).string(), logged);
     const auto start = Clock::now();
     BareCheck(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK, db,
               "BEGIN");
@@ -371,6 +361,11 @@ void BM_ImportBareInserts(benchmark::State& state) {
   state.counters["values"] = static_cast<double>(rows.values.size());
 }
 
+void BM_ImportBareInserts(benchmark::State& state) { BareInserts(state, false); }
+// The same with the store's change log in the database: what its triggers cost each row
+// inserted, even while nobody follows the log (its WHEN clause is evaluated for every row).
+void BM_ImportBareInsertsLogged(benchmark::State& state) { BareInserts(state, true); }
+
 // The import of the same file, timed from the command to its end. The store's file is made
 // and opened before the timing (as the bare database is), so the time is the import's own.
 void BM_ImportOneTransaction(benchmark::State& state) {
@@ -401,6 +396,12 @@ BENCHMARK(BM_ImportBareInserts)
     ->MinTime(0.5)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ImportBareInsertsLogged)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_ImportOneTransaction)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
@@ -421,13 +422,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 };
 
+// target 0: a figure for comparison, without a target.
 void PrintRatio(const RatioReporter& reporter, const char* label, const char* ours,
                 const char* other, double target) {
   const auto a = reporter.Times.find(ours);
   const auto b = reporter.Times.find(other);
   if (a == reporter.Times.end() || b == reporter.Times.end() || b->second <= 0) return;
-  std::printf("%-44s %7.2f  (target <= %.2f)  medians %.1f ms / %.1f ms\n", label,
-              a->second / b->second, target, a->second, b->second);
+  std::printf("%-56s %7.2f", label, a->second / b->second);
+  if (target > 0) std::printf("  (target <= %.2f)", target);
+  std::printf("  medians %.1f ms / %.1f ms\n", a->second, b->second);
 }
 
 }  // namespace
@@ -436,9 +439,13 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nTime, as a ratio:\n");
+  std::printf("\nTime, as ratios:\n");
   PrintRatio(reporter, "import / bare SQLite inserts, one transaction", "BM_ImportOneTransaction",
              "BM_ImportBareInserts", 2.5);
+  PrintRatio(reporter, "bare inserts with the store's change log / without",
+             "BM_ImportBareInsertsLogged", "BM_ImportBareInserts", 0);
+  PrintRatio(reporter, "import / bare inserts with the store's change log",
+             "BM_ImportOneTransaction", "BM_ImportBareInsertsLogged", 0);
   benchmark::Shutdown();
   return 0;
 }
