@@ -4,19 +4,32 @@
 // with many values beside the export of the same key, as a ratio taken in one run: a copy
 // reads what an export reads and writes each value once, so its cost should stay a small
 // multiple of the export's (at most 3 for 100,000 values), whatever the number of values.
+// And the import of the realistic file beside bare SQLite inserts of the same keys and values
+// into the store's own tables, in one transaction, as a ratio taken in one run (target: at most
+// 2.5): what the import adds to the rows it writes (reading the file, the registry calls, the
+// store's checks and its change log). For comparison, the same inserts with the store's change
+// log and its triggers in the database, which cost every write of the store whether anybody
+// follows the log or not.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
+#include <vcl/CaseFold.h>
 #include <vcl/RegApi.h>
 
 #include "RealisticExport.h"
+#include "Schema.h"
 #include "RegReader.h"
 #include "Vellumreg.h"
 
@@ -194,6 +207,245 @@ void BM_ReadOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadOnly)->Unit(benchmark::kMillisecond);
 
+
+// --- the import beside bare SQLite inserts of the same rows ---
+
+// The rows that the realistic file makes, as the store keeps them: each key with its parent
+// (an index into the list, or a root's row id when negative) and each value with its key.
+struct BareRows {
+  struct Key {
+    int64_t parent;  // >= 0: an index into keys; < 0: -(the root's row id)
+    std::string name, folded;
+  };
+  struct Value {
+    size_t key;
+    int64_t seq;
+    std::string name, folded;
+    uint32_t type;
+    std::vector<uint8_t> data;
+  };
+  std::vector<Key> keys;
+  std::vector<Value> values;
+};
+
+// Collects the rows from the file with the tool's own reader, before any timing.
+class RowCollector : public vellumreg::RegFileSink {
+ public:
+  explicit RowCollector(BareRows* rows) : FRows(*rows) {}
+  bool OnKey(const vellumreg::RegKeyLine& line, std::string*) override {
+    // The realistic file holds each key once, parents before children, no [-KEY] lines.
+    const int64_t rootRow = static_cast<int>(line.root) + 1;
+    int64_t parent = -rootRow;
+    std::string path = std::to_string(rootRow);
+    size_t start = 0;
+    while (start <= line.path.size()) {
+      size_t end = line.path.find('\\', start);
+      if (end == std::string::npos) end = line.path.size();
+      const std::string part = line.path.substr(start, end - start);
+      path += '\\';
+      std::string folded;
+      vcl::FoldCase(part, &folded);
+      path += folded;
+      auto known = FIndex.find(path);
+      if (known == FIndex.end()) {
+        known = FIndex.emplace(path, FRows.keys.size()).first;
+        FRows.keys.push_back({parent, part, folded});
+        FSeq.push_back(0);
+      }
+      parent = static_cast<int64_t>(known->second);
+      start = end + 1;
+    }
+    FKey = static_cast<size_t>(parent);
+    return true;
+  }
+  bool OnValue(const vellumreg::RegValueLine& line, std::string*) override {
+    std::string folded;
+    vcl::FoldCase(line.name, &folded);
+    FRows.values.push_back({FKey, ++FSeq[FKey], line.name, folded, line.type, line.data});
+    return true;
+  }
+
+ private:
+  BareRows& FRows;
+  std::unordered_map<std::string, size_t> FIndex;
+  std::vector<int64_t> FSeq;
+  size_t FKey = 0;
+};
+
+const BareRows& Rows() {
+  static const BareRows rows = [] {
+    BareRows r;
+    RowCollector collector(&r);
+    vellumreg::ReadRegFile(Fixture::Get().gen.text, &collector);
+    return r;
+  }();
+  return rows;
+}
+
+void BareCheck(int rc, int want, sqlite3* db, const char* what) {
+  if (rc == want) return;
+  std::fprintf(stderr, "bench_vellumreg: %s failed: %s\n", what, sqlite3_errmsg(db));
+  std::exit(1);
+}
+
+// The store's own tables, indexes and root rows (store/Schema.cpp), in a new WAL database with
+// synchronous=NORMAL, as the store opens its file; with `logged`, also the store's change log
+// and the triggers that feed it.
+sqlite3* NewBareDatabase(const std::string& path, bool logged) {
+  sqlite3* db = nullptr;
+  BareCheck(sqlite3_open(path.c_str(), &db), SQLITE_OK, db, "opening the bare database");
+  BareCheck(sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK, db, "setting up the bare database");
+  BareCheck(sqlite3_exec(db, vcl::regapi::store::SchemaSql, nullptr, nullptr, nullptr), SQLITE_OK,
+            db, "making the bare tables");
+  if (logged)
+    BareCheck(sqlite3_exec(db, vcl::regapi::store::ChangeLogSql, nullptr, nullptr, nullptr),
+              SQLITE_OK, db, "making the change log");
+  return db;
+}
+
+// Every key and value of the file inserted with two prepared statements in one transaction;
+// the time is that of the transaction, from BEGIN to COMMIT, statements prepared inside it.
+void BareInserts(benchmark::State& state, bool logged) {
+  using Clock = std::chrono::steady_clock;
+  Fixture& f = Fixture::Get();
+  const BareRows& rows = Rows();
+  std::vector<int64_t> ids(rows.keys.size());
+  static int n = 0;  // across the repetitions: each database is new
+  for (auto _ : state) {
+    sqlite3* db =
+        NewBareDatabase((f.dir / ("bare-" + std::to_string(++n) + ".db")).string(), logged);
+    const auto start = Clock::now();
+    BareCheck(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK, db,
+              "BEGIN");
+    sqlite3_stmt* key = nullptr;
+    sqlite3_stmt* val = nullptr;
+    BareCheck(sqlite3_prepare_v2(db, "INSERT INTO keys(parent, name, folded) VALUES(?1, ?2, ?3)",
+                                 -1, &key, nullptr),
+              SQLITE_OK, db, "preparing the key insert");
+    BareCheck(sqlite3_prepare_v2(db,
+                                 "INSERT INTO vals(key, folded, seq, name, type, data)"
+                                 " VALUES(?1, ?2, ?3, ?4, ?5, ?6)",
+                                 -1, &val, nullptr),
+              SQLITE_OK, db, "preparing the value insert");
+    for (size_t i = 0; i < rows.keys.size(); ++i) {
+      const BareRows::Key& k = rows.keys[i];
+      sqlite3_bind_int64(key, 1, k.parent < 0 ? -k.parent : ids[static_cast<size_t>(k.parent)]);
+      sqlite3_bind_blob(key, 2, k.name.data(), static_cast<int>(k.name.size()), SQLITE_STATIC);
+      sqlite3_bind_blob(key, 3, k.folded.data(), static_cast<int>(k.folded.size()), SQLITE_STATIC);
+      BareCheck(sqlite3_step(key), SQLITE_DONE, db, "inserting a key");
+      sqlite3_reset(key);
+      ids[i] = sqlite3_last_insert_rowid(db);
+    }
+    for (const BareRows::Value& v : rows.values) {
+      sqlite3_bind_int64(val, 1, ids[v.key]);
+      sqlite3_bind_blob(val, 2, v.folded.data(), static_cast<int>(v.folded.size()), SQLITE_STATIC);
+      sqlite3_bind_int64(val, 3, v.seq);
+      sqlite3_bind_blob(val, 4, v.name.data(), static_cast<int>(v.name.size()), SQLITE_STATIC);
+      sqlite3_bind_int64(val, 5, v.type);
+      // An empty blob, not NULL: a null pointer would bind NULL.
+      static const uint8_t none = 0;
+      sqlite3_bind_blob(val, 6, v.data.empty() ? &none : v.data.data(),
+                        static_cast<int>(v.data.size()), SQLITE_STATIC);
+      BareCheck(sqlite3_step(val), SQLITE_DONE, db, "inserting a value");
+      sqlite3_reset(val);
+    }
+    sqlite3_finalize(key);
+    sqlite3_finalize(val);
+    BareCheck(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK, db, "COMMIT");
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    sqlite3_close(db);
+  }
+  state.counters["keys"] = static_cast<double>(rows.keys.size());
+  state.counters["values"] = static_cast<double>(rows.values.size());
+}
+
+void BM_ImportBareInserts(benchmark::State& state) { BareInserts(state, false); }
+// The same with the store's change log in the database: what its triggers cost each row
+// inserted, even while nobody follows the log (its WHEN clause is evaluated for every row).
+void BM_ImportBareInsertsLogged(benchmark::State& state) { BareInserts(state, true); }
+
+// The import of the same file, timed from the command to its end. The store's file is made
+// and opened before the timing (as the bare database is), so the time is the import's own.
+void BM_ImportOneTransaction(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  namespace regapi = vcl::regapi;
+  Fixture& f = Fixture::Get();
+  for (auto _ : state) {
+    f.FreshStore();
+    regapi::KeyInfo info;
+    if (regapi::RegQueryInfoKey(regapi::RootHandle(regapi::Root::CurrentUser), &info) !=
+        regapi::ERROR_SUCCESS) {
+      state.SkipWithError("opening the store failed");
+      return;
+    }
+    const auto start = Clock::now();
+    if (RunTool({"import", f.file}) != 0) {
+      state.SkipWithError("import failed");
+      return;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+}
+
+// Five runs of each, the median counts: the machine is shared and noisy.
+BENCHMARK(BM_ImportBareInserts)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ImportBareInsertsLogged)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ImportOneTransaction)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// Remembers each benchmark's median time for the ratio printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> Times;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+        Times[run.run_name.function_name] = run.GetAdjustedRealTime();
+    }
+  }
+};
+
+// target 0: a figure for comparison, without a target.
+void PrintRatio(const RatioReporter& reporter, const char* label, const char* ours,
+                const char* other, double target) {
+  const auto a = reporter.Times.find(ours);
+  const auto b = reporter.Times.find(other);
+  if (a == reporter.Times.end() || b == reporter.Times.end() || b->second <= 0) return;
+  std::printf("%-56s %7.2f", label, a->second / b->second);
+  if (target > 0) std::printf("  (target <= %.2f)", target);
+  std::printf("  medians %.1f ms / %.1f ms\n", a->second, b->second);
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\nTime, as ratios:\n");
+  PrintRatio(reporter, "import / bare SQLite inserts, one transaction", "BM_ImportOneTransaction",
+             "BM_ImportBareInserts", 2.5);
+  PrintRatio(reporter, "bare inserts with the store's change log / without",
+             "BM_ImportBareInsertsLogged", "BM_ImportBareInserts", 0);
+  PrintRatio(reporter, "import / bare inserts with the store's change log",
+             "BM_ImportOneTransaction", "BM_ImportBareInsertsLogged", 0);
+  benchmark::Shutdown();
+  return 0;
+}

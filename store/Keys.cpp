@@ -77,6 +77,26 @@ void RememberWalk(Store& s, int64_t start, std::string_view subKey, const WalkRe
                              walk.parentId});
 }
 
+// How many levels below its root the key of `parent` is, when that is known without a
+// statement: 0 for a root, what its handle was made with, else -1.
+int64_t StartDepth(Store& s, HKEY parent) {
+  if (IsRootHandle(parent)) return 0;
+  const KeyObject* object = s.Object(parent);
+  return object ? object->depth : -1;
+}
+
+// A handle to the key `levels` below `parent`, which is `depth` levels below its root (-1 when
+// not known; then it is known when the parent's depth is).
+HKEY NewKeyHandle(Store& s, HKEY parent, int64_t id, Access access, size_t levels, int64_t depth) {
+  if (depth < 0) {
+    const int64_t start = StartDepth(s, parent);
+    if (start >= 0) depth = start + static_cast<int64_t>(levels);
+  }
+  const HKEY handle = s.NewHandle(id, access);
+  s.Object(handle)->depth = depth;
+  return handle;
+}
+
 }  // namespace
 
 namespace store {
@@ -118,23 +138,38 @@ SqlResult KeyDepth(Store& store, int64_t id, int64_t* depth) {
 
 namespace {
 
+// The first `count` parts in one statement, when there is one for that many (SQLITE_ROW: all
+// of them exist, and `result` holds the last; SQLITE_DONE: not all; SQLITE_MISUSE: no such
+// statement).
+SqlResult JoinedWalk(Store& store, int64_t start, const std::vector<std::string>& folded,
+                     size_t count, WalkResult* result) {
+  sqlite3_stmt* joined = store.PathStmt(count);
+  if (!joined) return SqlResult(SQLITE_MISUSE);
+  Stmt stmt(joined);
+  stmt.Int(1, start);
+  for (size_t i = 0; i < count; ++i) stmt.Blob(static_cast<int>(i) + 2, folded[i]);
+  const SqlResult rc = stmt.Step();
+  if (rc == SQLITE_ROW) {
+    result->found = count;
+    result->id = stmt.ColumnInt(0);
+    result->readOnly = stmt.ColumnInt(1) != 0;
+    result->parentId = stmt.ColumnInt(2);
+  }
+  return rc;
+}
+
 // The walk itself, in the database.
 SqlResult WalkPathInDb(Store& store, int64_t start, const std::vector<std::string_view>& parts,
                        const std::vector<std::string>& folded, WalkResult* result) {
-  // The whole path in one statement when it is there, as it nearly always is.
-  if (sqlite3_stmt* joined = store.PathStmt(parts.size())) {
-    Stmt stmt(joined);
-    stmt.Int(1, start);
-    for (size_t i = 0; i < parts.size(); ++i) stmt.Blob(static_cast<int>(i) + 2, folded[i]);
-    const SqlResult rc = stmt.Step();
-    if (rc == SQLITE_ROW) {
-      result->found = parts.size();
-      result->id = stmt.ColumnInt(0);
-      result->readOnly = stmt.ColumnInt(1) != 0;
-      result->parentId = stmt.ColumnInt(2);
-      return SqlResult();
-    }
-    if (rc != SQLITE_DONE) return rc;
+  // The whole path in one statement when it is there, as it nearly always is; else, as when
+  // a key is created below one that exists, all but the last part.
+  SqlResult rc = JoinedWalk(store, start, folded, parts.size(), result);
+  if (rc == SQLITE_ROW) return SqlResult();
+  if (rc != SQLITE_DONE && rc != SQLITE_MISUSE) return rc;
+  if (rc == SQLITE_DONE) {
+    rc = JoinedWalk(store, start, folded, parts.size() - 1, result);
+    if (rc == SQLITE_ROW) return SqlResult();  // the whole path is not there: the last part is not
+    if (rc != SQLITE_DONE && rc != SQLITE_MISUSE) return rc;
   }
   // Level by level: how far the path exists.
   for (size_t i = 0; i < parts.size(); ++i) {
@@ -270,7 +305,7 @@ LONG RegCreateKey(HKEY parent, std::string_view subKey, Access access, HKEY* res
     if (access == Access::All) {
       if (const LONG code = DenyReadOnly(s, walk.readOnly); code != ERROR_SUCCESS) return code;
     }
-    *result = s.NewHandle(walk.id, access);
+    *result = NewKeyHandle(s, parent, walk.id, access, partCount, -1);
     return ERROR_SUCCESS;
   }
   auto& parts = s.Buffers().parts;
@@ -281,25 +316,35 @@ LONG RegCreateKey(HKEY parent, std::string_view subKey, Access access, HKEY* res
   RememberWalk(s, start, subKey, walk, parts.size());
   if (!walk.exists) return s.Fail(ERROR_KEY_DELETED);
   bool madeNew = false;
+  int64_t newDepth = -1;  // of the key that the handle will have, when known
   if (walk.found < parts.size()) {
     if (s.ReadOnly()) return s.Fail(ERROR_ACCESS_DENIED, "the store file is read-only");
+    // Inside a batch the walk above already ran under the batch's write lock, so it stands.
+    const bool walkedUnderLock = s.InBatch();
     store::WriteTxn txn(s);
     if (const LONG code = txn.Begin(); code != ERROR_SUCCESS) return code;
-    // Again under the write lock: another process may have changed the path meanwhile, and
-    // the handle's key may have gone with a file that was replaced.
-    if (!s.Resolve(parent, &start, &parentAccess)) return s.Fail(ERROR_INVALID_HANDLE);
-    if (const SqlResult rc = store::WalkPath(s, start, parts, &walk); rc != SQLITE_OK)
-      return s.FailSqlite(rc, "cannot look the key up");
-    if (!walk.exists) return s.Fail(ERROR_KEY_DELETED);
+    if (!walkedUnderLock) {
+      // Again under the write lock: another process may have changed the path meanwhile, and
+      // the handle's key may have gone with a file that was replaced.
+      if (!s.Resolve(parent, &start, &parentAccess)) return s.Fail(ERROR_INVALID_HANDLE);
+      if (const SqlResult rc = store::WalkPath(s, start, parts, &walk); rc != SQLITE_OK)
+        return s.FailSqlite(rc, "cannot look the key up");
+      if (!walk.exists) return s.Fail(ERROR_KEY_DELETED);
+    }
     if (walk.found < parts.size()) {
       // No new subkey below a read-only key.
       if (walk.readOnly) return s.Fail(ERROR_ACCESS_DENIED, "the key is read-only");
       // Nor deeper than a registry tree may be: Windows refuses a key more than 512 levels
       // below its root with ERROR_INVALID_PARAMETER. (Wine takes any depth; the Win32 layer
       // checks the path's own depth for it.)
-      int64_t depth = 0;
-      if (const SqlResult rc = store::KeyDepth(s, walk.id, &depth); rc != SQLITE_OK)
-        return s.FailSqlite(rc, "cannot look the key up");
+      // Below a root, or below a handle whose depth is known, the walk itself tells the depth.
+      const int64_t startDepth = StartDepth(s, parent);
+      int64_t depth = startDepth + static_cast<int64_t>(walk.found);
+      if (startDepth < 0) {
+        if (const SqlResult rc = store::KeyDepth(s, walk.id, &depth); rc != SQLITE_OK)
+          return s.FailSqlite(rc, "cannot look the key up");
+      }
+      newDepth = depth + static_cast<int64_t>(parts.size() - walk.found);
       if (depth + static_cast<int64_t>(parts.size() - walk.found) >
           static_cast<int64_t>(store::MaxKeyDepth))
         return s.Fail(ERROR_INVALID_PARAMETER, "the key would be more than " +
@@ -328,7 +373,7 @@ LONG RegCreateKey(HKEY parent, std::string_view subKey, Access access, HKEY* res
     if (const LONG code = DenyReadOnly(s, walk.readOnly); code != ERROR_SUCCESS) return code;
   }
   if (created) *created = madeNew;
-  *result = s.NewHandle(walk.id, access);
+  *result = NewKeyHandle(s, parent, walk.id, access, walk.found, newDepth);
   return ERROR_SUCCESS;
 }
 

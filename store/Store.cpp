@@ -645,6 +645,7 @@ KeyObject* HandleTable::Add(int64_t id, Access access) {
   // As new, keeping the memory of its strings and lists.
   object.id = id;
   object.access = access;
+  object.depth = -1;
   object.keys.next = 0;
   object.keys.afterKey.clear();
   object.keys.afterSeq = 0;

@@ -114,6 +114,9 @@ struct EnumPosition {
 struct KeyObject {
   int64_t id = 0;
   Access access = Access::Read;
+  // How many levels below its root the key is, when the call that made the handle knew it
+  // (-1 when not): a key never moves, so it holds for the handle's life.
+  int64_t depth = -1;
   EnumPosition keys;
   EnumPosition values;
   // The names of the key's values, read in one statement when an enumeration without data

@@ -187,6 +187,81 @@ TEST_F(PathTest, RefusedCreateLeavesNothingBehind) {
   EXPECT_EQ(RegCreateKey(CurrentUser(), deep, Access::All, key.out()), ERROR_SUCCESS);
 }
 
+// The depth limit counts from the root, whether the path starts at the root or at a key below
+// it, whether part of the path exists already, and inside a batch as outside one.
+TEST_F(PathTest, TheDepthLimitHoldsFromEveryStart) {
+  auto levels = [](int from, int to) {
+    std::string path;
+    for (int level = from; level <= to; ++level)
+      path += (level > from ? "\\d" : "d") + std::to_string(level);
+    return path;
+  };
+  for (const bool batch : {false, true}) {
+    SCOPED_TRACE(batch ? "in a batch" : "alone");
+    const std::string top = batch ? "b" : "a";
+    if (batch) {
+      ASSERT_EQ(RegBeginTransaction(), ERROR_SUCCESS);
+    }
+    Key mid = MustCreate(CurrentUser(), top + "\\" + levels(2, 500));  // 500 levels deep
+    Key key;
+    // From the root, below the 500 levels that exist: 512 in all is the most.
+    EXPECT_EQ(RegCreateKey(CurrentUser(), top + "\\" + levels(2, 513), Access::All, key.out()),
+              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegCreateKey(CurrentUser(), top + "\\" + levels(2, 512), Access::All, key.out()),
+              ERROR_SUCCESS);
+    // From the key 500 levels down, by the handle that made it, by one that opened it, by one
+    // that "created" it again, and by one of a key made below it: the same limit.
+    Key opened;
+    ASSERT_EQ(Open(CurrentUser(), top + "\\" + levels(2, 500), &opened), ERROR_SUCCESS);
+    Key existing = MustCreate(CurrentUser(), top + "\\" + levels(2, 500));  // made before
+    Key below = MustCreate(mid.get(), "y");                                 // 501 levels deep
+    const struct {
+      HKEY start;
+      std::string sub;  // below the start, to level 512
+    } starts[] = {{mid.get(), "x\\" + levels(502, 512)},
+                  {opened.get(), "z\\" + levels(502, 512)},
+                  {existing.get(), "w\\" + levels(502, 512)},
+                  {below.get(), levels(502, 512)}};
+    for (const auto& from : starts) {
+      EXPECT_EQ(RegCreateKey(from.start, from.sub + "\\over", Access::All, key.out()),
+                ERROR_INVALID_PARAMETER);
+      EXPECT_EQ(RegCreateKey(from.start, from.sub, Access::All, key.out()), ERROR_SUCCESS);
+      Key again;  // made, and 512 levels deep: one more is refused below it too
+      EXPECT_EQ(RegCreateKey(key.get(), "over", Access::All, again.out()), ERROR_INVALID_PARAMETER);
+    }
+    Key probe;
+    EXPECT_EQ(Open(CurrentUser(), top + "\\" + levels(2, 500) + "\\x\\" + levels(502, 512), &probe),
+              ERROR_SUCCESS);
+    if (batch) {
+      ASSERT_EQ(RegCommitTransaction(), ERROR_SUCCESS);
+    }
+  }
+}
+
+// Inside a batch, a key below keys that exist is made once, below the right parent, at any
+// depth of the path (the lookups of the existing part differ by depth).
+TEST_F(PathTest, CreatingInABatchMakesOnlyTheMissingLevels) {
+  ASSERT_EQ(RegBeginTransaction(), ERROR_SUCCESS);
+  std::string path = "Batch";
+  for (int level = 1; level <= 12; ++level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    bool created = false;
+    Key key;
+    ASSERT_EQ(RegCreateKey(CurrentUser(), path, Access::All, key.out(), &created), ERROR_SUCCESS);
+    EXPECT_TRUE(created);
+    ASSERT_EQ(SetBytes(key.get(), "id", REG_SZ, path), ERROR_SUCCESS);
+    Key again;
+    ASSERT_EQ(RegCreateKey(CurrentUser(), path, Access::All, again.out(), &created), ERROR_SUCCESS);
+    EXPECT_FALSE(created);
+    EXPECT_EQ(IdOf(again.get()), path);
+    path += "\\L" + std::to_string(level);
+  }
+  ASSERT_EQ(RegCommitTransaction(), ERROR_SUCCESS);
+  Key parent;
+  ASSERT_EQ(Open(CurrentUser(), "Batch\\L1\\L2", &parent), ERROR_SUCCESS);
+  EXPECT_EQ(SubKeyNames(parent.get()), std::vector<std::string>{"L3"});
+}
+
 TEST_F(PathTest, RootsAreSeparateTrees) {
   Key user = MustCreate(RootHandle(Root::CurrentUser), "Software\\Shared");
   ASSERT_EQ(SetBytes(user.get(), "v", REG_SZ, "user"), ERROR_SUCCESS);

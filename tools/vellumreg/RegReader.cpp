@@ -1,5 +1,6 @@
 #include "RegReader.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "KeyName.h"
@@ -21,6 +22,7 @@ constexpr size_t kMaxKeyLine =
     2 + kMaxRootText + kMaxKeyDepth * (regapi::MaxKeyNameLength + 1) + 256;
 constexpr size_t kMaxHeader = 64;
 constexpr size_t kMaxTypeWord = 16;
+constexpr size_t kKeptDataCapacity = 64 * 1024;
 
 const char kHeader4[] = "REGEDIT4";
 const char kHeader5[] = "Windows Registry Editor Version 5.00";
@@ -47,6 +49,14 @@ class CharSource {
   }
   // The line of the character that Next() returned last.
   size_t Line() const { return FLine; }
+
+  // For the 8-bit encodings, the fast paths of the reader: the bytes not read yet, and how many
+  // of them to pass over. Only bytes of one line are passed over this way, so the line count
+  // stays right. A UTF-16 file has no such view (Rest() is empty).
+  std::string_view Rest() const {
+    return FUtf16 || FPendingLines ? std::string_view() : FBytes.substr(FPos);
+  }
+  void Skip(size_t n) { FPos += n; }
 
  private:
   int32_t Unit() {
@@ -79,6 +89,8 @@ class TextBuffer {
     else
       FBytes += static_cast<char>(c);
   }
+  // A run of bytes of an 8-bit file.
+  void AddBytes(std::string_view bytes) { FBytes.append(bytes); }
   size_t Size() const {
     return FEncoding == RegFileEncoding::Utf16 ? FUnits.size() : FBytes.size();
   }
@@ -94,6 +106,21 @@ class TextBuffer {
       case RegFileEncoding::Bytes: break;
     }
     return FBytes;
+  }
+  // The same into `out`, whose memory is used again.
+  void StoreTextInto(std::string* out) const {
+    if (FEncoding == RegFileEncoding::Bytes)
+      out->assign(FBytes);
+    else
+      *out = StoreText();
+  }
+  void StoreTextInto(std::vector<uint8_t>* out) const {
+    if (FEncoding == RegFileEncoding::Bytes) {
+      out->assign(FBytes.begin(), FBytes.end());
+    } else {
+      const std::string text = StoreText();
+      out->assign(text.begin(), text.end());
+    }
   }
   // The collected text split on backslashes and converted part by part (a DBCS code page may
   // have a backslash byte inside a character; the split is done on the file's characters).
@@ -175,6 +202,7 @@ class Reader {
       return;
     }
     for (;;) {
+      if (FastPath()) continue;
       const int32_t c = FSource.Next();
       if (c == kBrokenUnit) {
         Error("the file ends in the middle of a UTF-16 character");
@@ -240,6 +268,52 @@ class Reader {
     return &Reader::OnLineStart;
   }
 
+  // The runs of plain characters of an 8-bit file in one step: the text of a string, a value
+  // name, a key line or a comment up to its next special character, and hex data written as
+  // "xx," bytes. Whatever needs a closer look (an escape, a quote, the line's end, a limit
+  // reached, any other character) is left to the handlers, one character at a time. True when
+  // something was read.
+  bool FastPath() {
+    const std::string_view rest = FSource.Rest();
+    if (rest.empty()) return false;
+    size_t n = 0;
+    switch (FState) {
+      case State::StringData:
+      case State::ValueName: {
+        const size_t room = FState == State::StringData
+                                ? rest.size()
+                                : 4 * regapi::MaxValueNameLength -
+                                      std::min(FName.Size(), 4 * regapi::MaxValueNameLength);
+        while (n < rest.size() && n < room && rest[n] != '"' && rest[n] != '\\' &&
+               rest[n] != '\r' && rest[n] != '\n')
+          ++n;
+        (FState == State::StringData ? FText : FName).AddBytes(rest.substr(0, n));
+        break;
+      }
+      case State::KeyLine: {
+        const size_t room = kMaxKeyLine - std::min(FText.Size(), kMaxKeyLine);
+        while (n < rest.size() && n < room && rest[n] != '\r' && rest[n] != '\n') ++n;
+        FText.AddBytes(rest.substr(0, n));
+        break;
+      }
+      case State::Comment:
+        while (n < rest.size() && rest[n] != '\r' && rest[n] != '\n') ++n;
+        break;
+      case State::HexByteStart:
+        while (n + 2 < rest.size() && rest[n + 2] == ',') {
+          const int high = HexValue(static_cast<uint8_t>(rest[n]));
+          const int low = HexValue(static_cast<uint8_t>(rest[n + 1]));
+          if (high < 0 || low < 0) break;
+          FValue.data.push_back(static_cast<uint8_t>(high * 16 + low));
+          n += 3;
+        }
+        break;
+      default: break;
+    }
+    FSource.Skip(n);
+    return n > 0;
+  }
+
   std::string_view Detect(std::string_view bytes) {
     auto starts = [&](std::string_view p) { return bytes.substr(0, p.size()) == p; };
     if (starts("\xFF\xFE")) {
@@ -303,8 +377,12 @@ class Reader {
       FState = State::Comment;
     } else if (c == '"' || c == '@') {
       if (FKey == KeyState::None) return Error("a value line before any [KEY] line");
-      FValue = RegValueLine();
+      // Each field set anew; the memory of the name and the data is used again.
       FValue.line = FSource.Line();
+      FValue.name.clear();
+      FValue.remove = false;
+      FValue.type = 0;
+      FValue.data.clear();
       FName.Clear();
       FState = c == '"' ? State::ValueName : State::AfterName;
     } else {
@@ -410,7 +488,7 @@ class Reader {
     if (c != '=') return Error("expected = after the value name, found " + Shown(c));
     if (const size_t lone = FName.LoneSurrogate(); lone != std::u16string::npos)
       return Error(LoneSurrogateText(FName.Unit(lone), "the value name"));
-    FValue.name = FName.StoreText();
+    FName.StoreTextInto(&FValue.name);
     if (std::string problem =
             NameLengthProblem(FValue.name, regapi::MaxValueNameLength, "a value name");
         !problem.empty())
@@ -442,10 +520,9 @@ class Reader {
     } else if (c == '"') {
       if (const size_t lone = FText.LoneSurrogate(); lone != std::u16string::npos)
         return Error(LoneSurrogateText(FText.Unit(lone), "the string"));
-      const std::string text = FText.StoreText();
+      FText.StoreTextInto(&FValue.data);
       FText.Clear();
       FValue.type = regapi::REG_SZ;
-      FValue.data.assign(text.begin(), text.end());
       if (kStringsEndInZero) FValue.data.push_back(0);  // as regedit stores it on Windows
       EmitValue();
     } else {
@@ -656,7 +733,8 @@ class Reader {
       return Error(reason);
     }
     FValue.data.clear();
-    FValue.data.shrink_to_fit();
+    // The memory of a large value is not kept for the values after it.
+    if (FValue.data.capacity() > kKeptDataCapacity) FValue.data.shrink_to_fit();
     FState = State::AfterData;
   }
 

@@ -245,6 +245,32 @@ TEST_F(ImportTest, ValueLinesBelowADeletedKeyChangeNothing) {
   }
 }
 
+// Each key line's key is made where its path says, whatever the key lines before it: a parent
+// deleted in between, a parent spelled otherwise, a name that begins like the key before it,
+// keys that go up and down again.
+TEST_F(ImportTest, EachKeyGoesWhereItsPathSays) {
+  const ToolRun run = ImportBytes(
+      "REGEDIT4\r\n"
+      "[HKEY_CURRENT_USER\\T\\A]\r\n\"v\"=\"1\"\r\n"
+      "[-HKEY_CURRENT_USER\\T\\A]\r\n"
+      "[HKEY_CURRENT_USER\\T\\A\\B]\r\n\"w\"=\"2\"\r\n"
+      "[HKEY_CURRENT_USER\\T\\C]\r\n"
+      "[HKEY_CURRENT_USER\\t\\c\\D]\r\n\"x\"=\"3\"\r\n"
+      "[HKEY_CURRENT_USER\\T\\X]\r\n"
+      "[HKEY_CURRENT_USER\\T\\X2]\r\n\"y\"=\"4\"\r\n"
+      "[HKEY_CURRENT_USER\\T\\X\\Y\\Z]\r\n\"z\"=\"5\"\r\n"
+      "[HKEY_LOCAL_MACHINE\\T\\X\\Y\\Z]\r\n\"z\"=\"6\"\r\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_FALSE(Stored(CU, "T\\A", "v").exists);
+  EXPECT_EQ(Stored(CU, "T\\A\\B", "w").data, Str("2"));
+  EXPECT_EQ(Stored(CU, "T\\C\\D", "x").data, Str("3"));
+  EXPECT_EQ(Stored(CU, "T\\X2", "y").data, Str("4"));
+  EXPECT_FALSE(Stored(CU, "T\\X", "y").exists);
+  EXPECT_EQ(Stored(CU, "T\\X\\Y\\Z", "z").data, Str("5"));
+  EXPECT_EQ(Stored(regapi::Root::LocalMachine, "T\\X\\Y\\Z", "z").data, Str("6"));
+  EXPECT_FALSE(KeyExists(regapi::Root::LocalMachine, "T\\X2"));
+}
+
 TEST_F(ImportTest, KeyPathsDeeperThan512LevelsAreRefused) {
   std::string path = "HKEY_CURRENT_USER";
   for (int i = 0; i < 513; ++i) path += "\\k";

@@ -61,5 +61,46 @@ TEST_F(ProtectTest, ImportIntoAProtectedKeyImportsNothing) {
   EXPECT_FALSE(KeyExists(LM, "Software\\Before"));  // rolled back
 }
 
+// What a refused line says depends on the whole file, as when the file is checked before the
+// import: a bad line further down is the error; else the notices of the whole file come first,
+// then the refusal. Either way nothing is imported.
+TEST_F(ProtectTest, ARefusedLineIsReportedAfterTheWholeFileIsRead) {
+  VELLUM_SKIP_ON_WIN32("read-only keys are the embedded store's");
+  ASSERT_TRUE(SeedKey(LM, "Software\\P"));
+  ASSERT_EQ(Tool({"protect", "HKLM\\Software\\P"}).status, 0);
+  const std::string start =
+      "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Before]\r\n\"a\"=\"1\"\r\n"
+      "[HKEY_LOCAL_MACHINE\\Software\\P]\r\n\"b\"=\"2\"\r\n";
+  const std::string notice =
+      ": the value line has no effect: it stands below "
+      "[-HKEY_LOCAL_MACHINE\\Software\\Gone], and until the next [KEY] "
+      "line value lines change nothing, as on Windows\n";
+  const std::string refusal =
+      ": line 5: HKEY_LOCAL_MACHINE\\Software\\P: access is denied (the key is read-only) (nothing imported)\n";
+  const struct {
+    const char* name;
+    std::string rest;                // the file after the refused line 5
+    std::vector<std::string> lines;  // of the error stream, after "vellumreg: FILE"
+  } rows[] = {
+      {"a bad line below",
+       "\"c\"=\"3\"\r\n\"d\"=hex:1\r\n",
+       {": line 8: a byte in hex data needs two hex digits (nothing imported)\n"}},
+      {"notices above and below",
+       "[-HKEY_LOCAL_MACHINE\\Software\\Gone]\r\n\"x\"=\"1\"\r\n\"y\"=-\r\n",
+       {": line 8" + notice, ": line 9" + notice, refusal}},
+      {"nothing else", "", {refusal}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    WriteFile(File("in.reg"), start + row.rest);
+    const ToolRun run = Tool({"import", File("in.reg")});
+    EXPECT_EQ(run.status, 1);
+    std::string want;
+    for (const std::string& line : row.lines) want += "vellumreg: " + File("in.reg") + line;
+    EXPECT_EQ(run.err, want);
+    EXPECT_FALSE(KeyExists(LM, "Software\\Before"));
+  }
+}
+
 }  // namespace
 }  // namespace vellumreg_test
