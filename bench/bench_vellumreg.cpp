@@ -7,9 +7,9 @@
 // And the import of the realistic file beside bare SQLite inserts of the same keys and values
 // into the store's own tables, in one transaction, as a ratio taken in one run (target: at most
 // 2.5): what the import adds to the rows it writes (reading the file, the registry calls, the
-// store's checks and its change log). For comparison, the same inserts with the store's change
-// log and its triggers in the database, which cost every write of the store whether anybody
-// follows the log or not.
+// store's checks). For comparison, the same inserts with the store's change log being written,
+// which every write of the store pays while some process follows the log (its triggers exist
+// only then).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -299,9 +299,12 @@ sqlite3* NewBareDatabase(const std::string& path, bool logged) {
             SQLITE_OK, db, "setting up the bare database");
   BareCheck(sqlite3_exec(db, vcl::regapi::store::SchemaSql, nullptr, nullptr, nullptr), SQLITE_OK,
             db, "making the bare tables");
-  if (logged)
+  if (logged) {
     BareCheck(sqlite3_exec(db, vcl::regapi::store::ChangeLogSql, nullptr, nullptr, nullptr),
               SQLITE_OK, db, "making the change log");
+    BareCheck(sqlite3_exec(db, vcl::regapi::store::LoggingSql, nullptr, nullptr, nullptr),
+              SQLITE_OK, db, "making the change log's triggers");
+  }
   return db;
 }
 
@@ -362,8 +365,8 @@ void BareInserts(benchmark::State& state, bool logged) {
 }
 
 void BM_ImportBareInserts(benchmark::State& state) { BareInserts(state, false); }
-// The same with the store's change log in the database: what its triggers cost each row
-// inserted, even while nobody follows the log (its WHEN clause is evaluated for every row).
+// The same with the store's change log written, as while a process follows it: what its
+// triggers cost each row inserted.
 void BM_ImportBareInsertsLogged(benchmark::State& state) { BareInserts(state, true); }
 
 // The import of the same file, timed from the command to its end. The store's file is made
