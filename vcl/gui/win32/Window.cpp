@@ -80,6 +80,7 @@ bool ChildColors(TControl::TImpl* Owner, UINT Message, WPARAM W, LPARAM L, LRESU
 // notifications of its children, their colours, the screen's cursor.
 bool CommonMessage(HWND Window, TControl::TImpl* Impl, UINT Message, WPARAM W, LPARAM L,
                    LRESULT& Result) {
+  if (Message >= WM_MOUSEFIRST && Message <= WM_MOUSELAST) RelayToHints(Window, Message, W, L);
   if (Impl->OnMessage && Impl->OnMessage(Message, W, L, Result)) return true;
   switch (Message) {
     case WM_COMMAND:
