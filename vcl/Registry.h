@@ -65,11 +65,16 @@ class TRegistry : public TObject {
   // access, the value read whole, and the key closed again. A key open before stays open (and
   // a path without a leading backslash starts from it, as OpenKey would take it).
   TRegDataInfo ReadValueAt(const std::string& Key, std::string_view Name);
-  // The bytes that ReadValue or ReadValueAt read last.
+  // Takes Data, bytes of registry type Type read by some other call (an enumeration that gives
+  // each value's data with its name), as if ReadValueAt had just read them: ValueData,
+  // ValueType and ValueTextLength tell of them afterwards. Returns what ReadValueAt would.
+  TRegDataInfo AdoptValue(uint32_t Type, std::string Data);
+  // The bytes that ReadValue, ReadValueAt or AdoptValue took last.
   const std::string& ValueData() const { return FValueData; }
   // Hands the bytes of the last read over to the caller; ValueData() is empty afterwards.
   std::string TakeValueData() { return std::move(FValueData); }
-  // How much of the bytes that ReadValueAt read last are text: up to their first zero byte.
+  // How much of the bytes that ReadValueAt or AdoptValue took last are text: up to their first
+  // zero byte.
   size_t ValueTextLength() const { return FValueTextLength; }
   // The registry type number of the bytes that ReadValue or ReadValueAt read last.
   uint32_t ValueType() const { return FValueType; }

@@ -76,6 +76,14 @@ void TVellum::OpenKeyValue(TOpenedValue& Value, const std::string& AKey, const s
 // of the whole value opens, reads and closes in one registry call, so no key stays open for it.
 void TVellum::OpenPathValue(TOpenedValue& Value, const std::string& Path, TLookUp LookUp) {
   if (LookUp == TLookUp::Data) {
+    if (FWalkValue && FWalkValue->HasData && Path == *FWalkPath &&
+        Value.Ident == FWalkValue->Name) {
+      // The walk read this value with its name a moment ago.
+      Value.Info = FRegistry->AdoptValue(FWalkValue->Type, std::move(FWalkValue->Data));
+      FWalkValue = nullptr;
+      Value.FFound = true;
+      return;
+    }
     Value.Info = FRegistry->ReadValueAt(Path, Value.Ident);
     Value.FFound = Value.Info.DataSize >= 0;
     return;

@@ -274,7 +274,18 @@ class TVellum : public vcl::TComponent {
   // new frame on Stack. False when the walk is to stop.
   bool VisitKey(const std::string& Path, const std::string& ShownName, int32_t Level,
                 int32_t MaxLevel, bool& Continue, std::vector<std::unique_ptr<TWalkFrame>>& Stack);
-  void ReadValueNames(const std::string& Path, vcl::TStrings& List);
+  // A value of the key being reported, as the walk read it: its name and, unless it is large,
+  // its type and bytes from the same enumeration call.
+  struct TWalkValue {
+    std::string Name;
+    uint32_t Type = 0;
+    std::string Data;
+    bool HasData = false;
+  };
+  // Every value of the key Path in one pass over the key (the names alone when the key cannot
+  // be enumerated that way); a key that cannot be opened has none.
+  void ReadValues(const std::string& Path, std::vector<TWalkValue>& Values);
+  class TWalkValueLender;
   void ReadSubKeyNames(const std::string& Path, vcl::TStrings& List);
   // The steps of GetStrings.
   class TRefill;
@@ -293,6 +304,10 @@ class TVellum : public vcl::TComponent {
   // The key path of the value being opened: built here rather than in a new text each call,
   // so that call after call reuses its room. Holds nothing from one call to the next.
   std::string FPath;
+  // While the walk has GetString render a value it has read already: the key's path and the
+  // value, taken by the first read of that same key and name, and then forgotten.
+  const std::string* FWalkPath = nullptr;
+  TWalkValue* FWalkValue = nullptr;
   bool FUseSubKey = true;
   TStringsRevision FStringsRevision = srCurrent;
 };

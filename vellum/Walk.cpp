@@ -21,6 +21,25 @@ class TFlagRestorer {
 };
 }  // namespace
 
+// Offers one value that the walk read to the GetString calls that render it, until the scope
+// ends, however it ends.
+class TVellum::TWalkValueLender {
+ public:
+  TWalkValueLender(TVellum& Owner, const std::string& Path, TWalkValue& Value) : FOwner(Owner) {
+    FOwner.FWalkPath = &Path;
+    FOwner.FWalkValue = &Value;
+  }
+  ~TWalkValueLender() {
+    FOwner.FWalkPath = nullptr;
+    FOwner.FWalkValue = nullptr;
+  }
+  TWalkValueLender(const TWalkValueLender&) = delete;
+  TWalkValueLender& operator=(const TWalkValueLender&) = delete;
+
+ private:
+  TVellum& FOwner;
+};
+
 // While the walk runs, composite names resolve from the root, SubKey left out. Afterwards
 // FUseSubKey is what it was before: on for a walk started normally, also when OnAfterGetAll
 // raises; still off for a walk started from a handler of another walk, which then goes on
@@ -87,26 +106,30 @@ bool TVellum::VisitKey(const std::string& Path, const std::string& ShownName, in
   if (!Continue) return false;
 
   if (FOnGetAll) {
-    vcl::TStringList names;
-    ReadValueNames(Path, names);
-    const int count = names.Count();
+    std::vector<TWalkValue> values;
+    ReadValues(Path, values);
     // The composite names share one text: the key path and a backslash, then each name.
     std::string composite = Path;
     composite += '\\';
     const size_t identAt = composite.size();
-    for (int i = 0; i < count; ++i) {
-      const std::string ident = names.Strings(i);
+    for (TWalkValue& value : values) {
+      const std::string& ident = value.Name;
       // A name with a backslash, or longer than a composite name keeps, would address another
       // value (or none) as a composite name: such a value is read by key and name apart.
       const bool addressable = ident.find('\\') == std::string::npos &&
                                ident.size() <= MaxIdentLength;
       std::string text;
-      if (addressable) {
-        composite.resize(identAt);
-        composite += ident;
-        text = GetString(composite, std::string());
-      } else {
-        text = GetString(Path, ident, std::string());
+      {
+        // GetString stays the one that renders (a descendant's own included); the first read of
+        // this value takes the bytes read with its name instead of asking the registry again.
+        const TWalkValueLender lend(*this, Path, value);
+        if (addressable) {
+          composite.resize(identAt);
+          composite += ident;
+          text = GetString(composite, std::string());
+        } else {
+          text = GetString(Path, ident, std::string());
+        }
       }
       if (TGetAllEvent handler = FOnGetAll) handler(this, Path, Level + 1, ident, text, Continue);
       if (!Continue) return false;
@@ -121,15 +144,44 @@ bool TVellum::VisitKey(const std::string& Path, const std::string& ShownName, in
   return true;
 }
 
-// The key is opened from the root as the path says, without SubKey; a key that cannot be
-// opened (missing, or not writable) leaves the list empty.
-void TVellum::ReadValueNames(const std::string& Path, vcl::TStrings& List) {
-  List.Clear();
+// One enumeration call a value gives its name, type and bytes together. Bytes are kept only for
+// values of a moderate size, and only so many for one key: a large value is read when it is
+// reported, as it would be without this pass, so that a key of many large values never stands
+// in memory whole. Should the enumeration fail part way, the names come from the listing of
+// names alone and every value is read when it is reported. The key is opened from the root as
+// the path says, without SubKey; a key that cannot be opened (missing, or not writable) has no
+// values here.
+void TVellum::ReadValues(const std::string& Path, std::vector<TWalkValue>& Values) {
+  constexpr size_t KeptValueBytes = 64 * 1024;
+  constexpr size_t KeptKeyBytes = 1024 * 1024;
+  Values.clear();
   if (!FRegistry->OpenKey(Path, false)) return;
   TKeyGuard guard(*FRegistry);
-  FRegistry->GetValueNames(List);
+  const vcl::regapi::HKEY key = FRegistry->CurrentKey();
+  std::vector<uint8_t> bytes;
+  size_t kept = 0;
+  for (uint32_t index = 0;; ++index) {
+    TWalkValue value;
+    const vcl::regapi::LONG rc =
+        vcl::regapi::RegEnumValue(key, index, &value.Name, &value.Type, &bytes);
+    if (rc == vcl::regapi::ERROR_NO_MORE_ITEMS) return;
+    if (rc != vcl::regapi::ERROR_SUCCESS) break;
+    if (bytes.size() <= KeptValueBytes && kept + bytes.size() <= KeptKeyBytes) {
+      value.Data.assign(bytes.begin(), bytes.end());
+      value.HasData = true;
+      kept += bytes.size();
+    }
+    Values.push_back(std::move(value));
+  }
+  vcl::TStringList names;
+  FRegistry->GetValueNames(names);
+  Values.clear();
+  const int count = names.Count();
+  Values.resize(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) Values[static_cast<size_t>(i)].Name = names.Strings(i);
 }
 
+// As ReadValues opens the key.
 void TVellum::ReadSubKeyNames(const std::string& Path, vcl::TStrings& List) {
   List.Clear();
   if (!FRegistry->OpenKey(Path, false)) return;

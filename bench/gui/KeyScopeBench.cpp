@@ -175,10 +175,11 @@ void PrintWalks(const std::string& Name, const TWalks& Walks) {
   const double median = n == 0 ? 0
                                : (n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2);
   std::printf(
-      "%s: %d presses, median %.0f ms (min %.0f, max %.0f), handlers %.0f ms a press, %d tree nodes, %s\n",
-      Name.c_str(), static_cast<int>(n), 1000 * median, n ? 1000 * sorted.front() : 0.0,
-      n ? 1000 * sorted.back() : 0.0, Walks.HandlerMs, Walks.TreeNodes,
-      Walks.Complete ? "every value" : "VALUES MISSING");
+      "%s: %d presses, first %.0f ms, median %.0f ms (min %.0f, max %.0f), handlers %.0f ms a press, "
+      "%d tree nodes, %s\n",
+      Name.c_str(), static_cast<int>(n), n ? 1000 * Walks.Seconds.front() : 0.0, 1000 * median,
+      n ? 1000 * sorted.front() : 0.0, n ? 1000 * sorted.back() : 0.0, Walks.HandlerMs,
+      Walks.TreeNodes, Walks.Complete ? "every value" : "VALUES MISSING");
 }
 
 const TMemoRow kMemoRows[4] = {

@@ -45,8 +45,8 @@ struct TWalks {
 TWalks DisplayRegistry(TfrmKeyScopeMain& Form, const std::string& Section, int Presses,
                        const std::function<void()>& BeforeEach = {});
 
-// "NAME: N presses, median M ms (min A, max B), handlers H ms a press, T tree nodes, every
-// value", to standard output.
+// "NAME: N presses, first F ms, median M ms (min A, max B), handlers H ms a press, T tree nodes,
+// every value", to standard output.
 void PrintWalks(const std::string& Name, const TWalks& Walks);
 
 // A very large value for the memo: 4, 16 or 64 MiB of binary data, or a text of 50,000

@@ -387,6 +387,38 @@ TEST_F(RegApiParity, EnumerationGivesNamesTypesAndData) {
   EXPECT_EQ(RegEnumKey(key.get(), 0, &name), ERROR_NO_MORE_ITEMS);
 }
 
+// Enumerated with the data into one vector kept from value to value, as a walk reads a key:
+// sizes around the room a vector starts with and around the room the one before left, strings
+// with and without their terminator, each given back exactly.
+TEST_F(RegApiParity, EnumerationIntoOneVectorGivesEachValueExactly) {
+  UniqueKey key;
+  Create("EnumSizes", key);
+  std::vector<std::vector<uint8_t>> written;
+  const size_t sizes[] = {300, 255, 256, 257, 0, 1, 4096, 4095, 4097, 255};
+  for (size_t i = 0; i < std::size(sizes); ++i) {
+    std::vector<uint8_t> data(sizes[i]);
+    for (size_t b = 0; b < data.size(); ++b) data[b] = static_cast<uint8_t>('a' + (b + i) % 26);
+    const bool text = i % 2 == 0;
+    if (text && !data.empty()) data.back() = 0;  // every other text ends in its terminator
+    // Names in the same order under both implementations' orders.
+    Set(key.get(), "v" + std::to_string(10 + i), text ? REG_SZ : REG_BINARY, data);
+    written.push_back(data);
+  }
+  std::string name;
+  uint32_t type = 0;
+  std::vector<uint8_t> data;
+  for (size_t i = 0; i < written.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(RegEnumValue(key.get(), static_cast<uint32_t>(i), &name, &type, &data),
+              ERROR_SUCCESS);
+    EXPECT_EQ(name, "v" + std::to_string(10 + i));
+    EXPECT_EQ(type, i % 2 == 0 ? REG_SZ : REG_BINARY);
+    EXPECT_EQ(data, written[i]);
+  }
+  EXPECT_EQ(RegEnumValue(key.get(), static_cast<uint32_t>(written.size()), &name, &type, &data),
+            ERROR_NO_MORE_ITEMS);
+}
+
 TEST_F(RegApiParity, StoreOnlyCallsAndLocation) {
   UniqueKey key;
   Create("Ro", key);

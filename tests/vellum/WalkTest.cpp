@@ -167,6 +167,39 @@ TEST_F(Walk, ValueTextsAreGetStringTexts) {
                          "value 1 T [multi]=<unknown>", "value 1 T [neg]=-5", "after"}));
 }
 
+// Values too large to be kept from the key's enumeration, and more bytes in one key than are
+// kept, are read when they are reported and come out as GetString renders them.
+TEST_F(Walk, LargeValuesAndLargeKeysAreRenderedAsGetStringRendersThem) {
+  ASSERT_TRUE(Seed("L", "a_big_binary", REG_BINARY, std::string(100 * 1024, 'b')));
+  ASSERT_TRUE(Seed("L", "b_big_text", REG_SZ, std::string(70 * 1024, 't')));
+  Log expected{"before", "key 0 L", "value 1 L [a_big_binary]=<binary L=102400>",
+               "value 1 L [b_big_text]=" + std::string(252, 't') + "..."};
+  // Twenty texts of 60 KiB: more than a key's worth of kept bytes.
+  for (int i = 0; i < 20; ++i) {
+    const std::string name = "c" + std::to_string(10 + i);
+    const std::string text = std::to_string(i) + std::string(60 * 1024, 'x');
+    ASSERT_TRUE(Seed("L", name, REG_SZ, text));
+    expected.push_back("value 1 L [" + name + "]=" + text.substr(0, 252) + "...");
+  }
+  expected.push_back("after");
+  V.GetAll("L", 0);
+  EXPECT_EQ(Events, expected);
+}
+
+// What the walk read of a value serves only the rendering of that value for its event: a
+// handler that writes the value and reads it back gets what it wrote.
+TEST_F(Walk, AHandlerReadsWhatItWroteToTheValueReported) {
+  std::vector<std::string> readBack;
+  V.SetOnGetAll([&](vcl::TObject*, const std::string& Key, int32_t, const std::string& Ident,
+                    const std::string&, bool&) {
+    if (Key != "W" || Ident.empty()) return;
+    V.SetString(Key + "\\" + Ident, "new " + Ident);
+    readBack.push_back(V.GetString(Key + "\\" + Ident, "missing"));
+  });
+  V.GetAll("W", 0);
+  EXPECT_EQ(readBack, (std::vector<std::string>{"new a", "new b"}));
+}
+
 struct StopRow {
   const char* Title;
   std::string StopAt;

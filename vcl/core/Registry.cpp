@@ -141,6 +141,14 @@ TRegDataInfo TRegistry::ReadValueAt(const std::string& Key, std::string_view Nam
   return {DataTypeOf(FValueType), static_cast<int32_t>(FValueData.size())};
 }
 
+TRegDataInfo TRegistry::AdoptValue(uint32_t Type, std::string Data) {
+  FValueType = Type;
+  FValueData = std::move(Data);
+  const size_t zero = FValueData.find('\0');
+  FValueTextLength = zero == std::string::npos ? FValueData.size() : zero;
+  return {DataTypeOf(FValueType), static_cast<int32_t>(FValueData.size())};
+}
+
 std::string TRegistry::ReadString(std::string_view Name) {
   // One query gives the type and the whole data. A missing or empty value is the empty text
   // whatever its type, exactly as asking for the size first would find.

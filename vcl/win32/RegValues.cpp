@@ -7,6 +7,7 @@
 // or removed here and REG_EXPAND_SZ is never expanded (RegQueryValueExA does not expand).
 #include "Win32.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -117,41 +118,55 @@ LONG RegSetValue(HKEY key, std::string_view name, uint32_t type, const uint8_t* 
   return ::RegSetValueExA(ToWin(key), CString(name).c_str(), 0, type, bytes, size);
 }
 
+namespace {
+
+// Room for any value name: 16383 characters, three bytes for each in UTF-8, the programs' code
+// page. One buffer for each thread, kept from call to call: an enumeration asks for it once
+// per value.
+std::vector<char>& NameBuffer() {
+  thread_local std::vector<char> buffer(3 * MaxValueNameLength + 1);
+  return buffer;
+}
+
+}  // namespace
+
 LONG RegEnumValue(HKEY key, uint32_t index, std::string* name, uint32_t* type,
                   std::vector<uint8_t>* data) {
   if (!name) return ERROR_INVALID_PARAMETER;
-  // 16383 characters; three bytes for each is room for them in UTF-8, the programs' code page.
-  std::vector<char> nameBuffer(3 * MaxValueNameLength + 1);
+  std::vector<char>& nameBuffer = NameBuffer();
   DWORD nameLength = static_cast<DWORD>(nameBuffer.size());
   DWORD valueType = 0;
-  DWORD dataSize = 0;
-  LONG rc = ::RegEnumValueA(ToWin(key), index, nameBuffer.data(), &nameLength, nullptr, &valueType,
-                            nullptr, data ? &dataSize : nullptr);
-  if (rc != ERROR_SUCCESS) return rc;
-  name->assign(nameBuffer.data(), nameLength);
-  if (type) *type = valueType;
-  if (!data) return ERROR_SUCCESS;
+  if (!data) {
+    const LONG rc = ::RegEnumValueA(ToWin(key), index, nameBuffer.data(), &nameLength, nullptr,
+                                    &valueType, nullptr, nullptr);
+    if (rc != ERROR_SUCCESS) return rc;
+    name->assign(nameBuffer.data(), nameLength);
+    if (type) *type = valueType;
+    return ERROR_SUCCESS;
+  }
 
-  // The data of that same index, read again with a buffer of the size reported; grown and read
-  // again should the value change in between.
+  // Name and data in one call, into the room the caller's vector has (at least a small value's
+  // worth); a value that does not fit, with its spare byte as in RegQueryValue, is read again
+  // with the size reported, and again should it grow in between.
+  DWORD room = static_cast<DWORD>(std::max<size_t>(data->capacity(), 256));
   for (;;) {
-    if (dataSize > MaxReadSize) return ERROR_NOT_ENOUGH_MEMORY;
-    data->resize(size_t{dataSize} + 1);  // spare byte, as in RegQueryValue
-    DWORD got = dataSize + 1;
+    if (room > MaxReadSize) return ERROR_NOT_ENOUGH_MEMORY;
+    data->resize(room);
+    DWORD got = room;
     nameLength = static_cast<DWORD>(nameBuffer.size());
-    rc = ::RegEnumValueA(ToWin(key), index, nameBuffer.data(), &nameLength, nullptr, &valueType,
-                         data->data(), &got);
-    if (rc == ERROR_SUCCESS) {
+    const LONG rc = ::RegEnumValueA(ToWin(key), index, nameBuffer.data(), &nameLength, nullptr,
+                                    &valueType, data->data(), &got);
+    if (rc == ERROR_SUCCESS && got < room) {
       name->assign(nameBuffer.data(), nameLength);
       if (type) *type = valueType;
       data->resize(got);
       return ERROR_SUCCESS;
     }
-    if (rc != ERROR_MORE_DATA) {
+    if (rc != ERROR_SUCCESS && rc != ERROR_MORE_DATA) {
       data->clear();
       return rc;
     }
-    dataSize = got > dataSize ? got : dataSize * 2 + 16;
+    room = got >= room ? got + 1 : room * 2 + 16;
   }
 }
 

@@ -7,9 +7,11 @@
 namespace vcl {
 namespace {
 
-// One tooltip window for the hints of every control.
+// One tooltip window for the hints of every control, made with the first hint.
+HWND g_hints = nullptr;
+
 HWND HintWindow() {
-  static HWND hints = nullptr;
+  HWND& hints = g_hints;
   if (!hints || !IsWindow(hints)) {
     hints = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr,
                             WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
@@ -23,13 +25,40 @@ TOOLINFOA ToolFor(HWND Window) {
   TOOLINFOA tool{};
   // The size of the record without the field that newer common controls added.
   tool.cbSize = TTTOOLINFOA_V2_SIZE;
-  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  // The control's windows relay their mouse messages themselves (RelayToHints): a tool that
+  // the tooltip subclasses puts the common controls' subclass lookup in front of every message
+  // the control gets, a window-property read each, which some systems make a round trip to the
+  // window server (every item put into a tree view, every line into a list).
+  tool.uFlags = TTF_IDISHWND;
   tool.hwnd = GetParent(Window);
   tool.uId = reinterpret_cast<UINT_PTR>(Window);
   return tool;
 }
 
 }  // namespace
+
+void RelayToHints(HWND Window, UINT Message, WPARAM W, LPARAM L) {
+  switch (Message) {
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP: break;
+    default: return;
+  }
+  if (!g_hints) return;  // no hint yet
+  MSG message{};
+  message.hwnd = Window;
+  message.message = Message;
+  message.wParam = W;
+  message.lParam = L;
+  message.time = static_cast<DWORD>(GetMessageTime());
+  const DWORD position = GetMessagePos();
+  message.pt = {static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
+  SendMessageA(g_hints, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&message));
+}
 
 TControl::TControl(TComponent* AOwner, std::unique_ptr<TImpl> AImpl)
     : TComponent(AOwner), FImpl(std::move(AImpl)), FFont(std::make_unique<TFont>()) {

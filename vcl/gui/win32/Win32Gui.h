@@ -86,6 +86,9 @@ inline HWND HandleOf(const TControl* Control) {
 inline HWND HandleOf(const TControl& Control) { return HandleOf(&Control); }
 // The control whose window Handle is, null for a window of no control.
 TControl* FindControl(HWND Handle);
+// Hands a mouse message of a control's window to the hint window, which shows the control's
+// hint once the mouse rests on it. Every window of a control passes its mouse messages here.
+void RelayToHints(HWND Window, UINT Message, WPARAM W, LPARAM L);
 
 // How many items a drop-down combo box's open list shows; its window is that much higher.
 constexpr int kComboDropDownItems = 8;

@@ -3,17 +3,46 @@
 #include "Win32Gui.h"
 
 #include <map>
+#include <mutex>
+#include <unordered_map>
 
 namespace vcl {
 namespace {
 
-const char* const kImplProperty = "VclControlImpl";
 const char* const kParkingClass = "VclParking";
 const char* const kMessageClass = "VclMessages";
 constexpr UINT_PTR kFirstLaterTimer = 0x10000;
 
+// Which control each of our windows stands for. Asked on every message a window gets, so kept
+// in the process: a window property is a round trip to the window server on some systems,
+// which made every message to a control (each item put into a tree view) several times dearer.
+// Windows of any thread may ask.
+struct TImplTable {
+  std::mutex Lock;
+  std::unordered_map<HWND, TControl::TImpl*> Impls;
+};
+TImplTable& Impls() {
+  static TImplTable table;
+  return table;
+}
+
 TControl::TImpl* ImplOf(HWND Window) {
-  return static_cast<TControl::TImpl*>(GetPropA(Window, kImplProperty));
+  TImplTable& table = Impls();
+  const std::lock_guard lock(table.Lock);
+  const auto found = table.Impls.find(Window);
+  return found == table.Impls.end() ? nullptr : found->second;
+}
+
+void BindImpl(HWND Window, TControl::TImpl* Impl) {
+  TImplTable& table = Impls();
+  const std::lock_guard lock(table.Lock);
+  table.Impls[Window] = Impl;
+}
+
+void UnbindImpl(HWND Window) {
+  TImplTable& table = Impls();
+  const std::lock_guard lock(table.Lock);
+  table.Impls.erase(Window);
 }
 
 // The answers of a parent window to its children's colour questions.
@@ -51,6 +80,7 @@ bool ChildColors(TControl::TImpl* Owner, UINT Message, WPARAM W, LPARAM L, LRESU
 // notifications of its children, their colours, the screen's cursor.
 bool CommonMessage(HWND Window, TControl::TImpl* Impl, UINT Message, WPARAM W, LPARAM L,
                    LRESULT& Result) {
+  if (Message >= WM_MOUSEFIRST && Message <= WM_MOUSELAST) RelayToHints(Window, Message, W, L);
   if (Impl->OnMessage && Impl->OnMessage(Message, W, L, Result)) return true;
   switch (Message) {
     case WM_COMMAND:
@@ -97,7 +127,7 @@ LRESULT CALLBACK SubclassProc(HWND Window, UINT Message, WPARAM W, LPARAM L) {
   if (Message != WM_NCDESTROY && CommonMessage(Window, impl, Message, W, L, result)) return result;
   result = CallWindowProcA(classProc, Window, Message, W, L);
   if (Message == WM_NCDESTROY) {
-    RemovePropA(Window, kImplProperty);
+    UnbindImpl(Window);
     impl->Handle = nullptr;
   }
   return result;
@@ -154,7 +184,7 @@ TControl::TImpl::~TImpl() {
   if (Handle) {
     HWND window = Handle;
     if (ClassProc) SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ClassProc));
-    RemovePropA(window, kImplProperty);
+    UnbindImpl(window);
     Handle = nullptr;
     DestroyWindow(window);
   }
@@ -167,7 +197,7 @@ LRESULT CALLBACK OwnWindowProc(HWND Window, UINT Message, WPARAM W, LPARAM L) {
   if (!impl) return DefWindowProcA(Window, Message, W, L);
   LRESULT result = 0;
   if (Message == WM_NCDESTROY) {
-    RemovePropA(Window, kImplProperty);
+    UnbindImpl(Window);
     RemovePropA(Window, kLastFocusProperty);
     impl->Handle = nullptr;
     return DefWindowProcA(Window, Message, W, L);
@@ -272,7 +302,7 @@ std::unique_ptr<TControl::TImpl> Make(const char* ClassName, DWORD Style, DWORD 
                       GetModuleHandleA(nullptr), nullptr);
   if (!window) throw EOutOfResources(Format("Error creating window (%s)", ClassName));
   impl->Handle = window;
-  SetPropA(window, kImplProperty, impl.get());
+  BindImpl(window, impl.get());
   if (!Own) {
     impl->ClassProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SubclassProc)));
@@ -295,7 +325,7 @@ void Recreate(TControl::TImpl& Impl, const char* ClassName, DWORD Style, DWORD E
     Style |= static_cast<DWORD>(GetWindowLongPtrA(old, GWL_STYLE) &
                                 (WS_VISIBLE | WS_TABSTOP | WS_DISABLED));
     SetWindowLongPtrA(old, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Impl.ClassProc));
-    RemovePropA(old, kImplProperty);
+    UnbindImpl(old);
     Impl.Handle = nullptr;
   }
   HWND window = CreateWindowExA(ExStyle, ClassName, "", Style | WS_CHILD | WS_CLIPSIBLINGS, r.left,
@@ -307,7 +337,7 @@ void Recreate(TControl::TImpl& Impl, const char* ClassName, DWORD Style, DWORD E
     DestroyWindow(old);
   }
   Impl.Handle = window;
-  SetPropA(window, kImplProperty, &Impl);
+  BindImpl(window, &Impl);
   Impl.ClassProc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SubclassProc)));
   if (Impl.Font) SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(Impl.Font), FALSE);
