@@ -122,12 +122,21 @@ TEST_F(WatchTest, EachChangeIsALineAsItHappensAndAnInterruptEndsTheWatch) {
   EXPECT_TRUE(tree->ReadLine(&line, kLineMs));
   EXPECT_EQ(line, last);
 
+#ifdef _WIN32
+  // Ctrl+Break reaches a console process group; the test programs under Wine have no console,
+  // so the interrupt cannot be sent there.
+  if (vellum_test::RunningOnWine()) {
+    tree->Kill();
+    key->Kill();
+    GTEST_SKIP() << "Wine: no console to send Ctrl+Break to; the lines were checked";
+  }
   tree->Interrupt();
   EXPECT_EQ(tree->Wait(), 0) << "an interrupt ends the watch as a success";
-#ifdef _WIN32
   key->Interrupt();
   EXPECT_EQ(key->Wait(), 0);
 #else
+  tree->Interrupt();
+  EXPECT_EQ(tree->Wait(), 0) << "an interrupt ends the watch as a success";
   ::kill(static_cast<pid_t>(key->Id()), SIGTERM);
   EXPECT_EQ(key->Wait(), 0) << "SIGTERM ends it as a success too";
 #endif
