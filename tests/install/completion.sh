@@ -16,7 +16,7 @@ check() {
   fi
 }
 cd "$(mktemp -d)" && mkdir tmpdir && touch export.reg
-check "query add delete copy compare export import protect unprotect check --store --help --version" vellumreg ''
+check "query add delete copy compare export import protect unprotect check watch --store --help --version" vellumreg ''
 check "copy compare" vellumreg co
 check "HKCR HKCU HKCC" vellumreg query hkc
 check "" vellumreg query 'HKCU\Soft'

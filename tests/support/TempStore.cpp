@@ -156,6 +156,10 @@ TempStore::~TempStore() {
   fs::remove_all(FDir, ec);
 }
 
+std::string TestTreePath() {
+  return Frames().empty() ? std::string() : "Software\\VellumTest\\" + Frames().back().name;
+}
+
 #else
 
 TempStore::TempStore() : FDir(MakeTempDir()), FFile(FDir / "registry.db") {
@@ -176,6 +180,8 @@ TempStore::~TempStore() {
   std::error_code ec;
   fs::remove_all(FDir, ec);
 }
+
+std::string TestTreePath() { return {}; }
 
 #endif
 

@@ -27,6 +27,11 @@ class TempStore {
   bool FHadPrevious = false;
 };
 
+// On the Win32 registry, the path below the real HKEY_CURRENT_USER of the innermost TempStore's
+// tree ("Software\\VellumTest\\123-1"), which a program started without the redirection reaches
+// it by; empty elsewhere and when there is none.
+std::string TestTreePath();
+
 // A fixture whose every test starts on an empty store of its own.
 class StoreTest : public ::testing::Test {
  protected:

@@ -1,6 +1,7 @@
 // TRegistryWatcher: the changes it reports, one by one and under several writing processes, are
 // held against the registry's own state at the end.
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -17,6 +18,10 @@
 #include "differential/RegWriterCommands.h"
 #include "support/Process.h"
 #include "support/TempStore.h"
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 namespace vellum_test {
 namespace {
@@ -215,8 +220,12 @@ TEST_F(RegistryWatcherTest, AThreadOfItsOwnDeliversAndStops) {
 // runs; a writer is killed in the middle of its work. Whatever the batching, the reports chain
 // (each old value is the last one reported) and end where the registry ends.
 TEST_F(RegistryWatcherTest, ManyWritersEndWhereTheRegistryEnds) {
-  // Under Wine the watcher's registrations stop being signalled at some point of this run (the
-  // same run with the writes made by this process passes); not understood yet.
+  // Under Wine the watcher's registrations stop being signalled at some point of this run when
+  // other processes write (the same run with the writes made by this process passes). The
+  // registration on the watched key's parent plays a part: here the parent is a root, which
+  // RegOpenKey(root, "") gives back as the root handle itself, so that it is never closed and
+  // is registered on again every round; without that registration the run passes, while
+  // keeping the key's own handle from round to round changes nothing.
   if (RunningOnWine())
     GTEST_SKIP() << "Wine: registrations go unsignalled while other processes write";
   Write("set\tW\tseed\t0");
@@ -265,6 +274,96 @@ TEST_F(RegistryWatcherTest, ManyWritersEndWhereTheRegistryEnds) {
   EXPECT_EQ(model, StoreModel("W"));
   EXPECT_EQ(watcher.LastError(), ERROR_SUCCESS) << RegErrorText(watcher.LastError());
 }
+
+#ifndef _WIN32
+// Runs a command line of words in the shell, each word quoted; its exit status.
+int RunWords(const std::vector<std::string>& words) {
+  std::string line;
+  for (const std::string& word : words) {
+    line += " '";
+    for (char c : word) line += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    line += "'";
+  }
+  const int raw = std::system((line + " >/dev/null").c_str());
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+// Reads batches into the model until it is the registry's, at most a few rounds.
+void CatchUp(TRegistryWatcher& watcher, Model* model) {
+  for (int round = 0; round < 50; ++round) {
+    const TRegistryChanges batch = watcher.WaitForChanges(round == 0 ? kSignalMs : 300);
+    if (batch.empty() && *model == StoreModel("W")) return;
+    Apply(batch, model);
+  }
+}
+
+// Another program writes the store's tables itself through SQLite: the watcher follows each
+// statement as it follows the registry API's writes, a checkpoint that empties the WAL too.
+TEST_F(RegistryWatcherTest, TheSqliteShellWritesWhileAWatcherRuns) {
+  Write("set\tW\tv\told");
+  Write("set\tW\\Sub\ts\tone");
+  TRegistryWatcher watcher(Root::CurrentUser, "W", true);
+  Model model = StoreModel("W");
+  const std::string w = "(SELECT id FROM keys WHERE parent = 2 AND folded = CAST('W' AS BLOB))";
+  const std::string sub =
+      "(SELECT id FROM keys WHERE parent = " + w + " AND folded = CAST('SUB' AS BLOB))";
+  const std::string statements[] = {
+      "UPDATE vals SET data = CAST('new' AS BLOB) WHERE key = " + w +
+          " AND folded = CAST('V' AS BLOB)",
+      "INSERT INTO vals(key, folded, seq, name, type, data) SELECT id, CAST('X' AS BLOB), 99,"
+      " CAST('x' AS BLOB), 1, CAST('shell' AS BLOB) FROM keys WHERE id = " +
+          w,
+      "INSERT INTO keys(parent, name, folded) SELECT id, CAST('Sub2' AS BLOB),"
+      " CAST('SUB2' AS BLOB) FROM keys WHERE id = " +
+          w,
+      "DELETE FROM vals WHERE key = " + sub,
+      "PRAGMA wal_checkpoint(TRUNCATE); UPDATE vals SET type = 3 WHERE key = " + w +
+          " AND folded = CAST('X' AS BLOB)",
+  };
+  for (const std::string& sql : statements) {
+    SCOPED_TRACE(sql);
+    ASSERT_EQ(RunWords({"sqlite3", "-bail", "-cmd", ".timeout 5000", Store.File().string(), sql}),
+              0)
+        << "the sqlite3 shell failed (is it installed?)";
+    const Model before = model;
+    CatchUp(watcher, &model);
+    EXPECT_NE(model, before) << "the statement was not reported";
+    EXPECT_EQ(model, StoreModel("W"));
+  }
+  EXPECT_EQ(watcher.LastError(), ERROR_SUCCESS) << RegErrorText(watcher.LastError());
+}
+
+#ifdef VELLUMREG_EXE
+// A key exported, deleted and imported again with vellumreg while a watcher runs: each step
+// reported on its own, and both steps in a row, whatever came of them in one batch, end where
+// the store ends.
+TEST_F(RegistryWatcherTest, AKeyDeletedAndImportedAgainWithTheTool) {
+  Write("set\tW\\App\tname\tPelton");
+  Write("setdword\tW\\App\\Window\tLeft\t10");
+  Write("set\tW\\App\\Window\tTitle\tMain");
+  TempDir dir;
+  const std::string file = (dir.Path() / "app.reg").string();
+  ASSERT_EQ(RunWords({VELLUMREG_EXE, "export", "HKCU\\W\\App", file}), 0);
+  TRegistryWatcher watcher(Root::CurrentUser, "W", true);
+  Model model = StoreModel("W");
+  const Model whole = model;
+  for (const bool waitBetween : {true, false}) {
+    SCOPED_TRACE(waitBetween ? "each step seen" : "both steps at once");
+    ASSERT_EQ(RunWords({VELLUMREG_EXE, "delete", "HKCU\\W\\App", "-f"}), 0);
+    if (waitBetween) {
+      CatchUp(watcher, &model);
+      EXPECT_EQ(model.count(FoldedCase("HKEY_CURRENT_USER\\W\\App")), 0u);
+      EXPECT_EQ(model, StoreModel("W"));
+    }
+    ASSERT_EQ(RunWords({VELLUMREG_EXE, "import", file}), 0);
+    CatchUp(watcher, &model);
+    EXPECT_EQ(model, StoreModel("W"));
+    EXPECT_EQ(model, whole) << "the import gave back what the export took";
+  }
+  EXPECT_EQ(watcher.LastError(), ERROR_SUCCESS) << RegErrorText(watcher.LastError());
+}
+#endif  // VELLUMREG_EXE
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace vellum_test

@@ -188,6 +188,23 @@ const std::map<std::string, std::string>& Texts() {
        "\n"
        "Example:\n"
        "  vellumreg check\n"},
+      {"watch",
+       "vellumreg watch KEY [-s]\n"
+       "\n"
+       "Prints each change of KEY's values, by any program, as one line when it happens, until\n"
+       "interrupted (Ctrl+C, SIGINT or SIGTERM: exit status 0). A line is the change, the key,\n"
+       "and for a value its name, type and data in query's columns, 4 spaces apart:\n"
+       "  value added    KEY    NAME    TYPE    DATA\n"
+       "  value changed    KEY    NAME    OLDTYPE    OLDDATA    ->    TYPE    DATA\n"
+       "  value deleted    KEY    NAME    OLDTYPE    OLDDATA\n"
+       "  key added    KEY\n"
+       "  key deleted    KEY\n"
+       "Writes that follow each other fast may come as one change, with the data at the end.\n"
+       "KEY may be missing: its creation is reported, and its deletion; the watch goes on.\n"
+       "  -s  every key below KEY too: keys added and deleted, and their values\n"
+       "\n"
+       "Example:\n"
+       "  vellumreg watch 'HKCU\\Software\\Pelton' -s\n"},
   };
   return texts;
 }
@@ -211,6 +228,7 @@ std::string OverviewHelp() {
           "                                                    compare two keys\n"
           "  protect KEY, unprotect KEY                        set or clear the read-only mark\n"
           "  check                                             check the store file\n"
+          "  watch KEY [-s]                                    print changes as they happen\n"
           "\n"
           "vellumreg --store FILE VERB ...: works on the store in FILE instead of the one named\n"
           "below; a new file and its folders are made as the default store's are (mode 0600,\n"

@@ -73,7 +73,7 @@ int RunVerb(Args args, std::ostream& out, std::ostream& err) {
   // The verbs that only read never make a store (nor its folders, nor a store in an empty
   // file): a missing store answers as one without the key.
   const bool onlyReads = verb == "query" || verb == "export" || verb == "compare" ||
-                         verb == "check";
+                         verb == "check" || verb == "watch";
   struct CreationAllowed {
     explicit CreationAllowed(bool allowed) { vcl::regapi::RegAllowStoreCreation(allowed); }
     ~CreationAllowed() { vcl::regapi::RegAllowStoreCreation(true); }
@@ -88,6 +88,7 @@ int RunVerb(Args args, std::ostream& out, std::ostream& err) {
   if (verb == "copy") return Copy(rest, out, err);
   if (verb == "compare") return Compare(rest, out, err);
   if (verb == "check") return Check(rest, out, err);
+  if (verb == "watch") return Watch(rest, out, err);
   err << "vellumreg: unknown verb \"" << args[0] << "\" (see vellumreg --help)\n";
   return 1;
 }

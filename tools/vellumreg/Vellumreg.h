@@ -26,5 +26,7 @@ int Copy(const Args& args, std::ostream& out, std::ostream& err);
 // Returns 0 when the keys are identical and 2 when they differ.
 int Compare(const Args& args, std::ostream& out, std::ostream& err);
 int Check(const Args& args, std::ostream& out, std::ostream& err);
+// Runs until the program is interrupted (SIGINT, SIGTERM, Ctrl+C), which ends it with 0.
+int Watch(const Args& args, std::ostream& out, std::ostream& err);
 
 }  // namespace vellumreg

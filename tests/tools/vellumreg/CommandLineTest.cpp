@@ -89,6 +89,7 @@ TEST(CommandLineTest, HelpWithAnotherWordFails) {
       {"unprotect", "/?", "HKCU\\Software\\A"},
       {"compare", "/?", "HKCU\\A", "HKCU\\B"},
       {"check", "/?", "/?"},
+      {"watch", "/?", "HKCU\\Software\\A"},
   };
   for (const vellumreg::Args& words : rows) {
     SCOPED_TRACE(testing::PrintToString(words));

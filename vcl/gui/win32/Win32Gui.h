@@ -110,6 +110,10 @@ HWND MessageWindow();
 void RunLater(int DelayMs, std::function<void()> Work);
 // A WM_TIMER of the message window: the tick of the TTimer whose timer has that id.
 void TimerTick(UINT_PTR Id);
+// The message that a TRegistryWatch's wait posts to the message window from a thread of the
+// pool when the watcher's event is set (WPARAM: the watch's id), and its handler.
+constexpr UINT kRegistryWatchMessage = WM_APP + 2;
+void RegistryWatchReady(UINT_PTR Id);
 
 // ---- colours, fonts and pictures in GDI terms ----
 

@@ -170,6 +170,10 @@ LRESULT CALLBACK MessageProc(HWND Window, UINT Message, WPARAM W, LPARAM L) {
     TimerTick(W);
     return 0;
   }
+  if (Message == kRegistryWatchMessage) {
+    RegistryWatchReady(W);
+    return 0;
+  }
   return DefWindowProcA(Window, Message, W, L);
 }
 
