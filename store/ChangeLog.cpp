@@ -549,6 +549,9 @@ LONG RegNotifyChangeKeyValue(HKEY key, bool watchSubtree, uint32_t filter, HEVEN
     code = call.Ready();
     if (code == ERROR_SUCCESS)
       code = call.S().Register(key, call.Id(), watchSubtree, filter, own ? own : event);
+    // A watcher keeps its handle open and then waits, maybe for long: a read span begun by this
+    // call would hold a read transaction all that time and keep every checkpoint from finishing.
+    call.S().EndRead();
   }
   if (own) {
     if (code == ERROR_SUCCESS) RegWaitEvent(own, -1);

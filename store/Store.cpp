@@ -633,7 +633,10 @@ LONG Store::BeginSnapshot() {
 
 LONG Store::EndSnapshot() {
   if (FSnapshots == 0) return Fail(ERROR_INVALID_PARAMETER, "no snapshot is open");
-  if (--FSnapshots == 0 && !HasHandles()) EndRead();  // handles keep an ordinary span
+  // The snapshot's read transaction ends with it, also while handles are open: it is as old as
+  // the snapshot, and a program that waits now (a watcher) would hold it, and keep every
+  // checkpoint from finishing, for as long as it waits.
+  if (--FSnapshots == 0) EndRead();
   return ERROR_SUCCESS;
 }
 

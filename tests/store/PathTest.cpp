@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "RegTestUtil.h"
+#include "support/Platform.h"
 #include "support/TempStore.h"
 
 using namespace store_test;
@@ -190,6 +191,7 @@ TEST_F(PathTest, RefusedCreateLeavesNothingBehind) {
 // The depth limit counts from the root, whether the path starts at the root or at a key below
 // it, whether part of the path exists already, and inside a batch as outside one.
 TEST_F(PathTest, TheDepthLimitHoldsFromEveryStart) {
+  VELLUM_SKIP_ON_WIN32("Wine counts the levels below the handle given, not below the root");
   auto levels = [](int from, int to) {
     std::string path;
     for (int level = from; level <= to; ++level)

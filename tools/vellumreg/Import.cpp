@@ -1,7 +1,8 @@
 // vellumreg import: a .reg file into the registry, whole or not at all. The file is read once,
 // each line written as it is read, all in one transaction that is committed only when the file
 // was read to its end without an error: a bad line anywhere leaves the registry as it was,
-// just as when the file is checked whole before anything is written. Value lines below a
+// just as when the file is checked whole before anything is written (which is what happens on
+// Windows, whose registry has no transaction). Value lines below a
 // [-KEY] line change nothing, as on Windows; each is named on the error stream, and the rest of
 // the file is imported.
 #include <sstream>
@@ -127,6 +128,16 @@ int Import(const Args& args, std::ostream& out, std::ostream& err) {
   if (!ReadFileBytes(line.positional[0], &bytes, &error))
     return Fail(err, path, error + " (nothing imported)");
 
+#ifdef _WIN32
+  // The Windows registry has no transaction to roll back: there the whole file is checked
+  // before anything is written.
+  {
+    std::ostringstream notices;
+    CheckSink check(notices, path);
+    const RegReadResult checked = ReadRegFile(bytes, &check);
+    if (!checked.ok) return Fail(err, path, checked.Message() + " (nothing imported)");
+  }
+#endif
   // What went wrong when no bad line did: the registry's refusal of a line, or of the
   // transaction itself.
   std::string refusal;
