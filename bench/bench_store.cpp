@@ -21,6 +21,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include "Ratios.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -383,29 +385,6 @@ BENCHMARK(BM_ApiOpenClose)->MinTime(0.3);
 BENCHMARK(BM_ApiOpenQueryReadClose)->MinTime(0.3);
 BENCHMARK(BM_ApiReadValue)->MinTime(0.3);
 
-// Remembers each benchmark's median time per call for the ratios printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> Times;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-        Times[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-  }
-};
-
-// target 0: a figure for comparison, without a target.
-void PrintRatio(const RatioReporter& reporter, const char* label, const char* ours,
-                const char* other, double target) {
-  const auto a = reporter.Times.find(ours);
-  const auto b = reporter.Times.find(other);
-  if (a == reporter.Times.end() || b == reporter.Times.end() || b->second <= 0) return;
-  std::printf("%-44s %7.2f", label, a->second / b->second);
-  if (target > 0) std::printf("  (target <= %.2f)", target);
-  std::printf("  medians %.0f ns / %.0f ns\n", a->second, b->second);
-}
 
 }  // namespace
 
@@ -416,22 +395,24 @@ int main(int argc, char** argv) {
   g_dir = pattern;
   BuildStore();
   BuildBare();
-  RatioReporter reporter;
+  bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nTime per call, as ratios:\n");
-  PrintRatio(reporter, "GetString, same value / map", "BM_GetString", "BM_MapRead", 2.0);
-  PrintRatio(reporter, "bare SQLite read, same value / map", "BM_BareRead", "BM_MapRead", 0);
-  PrintRatio(reporter, "GetString / bare SQLite read, same value", "BM_GetString", "BM_BareRead",
-             0);
-  PrintRatio(reporter, "GetString, random keys / map", "BM_GetStringRandom", "BM_MapReadRandom",
-             2.0);
-  PrintRatio(reporter, "bare SQLite read, random keys / map", "BM_BareReadRandom",
-             "BM_MapReadRandom", 0);
-  PrintRatio(reporter, "GetString after another process's write / map",
-             "BM_GetStringAfterAnotherProcesssWrite", "BM_MapReadAfterAnotherProcesssWrite", 2.0);
-  PrintRatio(reporter, "SetString / map", "BM_SetString", "BM_MapWrite", 0);
-  PrintRatio(reporter, "bare SQLite upsert / map", "BM_BareUpsert", "BM_MapWrite", 0);
-  PrintRatio(reporter, "SetString / bare SQLite upsert", "BM_SetString", "BM_BareUpsert", 1.5);
+  bench::PrintRatio(reporter, "GetString, same value / map", "BM_GetString", "BM_MapRead", 2.0);
+  bench::PrintRatio(reporter, "bare SQLite read, same value / map", "BM_BareRead", "BM_MapRead", 0);
+  bench::PrintRatio(reporter, "GetString / bare SQLite read, same value", "BM_GetString",
+                    "BM_BareRead", 0);
+  bench::PrintRatio(reporter, "GetString, random keys / map", "BM_GetStringRandom",
+                    "BM_MapReadRandom", 2.0);
+  bench::PrintRatio(reporter, "bare SQLite read, random keys / map", "BM_BareReadRandom",
+                    "BM_MapReadRandom", 0);
+  bench::PrintRatio(reporter, "GetString after another process's write / map",
+                    "BM_GetStringAfterAnotherProcesssWrite", "BM_MapReadAfterAnotherProcesssWrite",
+                    2.0);
+  bench::PrintRatio(reporter, "SetString / map", "BM_SetString", "BM_MapWrite", 0);
+  bench::PrintRatio(reporter, "bare SQLite upsert / map", "BM_BareUpsert", "BM_MapWrite", 0);
+  bench::PrintRatio(reporter, "SetString / bare SQLite upsert", "BM_SetString", "BM_BareUpsert",
+                    1.5);
   benchmark::Shutdown();
   sqlite3_finalize(g_bareRead);
   sqlite3_finalize(g_bareUpsert);

@@ -13,6 +13,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include "Ratios.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -412,43 +414,20 @@ BENCHMARK(BM_ImportOneTransaction)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-// Remembers each benchmark's median time for the ratio printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> Times;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-        Times[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-  }
-};
-
-// target 0: a figure for comparison, without a target.
-void PrintRatio(const RatioReporter& reporter, const char* label, const char* ours,
-                const char* other, double target) {
-  const auto a = reporter.Times.find(ours);
-  const auto b = reporter.Times.find(other);
-  if (a == reporter.Times.end() || b == reporter.Times.end() || b->second <= 0) return;
-  std::printf("%-56s %7.2f", label, a->second / b->second);
-  if (target > 0) std::printf("  (target <= %.2f)", target);
-  std::printf("  medians %.1f ms / %.1f ms\n", a->second, b->second);
-}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nTime, as ratios:\n");
-  PrintRatio(reporter, "import / bare SQLite inserts, one transaction", "BM_ImportOneTransaction",
-             "BM_ImportBareInserts", 2.5);
-  PrintRatio(reporter, "bare inserts with the store's change log / without",
-             "BM_ImportBareInsertsLogged", "BM_ImportBareInserts", 0);
-  PrintRatio(reporter, "import / bare inserts with the store's change log",
-             "BM_ImportOneTransaction", "BM_ImportBareInsertsLogged", 0);
+  bench::PrintRatio(reporter, "import / bare SQLite inserts, one transaction",
+                    "BM_ImportOneTransaction", "BM_ImportBareInserts", 2.5, "ms", 56);
+  bench::PrintRatio(reporter, "bare inserts with the store's change log / without",
+                    "BM_ImportBareInsertsLogged", "BM_ImportBareInserts", 0, "ms", 56);
+  bench::PrintRatio(reporter, "import / bare inserts with the store's change log",
+                    "BM_ImportOneTransaction", "BM_ImportBareInsertsLogged", 0, "ms", 56);
   benchmark::Shutdown();
   return 0;
 }

@@ -14,40 +14,21 @@
 #include <gtest/gtest.h>
 
 #include "RegTestUtil.h"
+#include "WorkerRun.h"
 #include "StoreSeam.h"
 #include "WalIndex.h"
 #include "support/TempStore.h"
 
-extern char** environ;
 
 using namespace store_test;
 
 namespace {
 
-// Runs a program (looked up in PATH when `searchPath`) and waits for it: when it returns, the
-// change it made is acknowledged.
-int Run(std::vector<std::string> args, bool searchPath) {
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawned = searchPath
-                          ? posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ)
-                          : posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
-  if (spawned != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-int Worker(std::vector<std::string> args) {
-  args.insert(args.begin(), STORE_WORKER);
-  return Run(std::move(args), false);
-}
 
 // The sqlite3 shell on the store file, as any program with SQLite could write to it.
 int Shell(const vellum_test::TempStore& store, const std::string& sql) {
-  return Run({"sqlite3", "-bail", "-cmd", ".timeout 5000", store.File().string(), sql}, true);
+  return RunProgram({"sqlite3", "-bail", "-cmd", ".timeout 5000", store.File().string(), sql},
+                    true);
 }
 
 std::string Read(HKEY key, const std::string& name) {

@@ -12,33 +12,15 @@
 #include <gtest/gtest.h>
 
 #include "RegTestUtil.h"
+#include "WorkerRun.h"
 #include "StoreSeam.h"
 #include "support/TempStore.h"
 
-extern char** environ;
 
 using namespace store_test;
 
 namespace {
 
-int RunProgram(std::vector<std::string> args, bool searchPath) {
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawned = searchPath
-                          ? posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ)
-                          : posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
-  if (spawned != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-int Worker(std::vector<std::string> args) {
-  args.insert(args.begin(), STORE_WORKER);
-  return RunProgram(std::move(args), false);
-}
 
 // SQL on the store file through a connection of its own, as another program writes; with
 // `triggers` false, as a program that turned SQLite's triggers off.

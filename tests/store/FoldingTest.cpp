@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "RegTestUtil.h"
+#include "support/EarlierLayout.h"
 #include "support/TempStore.h"
 
 using namespace store_test;
@@ -52,14 +53,7 @@ int64_t Layout(const vellum_test::TempStore& store) {
 }
 
 // What the earlier layout made of the store's names: only ASCII letters upper-cased.
-constexpr const char* ToEarlierLayout =
-    "DROP TABLE changes; DROP TABLE listeners;"
-    "DROP TRIGGER IF EXISTS log_value_set; DROP TRIGGER IF EXISTS log_value_replaced;"
-    "DROP TRIGGER IF EXISTS log_value_deleted; DROP TRIGGER IF EXISTS log_key_added;"
-    "DROP TRIGGER IF EXISTS log_key_deleted; DROP TRIGGER IF EXISTS log_key_marked;"
-    "UPDATE keys SET folded = CAST(upper(name) AS BLOB);"
-    "UPDATE vals SET folded = CAST(upper(name) AS BLOB);"
-    "PRAGMA user_version = 2;";
+constexpr const char* ToEarlierLayout = vellum_test::ToEarlierLayoutSql;
 
 // Every key path and value of the store with its data, as this process reads it.
 std::string Everything(HKEY key, const std::string& path) {

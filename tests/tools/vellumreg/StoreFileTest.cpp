@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "ProgramRun.h"
+#include "support/EarlierLayout.h"
 
 #include <csignal>
 #include <sys/wait.h>
@@ -235,17 +236,10 @@ TEST_F(StoreFileTest, CheckNamesNamesThatKeepAStoreOnTheEarlierRule) {
   {
     Sql db(Store.File().string());
     // What the earlier layout had: no change log, only ASCII letters folded.
-    db.Exec(
-        "DROP TABLE changes; DROP TABLE listeners;"
-        "DROP TRIGGER IF EXISTS log_value_set; DROP TRIGGER IF EXISTS log_value_replaced;"
-        "DROP TRIGGER IF EXISTS log_value_deleted; DROP TRIGGER IF EXISTS log_key_added;"
-        "DROP TRIGGER IF EXISTS log_key_deleted; DROP TRIGGER IF EXISTS log_key_marked;"
-        "UPDATE keys SET folded = CAST(upper(name) AS BLOB);"
-        "UPDATE vals SET folded = CAST(upper(name) AS BLOB);"
-        "PRAGMA user_version = 2;"
-        "INSERT INTO keys(parent, name, folded) SELECT parent, CAST('" +
-        lower + "' AS BLOB), CAST('" + lower + "' AS BLOB) FROM keys WHERE name = CAST('" + upper +
-        "' AS BLOB);");
+    db.Exec(std::string(vellum_test::ToEarlierLayoutSql) +
+            "INSERT INTO keys(parent, name, folded) SELECT parent, CAST('" + lower +
+            "' AS BLOB), CAST('" + lower + "' AS BLOB) FROM keys WHERE name = CAST('" + upper +
+            "' AS BLOB);");
   }
   ToolRun run = Tool({"check"});
   EXPECT_EQ(run.status, 1);
