@@ -47,6 +47,14 @@ class CheckingSink : public vellumreg::RegFileSink {
       vellum_fuzz::Unexpected("ReadRegFile", "a removal with data");
     return true;
   }
+  // A value line below a [-KEY] line changes nothing and is handed on as such; it is a value
+  // line read all the same.
+  void OnIneffective(const vellumreg::RegValueLine& value, const std::string&) override {
+    ++Values;
+    if (value.line == 0 || value.line < LastLine)
+      vellum_fuzz::Unexpected("ReadRegFile", "value line number out of order");
+    LastLine = value.line;
+  }
   size_t Keys = 0;
   size_t Values = 0;
   size_t LastLine = 0;
