@@ -220,14 +220,6 @@ TEST_F(RegistryWatcherTest, AThreadOfItsOwnDeliversAndStops) {
 // runs; a writer is killed in the middle of its work. Whatever the batching, the reports chain
 // (each old value is the last one reported) and end where the registry ends.
 TEST_F(RegistryWatcherTest, ManyWritersEndWhereTheRegistryEnds) {
-  // Under Wine the watcher's registrations stop being signalled at some point of this run when
-  // other processes write (the same run with the writes made by this process passes). The
-  // registration on the watched key's parent plays a part: here the parent is a root, which
-  // RegOpenKey(root, "") gives back as the root handle itself, so that it is never closed and
-  // is registered on again every round; without that registration the run passes, while
-  // keeping the key's own handle from round to round changes nothing.
-  if (RunningOnWine())
-    GTEST_SKIP() << "Wine: registrations go unsignalled while other processes write";
   Write("set\tW\tseed\t0");
   TRegistryWatcher watcher(Root::CurrentUser, "W", true);
   Model model = StoreModel("W");

@@ -107,7 +107,10 @@ LONG TRegistryWatcher::Arm(TState* State) {
   for (;;) {
     LONG rc = registerOn(FPath, FWatchSubtree, kWatchedChanges);
     if (rc == ERROR_SUCCESS) {
-      if (!FPath.empty()) {
+      // Not on a root: a root's handle is the same predefined handle every round and is never
+      // closed, and under Wine registrations made on it again and again stop being signalled;
+      // the key's own registration sees its deletion everywhere but under Wine.
+      if (!FPath.empty() && !ParentOf(FPath).empty()) {
         rc = registerOn(ParentOf(FPath), false, REG_NOTIFY_CHANGE_NAME);
         // The parent gone already: so is the key, and its own registration has been signalled.
         if (IsMissing(rc)) rc = ERROR_SUCCESS;

@@ -99,10 +99,6 @@ TEST_F(WatchTest, EachChangeIsALineAsItHappensAndAnInterruptEndsTheWatch) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.write);
-    // Under Wine a tree deleted by another process than the watcher's may go unreported, as in
-    // vcl_watcher_test's ManyWritersEndWhereTheRegistryEnds.
-    if (vellum_test::RunningOnWine() && std::string(row.write).rfind("deletetree", 0) == 0)
-      continue;
     Write(row.write);
     for (const std::string& expected : row.lines) {
       std::string line;
