@@ -87,6 +87,7 @@
 #include "Cache.h"
 #include "Names.h"
 #include "StoreSeam.h"
+#include "ThreadCache.h"
 
 namespace vcl::regapi {
 
@@ -530,12 +531,32 @@ class Store {
   }
   void EndCall() {
     FCache.Settle(FCallLocks);
+    PublishView();
     // This call's own writes signal the registrations at once (the watcher would, a moment
     // later).
     if (!FRegistrations.empty() && FCache.Watch() && FCache.Watch()->writeLocks != FCallLocks)
       ReadLog();
   }
   void SetWriting(bool on) { FWriting = on; }
+  // What a read without the call lock goes by (ThreadCache.h): published at the end of every
+  // call, off whenever the cache could not answer either.
+  ReadersView& View() { return FView; }
+  void PublishView() {
+    const WalWatch* watch = FCache.Watch();
+    const bool on = FDb && watch && watch->shm && !watch->writeLocked && !FStandIn && !FReadOnly &&
+                    !FBatch && !FWriting && FSnapshots == 0 && FCache.HasStamp() &&
+                    seam::CurrentFault() == seam::Fault::None &&
+                    (FFolding == FoldRule::Letters ||
+                     (FFoldingLookedValid && FFoldingLooked == FCache.Stamp()));
+    ReadersView::Seen now;
+    if (on) {
+      now.shm = watch->shm;
+      now.generation = FCache.Generation();
+      now.stamp = FCache.Stamp();
+      now.lookedNs = FFileLooked.time_since_epoch().count();
+    }
+    FView.Publish(now);
+  }
 
   // The change log (ChangeLog.cpp). ReadLog() reads what was committed since its last look,
   // by this process or any other, drops from the cache what that changed (or everything, when
@@ -810,6 +831,7 @@ class Store {
 
   // The cache (above).
   Cache FCache;
+  ReadersView FView;
   bool FReadPending = false;  // a read call's span begins at its first statement
   bool FPendEvenWithoutHandles = false;
   bool FWriting = false;  // inside a write transaction: the cache neither answers nor keeps
