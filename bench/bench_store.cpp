@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <map>
 #include <shared_mutex>
 #include <string>
@@ -433,6 +434,8 @@ void PrintThreadRows() {
   };
   std::printf("\nRandom GetString reads on several threads, million reads/s of all threads:\n");
   double storeOne = 0, mapOne = 0;
+  // Each count in words, so that scripts/bench-compare keeps the rows apart.
+  const char* const counts[] = {"one thread", "two threads", "four threads", "eight threads"};
   for (int threads : {1, 2, 4, 8}) {
     const double ours = ReadsPerSecond(threads, store) / 1e6;
     const double theirs = ReadsPerSecond(threads, map) / 1e6;
@@ -441,9 +444,10 @@ void PrintThreadRows() {
       mapOne = theirs;
     }
     std::printf(
-        "threads %d: store %6.2f, map behind a shared mutex %6.2f;  x one thread: store "
+        "%-14s store %6.2f, map behind a shared mutex %6.2f;  x one thread: store "
         "%5.2f, map %5.2f\n",
-        threads, ours, theirs, ours / storeOne, theirs / mapOne);
+        counts[std::countr_zero(static_cast<unsigned>(threads))], ours, theirs, ours / storeOne,
+        theirs / mapOne);
   }
   std::printf(
       "(targets: the store's figure for eight threads at least four times one thread's, "

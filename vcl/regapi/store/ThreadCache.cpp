@@ -1,8 +1,12 @@
 // Reads answered without the call lock: the published view and each thread's copies.
 #include "ThreadCache.h"
 
+#include <linux/membarrier.h>
 #include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -16,6 +20,10 @@ namespace {
 std::mutex SlotsMutex;
 ReadersView::Slot* FirstSlot = nullptr;
 
+bool RegisterMembarrier() {
+  return syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
+}
+
 void HoldSlots() { SlotsMutex.lock(); }
 void ReleaseSlots() { SlotsMutex.unlock(); }
 // In the child of a fork only the thread that forked runs, and it is inside no read: a mark
@@ -24,6 +32,10 @@ void ResetSlotsInChild() {
   for (ReadersView::Slot* slot = FirstSlot; slot; slot = slot->next)
     slot->inside.store(slot->inside.load(std::memory_order_relaxed) & ~uint64_t{1},
                        std::memory_order_relaxed);
+  // The child's own registration for the fences, which a new process may lack; without it its
+  // readers fence themselves.
+  if (ReadersView::AsymmetricFences.load(std::memory_order_relaxed) && !RegisterMembarrier())
+    ReadersView::AsymmetricFences.store(false, std::memory_order_relaxed);
   SlotsMutex.unlock();
 }
 
@@ -37,15 +49,18 @@ thread_local Owner TheOwner;
 }  // namespace
 
 thread_local ThreadCache* ThreadCache::TheMine = nullptr;
+std::atomic<bool> ReadersView::AsymmetricFences{false};
 
 Owner::~Owner() { cache.reset(); }
 
 ReadersView::Slot& ReadersView::MySlot() {
-  static const bool forkHandled = [] {
+  // Once, before any thread reads without the lock: no reader runs with the other fencing yet.
+  static const bool setUp = [] {
     pthread_atfork(HoldSlots, ReleaseSlots, ResetSlotsInChild);
+    AsymmetricFences.store(RegisterMembarrier(), std::memory_order_relaxed);
     return true;
   }();
-  (void)forkHandled;
+  (void)setUp;
   std::lock_guard lock(SlotsMutex);
   for (Slot* slot = FirstSlot; slot; slot = slot->next) {
     if (!slot->taken) {
@@ -83,6 +98,12 @@ void ReadersView::Publish(const Seen& now) {
 void ReadersView::Withdraw() {
   if (!On()) return;
   Write(Seen{});
+  // A reader's mark, stored without a fence of its own, is seen from here on, or the reader sees
+  // the view off: the fence that membarrier runs on every thread of the process orders the two.
+  if (AsymmetricFences.load(std::memory_order_relaxed) &&
+      syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) != 0 &&
+      syscall(SYS_membarrier, MEMBARRIER_CMD_GLOBAL, 0, 0) != 0)
+    std::abort();  // registered at the first slot: without a fence no reader can be waited for
   // Every reader that may have seen the view on is inside a read now, its mark odd: waited for
   // until the mark moves on. A reader that enters from here on finds the view off.
   std::lock_guard lock(SlotsMutex);
@@ -110,6 +131,7 @@ ThreadCache::~ThreadCache() {
 }
 
 void ThreadCache::Clear() {
+  FLast = nullptr;
   FAnswers.Clear();
   FBytes = 0;
 }
@@ -142,6 +164,7 @@ void ThreadCache::Keep(uint64_t generation, int64_t start, std::string_view subK
   if (!name.empty()) std::memcpy(at + subKey.size(), name.data(), name.size());
   if (!data.empty()) std::memcpy(at + keyLength, data.data(), data.size());
   if (slot) {
+    if (FLast == slot) FLast = nullptr;
     ::operator delete(slot);
   } else {
     FAnswers.Added();

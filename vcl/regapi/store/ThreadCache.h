@@ -50,11 +50,23 @@ class ReadersView {
   // The calling thread's slot, taken on its first read.
   static Slot& MySlot();
   static void Enter(Slot& slot) {
-    slot.inside.store(slot.inside.load(std::memory_order_relaxed) + 1, std::memory_order_seq_cst);
+    const uint64_t inside = slot.inside.load(std::memory_order_relaxed) + 1;
+    if (AsymmetricFences.load(std::memory_order_relaxed)) {
+      // Withdraw() makes every running thread of the process pass a full fence (membarrier),
+      // so the reader's side needs only to keep the compiler from moving its loads up.
+      slot.inside.store(inside, std::memory_order_relaxed);
+      std::atomic_signal_fence(std::memory_order_seq_cst);
+    } else {
+      slot.inside.store(inside, std::memory_order_seq_cst);
+    }
   }
   static void Leave(Slot& slot) {
     slot.inside.store(slot.inside.load(std::memory_order_relaxed) + 1, std::memory_order_release);
   }
+
+  // Whether Withdraw() fences every thread of the process (the kernel's membarrier, registered
+  // at the first slot), so that Enter() needs no fence of its own.
+  static std::atomic<bool> AsymmetricFences;
 
   // Between Enter and Leave: the view as published, or false when it is off or being written.
   bool Read(Seen* seen) const {
@@ -124,11 +136,14 @@ class ThreadCache {
   uint64_t Generation() const { return FGeneration; }
   ReadersView::Slot& Slot() { return *FSlot; }
 
-  const Answer* Find(int64_t start, std::string_view subKey, std::string_view name,
-                     Access access) const {
-    return FAnswers.Find(HashOf(start, subKey, name, access), [&](const Answer& answer) {
-      return answer.Is(start, subKey, name, access);
-    });
+  // The answer found last is compared first: a program reads the same setting over and over.
+  const Answer* Find(int64_t start, std::string_view subKey, std::string_view name, Access access) {
+    if (FLast && FLast->Is(start, subKey, name, access)) return FLast;
+    const Answer* found =
+        FAnswers.Find(HashOf(start, subKey, name, access),
+                      [&](const Answer& answer) { return answer.Is(start, subKey, name, access); });
+    if (found) FLast = found;
+    return found;
   }
   // A copy of an answer of the cache at `generation`; whatever the thread held of an earlier
   // generation goes first.
@@ -152,6 +167,7 @@ class ThreadCache {
   }
   static thread_local ThreadCache* TheMine;
   BlockTable<Answer> FAnswers;
+  const Answer* FLast = nullptr;
   uint64_t FGeneration = 0;
   size_t FBytes = 0;
   ReadersView::Slot* FSlot = nullptr;
