@@ -84,15 +84,7 @@ void ReadersView::Write(const Seen& now) {
   FLookedNs.store(now.lookedNs, std::memory_order_relaxed);
   for (int i = 0; i < 6; ++i) FStamp[i].store(now.stamp.words[i], std::memory_order_relaxed);
   FSequence.store(sequence + 2, std::memory_order_seq_cst);
-}
-
-void ReadersView::Publish(const Seen& now) {
-  bool same = FShm.load(std::memory_order_relaxed) == now.shm &&
-              FGeneration.load(std::memory_order_relaxed) == now.generation &&
-              FLookedNs.load(std::memory_order_relaxed) == now.lookedNs;
-  for (int i = 0; i < 6 && same; ++i)
-    same = FStamp[i].load(std::memory_order_relaxed) == now.stamp.words[i];
-  if (!same) Write(now);
+  FWritten = now;
 }
 
 void ReadersView::Withdraw() {

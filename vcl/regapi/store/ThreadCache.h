@@ -81,14 +81,20 @@ class ReadersView {
   }
 
   // Under the call lock. Writes only what changed: a reader's cache lines stay its own while
-  // the state stays as it is.
-  void Publish(const Seen& now);
+  // the state stays as it is, and a call that changed nothing compares with a copy of its own.
+  void Publish(const Seen& now) {
+    if (now.shm == FWritten.shm && now.generation == FWritten.generation &&
+        now.lookedNs == FWritten.lookedNs && now.stamp == FWritten.stamp)
+      return;
+    Write(now);
+  }
   // Under the call lock: off, and back only once every reader inside has left.
   void Withdraw();
-  bool On() const { return FShm.load(std::memory_order_relaxed) != nullptr; }
+  bool On() const { return FWritten.shm != nullptr; }
 
  private:
   void Write(const Seen& now);
+  Seen FWritten;  // what was published last; only under the call lock
   alignas(64) std::atomic<uint64_t> FSequence{0};
   std::atomic<const volatile uint32_t*> FShm{nullptr};
   std::atomic<uint64_t> FGeneration{0};
