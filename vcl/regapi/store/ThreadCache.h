@@ -28,9 +28,11 @@ namespace vcl::regapi::store {
 // closes and SQLite unmaps the WAL index). So every reader marks itself inside a read on a
 // counter of its own thread, in a cache line of its own, before it reads the view, and
 // Withdraw(), which turns the view off, waits until every reader that was inside has left: after
-// it returns nobody holds the old mapping. Both sides use sequentially consistent operations
-// for the mark and the view, so that either the reader sees the view off or Withdraw sees the
-// reader inside.
+// it returns nobody holds the old mapping. Between the mark and the view there is a full fence
+// on both sides, so that either the reader sees the view off or Withdraw sees the reader inside:
+// the reader's own (a sequentially consistent store) where the kernel cannot help, else one that
+// Withdraw runs on every thread of the process (membarrier), which leaves the reader only a
+// plain store, as read-copy-update does.
 class ReadersView {
  public:
   struct Seen {
