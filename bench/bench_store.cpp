@@ -27,7 +27,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
+#include <atomic>
+#include <bit>
 #include <map>
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 #include <thread>
@@ -361,6 +365,95 @@ void BM_ApiReadValue(benchmark::State& state) {
   }
 }
 
+// Reads on several threads of this process at once: each thread reads the random names with a
+// TVellum of its own, starting at its own place in the order, after one untimed round over all of
+// them; beside it the same reads of the map behind a std::shared_mutex, each taken in shared
+// mode. The figure is the reads of all threads together per second, the best of three runs
+// (a run that another program's load hit says nothing about the code).
+constexpr double ThreadRunSeconds = 0.25;
+
+template <class MakeReader>
+double ReadsPerSecond(int threads, MakeReader makeReader) {
+  double best = 0;
+  for (int run = 0; run < 3; ++run) {
+    std::atomic<int> ready{0};
+    std::atomic<bool> go{false}, stop{false};
+    std::vector<uint64_t> counts(static_cast<size_t>(threads));
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+      workers.emplace_back([&, t] {
+        auto read = makeReader();
+        const size_t n = g_randomNames.size();
+        size_t i = static_cast<size_t>(t) * n / static_cast<size_t>(threads);
+        for (size_t k = 0; k < n; ++k) Check(read((i + k) % n), "a threaded read");
+        ready.fetch_add(1);
+        while (!go.load()) std::this_thread::yield();
+        uint64_t count = 0;
+        while (!stop.load(std::memory_order_relaxed)) {
+          for (int k = 0; k < 64; ++k) {
+            Check(read(i), "a threaded read");
+            if (++i == n) i = 0;
+          }
+          count += 64;
+        }
+        counts[static_cast<size_t>(t)] = count;
+      });
+    }
+    while (ready.load() < threads) std::this_thread::yield();
+    const auto start = std::chrono::steady_clock::now();
+    go.store(true);
+    std::this_thread::sleep_for(std::chrono::duration<double>(ThreadRunSeconds));
+    stop.store(true);
+    const auto end = std::chrono::steady_clock::now();
+    for (std::thread& worker : workers) worker.join();
+    uint64_t total = 0;
+    for (uint64_t count : counts) total += count;
+    best = std::max(best, static_cast<double>(total) /
+                              std::chrono::duration<double>(end - start).count());
+  }
+  return best;
+}
+
+void PrintThreadRows() {
+  std::shared_mutex mapMutex;
+  std::vector<std::string> mapNames;
+  for (const std::string& name : g_randomNames) mapNames.push_back("Software\\" + name);
+  const auto store = [] {
+    auto v = std::make_shared<vellum::TVellum>(nullptr);
+    v->SetSubKey("Software");
+    return [v](size_t i) { return !v->GetString(g_randomNames[i], "").empty(); };
+  };
+  const auto map = [&] {
+    return [&](size_t i) {
+      std::shared_lock lock(mapMutex);
+      const auto it = g_map.find(mapNames[i]);
+      std::string value = it == g_map.end() ? std::string() : it->second;
+      benchmark::DoNotOptimize(value.data());
+      return !value.empty();
+    };
+  };
+  std::printf("\nRandom GetString reads on several threads, million reads/s of all threads:\n");
+  double storeOne = 0, mapOne = 0;
+  // Each count in words, so that scripts/bench-compare keeps the rows apart.
+  const char* const counts[] = {"one thread", "two threads", "four threads", "eight threads"};
+  for (int threads : {1, 2, 4, 8}) {
+    const double ours = ReadsPerSecond(threads, store) / 1e6;
+    const double theirs = ReadsPerSecond(threads, map) / 1e6;
+    if (threads == 1) {
+      storeOne = ours;
+      mapOne = theirs;
+    }
+    std::printf(
+        "%-14s store %6.2f, map behind a shared mutex %6.2f;  x one thread: store "
+        "%5.2f, map %5.2f\n",
+        counts[std::countr_zero(static_cast<unsigned>(threads))], ours, theirs, ours / storeOne,
+        theirs / mapOne);
+  }
+  std::printf(
+      "(targets: the store's figure for eight threads at least four times one thread's, "
+      "and none below one thread's)\n");
+}
+
 // Five runs of each, the median counts: the machine is shared and noisy.
 BENCHMARK(BM_MapRead)->MinTime(0.3)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BareRead)->MinTime(0.3)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -413,6 +506,7 @@ int main(int argc, char** argv) {
   bench::PrintRatio(reporter, "bare SQLite upsert / map", "BM_BareUpsert", "BM_MapWrite", 0);
   bench::PrintRatio(reporter, "SetString / bare SQLite upsert", "BM_SetString", "BM_BareUpsert",
                     1.5);
+  PrintThreadRows();
   benchmark::Shutdown();
   sqlite3_finalize(g_bareRead);
   sqlite3_finalize(g_bareUpsert);

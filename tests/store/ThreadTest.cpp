@@ -1,9 +1,14 @@
-// Several threads of one process on the store at once: every call is serialised by the store's
-// lock, so each thread sees its own writes, a value read while another thread rewrites it is one
-// whole version, and nothing written is lost. Built with the thread sanitizer (the tsan preset),
-// the same run shows that no state of the store is touched outside the lock.
+// Several threads of one process on the store at once: each thread sees its own writes, a value
+// read while another thread rewrites it is one whole version, and nothing written is lost. Reads
+// that a thread's own copies answer (RegReadValue, without the store's lock) see every write
+// acknowledged before they began, by this process or another, and nothing that was never
+// written. Built with the thread sanitizer (the tsan preset), the same runs show that nothing of
+// the store is touched by two threads without the lock or the copies' own synchronisation.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "RegTestUtil.h"
+#include "WorkerRun.h"
 #include "support/TempStore.h"
 
 using namespace store_test;
@@ -131,6 +137,238 @@ TEST_F(ThreadTest, ThreadsWritingReadingAndDeletingAtOnceLoseNothing) {
   std::vector<std::string> names = SubKeyNames(shared.get());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, expected);
+}
+
+// The values of the reader-heavy runs: value "v" of key Read\\W<writer>\\K<k>, whose data
+// names its place and its version, "W<writer>K<k>:<version>", so that a value read in the wrong
+// place or made up shows as well as an old one.
+std::string ReadPath(int writer, int k) {
+  return "Read\\W" + std::to_string(writer) + "\\K" + std::to_string(k);
+}
+std::string ReadData(int writer, int k, int version) {
+  return "W" + std::to_string(writer) + "K" + std::to_string(k) + ":" + std::to_string(version);
+}
+
+// Version of `data` when it is one of (writer, k)'s; -1 otherwise.
+int VersionIn(const std::string& data, int writer, int k) {
+  const std::string place = "W" + std::to_string(writer) + "K" + std::to_string(k) + ":";
+  if (data.compare(0, place.size(), place) != 0 || data.size() == place.size()) return -1;
+  const std::string digits = data.substr(place.size());
+  if (digits.find_first_not_of("0123456789") != std::string::npos) return -1;
+  return std::stoi(digits);
+}
+
+// What the reader threads check every read against: per value, the version whose write was
+// acknowledged last (read before the read began, it must be seen) and the highest one begun
+// (read after the read ended, nothing above it can have been written).
+struct Versions {
+  static constexpr int Writers = 3;  // two other processes, and a thread of this one
+  static constexpr int Keys = 12;
+  std::atomic<int> acknowledged[Writers][Keys] = {};
+  std::atomic<int> begun[Writers][Keys] = {};
+};
+
+// Reader threads hop over every value with RegReadValue while writers rewrite them, until
+// `stop`. Returns the first problem each reader found.
+std::vector<std::string> ReadWhileWritten(Versions& versions, int readers,
+                                          const std::atomic<bool>& stop) {
+  std::vector<std::string> problems(static_cast<size_t>(readers));
+  std::vector<std::thread> threads;
+  for (int t = 0; t < readers; ++t) {
+    threads.emplace_back([&, t] {
+      std::string& problem = problems[static_cast<size_t>(t)];
+      int seen[Versions::Writers][Versions::Keys] = {};
+      std::string data;
+      uint64_t step = static_cast<uint64_t>(t) * 7919;
+      while (!stop.load() && problem.empty()) {
+        step = step * 6364136223846793005u + 1442695040888963407u;
+        const int w = static_cast<int>((step >> 33) % Versions::Writers);
+        const int k = static_cast<int>((step >> 40) % Versions::Keys);
+        const int floor = versions.acknowledged[w][k].load();
+        uint32_t type = 0;
+        const LONG code =
+            RegReadValue(CurrentUser(), ReadPath(w, k), Access::Read, "v", &type, &data);
+        const int ceiling = versions.begun[w][k].load();
+        const int version = code == ERROR_SUCCESS ? VersionIn(data, w, k) : -1;
+        if (code != ERROR_SUCCESS || type != REG_SZ || version < 0)
+          problem = ReadPath(w, k) + ": error " + std::to_string(code) + ", data " + data;
+        else if (version < floor || version < seen[w][k])
+          problem = ReadPath(w, k) + ": read version " + std::to_string(version) +
+                    " after version " + std::to_string(std::max(floor, seen[w][k]));
+        else if (version > ceiling)
+          problem =
+              ReadPath(w, k) + ": read version " + std::to_string(version) + ", never written";
+        seen[w][k] = version;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  return problems;
+}
+
+// Writes versions 1, 2, ... of writer `w`'s values in turn until `stop`, each acknowledged when
+// `write` returns true.
+void WriteVersions(Versions& versions, int w, const std::atomic<bool>& stop,
+                   const std::function<bool(int k, const std::string& data)>& write,
+                   std::string* problem) {
+  for (int version = 1; !stop.load(); ++version) {
+    for (int k = 0; k < Versions::Keys && !stop.load(); ++k) {
+      versions.begun[w][k].store(version);
+      if (!write(k, ReadData(w, k, version))) {
+        *problem = "writing " + ReadData(w, k, version);
+        return;
+      }
+      versions.acknowledged[w][k].store(version);
+    }
+  }
+}
+
+void WriteFirstVersions() {
+  for (int w = 0; w < Versions::Writers; ++w) {
+    for (int k = 0; k < Versions::Keys; ++k) {
+      Key key = MustCreate(CurrentUser(), ReadPath(w, k));
+      ASSERT_EQ(SetBytes(key.get(), "v", REG_SZ, ReadData(w, k, 0)), ERROR_SUCCESS);
+    }
+  }
+}
+
+TEST_F(ThreadTest, ReadersSeeEveryWriteAcknowledgedBeforeTheyReadAndNothingElse) {
+  Versions versions;
+  WriteFirstVersions();
+  std::atomic<bool> stop{false};
+  std::string writerProblems[Versions::Writers];
+  std::vector<std::thread> writers;
+  // Writers 0 and 1 are other processes, one per write, the write acknowledged when it exits.
+  for (int w = 0; w < 2; ++w) {
+    writers.emplace_back([&, w] {
+      WriteVersions(
+          versions, w, stop,
+          [&](int k, const std::string& data) {
+            return Worker({"setdata", ReadPath(w, k), "v", data}) == 0;
+          },
+          &writerProblems[w]);
+    });
+  }
+  // Writer 2 is a thread of this process: its writes are followed by the cache, not dropped.
+  writers.emplace_back([&] {
+    WriteVersions(
+        versions, 2, stop,
+        [&](int k, const std::string& data) {
+          Key key;
+          return Open(CurrentUser(), ReadPath(2, k), &key) == ERROR_SUCCESS &&
+                 SetBytes(key.get(), "v", REG_SZ, data) == ERROR_SUCCESS;
+        },
+        &writerProblems[2]);
+  });
+  std::thread timer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    stop = true;
+  });
+  const std::vector<std::string> problems = ReadWhileWritten(versions, 6, stop);
+  timer.join();
+  for (std::thread& writer : writers) writer.join();
+  for (size_t t = 0; t < problems.size(); ++t) EXPECT_EQ(problems[t], "") << "reader " << t;
+  for (int w = 0; w < Versions::Writers; ++w) EXPECT_EQ(writerProblems[w], "") << "writer " << w;
+  // Each writer got past a few rounds, or the run checked little.
+  for (int w = 0; w < Versions::Writers; ++w) EXPECT_GE(versions.acknowledged[w][0].load(), 2);
+
+  // After everything, every thread reads the last version of every value.
+  std::vector<std::thread> last;
+  std::vector<std::string> wrong(4);
+  for (int t = 0; t < 4; ++t) {
+    last.emplace_back([&, t] {
+      for (int w = 0; w < Versions::Writers; ++w) {
+        for (int k = 0; k < Versions::Keys; ++k) {
+          std::string data;
+          RegReadValue(CurrentUser(), ReadPath(w, k), Access::Read, "v", nullptr, &data);
+          if (VersionIn(data, w, k) != versions.acknowledged[w][k].load() &&
+              wrong[static_cast<size_t>(t)].empty())
+            wrong[static_cast<size_t>(t)] = ReadPath(w, k) + ": " + data;
+        }
+      }
+    });
+  }
+  for (std::thread& thread : last) thread.join();
+  for (size_t t = 0; t < wrong.size(); ++t) EXPECT_EQ(wrong[t], "") << "thread " << t;
+}
+
+// The connection closed and opened again and again (as RegReconnect does) while readers answer
+// from their own copies: SQLite unmaps the WAL index that those read, so the close waits until
+// no reader is inside a read; a reader that read after it never uses the old mapping.
+TEST_F(ThreadTest, ReadersSurviveTheConnectionClosingUnderThem) {
+  Versions versions;
+  WriteFirstVersions();
+  std::atomic<bool> stop{false};
+  std::thread closer([&] {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
+    while (std::chrono::steady_clock::now() < end) {
+      RegReconnect();
+      std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    stop = true;
+  });
+  const std::vector<std::string> problems = ReadWhileWritten(versions, 6, stop);
+  closer.join();
+  for (size_t t = 0; t < problems.size(); ++t) EXPECT_EQ(problems[t], "") << "reader " << t;
+}
+
+// What a thread's copies must never outlive, each after the thread has read the value twice
+// (so that its copy answers): the next read of that thread shows the change.
+TEST_F(ThreadTest, AThreadsCopiesGoWithEveryChangeItsProcessMakes) {
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::string expected;        // the data read after the change, or "#" and the error code
+    std::function<void()> undo;  // when the change is taken back: the old data is read again
+  };
+  const auto readHere = [] {
+    std::string data;
+    const LONG code = RegReadValue(CurrentUser(), "Copies\\K", Access::Read, "v", nullptr, &data);
+    return code == ERROR_SUCCESS ? data : "#" + std::to_string(code);
+  };
+  const auto write = [](const std::string& data) {
+    Key key = MustCreate(CurrentUser(), "Copies\\K");
+    ASSERT_EQ(SetBytes(key.get(), "v", REG_SZ, data), ERROR_SUCCESS);
+  };
+  const std::string otherFile = (Store.Dir() / "other.db").string();
+  const Case cases[] = {
+      {"another thread writes it", [&] { std::thread([&] { write("new"); }).join(); }, "new", {}},
+      {"this thread writes it in a batch",
+       [&] {
+         ASSERT_EQ(RegBeginTransaction(), ERROR_SUCCESS);
+         write("batched");
+       },
+       "batched", [] { ASSERT_EQ(RegRollbackTransaction(), ERROR_SUCCESS); }},
+      {"another thread deletes the key",
+       [&] {
+         std::thread([] {
+           ASSERT_EQ(RegDeleteTree(CurrentUser(), "Copies"), ERROR_SUCCESS);
+         }).join();
+       },
+       "#2",
+       {}},
+      {"another process writes it",
+       [&] {
+         ASSERT_EQ(Worker({"setdata", "Copies\\K", "v", "theirs"}), 0);
+       },
+       "theirs",
+       {}},
+      {"the store moves to another file",
+       [&] { ASSERT_EQ(RegSetLocation(otherFile), ERROR_SUCCESS); }, "#2",
+       [] { ASSERT_EQ(RegSetLocation(""), ERROR_SUCCESS); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write("old");
+    ASSERT_EQ(readHere(), "old");
+    ASSERT_EQ(readHere(), "old");
+    c.change();
+    EXPECT_EQ(readHere(), c.expected);
+    EXPECT_EQ(readHere(), c.expected);
+    if (!c.undo) continue;
+    c.undo();
+    EXPECT_EQ(readHere(), "old");
+  }
 }
 
 }  // namespace

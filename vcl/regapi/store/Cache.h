@@ -107,9 +107,16 @@ class Cache {
   void KeyDeleted(int64_t id, int64_t parent);
   void KeyMarked(int64_t id);
   void MoveTo(const WalHeader& now) {
+    ++FGeneration;  // the threads' copies (ThreadCache.h) go with every move
     FStamp = now;
     FHasStamp = true;
   }
+  // The stamp, valid with HasStamp().
+  const WalHeader& Stamp() const { return FStamp; }
+  // Moves on whenever something held is dropped or replaced or the stamp moves, never when
+  // something is only added: a copy of an answer made at one generation holds at the stamp
+  // for as long as the generation stays.
+  uint64_t Generation() const { return FGeneration; }
   // Whether answers read from the database in a state that began at `basis` may be kept:
   // true when the database is still at `basis` now. What is held for another state is
   // dropped first.

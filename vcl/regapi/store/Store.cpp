@@ -321,6 +321,8 @@ void Store::CloseConnection() {
   if (known && !ours) sqlite3_db_config(FDb, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   // The listener's row goes only through WAL files that are still the connection's own.
   CloseLog(ours);
+  // No thread reads the WAL index any more once this returns: SQLite unmaps it at the close.
+  FView.Withdraw();
   FCache.Detach();
   if (FDb) sqlite3_close_v2(FDb);
   FDb = nullptr;

@@ -64,6 +64,47 @@
 // changed, and only then a stat of each file);
 // everything goes with the connection (reconnecting, another location); and past 48 MiB of
 // answers (some 400,000 values with their names and short data) it starts again from nothing.
+//
+// Threads. Everything above runs under the one call lock (CallMutex), and so would every read:
+// a read answered from the cache is short enough that the lock itself, one cache line written
+// by every call of every thread, is most of its cost once two threads read at once; and a
+// reader-writer lock only moves that line to its count of readers. So RegReadValue, the one
+// call that most reads of a program are (TVellum reads that way), is also answered without the
+// lock, from copies that each thread keeps of what the cache answered it (ThreadCache.h), and
+// a read that its copies answer writes nothing that another thread reads. What tells a thread
+// that its copies still hold is what tells the cache (the WAL-index header) together with the
+// cache's generation, which moves whenever the cache drops or replaces anything or moves its
+// stamp, and never when it only adds (Cache::Generation()). Every call under the lock, as it
+// ends, publishes the generation, the stamp, the mapped WAL index and the time of the last look
+// at the path (ReadersView, a seqlock: readers only read it), or publishes "off" whenever the
+// cache could not answer either: a batch or a write open, a snapshot, a fault of the test seam,
+// a read-only file, the stand-in store, a store on the old folding rule not looked at in the
+// stamp's state. A thread answers from a copy only when the copy is of the published
+// generation, the header is the published stamp (both copies, as above), no fault is armed and
+// the last look at the path is no older than a read span; otherwise the call takes the lock as
+// before, and a read answered there under the lock leaves a copy of its answer for the thread.
+// So every rule above holds for the copies as for the cache, which they only repeat:
+//  - a copy is of an answer that the cache held at one generation, and so of the state of its
+//    stamp; it answers only while the header is still that stamp, that is in that state;
+//  - another process's commit moves the header, so the next read of every thread goes to the
+//    lock; what the change log then drops, and this process's own writes followed into the
+//    cache, move the generation, and every thread's copies of the generation before go (a
+//    thread fills its copies again one read at a time, each under the lock);
+//  - nothing uncommitted is ever answered: while this process has a batch or a write open,
+//    the view is off and every read goes to the lock (and so to the connection's own state);
+//  - no copy is a pointer into the cache (they are copies of the type and the data, made under
+//    the lock), so the rule that nothing into the cache is held across a call that drops holds.
+// The one thing a reader without the lock touches that can go away is the mapping of the WAL
+// index, which SQLite unmaps when the connection closes. So a reader marks itself inside a
+// read on a counter of its own thread before it reads the view, and the close first turns the
+// view off and then waits until no reader that may have seen it on is still inside
+// (ReadersView::Withdraw): a grace period, as read-copy-update has.
+// What still takes the lock: every miss, write, drop and look at the path (once per tick of
+// the coarse clock, by the first thread that finds the look too old), every call through an
+// opened handle, and opening and closing a key. The handle table, its free list and the count
+// of open handles (which keeps a read span, above) belong to the lock, and so does each
+// handle's enumeration state; a program that reads through RegOpenKey, RegQueryValue and
+// RegCloseKey is served from the cache as before, one thread at a time.
 #pragma once
 
 #include <array>
@@ -87,6 +128,7 @@
 #include "Cache.h"
 #include "Names.h"
 #include "StoreSeam.h"
+#include "ThreadCache.h"
 
 namespace vcl::regapi {
 
@@ -293,7 +335,8 @@ struct CoarseClock {
   }
 };
 
-// The lock that every call holds, as std::mutex but for its cost when nobody waits: one atomic
+// The lock that every call holds (all but the reads that a thread's own copies answer, above),
+// as std::mutex but for its cost when nobody waits: one atomic
 // exchange to take it and one to give it back, inline. That is the case of nearly every call,
 // and a call answered from the cache is short enough for a library lock's own work to count.
 // A thread that finds it taken sleeps (a futex wait) until the holder gives it back.
@@ -530,12 +573,32 @@ class Store {
   }
   void EndCall() {
     FCache.Settle(FCallLocks);
+    PublishView();
     // This call's own writes signal the registrations at once (the watcher would, a moment
     // later).
     if (!FRegistrations.empty() && FCache.Watch() && FCache.Watch()->writeLocks != FCallLocks)
       ReadLog();
   }
   void SetWriting(bool on) { FWriting = on; }
+  // What a read without the call lock goes by (ThreadCache.h): published at the end of every
+  // call, off whenever the cache could not answer either.
+  ReadersView& View() { return FView; }
+  void PublishView() {
+    const WalWatch* watch = FCache.Watch();
+    const bool on = FDb && watch && watch->shm && !watch->writeLocked && !FStandIn && !FReadOnly &&
+                    !FBatch && !FWriting && FSnapshots == 0 && FCache.HasStamp() &&
+                    seam::CurrentFault() == seam::Fault::None &&
+                    (FFolding == FoldRule::Letters ||
+                     (FFoldingLookedValid && FFoldingLooked == FCache.Stamp()));
+    ReadersView::Seen now;
+    if (on) {
+      now.shm = watch->shm;
+      now.generation = FCache.Generation();
+      now.stamp = FCache.Stamp();
+      now.lookedNs = FFileLooked.time_since_epoch().count();
+    }
+    FView.Publish(now);
+  }
 
   // The change log (ChangeLog.cpp). ReadLog() reads what was committed since its last look,
   // by this process or any other, drops from the cache what that changed (or everything, when
@@ -810,6 +873,7 @@ class Store {
 
   // The cache (above).
   Cache FCache;
+  ReadersView FView;
   bool FReadPending = false;  // a read call's span begins at its first statement
   bool FPendEvenWithoutHandles = false;
   bool FWriting = false;  // inside a write transaction: the cache neither answers nor keeps

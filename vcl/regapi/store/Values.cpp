@@ -393,16 +393,65 @@ bool ReadFromCache(Store& s, int64_t start, std::string_view subKey, Access acce
   return true;
 }
 
+// RegReadValue answered from the calling thread's own copies (ThreadCache.h), without the call
+// lock: only for a root and a path, name and access asked before on this thread and answered by
+// the cache then, while the cache is at the generation of the copy and the WAL-index header still
+// its stamp.
+bool ReadOnThisThread(HKEY parent, std::string_view subKey, Access access, std::string_view name,
+                      uint32_t* type, std::string* data, size_t* textLength) {
+  Root root;
+  if (!store::RootOfHandle(parent, &root)) return false;
+  store::ThreadCache* mine = store::ThreadCache::MineIfAny();
+  if (!mine) return false;
+  const store::ThreadCache::Answer* answer = nullptr;
+  store::ReadersView::Slot& slot = mine->Slot();
+  store::ReadersView::Enter(slot);
+  store::ReadersView::Seen seen;
+  if (Store::Instance().View().Read(&seen) && seen.generation == mine->Generation() &&
+      store::CoarseClock::now().time_since_epoch().count() - seen.lookedNs <=
+          std::chrono::nanoseconds(Store::MaxReadSpan).count() &&
+      seam::CurrentFault() == seam::Fault::None && store::WalHeaderIs(seen.shm, seen.stamp))
+    answer = mine->Find(store::RootId(root), subKey, name, access);
+  store::ReadersView::Leave(slot);
+  if (!answer) return false;
+  if (type) *type = answer->type;
+  if (data) {
+    const std::string_view bytes = answer->Data();
+    if (data->capacity() >= bytes.size())
+      data->assign(bytes);
+    else
+      *data = std::string(bytes);
+    if (textLength) *textLength = answer->textLength;
+  }
+  return true;
+}
+
+// After a RegReadValue under the call lock: a copy of what the cache now answers for it, for the
+// thread's next read of the same.
+void KeepOnThisThread(Store& s, HKEY parent, int64_t start, std::string_view subKey, Access access,
+                      std::string_view name) {
+  if (!store::RootOfHandle(parent, nullptr)) return;
+  uint32_t type = 0;
+  std::string data;
+  size_t textLength = 0;
+  if (!ReadFromCache(s, start, subKey, access, name, &type, &data, &textLength)) return;
+  store::ThreadCache::Mine().Keep(s.TheCache().Generation(), start, subKey, name, access, type,
+                                  data, textLength);
+}
+
 }  // namespace
 
 LONG RegReadValue(HKEY parent, std::string_view subKey, Access access, std::string_view name,
                   uint32_t* type, std::string* data, size_t* textLength) {
   if (data) data->clear();
   if (textLength) *textLength = 0;
+  if (ReadOnThisThread(parent, subKey, access, name, type, data, textLength)) return ERROR_SUCCESS;
   Call call(store::CallKind::Open, parent);
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
-  if (ReadFromCache(call.S(), call.Id(), subKey, access, name, type, data, textLength))
+  if (ReadFromCache(call.S(), call.Id(), subKey, access, name, type, data, textLength)) {
+    KeepOnThisThread(call.S(), parent, call.Id(), subKey, access, name);
     return ERROR_SUCCESS;
+  }
   int64_t id = 0;
   bool rootItself = false;
   if (const LONG code = store::OpenPath(call, parent, subKey, access, &id, &rootItself);
@@ -412,6 +461,7 @@ LONG RegReadValue(HKEY parent, std::string_view subKey, Access access, std::stri
   if (NameTooLong(name)) return call.S().Fail(ERROR_INVALID_PARAMETER);
   const LONG code = QueryWhole(call.S(), id, name, type, data);
   if (code == ERROR_SUCCESS && data && textLength) *textLength = TextLength(*data);
+  if (code == ERROR_SUCCESS) KeepOnThisThread(call.S(), parent, call.Id(), subKey, access, name);
   return code;
 }
 
