@@ -1,6 +1,8 @@
 // The parts of the application object that need no window system: the one dispatch of event
-// handlers and the choice between OnException and the standard error box.
+// handlers, the choice between OnException and the standard error box and the box's text, and
+// the screen's size.
 #include <vcl/gui/Forms.h>
+#include <vcl/gui/WindowSystem.h>
 
 #include <cstdio>
 
@@ -44,5 +46,22 @@ void TApplication::HandleException(TObject* Sender, const std::exception& E) {
   }
   ShowException(E);
 }
+
+std::string TApplication::Title() const {
+  if (!FTitle.empty()) return FTitle;
+  return WindowSystem().ProgramName();
+}
+
+void TApplication::ShowException(const std::exception& E) {
+  std::string message = E.what();
+  // The class library ends a sentence that has no full stop of its own.
+  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
+  ++FExceptionCount;
+  FLastException = {Title(), message};
+  WindowSystem().ShowErrorBox(FLastException.Title, message);
+}
+
+int32_t TScreen::Width() const { return WindowSystem().ScreenSize().x; }
+int32_t TScreen::Height() const { return WindowSystem().ScreenSize().y; }
 
 }  // namespace vcl

@@ -92,22 +92,32 @@ void TApplication::Terminate() {
 
 void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
-std::string TApplication::Title() const {
-  if (!FTitle.empty()) return FTitle;
-  return FromQString(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
-}
+// ---- the window system ----
 
-void TApplication::ShowException(const std::exception& E) {
-  std::string message = E.what();
-  // The class library ends a sentence that has no full stop of its own.
-  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
-  ++FExceptionCount;
-  FLastException = {Title(), message};
-  QMessageBox box(QMessageBox::Critical, ToQString(FLastException.Title), ToQString(message),
-                  QMessageBox::Ok);
-  box.setObjectName(QStringLiteral("vclExceptionBox"));
-  StartModal(&box, testing::TModalKind::MessageBox);
-  box.exec();
+namespace {
+
+class TQtWindowSystem final : public TWindowSystem {
+ public:
+  void ShowErrorBox(const std::string& Title, const std::string& Text) override {
+    QMessageBox box(QMessageBox::Critical, ToQString(Title), ToQString(Text), QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("vclExceptionBox"));
+    StartModal(&box, testing::TModalKind::MessageBox);
+    box.exec();
+  }
+  TPoint ScreenSize() const override {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? TPoint{screen->geometry().width(), screen->geometry().height()} : TPoint{0, 0};
+  }
+  std::string ProgramName() const override {
+    return FromQString(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
+  }
+};
+
+}  // namespace
+
+TWindowSystem& WindowSystem() {
+  static TQtWindowSystem system;
+  return system;
 }
 
 // ---- TScreen ----
@@ -139,16 +149,6 @@ void TScreen::SetCursor(TCursor Value) {
     }
   }
   FCursor = Value;
-}
-
-int32_t TScreen::Width() const {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen ? screen->geometry().width() : 0;
-}
-
-int32_t TScreen::Height() const {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen ? screen->geometry().height() : 0;
 }
 
 }  // namespace vcl

@@ -86,18 +86,6 @@ void TApplication::ProcessMessages() {
   }
 }
 
-std::string TApplication::Title() const {
-  if (!FTitle.empty()) return FTitle;
-  char path[MAX_PATH] = {};
-  const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string name(path, length);
-  const size_t slash = name.find_last_of("\\/");
-  if (slash != std::string::npos) name.erase(0, slash + 1);
-  const size_t dot = name.find_last_of('.');
-  if (dot != std::string::npos && dot > 0) name.erase(dot);
-  return name;
-}
-
 namespace {
 
 // The message box's window, caught as it is activated: it has no handle before MessageBox
@@ -113,24 +101,39 @@ LRESULT CALLBACK BoxHook(int Code, WPARAM W, LPARAM L) {
   return CallNextHookEx(g_boxHook, Code, W, L);
 }
 
+class TWin32WindowSystem final : public TWindowSystem {
+ public:
+  void ShowErrorBox(const std::string& Title, const std::string& Text) override {
+    HWND owner = GetActiveWindow();
+    HHOOK previous = g_boxHook;
+    const bool seen = g_boxSeen;
+    g_boxSeen = false;
+    g_boxHook = SetWindowsHookExA(WH_CBT, BoxHook, nullptr, GetCurrentThreadId());
+    MessageBoxA(owner, Text.c_str(), Title.c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    if (g_boxHook) UnhookWindowsHookEx(g_boxHook);
+    g_boxHook = previous;
+    g_boxSeen = seen;
+  }
+  TPoint ScreenSize() const override {
+    return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  }
+  std::string ProgramName() const override {
+    char path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string name(path, length);
+    const size_t slash = name.find_last_of("\\/");
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    const size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    return name;
+  }
+};
+
 }  // namespace
 
-void TApplication::ShowException(const std::exception& E) {
-  std::string message = E.what();
-  // The class library ends a sentence that has no full stop of its own.
-  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
-  ++FExceptionCount;
-  FLastException = {Title(), message};
-  HWND owner = GetActiveWindow();
-  HHOOK previous = g_boxHook;
-  const bool seen = g_boxSeen;
-  g_boxSeen = false;
-  g_boxHook = SetWindowsHookExA(WH_CBT, BoxHook, nullptr, GetCurrentThreadId());
-  MessageBoxA(owner, message.c_str(), FLastException.Title.c_str(),
-              MB_OK | MB_ICONERROR | MB_TASKMODAL);
-  if (g_boxHook) UnhookWindowsHookEx(g_boxHook);
-  g_boxHook = previous;
-  g_boxSeen = seen;
+TWindowSystem& WindowSystem() {
+  static TWin32WindowSystem system;
+  return system;
 }
 
 // ---- TScreen ----
@@ -149,8 +152,6 @@ void TScreen::SetCursor(TCursor Value) {
   ::SetCursor(LoadCursorA(nullptr, shape));
 }
 
-int32_t TScreen::Width() const { return GetSystemMetrics(SM_CXSCREEN); }
-int32_t TScreen::Height() const { return GetSystemMetrics(SM_CYSCREEN); }
 
 // ---- colours and fonts ----
 

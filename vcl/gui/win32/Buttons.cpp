@@ -41,7 +41,7 @@ void DrawGlyph(HDC Dc, const TBitmap& Glyph, int NumGlyphs, int Index, int X, in
 TSpeedButton::TSpeedButton(TComponent* AOwner)
     : TControl(AOwner, MakeOwnImpl(WS_CHILD | WS_CLIPSIBLINGS | WS_VISIBLE)) {
   auto state = std::make_shared<TSpeedState>();
-  Impl()->OnMessage = [this, state](UINT Message, WPARAM, LPARAM L, LRESULT& Result) {
+  Peer(this)->OnMessage = [this, state](UINT Message, WPARAM, LPARAM L, LRESULT& Result) {
     HWND window = HandleOf(this);
     switch (Message) {
       case WM_LBUTTONDOWN:
@@ -73,15 +73,15 @@ TSpeedButton::TSpeedButton(TComponent* AOwner)
         HDC dc = BeginPaint(window, &paint);
         RECT r;
         GetClientRect(window, &r);
-        FillRect(dc, &r, Impl()->Background);
-        Impl()->PaintedBackground = Impl()->BackgroundColor;
+        FillRect(dc, &r, Peer(this)->Background);
+        Peer(this)->PaintedBackground = Peer(this)->BackgroundColor;
         DrawEdge(dc, &r, state->Down ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
         const bool enabled = IsWindowEnabled(window) != FALSE;
         const int index = !enabled && FNumGlyphs >= 2 ? 1 : 0;
         const int glyphWidth = FGlyph.Empty() ? 0 : FGlyph.Width() / std::max(FNumGlyphs, 1);
         const int offset = state->Down ? 1 : 0;
         SIZE text{};
-        HGDIOBJ oldFont = SelectObject(dc, Impl()->Font);
+        HGDIOBJ oldFont = SelectObject(dc, Peer(this)->Font);
         if (!FCaption.empty())
           GetTextExtentPoint32A(dc, FCaption.c_str(), static_cast<int>(FCaption.size()), &text);
         const int gap = glyphWidth > 0 && !FCaption.empty() ? 4 : 0;
@@ -91,8 +91,8 @@ TSpeedButton::TSpeedButton(TComponent* AOwner)
                   !enabled && FNumGlyphs < 2);
         if (!FCaption.empty()) {
           SetBkMode(dc, TRANSPARENT);
-          SetTextColor(dc, enabled ? Impl()->TextColor : ToColorRef(clGrayText));
-          Impl()->PaintedText = Impl()->TextColor;
+          SetTextColor(dc, enabled ? Peer(this)->TextColor : ToColorRef(clGrayText));
+          Peer(this)->PaintedText = Peer(this)->TextColor;
           TextOutA(dc, x + glyphWidth + gap, (r.bottom - text.cy) / 2 + offset, FCaption.c_str(),
                    static_cast<int>(FCaption.size()));
         }

@@ -25,7 +25,7 @@ TUpDown::TUpDown(TComponent* AOwner)
   // a wide range, so that the control never finds itself at an end and refuses an arrow.
   SendMessageA(HandleOf(this), UDM_SETRANGE32, static_cast<WPARAM>(-1000000), 1000000);
   SendMessageA(HandleOf(this), UDM_SETPOS32, 0, 0);
-  Impl()->OnParentNotify = [this](UINT Code, LPARAM L, LRESULT& Result) {
+  Peer(this)->OnParentNotify = [this](UINT Code, LPARAM L, LRESULT& Result) {
     if (Code != static_cast<UINT>(UDN_DELTAPOS)) return false;
     const auto* change = reinterpret_cast<const NMUPDOWN*>(L);
     const int direction = change->iDelta > 0 ? 1 : -1;
@@ -37,18 +37,18 @@ TUpDown::TUpDown(TComponent* AOwner)
 
 TUpDown::~TUpDown() {
   if (FUpDownImpl->Hooked && HandleOf(FUpDownImpl->Hooked))
-    FUpDownImpl->Hooked->Impl()->OnMessage = nullptr;
+    Peer(FUpDownImpl->Hooked)->OnMessage = nullptr;
 }
 
 void TUpDown::SetAssociate(TEdit* Value) {
   if (FAssociate == Value) return;
   if (FUpDownImpl->Hooked && FUpDownImpl->Hooked->Impl())
-    FUpDownImpl->Hooked->Impl()->OnMessage = nullptr;
+    Peer(FUpDownImpl->Hooked)->OnMessage = nullptr;
   FUpDownImpl->Hooked = nullptr;
   FAssociate = Value;
-  if (FAssociate && FAssociate->Impl()) {
+  if (FAssociate) {
     FUpDownImpl->Hooked = FAssociate;
-    FAssociate->Impl()->OnMessage = [this](UINT Message, WPARAM W, LPARAM, LRESULT& Result) {
+    Peer(FAssociate)->OnMessage = [this](UINT Message, WPARAM W, LPARAM, LRESULT& Result) {
       if (Message != WM_KEYDOWN || (W != VK_UP && W != VK_DOWN)) return false;
       Dispatch(this, [&] { Step(W == VK_UP ? 1 : -1); });
       Result = 0;
@@ -210,9 +210,9 @@ void TTreeNodes::EndUpdate() {
 
 void TTreeNodes::Clear() {
   if (HWND tree = HandleOf(FOwner)) {
-    FOwner->Impl()->Quiet = true;
+    Peer(FOwner)->Quiet = true;
     SendMessageA(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
-    FOwner->Impl()->Quiet = false;
+    Peer(FOwner)->Quiet = false;
   }
   FImpl->Nodes.clear();
 }
@@ -253,9 +253,9 @@ void TTreeNodes::Delete(TTreeNode* Node) {
          child = Next(tree, child, TVGN_NEXT))
       pending.push_back(child);
   }
-  FOwner->Impl()->Quiet = true;
+  Peer(FOwner)->Quiet = true;
   SendMessageA(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(ItemOf(Node)));
-  FOwner->Impl()->Quiet = false;
+  Peer(FOwner)->Quiet = false;
   std::erase_if(FImpl->Nodes,
                 [&](const std::unique_ptr<TTreeNode>& n) { return gone.count(n.get()) > 0; });
 }
@@ -301,7 +301,7 @@ TTreeView::TTreeView(TComponent* AOwner)
                                    WS_EX_CLIENTEDGE)),
       FItems(std::make_unique<TTreeNodes>(*this)),
       FTreeImpl(std::make_unique<TImpl>()) {
-  Impl()->OnMessage = [this](UINT Message, WPARAM, LPARAM, LRESULT& Result) {
+  Peer(this)->OnMessage = [this](UINT Message, WPARAM, LPARAM, LRESULT& Result) {
     if (Message != WM_PAINT) return false;
     if (FItems->UpdateCount() > 0) {
       // Not redrawn while an update is open, whatever the tree view makes of WM_SETREDRAW.
@@ -312,8 +312,8 @@ TTreeView::TTreeView(TComponent* AOwner)
     TImpl::Painted(*this);
     return false;
   };
-  Impl()->OnParentNotify = [this](UINT Code, LPARAM, LRESULT&) {
-    if (Code == static_cast<UINT>(NM_CLICK) && !Impl()->Quiet) {
+  Peer(this)->OnParentNotify = [this](UINT Code, LPARAM, LRESULT&) {
+    if (Code == static_cast<UINT>(NM_CLICK) && !Peer(this)->Quiet) {
       // Some tree views notify the click before the button-down has moved the selection; the
       // class library's OnClick sees the selection that the click made, so it runs once the
       // mouse message is over.
@@ -331,10 +331,8 @@ TTreeView::TTreeView(TComponent* AOwner)
 }
 
 TTreeView::~TTreeView() {
-  if (Impl()) {
-    Impl()->OnMessage = nullptr;
-    Impl()->OnParentNotify = nullptr;
-  }
+  Peer(this)->OnMessage = nullptr;
+  Peer(this)->OnParentNotify = nullptr;
   FItems->Clear();
 }
 
@@ -346,10 +344,10 @@ TTreeNode* TTreeView::Selected() const {
 void TTreeView::SetSelected(TTreeNode* Node) {
   HWND tree = HandleOf(this);
   if (!tree) return;
-  Impl()->Quiet = true;
+  Peer(this)->Quiet = true;
   SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET,
                reinterpret_cast<LPARAM>(Node ? ItemOf(Node) : nullptr));
-  Impl()->Quiet = false;
+  Peer(this)->Quiet = false;
 }
 
 void TTreeView::SetReadOnly(bool Value) {
@@ -403,10 +401,10 @@ void TTreeView::ApplyColor() {
   TControl::ApplyColor();
   HWND tree = HandleOf(this);
   if (!tree) return;
-  SendMessageA(tree, TVM_SETBKCOLOR, 0, static_cast<LPARAM>(Impl()->BackgroundColor));
-  SendMessageA(tree, TVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(Impl()->TextColor));
-  Impl()->PaintedBackground = Impl()->BackgroundColor;
-  Impl()->PaintedText = Impl()->TextColor;
+  SendMessageA(tree, TVM_SETBKCOLOR, 0, static_cast<LPARAM>(Peer(this)->BackgroundColor));
+  SendMessageA(tree, TVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(Peer(this)->TextColor));
+  Peer(this)->PaintedBackground = Peer(this)->BackgroundColor;
+  Peer(this)->PaintedText = Peer(this)->TextColor;
 }
 
 }  // namespace vcl

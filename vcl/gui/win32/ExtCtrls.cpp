@@ -37,14 +37,14 @@ class TPanel::TPainter {
         Panel.PaintBevel({client.left, client.top, client.right, client.bottom}, drawRing);
     RECT r{inside.left, inside.top, inside.right, inside.bottom};
     if (!Panel.FCaption.empty()) {
-      HGDIOBJ oldFont = SelectObject(dc, Panel.Impl()->Font);
+      HGDIOBJ oldFont = SelectObject(dc, Peer(Panel)->Font);
       SetBkMode(dc, TRANSPARENT);
-      SetTextColor(dc, Panel.Impl()->TextColor);
+      SetTextColor(dc, Peer(Panel)->TextColor);
       DrawTextA(dc, Panel.FCaption.c_str(), -1, &r,
                 DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
       SelectObject(dc, oldFont);
     }
-    Panel.Impl()->PaintedText = Panel.Impl()->TextColor;
+    Peer(Panel)->PaintedText = Peer(Panel)->TextColor;
     EndPaint(window, &paint);
   }
 };
@@ -52,7 +52,7 @@ class TPanel::TPainter {
 TPanel::TPanel(TComponent* AOwner)
     : TWinControl(AOwner, MakeOwnImpl(WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_VISIBLE,
                                       WS_EX_CONTROLPARENT)) {
-  Impl()->OnMessage = [this](UINT Message, WPARAM, LPARAM, LRESULT& Result) {
+  Peer(this)->OnMessage = [this](UINT Message, WPARAM, LPARAM, LRESULT& Result) {
     if (Message != WM_PAINT) return false;
     TPainter::Paint(*this);
     Result = 0;
@@ -99,7 +99,7 @@ class TShape::TPainter {
     if (Shape.FPen->Style() != psClear && penWidth > 0 && Shape.FPen->Color() != clNone)
       DeleteObject(pen);
     if (Shape.FBrush->Style() != bsClear) DeleteObject(brush);
-    Shape.Impl()->PaintedText = ToColorRef(Shape.FBrush->Color());
+    Peer(Shape)->PaintedText = ToColorRef(Shape.FBrush->Color());
     EndPaint(window, &paint);
   }
 };
@@ -111,15 +111,15 @@ TShape::TShape(TComponent* AOwner)
   FBrush->SetOnChange([this] { Invalidate(); });
   FPen->SetOnChange([this] { Invalidate(); });
   // The parent's colour around the figure.
-  Impl()->Transparent = true;
-  Impl()->OnMessage = [this](UINT Message, WPARAM W, LPARAM, LRESULT& Result) {
+  Peer(this)->Transparent = true;
+  Peer(this)->OnMessage = [this](UINT Message, WPARAM W, LPARAM, LRESULT& Result) {
     if (Message == WM_ERASEBKGND) {
       HWND parent = GetParent(HandleOf(this));
       TControl* holder = FindControl(parent);
       RECT r;
       GetClientRect(HandleOf(this), &r);
-      HBRUSH brush = holder && holder->Impl()->Background ? holder->Impl()->Background
-                                                          : GetSysColorBrush(COLOR_BTNFACE);
+      HBRUSH brush = holder && Peer(holder)->Background ? Peer(holder)->Background
+                                                        : GetSysColorBrush(COLOR_BTNFACE);
       FillRect(reinterpret_cast<HDC>(W), &r, brush);
       Result = 1;
       return true;
@@ -132,9 +132,7 @@ TShape::TShape(TComponent* AOwner)
   SetDefaultColor(clBtnFace);
 }
 
-TShape::~TShape() {
-  if (Impl()) Impl()->OnMessage = nullptr;
-}
+TShape::~TShape() { Peer(this)->OnMessage = nullptr; }
 
 // ---- TTimer ----
 

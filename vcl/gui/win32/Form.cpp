@@ -80,7 +80,7 @@ TForm::TForm(TComponent* AOwner)
   SetDefaultColor(clBtnFace);
   ApplyColor();
   ApplyFont();
-  Impl()->OnMessage = [this](UINT Message, WPARAM W, LPARAM L, LRESULT& Result) {
+  Peer(this)->OnMessage = [this](UINT Message, WPARAM W, LPARAM L, LRESULT& Result) {
     switch (Message) {
       case WM_CLOSE:
         Result = 0;
@@ -90,7 +90,7 @@ TForm::TForm(TComponent* AOwner)
       case WM_GETMINMAXINFO:
         // The frame the program sets stands, however small; the user's dragging keeps the
         // system's smallest size.
-        if (Impl()->Quiet) {
+        if (Peer(this)->Quiet) {
           reinterpret_cast<MINMAXINFO*>(L)->ptMinTrackSize = {1, 1};
           Result = 0;
           return true;
@@ -143,10 +143,10 @@ void TForm::SetClientGeometry(const TRect& Client) {
 void TForm::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
   HWND window = HandleOf(this);
   if (!window) return;
-  Impl()->Quiet = true;
+  Peer(this)->Quiet = true;
   SetWindowPos(window, nullptr, ALeft, ATop, std::max(AWidth, 0), std::max(AHeight, 0),
                SWP_NOZORDER | SWP_NOACTIVATE);
-  Impl()->Quiet = false;
+  Peer(this)->Quiet = false;
   Realign();
 }
 
@@ -375,15 +375,15 @@ bool TForm::SetWindowPlacement(const TWindowPlacement& Placement) {
     // A hidden form takes the frame now and the state when it is shown.
     placement.showCmd = SW_HIDE;
     FPendingState = state;
-    Impl()->Quiet = true;
+    Peer(this)->Quiet = true;
     ::SetWindowPlacement(window, &placement);
-    Impl()->Quiet = false;
+    Peer(this)->Quiet = false;
     return true;
   }
   placement.showCmd = ShowCmdOfState(state);
-  Impl()->Quiet = true;
+  Peer(this)->Quiet = true;
   ::SetWindowPlacement(window, &placement);
-  Impl()->Quiet = false;
+  Peer(this)->Quiet = false;
   FPendingState = state;
   Realign();
   return true;

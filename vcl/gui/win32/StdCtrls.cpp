@@ -31,7 +31,7 @@ void CheckIndex(int Index, int Limit) {
 // ---- TLabel ----
 
 TLabel::TLabel(TComponent* AOwner) : TControl(AOwner, MakeImpl("STATIC", SS_LEFT | WS_VISIBLE)) {
-  Impl()->Transparent = true;
+  Peer(this)->Transparent = true;
 }
 
 void TLabel::SetCaption(const std::string& Value) {
@@ -46,14 +46,14 @@ void TLabel::SetFocusControl(TWinControl* Value) { FFocusControl = Value; }
 void TLabel::ApplyColor() {
   // A label paints no background of its own: its parent's shows through.
   TControl::ApplyColor();
-  Impl()->Transparent = true;
+  Peer(this)->Transparent = true;
 }
 
 // ---- TButton ----
 
 TButton::TButton(TComponent* AOwner)
     : TWinControl(AOwner, MakeImpl("BUTTON", BS_PUSHBUTTON | WS_VISIBLE)) {
-  Impl()->OnParentNotify = [this](UINT Code, LPARAM, LRESULT& Result) {
+  Peer(this)->OnParentNotify = [this](UINT Code, LPARAM, LRESULT& Result) {
     if (Code != BN_CLICKED) return false;
     FireClick();
     Result = 0;
@@ -80,7 +80,7 @@ TEdit::TEdit(TComponent* AOwner)
   // No length limit of its own (the edit control's default would be 32767 characters).
   SendMessageA(HandleOf(this), EM_LIMITTEXT, 0, 0);
   // Every change of the text, by the user or from code, as the edit control notifies.
-  Impl()->OnParentNotify = [this](UINT Code, LPARAM, LRESULT&) {
+  Peer(this)->OnParentNotify = [this](UINT Code, LPARAM, LRESULT&) {
     if (Code == EN_CHANGE && FOnChange) Dispatch(this, [&] { FOnChange(this); });
     return false;
   };
@@ -119,10 +119,10 @@ DWORD ComboStyle(TComboBoxStyle Style) {
 void RestoreState(TComboBox& Combo, int32_t Index, const std::string& Text) {
   HWND combo = HandleOf(Combo);
   if (!combo) return;
-  Combo.Impl()->Quiet = true;
+  Peer(Combo)->Quiet = true;
   SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(Index), 0);
   if (Index < 0 || WindowText(combo) != Text) SetWindowTextA(combo, Text.c_str());
-  Combo.Impl()->Quiet = false;
+  Peer(Combo)->Quiet = false;
 }
 
 }  // namespace
@@ -191,8 +191,8 @@ TComboBox::TComboBox(TComponent* AOwner)
 TComboBox::~TComboBox() = default;
 
 void TComboBox::ConnectEdit() {
-  Impl()->OnParentNotify = [this](UINT Code, LPARAM, LRESULT&) {
-    if (Impl()->Quiet) return false;
+  Peer(this)->OnParentNotify = [this](UINT Code, LPARAM, LRESULT&) {
+    if (Peer(this)->Quiet) return false;
     switch (Code) {
       case CBN_SELCHANGE: {
         // The user picked an item: the edit line shows it at once, before the handler runs.
@@ -228,7 +228,7 @@ void TComboBox::SetStyle(TComboBoxStyle Value) {
   const int index = ItemIndex();
   const std::string text = Text();
   const TRect bounds = BoundsRect();
-  Recreate(*Impl(), "COMBOBOX", ComboStyle(Value));
+  Recreate(*Peer(this), "COMBOBOX", ComboStyle(Value));
   for (const std::string& item : items)
     SendMessageA(HandleOf(this), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
   SetBounds(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
@@ -258,15 +258,15 @@ void TComboBox::SetItemHeight(int32_t Value) {
   FItemHeight = Value;
   const TRect bounds = BoundsRect();
   SetBounds(bounds.left, bounds.top, bounds.right - bounds.left,
-            Impl()->AskedHeight > 0 ? Impl()->AskedHeight : bounds.bottom - bounds.top);
+            Peer(this)->AskedHeight > 0 ? Peer(this)->AskedHeight : bounds.bottom - bounds.top);
 }
 
 void TComboBox::ApplyFont() {
   TControl::ApplyFont();
   // A new font sizes the closed box anew; the height asked for stays.
-  if (Impl() && Impl()->AskedHeight > 0) {
+  if (Peer(this)->AskedHeight > 0) {
     const TRect bounds = BoundsRect();
-    SetBounds(bounds.left, bounds.top, bounds.right - bounds.left, Impl()->AskedHeight);
+    SetBounds(bounds.left, bounds.top, bounds.right - bounds.left, Peer(this)->AskedHeight);
   }
 }
 
@@ -415,7 +415,7 @@ class TTextArea {
  public:
   TTextArea(TMemo& Memo, HDC Dc = nullptr)
       : FWindow(HandleOf(Memo)), FDc(Dc ? Dc : GetDC(FWindow)), FOwnDc(!Dc) {
-    HFONT font = Memo.Impl()->Font;
+    HFONT font = Peer(Memo)->Font;
     if (!font) font = reinterpret_cast<HFONT>(SendMessageA(FWindow, WM_GETFONT, 0, 0));
     FOldFont = font ? SelectObject(FDc, font) : nullptr;
     TEXTMETRICA metrics{};
@@ -522,7 +522,7 @@ void TMemoLineView::Paint() {
   HWND window = HandleOf(FMemo);
   PAINTSTRUCT paint{};
   HDC dc = BeginPaint(window, &paint);
-  TControl::TImpl& impl = *FMemo.Impl();
+  TWindowPeer& impl = *Peer(FMemo);
   RECT client{};
   GetClientRect(window, &client);
   HBRUSH background = impl.Background ? impl.Background : GetSysColorBrush(COLOR_WINDOW);
@@ -599,14 +599,14 @@ bool TMemoLineView::Handle(UINT Message, WPARAM W, LPARAM L, LRESULT& Result) {
     case WM_LBUTTONDBLCLK: return true;
     case WM_LBUTTONDOWN: SetFocus(window); return true;
     case WM_SETFOCUS:
-      Result = CallWindowProcA(FMemo.Impl()->ClassProc, window, Message, W, L);
+      Result = CallWindowProcA(Peer(FMemo)->ClassProc, window, Message, W, L);
       HideCaret(window);
       return true;
     // The edit control sets its scroll bar for its own (empty) text on these.
     case WM_SIZE:
     case WM_SETFONT:
     case WM_STYLECHANGED:
-      Result = CallWindowProcA(FMemo.Impl()->ClassProc, window, Message, W, L);
+      Result = CallWindowProcA(Peer(FMemo)->ClassProc, window, Message, W, L);
       Changed();
       return true;
     default: return false;
@@ -622,17 +622,17 @@ TMemo::TMemo(TComponent* AOwner)
       FEditLines(std::make_unique<TEditLines>(*this)),
       FLines(std::make_unique<TMemoStrings>(*this, *FEditLines)) {
   SendMessageA(HandleOf(this), EM_LIMITTEXT, 0, 0);
-  Impl()->OnParentNotify = [this](UINT Code, LPARAM, LRESULT&) {
+  Peer(this)->OnParentNotify = [this](UINT Code, LPARAM, LRESULT&) {
     if (Code != EN_CHANGE) return false;
     FEditLines->TextChanged();
     if (FOnChange) Dispatch(this, [&] { FOnChange(this); });
     return false;
   };
   // Tab moves the focus on; the edit control would take it.
-  Impl()->OnMessage = [this](UINT Message, WPARAM W, LPARAM L, LRESULT& Result) {
+  Peer(this)->OnMessage = [this](UINT Message, WPARAM W, LPARAM L, LRESULT& Result) {
     if (FView && FView->Handle(Message, W, L, Result)) return true;
     if (Message != WM_GETDLGCODE) return false;
-    Result = CallWindowProcA(Impl()->ClassProc, HandleOf(this), Message, W, L);
+    Result = CallWindowProcA(Peer(this)->ClassProc, HandleOf(this), Message, W, L);
     const auto* message = reinterpret_cast<const MSG*>(L);
     if (message && message->message == WM_KEYDOWN && message->wParam == VK_TAB)
       Result &= ~(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE);
@@ -698,7 +698,7 @@ void TMemo::SetScrollBars(TScrollStyle Value) {
   if (!memo) return;
   const std::string text = WindowText(memo);
   const bool readOnly = ReadOnly();
-  Recreate(*Impl(), "EDIT", MemoStyle(FScrollBars, FWordWrap), WS_EX_CLIENTEDGE);
+  Recreate(*Peer(this), "EDIT", MemoStyle(FScrollBars, FWordWrap), WS_EX_CLIENTEDGE);
   SendMessageA(HandleOf(this), EM_LIMITTEXT, 0, 0);
   SendMessageA(HandleOf(this), EM_SETREADONLY, readOnly, 0);
   SetWindowTextA(HandleOf(this), text.c_str());
@@ -800,12 +800,12 @@ TListBox::TListBox(TComponent* AOwner)
                            WS_EX_CLIENTEDGE)),
       FItems(std::make_unique<TListStrings>(*this)),
       FListImpl(std::make_unique<TImpl>()) {
-  Impl()->OnParentNotify = [this](UINT Code, LPARAM, LRESULT&) {
+  Peer(this)->OnParentNotify = [this](UINT Code, LPARAM, LRESULT&) {
     if (Code == LBN_SELCHANGE) FireClick();
     return false;
   };
   // A press below the last line takes the last line, as the Windows list box does.
-  Impl()->OnMessage = [this](UINT Message, WPARAM W, LPARAM L, LRESULT& Result) {
+  Peer(this)->OnMessage = [this](UINT Message, WPARAM W, LPARAM L, LRESULT& Result) {
     if (Message != WM_LBUTTONDOWN && Message != WM_LBUTTONUP && Message != WM_MOUSEMOVE)
       return false;
     HWND list = HandleOf(this);
@@ -817,7 +817,7 @@ TListBox::TListBox(TComponent* AOwner)
       return false;
     const int y = static_cast<short>(HIWORD(L));
     if (y < last.bottom) return false;
-    Result = CallWindowProcA(Impl()->ClassProc, list, Message, W,
+    Result = CallWindowProcA(Peer(this)->ClassProc, list, Message, W,
                              MAKELPARAM(LOWORD(L), (last.top + last.bottom) / 2));
     return true;
   };

@@ -24,6 +24,7 @@
 #include <vcl/gui/Forms.h>
 #include <vcl/gui/StdCtrls.h>
 #include <vcl/gui/Testing.h>
+#include <vcl/gui/WindowSystem.h>
 #include <vcl/SysUtils.h>
 
 #include <windows.h>
@@ -36,9 +37,9 @@
 
 namespace vcl {
 
-// A control's window. The window is the control's: it is destroyed with the control, unless a
-// parent window went first and took it along (WM_NCDESTROY then clears Handle).
-class TControl::TImpl {
+// A control's peer: its window. The window is the control's: it is destroyed with the control,
+// unless a parent window went first and took it along (WM_NCDESTROY then clears Handle).
+class TWindowPeer final : public TControl::TImpl {
  public:
   HWND Handle = nullptr;
   TControl* Control = nullptr;
@@ -69,26 +70,56 @@ class TControl::TImpl {
   // WM_COMMAND and WM_NOTIFY that the control's window sent to its parent, passed back here.
   std::function<bool(UINT Code, LPARAM L, LRESULT& Result)> OnParentNotify;
 
-  ~TImpl();
+  ~TWindowPeer() override;
+
+  void Attach(TControl& AControl) override;
+  void HoldChildren(TWinControl*) override {}  // WM_SIZE tells the holders that align
+  bool HasWindow() const override { return Handle != nullptr; }
+  // Tools of the window system find a form by its class name and its caption; a control's
+  // window keeps no name of its own.
+  void SetName(const std::string&) override {}
+  void Reparent(TControl::TImpl* Parent) override;
+  void ParentGone() override;
+  TRect Bounds() const override;
+  void Place(const TRect& Bounds, bool ByLayout) override;
+  TPoint ClientSize() const override;
+  void Show(bool Visible) override;
+  void Enable(bool Enabled) override;
+  void SetHint(const std::string& Hint, bool Shown) override;
+  void SetTabStop(bool TabStop) override;
+  void SetFont(const TFont& AFont) override;
+  void SetColors() override;
+  // A label's background is answered at each paint (WM_CTLCOLOR...), from the parent's colour.
+  bool StandsOnParentColor() const override { return false; }
+  void Invalidate() override;
+  bool HasFocus() const override;
+  void Focus() override;
+  void StackChildren(const std::vector<TControl*>& InTabOrder) override;
+  void ChainTabStops(const std::vector<TControl*>&) override {}  // the Z order is the chain
 };
 
+inline TWindowPeer* Peer(const TControl* Control) {
+  return Control ? static_cast<TWindowPeer*>(Control->Impl()) : nullptr;
+}
+inline TWindowPeer* Peer(const TControl& Control) { return Peer(&Control); }
+
 // Makes a control's window of a standard or own class, parked until the control gets a parent.
-std::unique_ptr<TControl::TImpl> MakeImpl(const char* ClassName, DWORD Style, DWORD ExStyle = 0);
+std::unique_ptr<TWindowPeer> MakeImpl(const char* ClassName, DWORD Style, DWORD ExStyle = 0);
 // Makes the window of a standard control anew with other styles (the ones Windows takes only
 // at creation), in the same place, Z order, parent and font; the contents are the caller's.
-void Recreate(TControl::TImpl& Impl, const char* ClassName, DWORD Style, DWORD ExStyle = 0);
+void Recreate(TWindowPeer& Impl, const char* ClassName, DWORD Style, DWORD ExStyle = 0);
 // The same for a window class of our own; its window procedure handles painting via OnMessage.
-std::unique_ptr<TControl::TImpl> MakeOwnImpl(DWORD Style = 0, DWORD ExStyle = 0);
+std::unique_ptr<TWindowPeer> MakeOwnImpl(DWORD Style = 0, DWORD ExStyle = 0);
 
-inline HWND HandleOf(const TControl* Control) {
-  return Control && Control->Impl() ? Control->Impl()->Handle : nullptr;
-}
+inline HWND HandleOf(const TControl* Control) { return Control ? Peer(Control)->Handle : nullptr; }
 inline HWND HandleOf(const TControl& Control) { return HandleOf(&Control); }
 // The control whose window Handle is, null for a window of no control.
 TControl* FindControl(HWND Handle);
 // Hands a mouse message of a control's window to the hint window, which shows the control's
 // hint once the mouse rests on it. Every window of a control passes its mouse messages here.
 void RelayToHints(HWND Window, UINT Message, WPARAM W, LPARAM L);
+// The window's hint taken off the hint window, as it goes.
+void RemoveHint(HWND Window);
 
 // How many items a drop-down combo box's open list shows; its window is that much higher.
 constexpr int kComboDropDownItems = 8;

@@ -224,7 +224,7 @@ namespace {
 // paints, or, for a window that paints itself, the colours it painted with.
 void ShownColors(const TControl& Control, COLORREF& Back, COLORREF& Text) {
   HWND window = Required(Control);
-  TControl::TImpl* impl = Control.Impl();
+  TWindowPeer* impl = Peer(Control);
   char cls[32] = {};
   GetClassNameA(window, cls, sizeof cls);
   if (lstrcmpiA(cls, WC_TREEVIEWA) == 0) {
@@ -277,7 +277,7 @@ template <class F>
 auto WithFont(const TControl& Control, F Use) {
   HWND window = Required(Control);
   auto font = reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0));
-  if (!font) font = Control.Impl()->Font;
+  if (!font) font = Peer(Control)->Font;
   HDC dc = GetDC(window);
   HGDIOBJ old = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
   auto result = Use(dc);

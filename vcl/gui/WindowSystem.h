@@ -1,0 +1,92 @@
+// The window-system interface: the primitives that a window system gives the class library, as
+// abstract classes that each window system's folder implements (vcl/gui/qt/, vcl/gui/win32/).
+// The rules of the class library (what a parent, an alignment, a hint, a Tab order, a visible
+// flag or an error box mean) are written once in vcl/gui/*.cpp on top of these calls; a window
+// system only does what its toolkit does. A primitive left out or given the wrong signature is
+// a compile error where the window system makes its concrete class (they are all final).
+//
+// This is the place to start for a further window system: implement every class here, then the
+// controls' own files (one per control, the same names in every window system's folder).
+//
+// Private to the GUI half: only vcl/gui/ includes it, never a public header nor a program.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <vcl/Classes.h>
+#include <vcl/Graphics.h>
+#include <vcl/gui/Controls.h>
+
+namespace vcl {
+
+// What shows one control on the window system: a widget, a window. Made by the control's
+// constructor (the window system's file of that control), owned by the control, and gone with
+// it; what it shows may go first, with a parent window that took it along (HasWindow false
+// then, and every other call does nothing).
+class TControl::TImpl {
+ public:
+  virtual ~TImpl() = default;
+
+  // The control is made: the peer learns whose it is and takes its first font and colours.
+  virtual void Attach(TControl& Control) = 0;
+  // The control holds children (a TWinControl): the peer tells it of its size changes by
+  // Realign. Null when the holder goes.
+  virtual void HoldChildren(TWinControl* Holder) = 0;
+  virtual bool HasWindow() const = 0;
+  // The design name, for tools of the window system that find controls by name.
+  virtual void SetName(const std::string& Name) = 0;
+
+  // Shown inside Parent (null: inside nothing), at the place it had.
+  virtual void Reparent(TControl::TImpl* Parent) = 0;
+  // The parent control goes while this control stays.
+  virtual void ParentGone() = 0;
+  // The place in the parent's client area (right and bottom exclusive), and a new one; ByLayout
+  // when the parent's alignment places the control rather than the program.
+  virtual TRect Bounds() const = 0;
+  virtual void Place(const TRect& Bounds, bool ByLayout) = 0;
+  // The client area's width and height.
+  virtual TPoint ClientSize() const = 0;
+  virtual void Show(bool Visible) = 0;
+  virtual void Enable(bool Enabled) = 0;
+
+  // The hint as a tool tip (Shown: ShowHint holds), and what a screen reader says.
+  virtual void SetHint(const std::string& Hint, bool Shown) = 0;
+  virtual void SetTabStop(bool TabStop) = 0;
+  // Draws with Font from now on.
+  virtual void SetFont(const TFont& Font) = 0;
+  // Takes the control's Color and its font's colour.
+  virtual void SetColors() = 0;
+  // Whether the control paints no background of its own and shows its parent's colour, which
+  // it must then be told of when it changes.
+  virtual bool StandsOnParentColor() const = 0;
+  // Painted again by the message loop.
+  virtual void Invalidate() = 0;
+
+  // Whether the control or one of its children has the keyboard focus, and taking it.
+  virtual bool HasFocus() const = 0;
+  virtual void Focus() = 0;
+  // The Tab key order: the control's children in their order (where the window system keeps
+  // an order per parent), and the whole chain of a window's tab stops (where it keeps one per
+  // window).
+  virtual void StackChildren(const std::vector<TControl*>& InTabOrder) = 0;
+  virtual void ChainTabStops(const std::vector<TControl*>& Chain) = 0;
+};
+
+// What the window system gives the whole program.
+class TWindowSystem {
+ public:
+  virtual ~TWindowSystem() = default;
+  // The standard error box: modal, critical, one OK button.
+  virtual void ShowErrorBox(const std::string& Title, const std::string& Text) = 0;
+  // The size of the primary screen in pixels.
+  virtual TPoint ScreenSize() const = 0;
+  // The program's executable name without folder and extension.
+  virtual std::string ProgramName() const = 0;
+};
+
+// The window system in use, made on first use and kept for the process.
+TWindowSystem& WindowSystem();
+
+}  // namespace vcl
