@@ -61,7 +61,13 @@ void TApplication::ShowException(const std::exception& E) {
   WindowSystem().ShowErrorBox(FLastException.Title, message);
 }
 
-int32_t TScreen::Width() const { return WindowSystem().ScreenSize().x; }
-int32_t TScreen::Height() const { return WindowSystem().ScreenSize().y; }
+int32_t TScreen::Width() const {
+  const TRect screen = WindowSystem().ScreenRect();
+  return screen.right - screen.left;
+}
+int32_t TScreen::Height() const {
+  const TRect screen = WindowSystem().ScreenRect();
+  return screen.bottom - screen.top;
+}
 
 }  // namespace vcl

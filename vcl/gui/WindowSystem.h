@@ -18,6 +18,7 @@
 #include <vcl/Classes.h>
 #include <vcl/Graphics.h>
 #include <vcl/gui/Controls.h>
+#include <vcl/gui/Forms.h>
 
 namespace vcl {
 
@@ -74,14 +75,41 @@ class TControl::TImpl {
   virtual void ChainTabStops(const std::vector<TControl*>& Chain) = 0;
 };
 
+// What shows a form beyond its control's peer: its top-level window's show states, closing, the
+// first focus and the modal loop. Made by the form's constructor, owned by the form.
+class TForm::TImpl {
+ public:
+  virtual ~TImpl() = default;
+  // Whether the window is on the screen (in any state).
+  virtual bool Showing() const = 0;
+  // Shows the window in State; and the state of a window that shows, and a new one for it.
+  virtual void ShowInState(TWindowState State) = 0;
+  virtual TWindowState ShownState() const = 0;
+  virtual void SetShownState(TWindowState State) = 0;
+  virtual void HideWindow() = 0;
+  // Closes the window as the close box does, once the form has agreed.
+  virtual void CloseWindow() = 0;
+  // Gives the focus to the first of Chain that can take it, unless a control of the window
+  // has it already.
+  virtual void FocusFirstControl(const std::vector<TControl*>& Chain) = 0;
+  // Whether ShowModal's loop runs, and ending it.
+  virtual bool InModalLoop() const = 0;
+  virtual void EndModalLoop() = 0;
+
+ protected:
+  // The window's close box (or the system menu, or Alt+F4): whether the window may close now,
+  // the form asked.
+  static bool CloseRequested(TForm& Form);
+};
+
 // What the window system gives the whole program.
 class TWindowSystem {
  public:
   virtual ~TWindowSystem() = default;
   // The standard error box: modal, critical, one OK button.
   virtual void ShowErrorBox(const std::string& Title, const std::string& Text) = 0;
-  // The size of the primary screen in pixels.
-  virtual TPoint ScreenSize() const = 0;
+  // The primary screen in pixels; empty when there is none.
+  virtual TRect ScreenRect() const = 0;
   // The program's executable name without folder and extension.
   virtual std::string ProgramName() const = 0;
 };

@@ -104,9 +104,9 @@ class TQtWindowSystem final : public TWindowSystem {
     StartModal(&box, testing::TModalKind::MessageBox);
     box.exec();
   }
-  TPoint ScreenSize() const override {
+  TRect ScreenRect() const override {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? TPoint{screen->geometry().width(), screen->geometry().height()} : TPoint{0, 0};
+    return screen ? FromQRect(screen->geometry()) : TRect{};
   }
   std::string ProgramName() const override {
     return FromQString(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());

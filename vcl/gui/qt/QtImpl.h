@@ -152,6 +152,9 @@ QModelIndex IndexOf(const TTreeNode* Node);
 // The node of an index of a tree view's model, null for none.
 TTreeNode* NodeOf(const QModelIndex& Index);
 
+// The restored client geometry of a form's window, kept while it is minimised or maximised.
+TRect NormalClientOf(const TForm::TImpl& Impl);
+
 // The control that shows as Widget, null for a widget of no control.
 TControl* FindControl(const QWidget* Widget);
 

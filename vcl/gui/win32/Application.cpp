@@ -114,8 +114,8 @@ class TWin32WindowSystem final : public TWindowSystem {
     g_boxHook = previous;
     g_boxSeen = seen;
   }
-  TPoint ScreenSize() const override {
-    return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  TRect ScreenRect() const override {
+    return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   }
   std::string ProgramName() const override {
     char path[MAX_PATH] = {};

@@ -48,34 +48,77 @@ TRect FramedRect(const TRect& Client, TFormBorderStyle Border, TBorderIcons Icon
 
 }  // namespace
 
-// What the form's window needs beyond TControl's: the modal loop's state and whether the form
-// still exists when work posted for it runs.
-class TForm::TImpl {
+// The form's peer: its window's show states, the modal loop's state and whether the form still
+// exists when work posted for it runs.
+class TWin32Form final : public TForm::TImpl {
  public:
-  bool InModalLoop = false;
+  explicit TWin32Form(TForm& AForm) : FForm(AForm) {}
+  bool InModal = false;
   bool EndModal = false;
   std::shared_ptr<bool> Alive = std::make_shared<bool>(true);
-  // Gives the focus to the first control in the form's Tab key order that can take it.
-  static bool FocusFirstControl(const TForm& Form);
-};
 
-bool TForm::TImpl::FocusFirstControl(const TForm& Form) {
-  std::vector<TControl*> chain;
-  Form.CollectTabChain(chain);
-  for (TControl* control : chain) {
-    HWND candidate = HandleOf(control);
-    if (IsWindowVisible(candidate) && IsWindowEnabled(candidate)) {
-      ::SetFocus(candidate);
-      return true;
+  bool Showing() const override { return IsWindowVisible(Window()); }
+  void ShowInState(TWindowState State) override {
+    HWND window = Window();
+    switch (State) {
+      case wsMinimized: ShowWindow(window, SW_SHOWMINIMIZED); break;
+      case wsMaximized: ShowWindow(window, SW_SHOWMAXIMIZED); break;
+      case wsNormal: ShowWindow(window, SW_SHOWNORMAL); break;
+    }
+    SetForegroundWindow(window);
+    UpdateWindow(window);
+  }
+  TWindowState ShownState() const override {
+    if (IsIconic(Window())) return wsMinimized;
+    if (IsZoomed(Window())) return wsMaximized;
+    return wsNormal;
+  }
+  void SetShownState(TWindowState State) override {
+    switch (State) {
+      case wsMinimized: ShowWindow(Window(), SW_MINIMIZE); break;
+      case wsMaximized: ShowWindow(Window(), SW_MAXIMIZE); break;
+      case wsNormal: ShowWindow(Window(), SW_RESTORE); break;
     }
   }
-  return false;
+  void HideWindow() override { ShowWindow(Window(), SW_HIDE); }
+  void CloseWindow() override { ShowWindow(Window(), SW_HIDE); }
+  void FocusFirstControl(const std::vector<TControl*>& Chain) override {
+    HWND focus = GetFocus();
+    if (!focus || !IsChild(Window(), focus)) FocusFirst(Chain);
+  }
+  bool InModalLoop() const override { return InModal; }
+  void EndModalLoop() override { EndModal = true; }
+  // The window's close box, answered.
+  void CloseBox() {
+    if (CloseRequested(FForm) && Window()) ShowWindow(Window(), SW_HIDE);
+  }
+  // Gives the focus to the first control of Chain that can take it.
+  static bool FocusFirst(const std::vector<TControl*>& Chain) {
+    for (TControl* control : Chain) {
+      HWND candidate = HandleOf(control);
+      if (IsWindowVisible(candidate) && IsWindowEnabled(candidate)) {
+        ::SetFocus(candidate);
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  HWND Window() const { return HandleOf(FForm); }
+  TForm& FForm;
+};
+
+namespace {
+TWin32Form* Win32Form(const std::unique_ptr<TForm::TImpl>& Impl) {
+  return static_cast<TWin32Form*>(Impl.get());
 }
+}  // namespace
 
 TForm::TForm(TComponent* AOwner)
     : TWinControl(AOwner, MakeOwnImpl(StyleFor(bsSizeable, {biSystemMenu, biMinimize, biMaximize}),
                                       ExStyleFor(bsSizeable))),
-      FFormImpl(std::make_unique<TImpl>()) {
+      FFormImpl(std::make_unique<TWin32Form>(*this)) {
   FVisible = false;
   SetDefaultColor(clBtnFace);
   ApplyColor();
@@ -84,8 +127,7 @@ TForm::TForm(TComponent* AOwner)
     switch (Message) {
       case WM_CLOSE:
         Result = 0;
-        if (FClosing) return true;  // Close() has already asked and agreed
-        if (HandleCloseRequest() && HandleOf(this)) ShowWindow(HandleOf(this), SW_HIDE);
+        Win32Form(FFormImpl)->CloseBox();
         return true;
       case WM_GETMINMAXINFO:
         // The frame the program sets stands, however small; the user's dragging keeps the
@@ -106,8 +148,10 @@ TForm::TForm(TComponent* AOwner)
         auto last = static_cast<HWND>(GetPropA(window, kLastFocusProperty));
         if (last && IsChild(window, last) && IsWindowVisible(last) && IsWindowEnabled(last)) {
           ::SetFocus(last);
-        } else if (!TImpl::FocusFirstControl(*this)) {
-          return false;
+        } else {
+          std::vector<TControl*> chain;
+          CollectTabChain(chain);
+          if (!TWin32Form::FocusFirst(chain)) return false;
         }
         Result = 0;
         return true;
@@ -121,7 +165,7 @@ TForm::TForm(TComponent* AOwner)
 }
 
 TForm::~TForm() {
-  *FFormImpl->Alive = false;
+  *Win32Form(FFormImpl)->Alive = false;
   // The controls go first, while the window they sit in still exists.
   DestroyComponents();
   if (Application && Application->FMainForm == this) Application->FMainForm = nullptr;
@@ -186,86 +230,11 @@ void TForm::ApplySizePolicy() {
   // The frame itself decides: a sizeable frame can be dragged, a single one cannot.
 }
 
-TWindowState TForm::WindowState() const {
-  HWND window = HandleOf(this);
-  if (!window || !IsWindowVisible(window)) return FPendingState;
-  if (IsIconic(window)) return wsMinimized;
-  if (IsZoomed(window)) return wsMaximized;
-  return wsNormal;
-}
-
-void TForm::SetWindowState(TWindowState Value) {
-  FPendingState = Value;
-  HWND window = HandleOf(this);
-  if (!window || !IsWindowVisible(window)) return;
-  switch (Value) {
-    case wsMinimized: ShowWindow(window, SW_MINIMIZE); break;
-    case wsMaximized: ShowWindow(window, SW_MAXIMIZE); break;
-    case wsNormal: ShowWindow(window, SW_RESTORE); break;
-  }
-}
-
-void TForm::SetVisible(bool Value) {
-  HWND window = HandleOf(this);
-  if (!window) return;
-  if (!Value) {
-    FVisible = false;
-    ShowWindow(window, SW_HIDE);
-    // A modal form that is hidden ends its modal loop.
-    if (FFormImpl->InModalLoop) {
-      if (FModalResult == mrNone) FModalResult = mrCancel;
-      FFormImpl->EndModal = true;
-    }
-    return;
-  }
-  if (IsWindowVisible(window) || FShowing) return;
-  FShowing = true;
-  // The show event comes first; the window appears after it, in what it left.
-  DoShow();
-  FShowing = false;
-  window = HandleOf(this);
-  if (!window) return;
-  FVisible = true;
-  if (CentredWhenShown(*this)) {
-    // On the whole screen.
-    const TRect outer = CentredOn(BoundsRect(), {0, 0, GetSystemMetrics(SM_CXSCREEN),
-                                                 GetSystemMetrics(SM_CYSCREEN)});
-    SetBounds(outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top);
-  }
-  KeepOnScreen();
-  UpdateTabOrder();
-  Realign();
-  switch (FPendingState) {
-    case wsMinimized: ShowWindow(window, SW_SHOWMINIMIZED); break;
-    case wsMaximized: ShowWindow(window, SW_SHOWMAXIMIZED); break;
-    case wsNormal: ShowWindow(window, SW_SHOWNORMAL); break;
-  }
-  SetForegroundWindow(window);
-  UpdateWindow(window);
-  // The focus starts on the first control in the Tab key order that can take it.
-  HWND focus = GetFocus();
-  if (!focus || !IsChild(window, focus)) TImpl::FocusFirstControl(*this);
-}
-
-void TForm::EndModalLoop() { FFormImpl->EndModal = true; }
-
-void TForm::MinimizeWindow() {
-  if (HandleOf(this)) ShowWindow(HandleOf(this), SW_MINIMIZE);
-}
-
 void TForm::FreeAfterEvent() {
-  std::weak_ptr<bool> alive = FFormImpl->Alive;
+  std::weak_ptr<bool> alive = Win32Form(FFormImpl)->Alive;
   RunLater(0, [this, alive] {
     if (alive.lock()) FreeComponent(this);
   });
-}
-
-void TForm::Close() {
-  HWND window = HandleOf(this);
-  if (!HandleCloseRequest() || !window) return;
-  FClosing = true;
-  ShowWindow(window, SW_HIDE);
-  FClosing = false;
 }
 
 TModalResult TForm::ShowModal() {
@@ -274,8 +243,8 @@ TModalResult TForm::ShowModal() {
     throw Exception("Cannot make a visible window modal");
   FModalResult = mrNone;
   FModal = true;
-  FFormImpl->InModalLoop = true;
-  FFormImpl->EndModal = false;
+  Win32Form(FFormImpl)->InModal = true;
+  Win32Form(FFormImpl)->EndModal = false;
   // Every other window of the program is disabled while the modal form is up.
   std::vector<HWND> disabled;
   EnumThreadWindows(
@@ -291,7 +260,7 @@ TModalResult TForm::ShowModal() {
                    ? HandleOf(Application->MainForm())
                    : nullptr;
   if (owner) SetWindowLongPtrA(window, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
-  std::weak_ptr<bool> alive = FFormImpl->Alive;
+  std::weak_ptr<bool> alive = Win32Form(FFormImpl)->Alive;
   struct TEndModal {
     TForm& form;
     std::vector<HWND>& disabled;
@@ -299,7 +268,7 @@ TModalResult TForm::ShowModal() {
     ~TEndModal() {
       for (HWND other : disabled) EnableWindow(other, TRUE);
       if (!alive.lock()) return;
-      form.FFormImpl->InModalLoop = false;
+      Win32Form(form.FFormImpl)->InModal = false;
       form.FModal = false;
       if (HWND w = HandleOf(&form)) ShowWindow(w, SW_HIDE);
       form.FVisible = false;
@@ -309,7 +278,7 @@ TModalResult TForm::ShowModal() {
   SetVisible(true);
   StartModal(window, testing::TModalKind::Form, this);
   ModalLoop([this, alive] {
-    return !alive.lock() || FFormImpl->EndModal || !IsWindowVisible(HandleOf(this));
+    return !alive.lock() || Win32Form(FFormImpl)->EndModal || !IsWindowVisible(HandleOf(this));
   });
   return alive.lock() ? FModalResult : mrCancel;
 }
