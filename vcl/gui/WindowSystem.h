@@ -12,12 +12,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <vcl/Classes.h>
 #include <vcl/Graphics.h>
 #include <vcl/gui/Controls.h>
+#include <vcl/gui/ExtCtrls.h>
 #include <vcl/gui/Forms.h>
 
 namespace vcl {
@@ -102,6 +105,19 @@ class TForm::TImpl {
   static bool CloseRequested(TForm& Form);
 };
 
+// A timer of the window system, which repeats a piece of some milliseconds from the message
+// loop until it is stopped.
+class TTimer::TImpl {
+ public:
+  virtual ~TImpl() = default;
+  // Starts the timer for pieces of Milliseconds (at most 2^30); false where no timer can be had.
+  virtual bool Start(uint64_t Milliseconds) = 0;
+  virtual void Stop() = 0;
+  virtual bool Running() const = 0;
+  // The milliseconds left of the running piece of Piece ms, Elapsed ms after it began.
+  virtual int64_t Left(uint64_t Piece, int64_t Elapsed) const = 0;
+};
+
 // What the window system gives the whole program.
 class TWindowSystem {
  public:
@@ -112,6 +128,8 @@ class TWindowSystem {
   virtual TRect ScreenRect() const = 0;
   // The program's executable name without folder and extension.
   virtual std::string ProgramName() const = 0;
+  // A new timer, stopped, that calls Piece at the end of each piece.
+  virtual std::unique_ptr<TTimer::TImpl> NewTimer(std::function<void()> Piece) = 0;
 };
 
 // The window system in use, made on first use and kept for the process.

@@ -111,6 +111,9 @@ class TQtWindowSystem final : public TWindowSystem {
   std::string ProgramName() const override {
     return FromQString(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
   }
+  std::unique_ptr<TTimer::TImpl> NewTimer(std::function<void()> Piece) override {
+    return std::make_unique<TQtTimer>(std::move(Piece));
+  }
 };
 
 }  // namespace

@@ -92,7 +92,18 @@ inline TQtPeer* Peer(const TControl* Control) {
 inline TQtPeer& Peer(const TControl& Control) { return *Peer(&Control); }
 
 // A timer's QTimer.
-class TTimer::TImpl : public QTimer {};
+class TQtTimer final : public TTimer::TImpl {
+ public:
+  explicit TQtTimer(std::function<void()> Piece);
+  ~TQtTimer() override;
+  bool Start(uint64_t Milliseconds) override;
+  void Stop() override;
+  bool Running() const override;
+  int64_t Left(uint64_t Piece, int64_t Elapsed) const override;
+
+ private:
+  QTimer FTimer;
+};
 
 // Makes a control's implementation object over a new widget.
 inline std::unique_ptr<TQtPeer> MakeImpl(QWidget* Widget,

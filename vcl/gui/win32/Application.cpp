@@ -127,6 +127,9 @@ class TWin32WindowSystem final : public TWindowSystem {
     if (dot != std::string::npos && dot > 0) name.erase(dot);
     return name;
   }
+  std::unique_ptr<TTimer::TImpl> NewTimer(std::function<void()> Piece) override {
+    return std::make_unique<TWin32Timer>(std::move(Piece));
+  }
 };
 
 }  // namespace

@@ -139,7 +139,24 @@ HWND ParkingWindow();
 HWND MessageWindow();
 // Runs Work from the message loop (modal loops included) after DelayMs.
 void RunLater(int DelayMs, std::function<void()> Work);
-// A WM_TIMER of the message window: the tick of the TTimer whose timer has that id.
+// A timer: its id on the message window, and whether it is set.
+class TWin32Timer final : public TTimer::TImpl {
+ public:
+  explicit TWin32Timer(std::function<void()> Piece);
+  ~TWin32Timer() override;
+  bool Start(uint64_t Milliseconds) override;
+  void Stop() override;
+  bool Running() const override { return FActive; }
+  int64_t Left(uint64_t Piece, int64_t Elapsed) const override;
+  // The end of a piece, from the message window.
+  void Fire() { FPiece(); }
+
+ private:
+  std::function<void()> FPiece;
+  UINT_PTR FId = 0;
+  bool FActive = false;
+};
+// A WM_TIMER of the message window: the end of a piece of the timer that has that id.
 void TimerTick(UINT_PTR Id);
 // The message that a TRegistryWatch's wait posts to the message window from a thread of the
 // pool when the watcher's event is set (WPARAM: the watch's id), and its handler.
