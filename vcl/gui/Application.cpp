@@ -29,6 +29,42 @@ bool Dispatch(TObject* Sender, const std::function<void()>& Handler) {
   return false;
 }
 
+TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
+  WindowSystem().Start(&argc, argv);
+  Application = this;
+  SetApplicationOwner(this);
+}
+
+TApplication::TApplication() : TComponent(nullptr) {
+  WindowSystem().Start(nullptr, nullptr);
+  Application = this;
+  SetApplicationOwner(this);
+}
+
+TApplication::~TApplication() {
+  // The forms go while the application object is still there to report their last events.
+  DestroyComponents();
+  Screen->SetCursor(crDefault);
+  if (Application == this) Application = nullptr;
+  if (ApplicationOwner() == this) SetApplicationOwner(nullptr);
+}
+
+void TApplication::Run() {
+  if (!FMainForm) return;
+  FTerminated = false;
+  FImpl = WindowSystem().NewLoop();
+  FMainForm->Show();
+  if (!FTerminated) FImpl->Run([this] { return FTerminated; });
+  FImpl.reset();
+}
+
+void TApplication::Terminate() {
+  FTerminated = true;
+  if (FImpl) FImpl->Quit();
+}
+
+void TApplication::ProcessMessages() { WindowSystem().ProcessMessages(); }
+
 void TApplication::SetMainForm(TForm* Form) { FMainForm = Form; }
 
 void TApplication::MainFormClosed() { Terminate(); }
@@ -59,6 +95,18 @@ void TApplication::ShowException(const std::exception& E) {
   ++FExceptionCount;
   FLastException = {Title(), message};
   WindowSystem().ShowErrorBox(FLastException.Title, message);
+}
+
+namespace {
+TScreen g_screen;
+}  // namespace
+
+TScreen* Screen = &g_screen;
+
+void TScreen::SetCursor(TCursor Value) {
+  if (Value == FCursor) return;
+  WindowSystem().ShowCursor(FCursor, Value);
+  FCursor = Value;
 }
 
 int32_t TScreen::Width() const {

@@ -118,10 +118,27 @@ class TTimer::TImpl {
   virtual int64_t Left(uint64_t Piece, int64_t Elapsed) const = 0;
 };
 
+// The message loop of TApplication::Run: runs until Quit (or until Done holds, where the loop
+// asks), handling every window's events.
+class TApplication::TImpl {
+ public:
+  virtual ~TImpl() = default;
+  virtual void Run(const std::function<bool()>& Done) = 0;
+  virtual void Quit() = 0;
+};
+
 // What the window system gives the whole program.
 class TWindowSystem {
  public:
   virtual ~TWindowSystem() = default;
+  // Starts the window system for the process, with the program's arguments (null for none),
+  // unless it runs already; it stays for the process.
+  virtual void Start(int* Argc, char** Argv) = 0;
+  virtual std::unique_ptr<TApplication::TImpl> NewLoop() = 0;
+  // Handles the events that are waiting, then returns.
+  virtual void ProcessMessages() = 0;
+  // The cursor of every window: From was shown, Cursor is to be (crDefault: each window's own).
+  virtual void ShowCursor(TCursor From, TCursor Cursor) = 0;
   // The standard error box: modal, critical, one OK button.
   virtual void ShowErrorBox(const std::string& Title, const std::string& Text) = 0;
   // The primary screen in pixels; empty when there is none.

@@ -1,5 +1,5 @@
-// The application object: the Qt application underneath, the message loop, the one dispatch
-// of event handlers and the standard error box.
+// The Qt window system: the Qt application underneath, the message loop, the error box, the
+// screen and its cursor.
 #include "QtImpl.h"
 
 #include <cstdio>
@@ -53,51 +53,43 @@ QApplication* EnsureQtApplication(int* argc, char** argv) {
 
 }  // namespace
 
-TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
-  EnsureQtApplication(&argc, argv);
-  Application = this;
-  SetApplicationOwner(this);
-}
-
-TApplication::TApplication() : TComponent(nullptr) {
-  EnsureQtApplication(nullptr, nullptr);
-  Application = this;
-  SetApplicationOwner(this);
-}
-
-TApplication::~TApplication() {
-  // The forms go while the application object is still there to report their last events.
-  DestroyComponents();
-  Screen->SetCursor(crDefault);
-  if (Application == this) Application = nullptr;
-  if (ApplicationOwner() == this) SetApplicationOwner(nullptr);
-}
-
-// The loop of Run while it runs.
-class TApplication::TImpl : public QEventLoop {};
-
-void TApplication::Run() {
-  if (!FMainForm) return;
-  FTerminated = false;
-  FImpl = std::make_unique<TImpl>();
-  FMainForm->Show();
-  if (!FTerminated) FImpl->exec();
-  FImpl.reset();
-}
-
-void TApplication::Terminate() {
-  FTerminated = true;
-  if (FImpl) FImpl->exit(0);
-}
-
-void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
-
 // ---- the window system ----
 
 namespace {
 
+// The loop of Run while it runs.
+class TQtLoop final : public TApplication::TImpl {
+ public:
+  void Run(const std::function<bool()>&) override { FLoop.exec(); }
+  void Quit() override { FLoop.exit(0); }
+
+ private:
+  QEventLoop FLoop;
+};
+
+Qt::CursorShape ShapeOf(TCursor Cursor) {
+  switch (Cursor) {
+    case crHourGlass: return Qt::WaitCursor;
+    case crIBeam: return Qt::IBeamCursor;
+    default: return Qt::ArrowCursor;
+  }
+}
+
 class TQtWindowSystem final : public TWindowSystem {
  public:
+  void Start(int* Argc, char** Argv) override { EnsureQtApplication(Argc, Argv); }
+  std::unique_ptr<TApplication::TImpl> NewLoop() override { return std::make_unique<TQtLoop>(); }
+  void ProcessMessages() override { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+  void ShowCursor(TCursor From, TCursor Cursor) override {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    if (Cursor == crDefault) {
+      while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    } else if (From == crDefault) {
+      QApplication::setOverrideCursor(QCursor(ShapeOf(Cursor)));
+    } else {
+      QApplication::changeOverrideCursor(QCursor(ShapeOf(Cursor)));
+    }
+  }
   void ShowErrorBox(const std::string& Title, const std::string& Text) override {
     QMessageBox box(QMessageBox::Critical, ToQString(Title), ToQString(Text), QMessageBox::Ok);
     box.setObjectName(QStringLiteral("vclExceptionBox"));
@@ -121,37 +113,6 @@ class TQtWindowSystem final : public TWindowSystem {
 TWindowSystem& WindowSystem() {
   static TQtWindowSystem system;
   return system;
-}
-
-// ---- TScreen ----
-
-namespace {
-TScreen g_screen;
-
-Qt::CursorShape ShapeOf(TCursor Cursor) {
-  switch (Cursor) {
-    case crHourGlass: return Qt::WaitCursor;
-    case crIBeam: return Qt::IBeamCursor;
-    default: return Qt::ArrowCursor;
-  }
-}
-}  // namespace
-
-TScreen* Screen = &g_screen;
-
-void TScreen::SetCursor(TCursor Value) {
-  if (Value == FCursor) return;
-  const bool haveGui = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
-  if (haveGui) {
-    if (Value == crDefault) {
-      while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
-    } else if (FCursor == crDefault) {
-      QApplication::setOverrideCursor(QCursor(ShapeOf(Value)));
-    } else {
-      QApplication::changeOverrideCursor(QCursor(ShapeOf(Value)));
-    }
-  }
-  FCursor = Value;
 }
 
 }  // namespace vcl

@@ -1,5 +1,5 @@
-// The application object on Win32: the message loop, the one dispatch of event handlers, the
-// standard error box (MessageBox) and the screen with its cursor.
+// The Win32 window system: the message loop, the standard error box (MessageBox), the
+// screen with its cursor, colours and fonts.
 #include "Win32Gui.h"
 
 #include <cstdio>
@@ -39,53 +39,6 @@ void ModalLoop(const std::function<bool()>& Done) {
   }
 }
 
-TApplication::TApplication(int& /*argc*/, char** /*argv*/) : TComponent(nullptr) {
-  RegisterWindowClasses();
-  Application = this;
-  SetApplicationOwner(this);
-}
-
-TApplication::TApplication() : TComponent(nullptr) {
-  RegisterWindowClasses();
-  Application = this;
-  SetApplicationOwner(this);
-}
-
-TApplication::~TApplication() {
-  // The forms go while the application object is still there to report their last events.
-  DestroyComponents();
-  Screen->SetCursor(crDefault);
-  if (Application == this) Application = nullptr;
-  if (ApplicationOwner() == this) SetApplicationOwner(nullptr);
-}
-
-// Whether Run's loop is running.
-class TApplication::TImpl {
- public:
-  bool Running = false;
-};
-
-void TApplication::Run() {
-  if (!FMainForm) return;
-  FTerminated = false;
-  FImpl = std::make_unique<TImpl>();
-  FImpl->Running = true;
-  FMainForm->Show();
-  ModalLoop([this] { return FTerminated; });
-  FImpl.reset();
-}
-
-void TApplication::Terminate() {
-  FTerminated = true;
-  // Wakes the loop that waits for a message.
-  PostMessageA(MessageWindow(), WM_NULL, 0, 0);
-}
-
-void TApplication::ProcessMessages() {
-  while (PumpOne(false)) {
-  }
-}
-
 namespace {
 
 // The message box's window, caught as it is activated: it has no handle before MessageBox
@@ -101,8 +54,29 @@ LRESULT CALLBACK BoxHook(int Code, WPARAM W, LPARAM L) {
   return CallNextHookEx(g_boxHook, Code, W, L);
 }
 
+// The loop of Run: the messages of every window until Run's end is asked for.
+class TWin32Loop final : public TApplication::TImpl {
+ public:
+  void Run(const std::function<bool()>& Done) override { ModalLoop(Done); }
+  // Wakes the loop that waits for a message.
+  void Quit() override { PostMessageA(MessageWindow(), WM_NULL, 0, 0); }
+};
+
 class TWin32WindowSystem final : public TWindowSystem {
  public:
+  void Start(int*, char**) override { RegisterWindowClasses(); }
+  std::unique_ptr<TApplication::TImpl> NewLoop() override { return std::make_unique<TWin32Loop>(); }
+  void ProcessMessages() override {
+    while (PumpOne(false)) {
+    }
+  }
+  void ShowCursor(TCursor, TCursor Cursor) override {
+    // The windows ask again for the cursor at the next mouse move; show it now.
+    const char* shape = Cursor == crHourGlass ? IDC_WAIT
+                        : Cursor == crIBeam   ? IDC_IBEAM
+                                              : IDC_ARROW;
+    ::SetCursor(LoadCursorA(nullptr, shape));
+  }
   void ShowErrorBox(const std::string& Title, const std::string& Text) override {
     HWND owner = GetActiveWindow();
     HHOOK previous = g_boxHook;
@@ -138,23 +112,6 @@ TWindowSystem& WindowSystem() {
   static TWin32WindowSystem system;
   return system;
 }
-
-// ---- TScreen ----
-
-namespace {
-TScreen g_screen;
-}  // namespace
-
-TScreen* Screen = &g_screen;
-
-void TScreen::SetCursor(TCursor Value) {
-  if (Value == FCursor) return;
-  FCursor = Value;
-  // The windows ask again for the cursor at the next mouse move; show it now.
-  const char* shape = Value == crHourGlass ? IDC_WAIT : Value == crIBeam ? IDC_IBEAM : IDC_ARROW;
-  ::SetCursor(LoadCursorA(nullptr, shape));
-}
-
 
 // ---- colours and fonts ----
 
