@@ -19,6 +19,7 @@
 
 #include <vcl/Classes.h>
 #include <vcl/Graphics.h>
+#include <vcl/gui/ComCtrls.h>
 #include <vcl/gui/Controls.h>
 #include <vcl/gui/ExtCtrls.h>
 #include <vcl/gui/Forms.h>
@@ -125,6 +126,45 @@ class TApplication::TImpl {
   virtual ~TImpl() = default;
   virtual void Run(const std::function<bool()>& Done) = 0;
   virtual void Quit() = 0;
+};
+
+// What shows a tree view's nodes: the native tree control, which mirrors the nodes the class
+// library keeps (vcl/gui/TreeNodes.h). Made by the tree view's constructor, owned by it.
+class TTreeView::TImpl {
+ public:
+  virtual ~TImpl() = default;
+  // The nodes the control shows, from the tree view's start; null as it goes.
+  virtual void Bind(TTreeNodes::TImpl* Store) = 0;
+  // Not redrawn between the two; at the end the control knows every node and draws once.
+  virtual void BeginUpdate() = 0;
+  virtual void EndUpdate() = 0;
+  // Item was added as the last child of its parent; InUpdate while an update is open. False
+  // when the control takes no more items.
+  virtual bool Added(TTreeNode::TImpl& Item, bool InUpdate) = 0;
+  // Every node is about to go, and has gone.
+  virtual void BeginClear() = 0;
+  virtual void EndClear() = 0;
+  // Item and the nodes below it are about to go (still in their places), and have gone.
+  virtual void BeginDelete(TTreeNode::TImpl& Item) = 0;
+  virtual void EndDelete() = 0;
+  virtual void TextChanged(TTreeNode::TImpl& Item) = 0;
+  virtual bool Expanded(TTreeNode::TImpl& Item) = 0;
+  virtual void SetExpanded(TTreeNode::TImpl& Item, bool Value) = 0;
+  virtual bool IsSelected(TTreeNode::TImpl& Item) = 0;
+  // The selected node, null for none; selecting one (null: none) raises no event.
+  virtual TTreeNode* Selected() const = 0;
+  virtual void Select(TTreeNode::TImpl* Item) = 0;
+  // The buttons, lines, lines at the root, in-place editing and the selection's showing.
+  virtual void SetDecoration(bool Buttons, bool Lines, bool Root, bool ReadOnly,
+                             bool HideSelection) = 0;
+  virtual int32_t Indent() const = 0;
+  virtual void SetIndent(int32_t Value) = 0;
+
+ protected:
+  // What the control reports: a paint of its view, the user's click (after the click has moved
+  // the selection).
+  static void Painted(TTreeView& Tree);
+  static void Clicked(TTreeView& Tree);
 };
 
 // What the window system gives the whole program.

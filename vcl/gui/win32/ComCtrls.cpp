@@ -2,8 +2,9 @@
 // TTreeNode stands for one item of the tree view; the item's lParam is the node.
 #include "Win32Gui.h"
 
+#include <vcl/gui/TreeNodes.h>
+
 #include <algorithm>
-#include <unordered_set>
 #include <vector>
 
 namespace vcl {
@@ -57,12 +58,7 @@ void TUpDown::SetAssociate(TEdit* Value) {
   }
 }
 
-// ---- TTreeNode ----
-
-namespace {
-
-HTREEITEM ItemOf(const TTreeNode* Node) { return reinterpret_cast<HTREEITEM>(Node->Impl()); }
-HWND TreeOf(const TTreeNode* Node) { return HandleOf(&Node->Owner().Owner()); }
+// ---- TTreeView ----
 
 TTreeNode* NodeOfItem(HWND Tree, HTREEITEM Item) {
   if (!Tree || !Item) return nullptr;
@@ -73,216 +69,9 @@ TTreeNode* NodeOfItem(HWND Tree, HTREEITEM Item) {
   return reinterpret_cast<TTreeNode*>(item.lParam);
 }
 
-HTREEITEM Next(HWND Tree, HTREEITEM Item, UINT Relation) {
-  return reinterpret_cast<HTREEITEM>(
-      SendMessageA(Tree, TVM_GETNEXTITEM, Relation, reinterpret_cast<LPARAM>(Item)));
-}
-
-}  // namespace
-
-std::string TTreeNode::Text() const {
-  // The tree view copies as much as the buffer holds: a text that fills it may go on, so it is
-  // asked for again with twice the room.
-  std::vector<char> buffer(4096);
-  for (;;) {
-    TVITEMA item{};
-    item.mask = TVIF_TEXT | TVIF_HANDLE;
-    item.hItem = ItemOf(this);
-    item.pszText = buffer.data();
-    item.cchTextMax = static_cast<int>(buffer.size());
-    buffer[0] = '\0';
-    SendMessageA(TreeOf(this), TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
-    const size_t length = strnlen(buffer.data(), buffer.size());
-    if (length + 1 < buffer.size()) return std::string(buffer.data(), length);
-    buffer.resize(buffer.size() * 2);
-  }
-}
-
-void TTreeNode::SetText(const std::string& Value) {
-  TVITEMA item{};
-  item.mask = TVIF_TEXT | TVIF_HANDLE;
-  item.hItem = ItemOf(this);
-  item.pszText = const_cast<char*>(Value.c_str());
-  SendMessageA(TreeOf(this), TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
-}
-
-TTreeNode* TTreeNode::Parent() const {
-  return NodeOfItem(TreeOf(this), Next(TreeOf(this), ItemOf(this), TVGN_PARENT));
-}
-
-TTreeNode* TTreeNode::GetNextSibling() const {
-  return NodeOfItem(TreeOf(this), Next(TreeOf(this), ItemOf(this), TVGN_NEXT));
-}
-
-int TTreeNode::Count() const {
-  int count = 0;
-  for (HTREEITEM child = Next(TreeOf(this), ItemOf(this), TVGN_CHILD); child;
-       child = Next(TreeOf(this), child, TVGN_NEXT))
-    ++count;
-  return count;
-}
-
-TTreeNode* TTreeNode::Item(int Index) const {
-  int i = 0;
-  if (Index >= 0) {
-    for (HTREEITEM child = Next(TreeOf(this), ItemOf(this), TVGN_CHILD); child;
-         child = Next(TreeOf(this), child, TVGN_NEXT)) {
-      if (i++ == Index) return NodeOfItem(TreeOf(this), child);
-    }
-  }
-  throw Exception(Format("List index out of bounds (%d)", Index));
-}
-
-int TTreeNode::Level() const {
-  int level = 0;
-  for (HTREEITEM p = Next(TreeOf(this), ItemOf(this), TVGN_PARENT); p;
-       p = Next(TreeOf(this), p, TVGN_PARENT))
-    ++level;
-  return level;
-}
-
-int TTreeNode::Index() const {
-  int index = 0;
-  for (HTREEITEM p = Next(TreeOf(this), ItemOf(this), TVGN_PREVIOUS); p;
-       p = Next(TreeOf(this), p, TVGN_PREVIOUS))
-    ++index;
-  return index;
-}
-
-bool TTreeNode::Expanded() const {
-  return (SendMessageA(TreeOf(this), TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(ItemOf(this)),
-                       TVIS_EXPANDED) &
-          TVIS_EXPANDED) != 0;
-}
-
-void TTreeNode::SetExpanded(bool Value) {
-  SendMessageA(TreeOf(this), TVM_EXPAND, Value ? TVE_EXPAND : TVE_COLLAPSE,
-               reinterpret_cast<LPARAM>(ItemOf(this)));
-}
-
-void TTreeNode::Expand(bool Recurse) {
-  SetExpanded(true);
-  if (Recurse) {
-    for (int i = 0; i < Count(); ++i) Item(i)->Expand(true);
-  }
-}
-
-void TTreeNode::Collapse(bool Recurse) {
-  SetExpanded(false);
-  if (Recurse) {
-    for (int i = 0; i < Count(); ++i) Item(i)->Collapse(true);
-  }
-}
-
-bool TTreeNode::Selected() const {
-  return reinterpret_cast<HTREEITEM>(SendMessageA(TreeOf(this), TVM_GETNEXTITEM, TVGN_CARET, 0)) ==
-         ItemOf(this);
-}
-
-// ---- TTreeNodes ----
-
-// The node objects; the items themselves are the tree view's.
-class TTreeNodes::TImpl {
- public:
-  std::vector<std::unique_ptr<TTreeNode>> Nodes;
-};
-
-TTreeNodes::TTreeNodes(TTreeView& AOwner) : FOwner(&AOwner), FImpl(std::make_unique<TImpl>()) {}
-TTreeNodes::~TTreeNodes() = default;
-
-int TTreeNodes::Count() const { return static_cast<int>(FImpl->Nodes.size()); }
-
-void TTreeNodes::BeginUpdate() {
-  if (FUpdateCount++ == 0) {
-    if (HWND tree = HandleOf(FOwner)) SendMessageA(tree, WM_SETREDRAW, FALSE, 0);
-  }
-}
-
-void TTreeNodes::EndUpdate() {
-  if (FUpdateCount == 0) return;  // unbalanced: nothing to end
-  if (--FUpdateCount > 0) return;
-  if (HWND tree = HandleOf(FOwner)) {
-    SendMessageA(tree, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(tree, nullptr, TRUE);
-  }
-  ++FOwner->FRefreshCount;
-}
-
-void TTreeNodes::Clear() {
-  if (HWND tree = HandleOf(FOwner)) {
-    Peer(FOwner)->Quiet = true;
-    SendMessageA(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
-    Peer(FOwner)->Quiet = false;
-  }
-  FImpl->Nodes.clear();
-}
-
-TTreeNode* TTreeNodes::AddChild(TTreeNode* Parent, std::string_view S) {
-  HWND tree = HandleOf(FOwner);
-  if (!tree) return nullptr;
-  std::unique_ptr<TTreeNode> node(new TTreeNode(this, nullptr));
-  TVINSERTSTRUCTA insert{};
-  insert.hParent = Parent ? ItemOf(Parent) : TVI_ROOT;
-  insert.hInsertAfter = TVI_LAST;
-  insert.item.mask = TVIF_TEXT | TVIF_PARAM;
-  std::string text(S);  // the tree view takes a terminated text
-  insert.item.pszText = text.data();
-  insert.item.lParam = reinterpret_cast<LPARAM>(node.get());
-  auto item = reinterpret_cast<HTREEITEM>(
-      SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
-  if (!item) throw EOutOfResources("The tree view took no more items");
-  node->FItem = reinterpret_cast<TTreeNode::TImpl*>(item);
-  FImpl->Nodes.push_back(std::move(node));
-  return FImpl->Nodes.back().get();
-}
-
-TTreeNode* TTreeNodes::Add(TTreeNode* Sibling, std::string_view S) {
-  return AddChild(Sibling ? Sibling->Parent() : nullptr, S);
-}
-
-void TTreeNodes::Delete(TTreeNode* Node) {
-  if (!Node) return;
-  HWND tree = HandleOf(FOwner);
-  std::unordered_set<const TTreeNode*> gone;
-  std::vector<HTREEITEM> pending{ItemOf(Node)};
-  while (!pending.empty()) {
-    HTREEITEM item = pending.back();
-    pending.pop_back();
-    gone.insert(NodeOfItem(tree, item));
-    for (HTREEITEM child = Next(tree, item, TVGN_CHILD); child;
-         child = Next(tree, child, TVGN_NEXT))
-      pending.push_back(child);
-  }
-  Peer(FOwner)->Quiet = true;
-  SendMessageA(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(ItemOf(Node)));
-  Peer(FOwner)->Quiet = false;
-  std::erase_if(FImpl->Nodes,
-                [&](const std::unique_ptr<TTreeNode>& n) { return gone.count(n.get()) > 0; });
-}
-
-TTreeNode* TTreeNodes::GetFirstNode() const {
-  HWND tree = HandleOf(FOwner);
-  return tree ? NodeOfItem(tree, Next(tree, nullptr, TVGN_ROOT)) : nullptr;
-}
-
-TTreeNode* TTreeNodes::NodeOf(const TTreeNode::TImpl* Item) const {
-  return NodeOfItem(HandleOf(FOwner),
-                    reinterpret_cast<HTREEITEM>(const_cast<TTreeNode::TImpl*>(Item)));
-}
-
-// ---- TTreeView ----
-
-// Counts the tree's paints; the click comes as the tree view's NM_CLICK, after the button
-// down has moved the selection.
-class TTreeView::TImpl {
- public:
-  // Expires with the tree view, for a click that is reported after its message.
-  std::shared_ptr<bool> Alive = std::make_shared<bool>(true);
-  static void Painted(TTreeView& Tree) { ++Tree.FPaintCount; }
-  static void Clicked(TTreeView& Tree) { Tree.FireClick(); }
-};
-
 namespace {
+
+HTREEITEM ItemOf(const TTreeNode::TImpl& Item) { return static_cast<HTREEITEM>(Item.Native); }
 
 DWORD TreeStyle(bool Buttons, bool Lines, bool Root, bool ReadOnly, bool HideSelection) {
   DWORD style = WS_VISIBLE;
@@ -296,11 +85,116 @@ DWORD TreeStyle(bool Buttons, bool Lines, bool Root, bool ReadOnly, bool HideSel
 
 }  // namespace
 
+// The tree view's peer: each node an item of the tree view, whose lParam is the node. Counts
+// the tree's paints; the click comes as the tree view's NM_CLICK, after the button down has
+// moved the selection.
+class TWin32Tree final : public TTreeView::TImpl {
+ public:
+  explicit TWin32Tree(TTreeView& AOwner) : FOwner(AOwner) {}
+  // Expires with the tree view, for a click that is reported after its message.
+  std::shared_ptr<bool> Alive = std::make_shared<bool>(true);
+
+  void Bind(TTreeNodes::TImpl*) override {}
+  void BeginUpdate() override {
+    if (HWND tree = Tree()) SendMessageA(tree, WM_SETREDRAW, FALSE, 0);
+  }
+  void EndUpdate() override {
+    if (HWND tree = Tree()) {
+      SendMessageA(tree, WM_SETREDRAW, TRUE, 0);
+      InvalidateRect(tree, nullptr, TRUE);
+    }
+  }
+  bool Added(TTreeNode::TImpl& Item, bool) override {
+    TVINSERTSTRUCTA insert{};
+    insert.hParent = Item.Parent->Parent ? ItemOf(*Item.Parent) : TVI_ROOT;
+    insert.hInsertAfter = TVI_LAST;
+    insert.item.mask = TVIF_TEXT | TVIF_PARAM;
+    std::string text(Item.Text());  // the tree view takes a terminated text
+    insert.item.pszText = text.data();
+    insert.item.lParam = reinterpret_cast<LPARAM>(&Item.Node);
+    Item.Native = reinterpret_cast<void*>(
+        SendMessageA(Tree(), TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+    return Item.Native != nullptr;
+  }
+  void BeginClear() override {
+    if (HWND tree = Tree()) {
+      Quiet(true);
+      SendMessageA(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
+      Quiet(false);
+    }
+  }
+  void EndClear() override {}
+  void BeginDelete(TTreeNode::TImpl& Item) override {
+    Quiet(true);
+    SendMessageA(Tree(), TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(ItemOf(Item)));
+    Quiet(false);
+  }
+  void EndDelete() override {}
+  void TextChanged(TTreeNode::TImpl& Item) override {
+    TVITEMA item{};
+    item.mask = TVIF_TEXT | TVIF_HANDLE;
+    item.hItem = ItemOf(Item);
+    std::string text(Item.Text());
+    item.pszText = text.data();
+    SendMessageA(Tree(), TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  }
+  bool Expanded(TTreeNode::TImpl& Item) override {
+    return (SendMessageA(Tree(), TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(ItemOf(Item)),
+                         TVIS_EXPANDED) &
+            TVIS_EXPANDED) != 0;
+  }
+  void SetExpanded(TTreeNode::TImpl& Item, bool Value) override {
+    SendMessageA(Tree(), TVM_EXPAND, Value ? TVE_EXPAND : TVE_COLLAPSE,
+                 reinterpret_cast<LPARAM>(ItemOf(Item)));
+  }
+  bool IsSelected(TTreeNode::TImpl& Item) override {
+    return reinterpret_cast<HTREEITEM>(SendMessageA(Tree(), TVM_GETNEXTITEM, TVGN_CARET, 0)) ==
+           ItemOf(Item);
+  }
+  TTreeNode* Selected() const override {
+    HWND tree = Tree();
+    return tree ? NodeOfItem(tree, reinterpret_cast<HTREEITEM>(
+                                       SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)))
+                : nullptr;
+  }
+  void Select(TTreeNode::TImpl* Item) override {
+    Quiet(true);
+    SendMessageA(Tree(), TVM_SELECTITEM, TVGN_CARET,
+                 reinterpret_cast<LPARAM>(Item ? ItemOf(*Item) : nullptr));
+    Quiet(false);
+  }
+  void SetDecoration(bool Buttons, bool Lines, bool Root, bool ReadOnly,
+                     bool HideSelection) override {
+    HWND tree = Tree();
+    const LONG_PTR keep = GetWindowLongPtrA(tree, GWL_STYLE) &
+                          ~static_cast<LONG_PTR>(TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
+                                                 TVS_EDITLABELS | TVS_SHOWSELALWAYS);
+    SetWindowLongPtrA(tree, GWL_STYLE,
+                      keep | static_cast<LONG_PTR>(
+                                 TreeStyle(Buttons, Lines, Root, ReadOnly, HideSelection)));
+    InvalidateRect(tree, nullptr, TRUE);
+  }
+  int32_t Indent() const override {
+    return static_cast<int32_t>(SendMessageA(Tree(), TVM_GETINDENT, 0, 0));
+  }
+  void SetIndent(int32_t Value) override {
+    SendMessageA(Tree(), TVM_SETINDENT, static_cast<WPARAM>(Value), 0);
+  }
+
+  using TTreeView::TImpl::Clicked;
+  using TTreeView::TImpl::Painted;
+
+ private:
+  HWND Tree() const { return HandleOf(FOwner); }
+  void Quiet(bool Value) { Peer(FOwner)->Quiet = Value; }
+  TTreeView& FOwner;
+};
+
 TTreeView::TTreeView(TComponent* AOwner)
     : TWinControl(AOwner, MakeImpl(WC_TREEVIEWA, TreeStyle(true, true, true, false, true),
                                    WS_EX_CLIENTEDGE)),
       FItems(std::make_unique<TTreeNodes>(*this)),
-      FTreeImpl(std::make_unique<TImpl>()) {
+      FTreeImpl(std::make_unique<TWin32Tree>(*this)) {
   Peer(this)->OnMessage = [this](UINT Message, WPARAM, LPARAM, LRESULT& Result) {
     if (Message != WM_PAINT) return false;
     if (FItems->UpdateCount() > 0) {
@@ -309,7 +203,7 @@ TTreeView::TTreeView(TComponent* AOwner)
       Result = 0;
       return true;
     }
-    TImpl::Painted(*this);
+    TWin32Tree::Painted(*this);
     return false;
   };
   Peer(this)->OnParentNotify = [this](UINT Code, LPARAM, LRESULT&) {
@@ -317,9 +211,9 @@ TTreeView::TTreeView(TComponent* AOwner)
       // Some tree views notify the click before the button-down has moved the selection; the
       // class library's OnClick sees the selection that the click made, so it runs once the
       // mouse message is over.
-      std::weak_ptr<bool> alive = FTreeImpl->Alive;
+      std::weak_ptr<bool> alive = static_cast<TWin32Tree&>(*FTreeImpl).Alive;
       RunLater(0, [this, alive] {
-        if (alive.lock()) TImpl::Clicked(*this);
+        if (alive.lock()) TWin32Tree::Clicked(*this);
       });
     }
     return false;
@@ -334,67 +228,6 @@ TTreeView::~TTreeView() {
   Peer(this)->OnMessage = nullptr;
   Peer(this)->OnParentNotify = nullptr;
   FItems->Clear();
-}
-
-TTreeNode* TTreeView::Selected() const {
-  HWND tree = HandleOf(this);
-  return tree ? NodeOfItem(tree, Next(tree, nullptr, TVGN_CARET)) : nullptr;
-}
-
-void TTreeView::SetSelected(TTreeNode* Node) {
-  HWND tree = HandleOf(this);
-  if (!tree) return;
-  Peer(this)->Quiet = true;
-  SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET,
-               reinterpret_cast<LPARAM>(Node ? ItemOf(Node) : nullptr));
-  Peer(this)->Quiet = false;
-}
-
-void TTreeView::SetReadOnly(bool Value) {
-  FReadOnly = Value;
-  ApplyDecoration();
-}
-
-void TTreeView::SetShowButtons(bool Value) {
-  FShowButtons = Value;
-  ApplyDecoration();
-}
-
-void TTreeView::SetShowLines(bool Value) {
-  FShowLines = Value;
-  ApplyDecoration();
-}
-
-void TTreeView::SetShowRoot(bool Value) {
-  FShowRoot = Value;
-  ApplyDecoration();
-}
-
-void TTreeView::ApplyDecoration() {
-  HWND tree = HandleOf(this);
-  if (!tree) return;
-  const LONG_PTR keep = GetWindowLongPtrA(tree, GWL_STYLE) &
-                        ~static_cast<LONG_PTR>(TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
-                                               TVS_EDITLABELS | TVS_SHOWSELALWAYS);
-  SetWindowLongPtrA(tree, GWL_STYLE,
-                    keep | static_cast<LONG_PTR>(TreeStyle(FShowButtons, FShowLines, FShowRoot,
-                                                           FReadOnly, FHideSelection)));
-  InvalidateRect(tree, nullptr, TRUE);
-}
-
-void TTreeView::SetHideSelection(bool Value) {
-  FHideSelection = Value;
-  ApplyDecoration();
-}
-
-int32_t TTreeView::Indent() const {
-  return HandleOf(this) ? static_cast<int32_t>(SendMessageA(HandleOf(this), TVM_GETINDENT, 0, 0))
-                        : 0;
-}
-
-void TTreeView::SetIndent(int32_t Value) {
-  if (HandleOf(this))
-    SendMessageA(HandleOf(this), TVM_SETINDENT, static_cast<WPARAM>(std::max(Value, 0)), 0);
 }
 
 void TTreeView::ApplyColor() {

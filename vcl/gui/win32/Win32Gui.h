@@ -121,6 +121,9 @@ void RelayToHints(HWND Window, UINT Message, WPARAM W, LPARAM L);
 // The window's hint taken off the hint window, as it goes.
 void RemoveHint(HWND Window);
 
+// The node of a tree view's item, null for none.
+TTreeNode* NodeOfItem(HWND Tree, HTREEITEM Item);
+
 // How many items a drop-down combo box's open list shows; its window is that much higher.
 constexpr int kComboDropDownItems = 8;
 

@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include <vcl/gui/MemoLines.h>
+#include <vcl/gui/TreeNodes.h>
 
 namespace vcl::testing {
 namespace {
@@ -146,7 +147,7 @@ void SelectItem(TComboBox& Combo, int32_t Index) {
 void ClickNode(TTreeView& Tree, TTreeNode& Node) {
   for (TTreeNode* up = Node.Parent(); up; up = up->Parent()) up->SetExpanded(true);
   HWND tree = Required(Tree);
-  auto item = reinterpret_cast<HTREEITEM>(Node.Impl());
+  auto item = static_cast<HTREEITEM>(Node.Impl()->Native);
   SendMessageA(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
   Drain();
   RECT r;
@@ -167,7 +168,7 @@ TTreeNode* NodeAt(TTreeView& Tree, int32_t X, int32_t Y) {
   auto item = reinterpret_cast<HTREEITEM>(
       SendMessageA(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
   if (!item || !(hit.flags & TVHT_ONITEM)) return nullptr;
-  return Tree.Items().NodeOf(reinterpret_cast<TTreeNode::TImpl*>(item));
+  return NodeOfItem(tree, item);
 }
 
 void Wait(int Ms) {
