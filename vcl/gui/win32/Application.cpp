@@ -1,5 +1,5 @@
 // The Win32 window system: the message loop, the standard error box (MessageBox), the
-// screen with its cursor, colours and fonts.
+// screen with its cursor.
 #include "Win32Gui.h"
 
 #include <cstdio>
@@ -111,38 +111,6 @@ class TWin32WindowSystem final : public TWindowSystem {
 TWindowSystem& WindowSystem() {
   static TWin32WindowSystem system;
   return system;
-}
-
-// ---- colours and fonts ----
-
-COLORREF ToColorRef(TColor Color) {
-  if (Color == clNone) return RGB(0, 0, 0);
-  const auto bits = static_cast<uint32_t>(Color);
-  if ((bits & 0xFF000000u) == 0x80000000u) return GetSysColor(static_cast<int>(bits & 0xFFu));
-  return bits & 0x00FFFFFFu;
-}
-
-TColor ColorToRGB(TColor Color) { return static_cast<TColor>(ToColorRef(Color)); }
-
-HFONT MakeFont(const TFont& Font, bool NoAntialias) {
-  LOGFONTA font{};
-  // A negative height is the character height, a positive one the cell height: Windows takes
-  // both as they are. 0 is the default size.
-  font.lfHeight = Font.Height();
-  const TFontStyles style = Font.Style();
-  font.lfWeight = style.Contains(fsBold) ? FW_BOLD : FW_NORMAL;
-  font.lfItalic = style.Contains(fsItalic);
-  font.lfUnderline = style.Contains(fsUnderline);
-  font.lfStrikeOut = style.Contains(fsStrikeOut);
-  font.lfCharSet = DEFAULT_CHARSET;
-  font.lfOutPrecision = OUT_DEFAULT_PRECIS;
-  font.lfClipPrecision = CLIP_DEFAULT_PRECIS;
-  font.lfQuality = NoAntialias ? NONANTIALIASED_QUALITY : DEFAULT_QUALITY;
-  font.lfPitchAndFamily = Font.Pitch() == fpFixed      ? FIXED_PITCH
-                          : Font.Pitch() == fpVariable ? VARIABLE_PITCH
-                                                       : DEFAULT_PITCH;
-  lstrcpynA(font.lfFaceName, Font.Name().c_str(), LF_FACESIZE);
-  return CreateFontIndirectA(&font);
 }
 
 }  // namespace vcl

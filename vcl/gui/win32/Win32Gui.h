@@ -124,6 +124,22 @@ void RemoveHint(HWND Window);
 // The node of a tree view's item, null for none.
 TTreeNode* NodeOfItem(HWND Tree, HTREEITEM Item);
 
+// A window's text, as the system's 8-bit text.
+inline std::string WindowText(HWND Window) {
+  if (!Window) return {};
+  const int length = GetWindowTextLengthA(Window);
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  const int got = GetWindowTextA(Window, text.data(), length + 1);
+  text.resize(static_cast<size_t>(got > 0 ? got : 0));
+  return text;
+}
+
+// An index of a control's list of Limit lines, checked as TStrings checks it.
+inline void CheckIndex(int Index, int Limit) {
+  if (Index < 0 || Index >= Limit)
+    throw EStringListError(Format("List index out of bounds (%d)", Index));
+}
+
 // How many items a drop-down combo box's open list shows; its window is that much higher.
 constexpr int kComboDropDownItems = 8;
 
