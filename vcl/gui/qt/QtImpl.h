@@ -124,7 +124,8 @@ inline TRect FromQRect(const QRect& R) {
 // ---- the widgets under the controls ----
 
 inline QWidget* WidgetOf(const TControl* Control) {
-  return Control ? Peer(Control)->Widget.data() : nullptr;
+  // Null for a control that is going (its peer gone already).
+  return Control && Control->Impl() ? Peer(Control)->Widget.data() : nullptr;
 }
 inline QWidget* WidgetOf(const TControl& Control) { return WidgetOf(&Control); }
 QLabel* LabelWidget(const TLabel* Label);

@@ -111,7 +111,10 @@ void Recreate(TWindowPeer& Impl, const char* ClassName, DWORD Style, DWORD ExSty
 // The same for a window class of our own; its window procedure handles painting via OnMessage.
 std::unique_ptr<TWindowPeer> MakeOwnImpl(DWORD Style = 0, DWORD ExStyle = 0);
 
-inline HWND HandleOf(const TControl* Control) { return Control ? Peer(Control)->Handle : nullptr; }
+// Null for a control that is going (its peer gone already).
+inline HWND HandleOf(const TControl* Control) {
+  return Control && Control->Impl() ? Peer(Control)->Handle : nullptr;
+}
 inline HWND HandleOf(const TControl& Control) { return HandleOf(&Control); }
 // The control whose window Handle is, null for a window of no control.
 TControl* FindControl(HWND Handle);
