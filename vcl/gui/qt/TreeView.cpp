@@ -106,8 +106,6 @@ bool TTreeModel::setData(const QModelIndex& Index, const QVariant& Value, int Ro
   return true;
 }
 
-QTreeView* ViewOf(const TTreeNodes& Nodes) { return TreeWidget(&Nodes.Owner()); }
-
 }  // namespace
 
 // ---- TTreeView ----
