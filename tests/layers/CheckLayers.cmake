@@ -10,6 +10,11 @@ cmake_minimum_required(VERSION 3.25)
 #                       header and nothing of a window system's folder (vcl/gui/*/);
 #   programs-no-toolkit everything in demos/ likewise;
 #   store-alone         store/ includes nothing of vellum/ or of the GUI half;
+#   window-system-private  the window-system interface and the tree view's node store
+#                       (vcl/gui/WindowSystem.h, vcl/gui/TreeNodes.h) are the GUI half's own:
+#                       included only from its sources (vcl/gui/*.cpp), its window systems'
+#                       folders (vcl/gui/*/) and each other, never from a public GUI header or
+#                       anything outside vcl/gui/;
 #   regapi-implementations  the registry API's implementations (the headers of store/ and of
 #                       vcl/win32/) are included only from their own folder, TRegistry's
 #                       implementation (vcl/core/Registry.cpp), vellumreg (tools/vellumreg/) and
@@ -88,6 +93,11 @@ foreach(source IN LISTS sources)
     endif()
     if(source MATCHES "^vcl/gui/[^/]+\\.h$" AND (toolkit OR system_header))
       break_rule(gui-headers-no-toolkit)
+    endif()
+    if((included MATCHES "^vcl/gui/(WindowSystem|TreeNodes)\\.h$" OR
+        (source MATCHES "^vcl/gui/" AND included MATCHES "^(WindowSystem|TreeNodes)\\.h$")) AND
+       NOT source MATCHES "^vcl/gui/([^/]+\\.cpp|[^/]+/.+|WindowSystem\\.h|TreeNodes\\.h)$")
+      break_rule(window-system-private)
     endif()
     if(source MATCHES "^demos/" AND (toolkit OR system_header))
       break_rule(programs-no-toolkit)
