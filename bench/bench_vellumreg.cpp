@@ -27,7 +27,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include <vcl/CaseFold.h>
+#include <vcl/regapi/CaseFold.h>
 #include <vcl/RegApi.h>
 
 #include "RealisticExport.h"
@@ -290,9 +290,9 @@ void BareCheck(int rc, int want, sqlite3* db, const char* what) {
   std::exit(1);
 }
 
-// The store's own tables, indexes and root rows (store/Schema.cpp), in a new WAL database with
-// synchronous=NORMAL, as the store opens its file; with `logged`, also the store's change log
-// and the triggers that feed it.
+// The store's own tables, indexes and root rows (vcl/regapi/store/Schema.cpp), in a new WAL
+// database with synchronous=NORMAL, as the store opens its file; with `logged`, also the store's
+// change log and the triggers that feed it.
 sqlite3* NewBareDatabase(const std::string& path, bool logged) {
   sqlite3* db = nullptr;
   BareCheck(sqlite3_open(path.c_str(), &db), SQLITE_OK, db, "opening the bare database");

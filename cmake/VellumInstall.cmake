@@ -45,7 +45,8 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTOR
 set(vellum_folders_Libraries "")
 set(vellum_folders_Programs "")
 set(vellum_folders_Development
-  ${VELLUM_INCLUDE_ROOT}/vcl ${VELLUM_INCLUDE_ROOT}/vellum ${VELLUM_CMAKE_DIR} ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+  ${VELLUM_INCLUDE_ROOT}/vcl ${VELLUM_INCLUDE_ROOT}/vcl/regapi ${VELLUM_INCLUDE_ROOT}/vellum
+  ${VELLUM_CMAKE_DIR} ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 if(NOT VELLUM_STATIC)
   list(APPEND vellum_folders_Libraries ${CMAKE_INSTALL_LIBDIR})
 endif()
@@ -109,6 +110,8 @@ install(FILES
     ${PROJECT_SOURCE_DIR}/vcl/Registry.h
     ${PROJECT_SOURCE_DIR}/vcl/SysUtils.h
   DESTINATION ${VELLUM_INCLUDE_ROOT}/vcl COMPONENT Development)
+install(FILES ${PROJECT_SOURCE_DIR}/vcl/regapi/RegApi.h
+  DESTINATION ${VELLUM_INCLUDE_ROOT}/vcl/regapi COMPONENT Development)
 install(FILES ${PROJECT_SOURCE_DIR}/vellum/Tvellum.h
   DESTINATION ${VELLUM_INCLUDE_ROOT}/vellum COMPONENT Development)
 

@@ -64,7 +64,7 @@ inline bool SameText(const std::string& S1, const std::string& S2) {
 // On Linux that text is UTF-8; on Windows it is the single-byte ANSI code page, where every byte
 // is a character. Stored formats count bytes; these are for what a person counts and for cuts.
 
-// UTF-8 text compared as the registry compares names (vcl/CaseFold.h): by the bytes of their
+// UTF-8 text compared as the registry compares names (vcl/regapi/CaseFold.h): by the bytes of their
 // folded forms, every letter upper-cased, bytes that are no well-formed UTF-8 as they are (but
 // for ASCII letters among them). Equal exactly when the store takes the two for one name.
 int Utf8CompareText(const std::string& S1, const std::string& S2);

@@ -1,6 +1,6 @@
 // Names beyond ASCII, as both implementations of the registry API compare them: the store and,
 // in the Windows build, the Win32 registry. A program of its own, because under Windows it runs
-// in the UTF-8 code page that the programs use (vcl/win32/Utf8CodePage.cmake), where the parity
+// in the UTF-8 code page that the programs use (cmake/Utf8CodePage.cmake), where the parity
 // tests keep the single-byte one in which every byte of a string survives.
 #include <string>
 #include <vector>

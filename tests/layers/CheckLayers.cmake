@@ -1,22 +1,26 @@
 cmake_minimum_required(VERSION 3.25)
 # Checks which layer of the checkout may include what, from the #include lines of the sources:
 #
-#   core-no-toolkit     the class library's core (vcl/*.h, vcl/core/) and the component
-#                       (vellum/) include no window-system header;
+#   core-no-toolkit     the class library's core (vcl/*.h, vcl/core/, the registry API's shared
+#                       files in vcl/regapi/) and the component (vellum/) include no
+#                       window-system header;
 #   core-no-gui         ... nor anything of the GUI half (vcl/gui/);
 #   component-via-registry  the component reaches the registry through TRegistry alone: vellum/
-#                       includes no <vcl/RegApi.h>;
+#                       includes nothing of the registry API's folder (vcl/regapi/) nor its
+#                       forwarding header <vcl/RegApi.h>;
 #   gui-headers-no-toolkit  the public GUI headers (vcl/gui/*.h) include no window-system
 #                       header and nothing of a window system's folder (vcl/gui/*/);
 #   programs-no-toolkit everything in demos/ likewise;
-#   store-alone         store/ includes nothing of vellum/ or of the GUI half;
+#   store-alone         the store (vcl/regapi/store/) includes nothing of vellum/ or of the GUI
+#                       half;
 #   window-system-private  the window-system interface and the tree view's node store
 #                       (vcl/gui/WindowSystem.h, vcl/gui/TreeNodes.h) are the GUI half's own:
 #                       included only from its sources (vcl/gui/*.cpp), its window systems'
 #                       folders (vcl/gui/*/) and each other, never from a public GUI header or
 #                       anything outside vcl/gui/;
-#   regapi-implementations  the registry API's implementations (the headers of store/ and of
-#                       vcl/win32/) are included only from their own folder, TRegistry's
+#   regapi-implementations  the registry API's implementations (the headers of
+#                       vcl/regapi/store/ and vcl/regapi/win32/) are included only from their
+#                       own folder, TRegistry's
 #                       implementation (vcl/core/Registry.cpp), vellumreg (tools/vellumreg/) and
 #                       the tests, fuzz targets and benchmarks.
 #
@@ -37,7 +41,7 @@ file(GLOB_RECURSE sources RELATIVE "${ROOT}" "${ROOT}/*.h" "${ROOT}/*.hpp" "${RO
 # The headers of the registry API's implementations, by name and by path from the root.
 set(impl_headers)
 foreach(source IN LISTS sources)
-  if(source MATCHES "^(store|vcl/win32)/[^/]+\\.h$")
+  if(source MATCHES "^vcl/regapi/(store|win32)/[^/]+\\.h$")
     get_filename_component(name "${source}" NAME)
     list(APPEND impl_headers "${name}" "${source}")
   endif()
@@ -57,7 +61,8 @@ foreach(source IN LISTS sources)
   math(EXPR checked "${checked} + 1")
   file(STRINGS "${ROOT}/${source}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
   set(core FALSE)
-  if(source MATCHES "^vcl/[^/]+\\.h$" OR source MATCHES "^vcl/core/" OR source MATCHES "^vellum/")
+  if(source MATCHES "^vcl/[^/]+\\.h$" OR source MATCHES "^vcl/(core|regapi)/[^/]+$" OR
+     source MATCHES "^vellum/")
     set(core TRUE)
   endif()
   foreach(line IN LISTS lines)
@@ -88,7 +93,7 @@ foreach(source IN LISTS sources)
     if(core AND gui)
       break_rule(core-no-gui)
     endif()
-    if(source MATCHES "^vellum/" AND included STREQUAL "vcl/RegApi.h")
+    if(source MATCHES "^vellum/" AND (included STREQUAL "vcl/RegApi.h" OR included MATCHES "^vcl/regapi/"))
       break_rule(component-via-registry)
     endif()
     if(source MATCHES "^vcl/gui/[^/]+\\.h$" AND (toolkit OR system_header))
@@ -102,10 +107,10 @@ foreach(source IN LISTS sources)
     if(source MATCHES "^demos/" AND (toolkit OR system_header))
       break_rule(programs-no-toolkit)
     endif()
-    if(source MATCHES "^store/" AND (included MATCHES "^vellum/" OR gui OR toolkit))
+    if(source MATCHES "^vcl/regapi/store/" AND (included MATCHES "^vellum/" OR gui OR toolkit))
       break_rule(store-alone)
     endif()
-    if(NOT source MATCHES "^(store|vcl/win32|tools/vellumreg|fuzz|bench)/" AND
+    if(NOT source MATCHES "^(vcl/regapi/store|vcl/regapi/win32|tools/vellumreg|fuzz|bench)/" AND
        NOT source STREQUAL "vcl/core/Registry.cpp")
       get_filename_component(own_dir "${source}" DIRECTORY)
       if(NOT EXISTS "${ROOT}/${own_dir}/${included}" AND included IN_LIST impl_headers)

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include <vcl/CaseFold.h>
+#include <vcl/regapi/CaseFold.h>
 #include <vcl/RegistryWatcher.h>
 
 #include "differential/RegWriterCommands.h"

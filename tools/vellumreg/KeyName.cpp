@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include <vcl/CaseFold.h>
+#include <vcl/regapi/CaseFold.h>
 
 namespace vellumreg {
 
@@ -12,9 +12,7 @@ std::string KeyName::Display() const {
   return name;
 }
 
-size_t KeyName::Levels() const {
-  return path.empty() ? 0 : 1 + static_cast<size_t>(std::count(path.begin(), path.end(), '\\'));
-}
+size_t KeyName::Levels() const { return regapi::KeyPathDepth(path); }
 
 bool ParseRootName(std::string_view text, regapi::Root* root) {
   for (int i = 0; i < regapi::RootCount; ++i) {
@@ -46,23 +44,6 @@ std::string LowerAscii(std::string s) {
   return s;
 }
 
-std::string NormalisePath(std::string_view path, size_t* parts) {
-  std::string out;
-  size_t count = 0;
-  size_t i = 0;
-  while (i < path.size()) {
-    const size_t end = std::min(path.find('\\', i), path.size());
-    if (end > i) {
-      if (!out.empty()) out += '\\';
-      out.append(path.substr(i, end - i));
-      ++count;
-    }
-    i = end + 1;
-  }
-  if (parts) *parts = count;
-  return out;
-}
-
 bool ParseKeyName(std::string_view text, KeyName* key, std::string* error) {
   const size_t sep = text.find('\\');
   const std::string_view rootText = text.substr(0, sep);
@@ -88,7 +69,8 @@ bool ParseKeyName(std::string_view text, KeyName* key, std::string* error) {
       return false;
     }
   }
-  key->path = sep == std::string_view::npos ? std::string() : NormalisePath(text.substr(sep + 1));
+  key->path = sep == std::string_view::npos ? std::string()
+                                            : regapi::NormalisedKeyPath(text.substr(sep + 1));
   return true;
 }
 

@@ -8,13 +8,11 @@
 #include <vector>
 
 #include <vcl/RegApi.h>
+#include <vcl/regapi/KeyPath.h>
 
 namespace vellumreg {
 
 namespace regapi = vcl::regapi;
-
-// The deepest key the registry holds: 512 levels below a root, as on Windows.
-constexpr size_t kMaxKeyLevels = 512;
 
 struct KeyName {
   regapi::Root root = regapi::Root::CurrentUser;
@@ -33,10 +31,6 @@ bool ParseRootName(std::string_view text, regapi::Root* root);
 // Fails with a reason for a missing or unknown root.
 bool ParseKeyName(std::string_view text, KeyName* key, std::string* error);
 
-// Splits a path on backslashes, drops empty parts (a doubled or trailing backslash is one
-// separator, as the registry takes it) and joins the rest; `parts` gets their number.
-std::string NormalisePath(std::string_view path, size_t* parts = nullptr);
-
 std::string ChildName(const std::string& parent, const std::string& child);
 
 // A key handle closed when it goes out of scope.
@@ -49,7 +43,7 @@ regapi::LONG CreateKey(const KeyName& key, KeyHandle* handle, bool* created = nu
 
 // ASCII letters folded to upper case, for the tool's own words; other bytes stay as they are.
 inline char FoldedAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-// `a` and `b` one name, as the registry compares names (vcl/CaseFold.h).
+// `a` and `b` one name, as the registry compares names (vcl/regapi/CaseFold.h).
 bool SameFolded(std::string_view a, std::string_view b);
 // `s` with its ASCII letters in lower case (options and verbs).
 std::string LowerAscii(std::string s);

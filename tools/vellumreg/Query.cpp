@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include <vcl/CaseFold.h>
+#include <vcl/regapi/CaseFold.h>
 
 #include "CommandLine.h"
 #include "KeyName.h"

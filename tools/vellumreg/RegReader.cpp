@@ -16,10 +16,9 @@ constexpr int32_t kEol = -1;
 constexpr int32_t kEof = -2;
 constexpr int32_t kBrokenUnit = -3;  // a UTF-16 file ends with half a character
 
-constexpr size_t kMaxKeyDepth = 512;  // levels of a key path, as on Windows
 constexpr size_t kMaxRootText = 32;
 constexpr size_t kMaxKeyLine =
-    2 + kMaxRootText + kMaxKeyDepth * (regapi::MaxKeyNameLength + 1) + 256;
+    2 + kMaxRootText + regapi::MaxKeyDepth * (regapi::MaxKeyNameLength + 1) + 256;
 constexpr size_t kMaxHeader = 64;
 constexpr size_t kMaxTypeWord = 16;
 constexpr size_t kKeptDataCapacity = 64 * 1024;
@@ -439,7 +438,7 @@ class Reader {
         reason = std::move(problem);
         return;
       }
-      if (++depth > kMaxKeyDepth) {
+      if (++depth > regapi::MaxKeyDepth) {
         reason = "a key path deeper than 512 levels";
         return;
       }

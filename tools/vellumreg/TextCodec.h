@@ -3,7 +3,7 @@
 // it. On Linux the 8-bit text is taken as UTF-8, the encoding of current Linux locales, and a byte
 // that is not part of valid UTF-8 is taken as its Windows-1252 character. On Windows the 8-bit
 // text is in the ANSI code page, as the registry's A functions see it: UTF-8, which vellumreg.exe
-// runs with (vcl/win32/Utf8CodePage.cmake).
+// runs with (cmake/Utf8CodePage.cmake).
 #pragma once
 
 #include <string>

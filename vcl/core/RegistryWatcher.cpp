@@ -11,7 +11,7 @@
 // watched (a sibling added beside the key) costs a round that finds nothing.
 #include <vcl/RegistryWatcher.h>
 
-#include <vcl/CaseFold.h>
+#include <vcl/regapi/CaseFold.h>
 #include <vcl/Registry.h>
 
 namespace vcl {

@@ -1,5 +1,5 @@
 // Characters of the system's 8-bit text: UTF-8 on Linux, a single-byte code page on Windows.
-#include <vcl/CaseFold.h>
+#include <vcl/regapi/CaseFold.h>
 #include <vcl/SysUtils.h>
 
 namespace vcl {

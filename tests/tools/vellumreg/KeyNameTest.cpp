@@ -45,8 +45,9 @@ TEST(KeyNameTest, Display) {
   EXPECT_EQ((KeyName{regapi::Root::Users, ""}).Display(), "HKEY_USERS");
   EXPECT_EQ((KeyName{regapi::Root::ClassesRoot, "a\\b"}).Display(), "HKEY_CLASSES_ROOT\\a\\b");
   size_t parts = 0;
-  EXPECT_EQ(NormalisePath("\\\\a\\\\b\\", &parts), "a\\b");
+  EXPECT_EQ(regapi::NormalisedKeyPath("\\\\a\\\\b\\", &parts), "a\\b");
   EXPECT_EQ(parts, 2u);
+  EXPECT_EQ((KeyName{regapi::Root::Users, "a\\b\\c"}).Levels(), 3u);
 }
 
 }  // namespace

@@ -309,8 +309,7 @@ LONG RegCreateKey(HKEY parent, std::string_view subKey, Access access, HKEY* res
     return ERROR_SUCCESS;
   }
   auto& parts = s.Buffers().parts;
-  if (const LONG code = store::SplitKeyPath(subKey, &parts); code != ERROR_SUCCESS)
-    return s.Fail(code);
+  if (const LONG code = SplitKeyPath(subKey, &parts); code != ERROR_SUCCESS) return s.Fail(code);
   if (const SqlResult rc = store::WalkPath(s, start, parts, &walk); rc != SQLITE_OK)
     return s.FailSqlite(rc, "cannot look the key up");
   RememberWalk(s, start, subKey, walk, parts.size());
@@ -346,10 +345,9 @@ LONG RegCreateKey(HKEY parent, std::string_view subKey, Access access, HKEY* res
       }
       newDepth = depth + static_cast<int64_t>(parts.size() - walk.found);
       if (depth + static_cast<int64_t>(parts.size() - walk.found) >
-          static_cast<int64_t>(store::MaxKeyDepth))
-        return s.Fail(ERROR_INVALID_PARAMETER, "the key would be more than " +
-                                                   std::to_string(store::MaxKeyDepth) +
-                                                   " levels deep");
+          static_cast<int64_t>(MaxKeyDepth))
+        return s.Fail(ERROR_INVALID_PARAMETER,
+                      "the key would be more than " + std::to_string(MaxKeyDepth) + " levels deep");
       std::string& folded = s.Buffers().folded;
       s.TheCache().CreatedKeys(walk.id);
       // Every missing level in one transaction: x\y\z appears whole or not at all.
@@ -574,8 +572,7 @@ LONG DeleteKeyCall(HKEY key, std::string_view subKey, DeleteMode mode) {
   const int64_t start = call.Id();
   const Access access = call.KeyAccess();
   auto& parts = s.Buffers().parts;
-  if (const LONG code = store::SplitKeyPath(subKey, &parts); code != ERROR_SUCCESS)
-    return s.Fail(code);
+  if (const LONG code = SplitKeyPath(subKey, &parts); code != ERROR_SUCCESS) return s.Fail(code);
   if (s.ReadOnly()) return s.Fail(ERROR_ACCESS_DENIED, "the store file is read-only");
   // Emptying the key of this handle deletes its values, which Windows allows only through a
   // handle that may set values. Windows (and Wine) delete the subkeys first and only then fail

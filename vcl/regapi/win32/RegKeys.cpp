@@ -2,9 +2,9 @@
 // keys.
 //
 // Every call goes to advapi32's ANSI entry points and hands back their error code as it is. Our
-// programs run with UTF-8 as their ANSI code page (vcl/win32/Utf8CodePage.cmake), so those
-// calls reach every key whatever its name; a program with another code page reaches only the
-// names that its code page can spell. The
+// programs run with UTF-8 as their ANSI code page (cmake/Utf8CodePage.cmake), so those calls
+// reach every key whatever its name; a program with another code page reaches only the names
+// that its code page can spell. The
 // additions make Wine answer as Windows does, and so as the embedded store does: the checks of
 // a path that Windows makes before it looks at a key (a leading separator, a part over 255
 // characters), long paths walked in pieces, the empty path never reported as a created key. The
@@ -13,6 +13,8 @@
 #include "Win32.h"
 
 #include <vector>
+
+#include <vcl/regapi/KeyPath.h>
 
 namespace vcl::regapi {
 
@@ -130,21 +132,7 @@ bool TooManyCharacters(std::string_view name, size_t limit) {
 // with ERROR_INVALID_PARAMETER. Wine has no such limit; the parts of the path are counted here
 // so that a path that can never exist is refused on both. (Only the path's own parts: how deep
 // the parent handle is, the platform alone knows.)
-constexpr size_t MaxKeyDepth = 512;
-
-bool KeyPathTooDeep(std::string_view path) {
-  size_t parts = 0;
-  bool inPart = false;
-  for (char c : path) {
-    if (c == '\\') {
-      inPart = false;
-    } else if (!inPart) {
-      inPart = true;
-      if (++parts > MaxKeyDepth) return true;
-    }
-  }
-  return false;
-}
+bool KeyPathTooDeep(std::string_view path) { return KeyPathDepth(path) > MaxKeyDepth; }
 
 }  // namespace win32
 

@@ -2,7 +2,7 @@
 // earlier version from the old rule to the new one.
 //
 // Layout 2 folded only ASCII letters, so "Ärger" and "äRGER" could be two keys of one parent;
-// layout 3 folds every letter (vcl/CaseFold.h) and they are one, and keeps a change log
+// layout 3 folds every letter (vcl/regapi/CaseFold.h) and they are one, and keeps a change log
 // (Schema.cpp, ChangeLog.cpp). The first process of this
 // version that opens a layout-2 store for writing moves it: in one write transaction every
 // folded name is made anew and the layout becomes 3, so nothing is copied and nothing is lost.

@@ -2,8 +2,8 @@
 //
 // Values go through the ANSI entry points, so Windows converts string data (REG_SZ,
 // REG_EXPAND_SZ, REG_MULTI_SZ) between the ANSI code page (UTF-8 in our programs:
-// vcl/win32/Utf8CodePage.cmake) and the UTF-16 it keeps; every other
-// type is stored as the bytes given. Data comes back as it was written: no terminator is added
+// cmake/Utf8CodePage.cmake) and the UTF-16 it keeps; every other type is stored as the bytes
+// given. Data comes back as it was written: no terminator is added
 // or removed here and REG_EXPAND_SZ is never expanded (RegQueryValueExA does not expand).
 #include "Win32.h"
 

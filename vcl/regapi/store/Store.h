@@ -218,10 +218,6 @@ inline bool RootOfHandle(HKEY key, Root* root) {
 // key deleted.
 constexpr int64_t GoneKey = -1;
 
-// How deep a key may be: this many names below its root, as in the Win32 registry, whose trees
-// are at most 512 levels deep. Creating a deeper key fails with ERROR_INVALID_PARAMETER.
-constexpr size_t MaxKeyDepth = 512;
-
 enum class Sql : uint8_t {
   FindChild,  // id, readonly of a subkey by its folded name
   KeyState,   // readonly of a key by id (no row: the key was deleted)
