@@ -165,6 +165,31 @@ void TForm::Close() {
   FClosing = false;
 }
 
+TModalResult TForm::ShowModal() {
+  if (!Impl()->HasWindow() || Modal() || FFormImpl->Showing())
+    throw Exception("Cannot make a visible window modal");
+  FModalResult = mrNone;
+  FModal = true;
+  const std::weak_ptr<bool> alive = FAlive;
+  std::unique_ptr<TImpl::TModalSession> session = FFormImpl->BeginModal();
+  struct TEndModal {
+    TForm& form;
+    const std::weak_ptr<bool>& alive;
+    TImpl::TModalSession& session;
+    ~TEndModal() {
+      session.Unblock();
+      if (!alive.lock()) return;
+      form.FModal = false;
+      session.End();
+      form.FVisible = false;
+    }
+  } endModal{*this, alive, *session};
+  SetVisible(true);
+  session->Started();
+  if (alive.lock() && FFormImpl->Showing() && FModalResult == mrNone) session->Loop();
+  return alive.lock() ? FModalResult : mrCancel;
+}
+
 void TForm::SetModalResult(TModalResult Value) {
   FModalResult = Value;
   if (Modal() && Value != mrNone) Close();

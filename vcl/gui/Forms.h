@@ -260,6 +260,8 @@ class TForm : public TWinControl, public IWindowPlacement {
   TCloseQueryEvent FOnCloseQuery;
   TCloseEvent FOnClose;
   std::unique_ptr<TImpl> FFormImpl;
+  // Expires with the form: what runs after a handler may have freed it asks this first.
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
 }  // namespace vcl

@@ -100,6 +100,22 @@ class TForm::TImpl {
   virtual bool InModalLoop() const = 0;
   virtual void EndModalLoop() = 0;
 
+  // ShowModal on the window system, made before the form shows: the other windows blocked, the
+  // form's window made modal. It may outlive the form, which a handler can free meanwhile.
+  class TModalSession {
+   public:
+    virtual ~TModalSession() = default;
+    // The form shows: the modal window is counted and a queued test answer scheduled on it.
+    virtual void Started() = 0;
+    // Runs the modal loop until EndModalLoop, the window hides or the form is freed.
+    virtual void Loop() = 0;
+    // The loop is over: the other windows take input again.
+    virtual void Unblock() = 0;
+    // ... and, while the form still exists, its window hidden and no longer modal.
+    virtual void End() = 0;
+  };
+  virtual std::unique_ptr<TModalSession> BeginModal() = 0;
+
  protected:
   // The window's close box (or the system menu, or Alt+F4): whether the window may close now,
   // the form asked.

@@ -212,6 +212,30 @@ class TQtForm final : public QObject, public TForm::TImpl {
   bool InModalLoop() const override { return ModalLoop != nullptr; }
   void EndModalLoop() override { ModalLoop->exit(0); }
 
+  // The loop of the modal session; the window is application-modal meanwhile.
+  class TSession final : public TModalSession {
+   public:
+    explicit TSession(TQtForm& AForm) : FForm(AForm) {
+      FForm.ModalLoop = &FLoop;
+      FForm.Widget()->setWindowModality(Qt::ApplicationModal);
+    }
+    void Started() override { StartModal(FForm.Widget(), testing::TModalKind::Form); }
+    void Loop() override { FLoop.exec(QEventLoop::DialogExec); }
+    void Unblock() override {}
+    void End() override {
+      FForm.ModalLoop = nullptr;
+      if (QWidget* widget = FForm.Widget()) {
+        widget->hide();
+        widget->setWindowModality(Qt::NonModal);
+      }
+    }
+
+   private:
+    TQtForm& FForm;
+    QEventLoop FLoop;
+  };
+  std::unique_ptr<TModalSession> BeginModal() override { return std::make_unique<TSession>(*this); }
+
  private:
   QWidget* Widget() const { return WidgetOf(&FForm); }
   TForm& FForm;
@@ -329,33 +353,6 @@ void TForm::FreeAfterEvent() {
   QTimer::singleShot(0, QCoreApplication::instance(), [this, alive] {
     if (alive) FreeComponent(this);
   });
-}
-
-TModalResult TForm::ShowModal() {
-  QWidget* widget = WidgetOf(this);
-  if (!widget || Modal()) throw Exception("Cannot make a visible window modal");
-  if (widget->isVisible()) throw Exception("Cannot make a visible window modal");
-  FModalResult = mrNone;
-  QEventLoop loop;
-  QtForm(FFormImpl)->ModalLoop = &loop;
-  FModal = true;
-  widget->setWindowModality(Qt::ApplicationModal);
-  struct TEndModal {
-    TForm& form;
-    ~TEndModal() {
-      QtForm(form.FFormImpl)->ModalLoop = nullptr;
-      form.FModal = false;
-      if (QWidget* w = WidgetOf(&form)) {
-        w->hide();
-        w->setWindowModality(Qt::NonModal);
-      }
-      form.FVisible = false;
-    }
-  } endModal{*this};
-  SetVisible(true);
-  StartModal(widget, testing::TModalKind::Form);
-  if (widget->isVisible() && FModalResult == mrNone) loop.exec(QEventLoop::DialogExec);
-  return FModalResult;
 }
 
 TRect NormalClientOf(const TForm::TImpl& Impl) {

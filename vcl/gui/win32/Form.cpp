@@ -83,6 +83,51 @@ class TWin32Form final : public TForm::TImpl {
   }
   bool InModalLoop() const override { return InModal; }
   void EndModalLoop() override { EndModal = true; }
+
+  // Every other window of the program is disabled while the modal form is up; the main form
+  // owns it.
+  class TSession final : public TModalSession {
+   public:
+    explicit TSession(TWin32Form& AForm) : FForm(AForm), FAlive(AForm.Alive) {
+      FForm.InModal = true;
+      FForm.EndModal = false;
+      EnumThreadWindows(
+          GetCurrentThreadId(),
+          [](HWND Other, LPARAM List) -> BOOL {
+            auto* windows = reinterpret_cast<std::vector<HWND>*>(List);
+            if (IsWindowVisible(Other) && IsWindowEnabled(Other)) windows->push_back(Other);
+            return TRUE;
+          },
+          reinterpret_cast<LPARAM>(&FDisabled));
+      for (HWND other : FDisabled) EnableWindow(other, FALSE);
+      TForm* main = Application ? Application->MainForm() : nullptr;
+      HWND owner = main && main != &FForm.FForm ? HandleOf(main) : nullptr;
+      if (owner)
+        SetWindowLongPtrA(FForm.Window(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
+    }
+    void Started() override { StartModal(FForm.Window(), testing::TModalKind::Form, &FForm.FForm); }
+    void Loop() override {
+      const std::weak_ptr<bool> alive = FAlive;
+      TWin32Form& form = FForm;
+      ModalLoop([&form, alive] {
+        return !alive.lock() || form.EndModal || !IsWindowVisible(form.Window());
+      });
+    }
+    void Unblock() override {
+      for (HWND other : FDisabled) EnableWindow(other, TRUE);
+    }
+    void End() override {
+      FForm.InModal = false;
+      if (HWND window = FForm.Window()) ShowWindow(window, SW_HIDE);
+      if (!FDisabled.empty()) SetActiveWindow(FDisabled.front());
+    }
+
+   private:
+    TWin32Form& FForm;
+    std::weak_ptr<bool> FAlive;
+    std::vector<HWND> FDisabled;
+  };
+  std::unique_ptr<TModalSession> BeginModal() override { return std::make_unique<TSession>(*this); }
   // The window's close box, answered.
   void CloseBox() {
     if (CloseRequested(FForm) && Window()) ShowWindow(Window(), SW_HIDE);
@@ -230,52 +275,6 @@ void TForm::FreeAfterEvent() {
   RunLater(0, [this, alive] {
     if (alive.lock()) FreeComponent(this);
   });
-}
-
-TModalResult TForm::ShowModal() {
-  HWND window = HandleOf(this);
-  if (!window || Modal() || IsWindowVisible(window))
-    throw Exception("Cannot make a visible window modal");
-  FModalResult = mrNone;
-  FModal = true;
-  Win32Form(FFormImpl)->InModal = true;
-  Win32Form(FFormImpl)->EndModal = false;
-  // Every other window of the program is disabled while the modal form is up.
-  std::vector<HWND> disabled;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND Other, LPARAM List) -> BOOL {
-        auto* windows = reinterpret_cast<std::vector<HWND>*>(List);
-        if (IsWindowVisible(Other) && IsWindowEnabled(Other)) windows->push_back(Other);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&disabled));
-  for (HWND other : disabled) EnableWindow(other, FALSE);
-  HWND owner = Application && Application->MainForm() && Application->MainForm() != this
-                   ? HandleOf(Application->MainForm())
-                   : nullptr;
-  if (owner) SetWindowLongPtrA(window, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
-  std::weak_ptr<bool> alive = Win32Form(FFormImpl)->Alive;
-  struct TEndModal {
-    TForm& form;
-    std::vector<HWND>& disabled;
-    std::weak_ptr<bool> alive;
-    ~TEndModal() {
-      for (HWND other : disabled) EnableWindow(other, TRUE);
-      if (!alive.lock()) return;
-      Win32Form(form.FFormImpl)->InModal = false;
-      form.FModal = false;
-      if (HWND w = HandleOf(&form)) ShowWindow(w, SW_HIDE);
-      form.FVisible = false;
-      if (!disabled.empty()) SetActiveWindow(disabled.front());
-    }
-  } endModal{*this, disabled, alive};
-  SetVisible(true);
-  StartModal(window, testing::TModalKind::Form, this);
-  ModalLoop([this, alive] {
-    return !alive.lock() || Win32Form(FFormImpl)->EndModal || !IsWindowVisible(HandleOf(this));
-  });
-  return alive.lock() ? FModalResult : mrCancel;
 }
 
 }  // namespace vcl
