@@ -37,6 +37,13 @@ class TSpeedButton : public TControl {
 
  private:
   void ApplyGlyph();
+  // What paints the button on the window system in use.
+  class TPainter;
+  friend class TPainter;
+  // The face, raised or pressed in (Down), and on it the glyph's image for the state and the
+  // caption beside it, the two centred together; Enabled picks the disabled image (or the
+  // greyed normal one) and the grey caption. The canvas's font starts as the button's.
+  void Paint(TCanvas& Canvas, bool Down, bool Enabled);
   std::string FCaption;
   TBitmap FGlyph;
   int32_t FNumGlyphs = 1;

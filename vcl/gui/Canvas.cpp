@@ -1,9 +1,11 @@
-// The window-system-neutral part of the canvas unit: bitmaps, pens, brushes and the glyph
-// helpers. The drawing itself (TCanvas) is the window system's.
-#include <vcl/gui/Buttons.h>
+// The window-system-neutral part of the canvas unit: bitmaps, pens and brushes, and TCanvas
+// over the window system's primitives (CanvasSystem.h): the scale, the pen's position, the
+// bevels, and the pen, brush and font handed to each primitive.
 #include <vcl/gui/Canvas.h>
+#include <vcl/gui/CanvasSystem.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace vcl {
 
@@ -71,6 +73,128 @@ bool TBitmap::operator==(const TBitmap& Other) const {
   return true;
 }
 
+TCanvas::TCanvas(TBitmap& Target, int32_t Scale)
+    : FTarget(&Target), FScale(std::max(Scale, 1)), FSystem(MakeBitmapCanvas(Target)) {}
+TCanvas::TCanvas(std::unique_ptr<TCanvasSystem> System) : FSystem(std::move(System)) {}
+TCanvas::~TCanvas() = default;
+
+namespace {
+
+TStroke StrokeOf(const TPen& Pen, int32_t Width) {
+  if (Pen.Style() == psClear) return {};
+  return {Pen.Color(), Width};
+}
+
+TColor FillOf(const TBrush& Brush) { return Brush.Style() == bsClear ? clNone : Brush.Color(); }
+
+}  // namespace
+
+const TFont& TCanvas::DeviceFont() {
+  FDeviceFont.Assign(FFont);
+  FDeviceFont.SetHeight(DeviceLength(FFont.Height()));
+  return FDeviceFont;
+}
+
+void TCanvas::MoveTo(int32_t X, int32_t Y) { FPenPos = {X, Y}; }
+
+void TCanvas::LineTo(int32_t X, int32_t Y) {
+  TPoint from, to;
+  DeviceLine(FPenPos, {X, Y}, FPen.Width(), from, to);
+  FSystem->Line(from, to, StrokeOf(FPen, DeviceLength(FPen.Width())));
+  FPenPos = {X, Y};
+}
+
+void TCanvas::Rectangle(const TRect& Rect) {
+  FSystem->Rectangle(DeviceRect(Rect), StrokeOf(FPen, DeviceLength(FPen.Width())), FillOf(FBrush));
+}
+
+void TCanvas::RoundRect(const TRect& Rect, int32_t CornerWidth, int32_t CornerHeight) {
+  FSystem->RoundRect(DeviceRect(Rect), DeviceLength(CornerWidth), DeviceLength(CornerHeight),
+                     StrokeOf(FPen, DeviceLength(FPen.Width())), FillOf(FBrush));
+}
+
+void TCanvas::Ellipse(const TRect& Rect) {
+  FSystem->Ellipse(DeviceRect(Rect), StrokeOf(FPen, DeviceLength(FPen.Width())), FillOf(FBrush));
+}
+
+void TCanvas::FillRect(const TRect& Rect) {
+  if (FBrush.Style() != bsClear) FSystem->FillRect(DeviceRect(Rect), FBrush.Color());
+}
+
+void TCanvas::Frame3D(TRect& Rect, TColor TopColor, TColor BottomColor, int32_t Width) {
+  FPen.SetWidth(1);
+  FPen.SetStyle(psSolid);
+  // Each ring: up the left edge and along the top, then down the right edge and back along
+  // the bottom, its last pixel the bottom-left corner.
+  --Rect.right;
+  --Rect.bottom;
+  for (; Width > 0; --Width) {
+    FPen.SetColor(TopColor);
+    MoveTo(Rect.left, Rect.bottom);
+    LineTo(Rect.left, Rect.top);
+    LineTo(Rect.right, Rect.top);
+    FPen.SetColor(BottomColor);
+    LineTo(Rect.right, Rect.bottom);
+    LineTo(Rect.left - 1, Rect.bottom);
+    Rect = {Rect.left + 1, Rect.top + 1, Rect.right - 1, Rect.bottom - 1};
+  }
+  ++Rect.right;
+  ++Rect.bottom;
+}
+
+void TCanvas::TextOut(int32_t X, int32_t Y, const std::string& Text) {
+  FSystem->TextOut(DeviceLength(X), DeviceLength(Y), Text, DeviceFont());
+}
+
+int32_t TCanvas::TextWidth(const std::string& Text) {
+  return FSystem->TextExtent(Text, DeviceFont()).x / FScale;
+}
+
+int32_t TCanvas::TextHeight(const std::string& Text) {
+  return FSystem->TextExtent(Text, DeviceFont()).y / FScale;
+}
+
+void TCanvas::TextRect(const TRect& Rect, const std::string& Text, TAlignment Alignment) {
+  FSystem->TextRect(DeviceRect(Rect), Text, DeviceFont(), Alignment);
+}
+
+void TCanvas::Draw(int32_t X, int32_t Y, const TBitmap& Bitmap) {
+  DrawBits(X, Y, Bitmap, {0, 0, Bitmap.Width(), Bitmap.Height()}, clNone, false);
+}
+
+void TCanvas::DrawPart(int32_t X, int32_t Y, const TBitmap& Bitmap, const TRect& Source,
+                       TColor Transparent) {
+  DrawBits(X, Y, Bitmap, Source, Transparent, false);
+}
+
+void TCanvas::DrawDisabled(int32_t X, int32_t Y, const TBitmap& Bitmap, const TRect& Source,
+                           TColor Transparent) {
+  DrawBits(X, Y, Bitmap, Source, Transparent, true);
+}
+
+void TCanvas::DrawBits(int32_t X, int32_t Y, const TBitmap& Bitmap, const TRect& Source,
+                       TColor Transparent, bool Disabled) {
+  // Only what lies in the bitmap.
+  const TRect part{std::max(Source.left, 0), std::max(Source.top, 0),
+                   std::min(Source.right, Bitmap.Width()),
+                   std::min(Source.bottom, Bitmap.Height())};
+  if (part.right <= part.left || part.bottom <= part.top) return;
+  X += part.left - Source.left;
+  Y += part.top - Source.top;
+  if (FScale == 1) {
+    FSystem->Draw(X, Y, Bitmap, part, Transparent, Disabled);
+    return;
+  }
+  // The picture at the canvas's resolution: drawn again where it keeps its drawing.
+  FSystem->Draw(DeviceLength(X), DeviceLength(Y), Bitmap.Scaled(FScale), DeviceRect(part),
+                Transparent, Disabled);
+}
+
+TPoint TCanvas::ButtonFace(const TRect& Rect, bool Down) {
+  const TPoint shift = FSystem->ButtonFace(DeviceRect(Rect), Down);
+  return {(shift.x + FScale - 1) / FScale, (shift.y + FScale - 1) / FScale};
+}
+
 TRect TCanvas::DeviceRect(const TRect& Rect) const {
   return {Rect.left * FScale, Rect.top * FScale, Rect.right * FScale, Rect.bottom * FScale};
 }
@@ -115,17 +239,6 @@ void TPen::SetStyle(TPenStyle Value) {
   if (FStyle == Value) return;
   FStyle = Value;
   Changed();
-}
-
-TColor GlyphTransparentColor(const TBitmap& Glyph) {
-  if (Glyph.Empty()) return clNone;
-  return Glyph.Pixel(0, Glyph.Height() - 1);
-}
-
-TBitmap GlyphCanvas(int Width, int Height) { return TBitmap(Width, Height, clOlive); }
-
-TBitmap GlyphCanvas(int Width, int Height, TDrawing Drawing) {
-  return TBitmap(Width, Height, clOlive, std::move(Drawing));
 }
 
 }  // namespace vcl

@@ -116,11 +116,16 @@ class TPen : public TPersistent {
 
 enum TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
 
-// Draws on a bitmap, without antialiasing (every pixel is one of the colours drawn with, as a
-// glyph needs). Rectangles are given as left, top, right, bottom with the right and bottom
-// edges outside the figure. Lines are stroked with the pen's width and flat ends, a pen wider
-// than one pixel centred on the line; the pen of a figure is drawn along its edge. The drawing
-// is the window system's; what a call draws is on the bitmap when the call returns.
+class TCanvasSystem;
+
+// Draws on a bitmap, or on a control while the control paints itself. On a bitmap it draws
+// without antialiasing (every pixel is one of the colours drawn with, as a glyph needs).
+// Rectangles are given as left, top, right, bottom with the right and bottom edges outside the
+// figure. Lines are stroked with the pen's width and flat ends, a pen wider than one pixel
+// centred on the line; the pen of a figure is drawn along its edge. The drawing is the window
+// system's; what a call draws is on the bitmap when the call returns. On a control the figures
+// and letters look as the window system draws its own, the pen of a figure within its
+// rectangle, and the font starts as the control's, in the colour the control shows its text in.
 // The bitmap outlives the canvas and keeps its size while the canvas draws on it.
 // A canvas of a scale above 1 draws in units of Scale device pixels: every coordinate, pen
 // width and font height is multiplied by it, so that a drawing made for a bitmap of W x H
@@ -128,6 +133,8 @@ enum TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
 class TCanvas {
  public:
   explicit TCanvas(TBitmap& Target, int32_t Scale = 1);
+  // A canvas over the window system's primitives (a control's, while it paints).
+  explicit TCanvas(std::unique_ptr<TCanvasSystem> System);
   ~TCanvas();
   TCanvas(const TCanvas&) = delete;
   TCanvas& operator=(const TCanvas&) = delete;
@@ -135,7 +142,8 @@ class TCanvas {
   TPen& Pen() { return FPen; }
   TBrush& Brush() { return FBrush; }
   TFont& Font() { return FFont; }
-  TBitmap& Bitmap() { return *FTarget; }
+  // The bitmap drawn on; null for a control's canvas.
+  TBitmap* Bitmap() { return FTarget; }
 
   // The pen's position; LineTo draws from it towards X, Y, the end point itself left out, and
   // moves it there.
@@ -143,15 +151,38 @@ class TCanvas {
   void LineTo(int32_t X, int32_t Y);
   // Filled with the brush, outlined with the pen.
   void Rectangle(const TRect& Rect);
+  // Its corners rounded by an ellipse of CornerWidth x CornerHeight.
+  void RoundRect(const TRect& Rect, int32_t CornerWidth, int32_t CornerHeight);
   void Ellipse(const TRect& Rect);
   // Filled with the brush, no outline.
   void FillRect(const TRect& Rect);
+  // Width rings of one pixel just inside Rect, each with its top and left edges in TopColor
+  // and its bottom and right edges in BottomColor (which has the two corners where they meet);
+  // Rect becomes what lies inside them. The pen is left as one pixel of BottomColor.
+  void Frame3D(TRect& Rect, TColor TopColor, TColor BottomColor, int32_t Width);
+
+  // Text on one line in the font's colour, its cell's top-left corner at X, Y; the background
+  // is left as it is.
+  void TextOut(int32_t X, int32_t Y, const std::string& Text);
+  // The size of Text on one line in the font.
+  int32_t TextWidth(const std::string& Text);
+  int32_t TextHeight(const std::string& Text);
   // Text on one line in the font's colour, centred vertically in Rect, aligned as asked
   // horizontally (a letter wider than Rect may reach past it); the background is left as it is.
   void TextRect(const TRect& Rect, const std::string& Text, TAlignment Alignment = taLeftJustify);
 
-  // The window system's drawing object over the bitmap.
-  class TImpl;
+  // The bitmap with its top-left corner at X, Y.
+  void Draw(int32_t X, int32_t Y, const TBitmap& Bitmap);
+  // The part Source of Bitmap with its top-left corner at X, Y, the pixels of the colour
+  // Transparent left out (clNone: none), as a glyph strip shows one of its images.
+  void DrawPart(int32_t X, int32_t Y, const TBitmap& Bitmap, const TRect& Source,
+                TColor Transparent = clNone);
+  // The same in the greyed form the window system gives a disabled control's picture.
+  void DrawDisabled(int32_t X, int32_t Y, const TBitmap& Bitmap, const TRect& Source,
+                    TColor Transparent = clNone);
+  // The face of a button over Rect, raised or pressed in, as the window system draws one;
+  // returns how far its content moves right and down while it is pressed in.
+  TPoint ButtonFace(const TRect& Rect, bool Down);
 
  private:
   // A rectangle, a length and the two ends of a line in device pixels. A line of an odd
@@ -161,13 +192,18 @@ class TCanvas {
   int32_t DeviceLength(int32_t Length) const { return Length * FScale; }
   void DeviceLine(TPoint From, TPoint To, int32_t PenWidth, TPoint& DeviceFrom,
                   TPoint& DeviceTo) const;
-  TBitmap* FTarget;
-  int32_t FScale;
+  // The font at the canvas's scale.
+  const TFont& DeviceFont();
+  void DrawBits(int32_t X, int32_t Y, const TBitmap& Bitmap, const TRect& Source,
+                TColor Transparent, bool Disabled);
+  TBitmap* FTarget = nullptr;
+  int32_t FScale = 1;
   TPen FPen;
   TBrush FBrush;
   TFont FFont;
+  TFont FDeviceFont;
   TPoint FPenPos;
-  std::unique_ptr<TImpl> FImpl;
+  std::unique_ptr<TCanvasSystem> FSystem;
 };
 
 }  // namespace vcl

@@ -33,11 +33,9 @@ class TPanel : public TWinControl {
   // What paints the panel on the window system in use.
   class TPainter;
   friend class TPainter;
-  // The bevel within Client: DrawRing gets each ring of it from the outside in (none for
-  // bvNone and bvSpace), with the colours of its top and left and of its bottom and right
-  // edges. Returns the rectangle inside the bevel, where the caption goes.
-  using TBevelRing = std::function<void(const TRect& Ring, TColor TopLeft, TColor BottomRight)>;
-  TRect PaintBevel(TRect Client, const TBevelRing& DrawRing) const;
+  // The bevel and the caption over the client area (the window system has filled it with the
+  // panel's colour); the canvas's font starts as the panel's.
+  void Paint(TCanvas& Canvas) const;
   std::string FCaption;
   TPanelBevel FBevelOuter = bvRaised;
   int32_t FBevelWidth = 1;
@@ -77,6 +75,8 @@ class TShape : public TControl {
   // centred.
   int32_t OutlineWidth() const;
   TRect FigureRect(int32_t Width, int32_t Height) const;
+  // The figure with the shape's pen and brush over the client area.
+  void Paint(TCanvas& Canvas);
   TShapeType FShape = stRectangle;
   std::unique_ptr<TBrush> FBrush;
   std::unique_ptr<TPen> FPen;

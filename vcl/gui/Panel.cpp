@@ -1,5 +1,5 @@
 // The parts of a panel that need no window system: its properties, the room its bevel takes
-// from aligned children, and the rings and colours of the bevel it paints.
+// from aligned children, and its painting: the bevel's rings and the centred caption.
 #include <vcl/gui/ExtCtrls.h>
 
 #include <algorithm>
@@ -30,18 +30,22 @@ TRect TPanel::AlignRect() const {
   return {all.left + inset, all.top + inset, all.right - inset, all.bottom - inset};
 }
 
-TRect TPanel::PaintBevel(TRect Client, const TBevelRing& DrawRing) const {
-  const TPanelBevel kind = FBevelOuter;
-  if (kind == bvNone) return Client;
-  // A lowered bevel is lit from the bottom right, a raised one from the top left.
-  const TColor topLeft = kind == bvLowered ? clBtnShadow : clBtnHighlight;
-  const TColor bottomRight = kind == bvLowered ? clBtnHighlight : clBtnShadow;
-  for (int i = 0;
-       i < FBevelWidth && Client.right - Client.left > 1 && Client.bottom - Client.top > 1; ++i) {
-    if (kind != bvSpace) DrawRing(Client, topLeft, bottomRight);
-    Client = {Client.left + 1, Client.top + 1, Client.right - 1, Client.bottom - 1};
+void TPanel::Paint(TCanvas& Canvas) const {
+  const TRect client{0, 0, ClientWidth(), ClientHeight()};
+  TRect inside = client;
+  if (FBevelOuter != bvNone) {
+    // A lowered bevel is lit from the bottom right, a raised one from the top left.
+    const TColor topLeft = FBevelOuter == bvLowered ? clBtnShadow : clBtnHighlight;
+    const TColor bottomRight = FBevelOuter == bvLowered ? clBtnHighlight : clBtnShadow;
+    // Ring by ring from the outside in, while there is room for one.
+    for (int i = 0;
+         i < FBevelWidth && inside.right - inside.left > 1 && inside.bottom - inside.top > 1; ++i) {
+      TRect ring = inside;
+      if (FBevelOuter != bvSpace) Canvas.Frame3D(ring, topLeft, bottomRight, 1);
+      inside = {inside.left + 1, inside.top + 1, inside.right - 1, inside.bottom - 1};
+    }
   }
-  return Client;
+  if (!FCaption.empty()) Canvas.TextRect(inside, FCaption, taCenter);
 }
 
 }  // namespace vcl

@@ -1,5 +1,5 @@
-// The parts of a shape that need no window system: its figure and the box the figure is drawn
-// in, which both window systems paint alike.
+// The parts of a shape that need no window system: its figure, the box the figure is drawn in
+// and its painting with the pen and the brush.
 #include <vcl/gui/ExtCtrls.h>
 
 #include <algorithm>
@@ -31,6 +31,25 @@ TRect TShape::FigureRect(int32_t Width, int32_t Height) const {
     h = s;
   }
   return {x, y, x + w, y + h};
+}
+
+void TShape::Paint(TCanvas& Canvas) {
+  ++FPaintCount;
+  Canvas.Pen().SetColor(FPen->Color());
+  Canvas.Pen().SetWidth(OutlineWidth());
+  Canvas.Pen().SetStyle(FPen->Style());
+  Canvas.Brush().SetColor(FBrush->Color());
+  Canvas.Brush().SetStyle(FBrush->Style());
+  const TRect figure = FigureRect(ClientWidth(), ClientHeight());
+  const int32_t corner = std::min(figure.right - figure.left, figure.bottom - figure.top) / 4;
+  switch (FShape) {
+    case stRectangle:
+    case stSquare: Canvas.Rectangle(figure); break;
+    case stRoundRect:
+    case stRoundSquare: Canvas.RoundRect(figure, corner, corner); break;
+    case stEllipse:
+    case stCircle: Canvas.Ellipse(figure); break;
+  }
 }
 
 }  // namespace vcl

@@ -1,7 +1,9 @@
 // Bitmaps and the canvas, as the programs describe their glyphs: pixels where the drawing puts
 // them, right and bottom edges and a line's end point outside, and no blended pixels.
+#include <array>
 #include <set>
 #include <string>
+#include <utility>
 
 #include <vcl/gui/Buttons.h>
 #include <vcl/gui/Canvas.h>
@@ -13,6 +15,7 @@ namespace {
 using vcl::TBitmap;
 using vcl::TCanvas;
 using vcl::TColor;
+using vcl::TPoint;
 using vcl::TRect;
 
 // The set of colours in a bitmap.
@@ -145,6 +148,131 @@ TEST_F(CanvasTest, TextIsDrawnInTheFontsColourOnlyWithoutBlendedPixels) {
   EXPECT_GT(right, 5);
   EXPECT_EQ(bitmap.Pixel(0, 0), vcl::clOlive);
   EXPECT_EQ(bitmap.Pixel(23, 23), vcl::clOlive);
+}
+
+TEST_F(CanvasTest, Frame3DDrawsRingsLitFromTheTopLeftAndShrinksTheRectangle) {
+  TBitmap bitmap(7, 6, vcl::clWhite);
+  TCanvas canvas(bitmap);
+  TRect rect{0, 0, 7, 6};
+  canvas.Frame3D(rect, vcl::clRed, vcl::clBlue, 2);
+  EXPECT_EQ((std::array{rect.left, rect.top, rect.right, rect.bottom}), (std::array{2, 2, 5, 4}));
+  // The bottom colour has the corners where the two meet, the top-right and the bottom-left.
+  EXPECT_EQ(Picture(bitmap, vcl::clRed),
+            "######.\n"
+            "#####..\n"
+            "##.....\n"
+            "##.....\n"
+            "#......\n"
+            ".......\n");
+  EXPECT_EQ(Picture(bitmap, vcl::clBlue),
+            "......#\n"
+            ".....##\n"
+            ".....##\n"
+            ".....##\n"
+            ".######\n"
+            "#######\n");
+}
+
+TEST_F(CanvasTest, RoundedCornersLeaveTheRectanglesCornersAlone) {
+  TBitmap bitmap(20, 20, vcl::clWhite);
+  TCanvas canvas(bitmap);
+  canvas.Pen().SetStyle(vcl::psClear);
+  canvas.Brush().SetColor(vcl::clRed);
+  canvas.RoundRect(TRect{0, 0, 20, 20}, 12, 12);
+  for (const auto& [x, y] : {std::pair{0, 0}, {19, 0}, {0, 19}, {19, 19}}) {
+    SCOPED_TRACE(testing::Message() << x << "," << y);
+    EXPECT_EQ(bitmap.Pixel(x, y), vcl::clWhite);
+  }
+  EXPECT_EQ(bitmap.Pixel(10, 10), vcl::clRed);
+  EXPECT_EQ(bitmap.Pixel(10, 0), vcl::clRed);
+  EXPECT_EQ(bitmap.Pixel(0, 10), vcl::clRed);
+}
+
+TEST_F(CanvasTest, TextOutStartsAtItsPointAndStaysInItsExtent) {
+  TBitmap bitmap(60, 30, vcl::clWhite);
+  TCanvas canvas(bitmap);
+  canvas.Font().SetName("Arial");
+  canvas.Font().SetHeight(-14);
+  canvas.Font().SetColor(vcl::clBlack);
+  const int width = canvas.TextWidth("Wi");
+  const int height = canvas.TextHeight("Wi");
+  EXPECT_GT(width, canvas.TextWidth("W"));
+  EXPECT_GE(height, 14);
+  canvas.TextOut(10, 5, "Wi");
+  int inside = 0, outside = 0;
+  for (int y = 0; y < bitmap.Height(); ++y)
+    for (int x = 0; x < bitmap.Width(); ++x)
+      if (bitmap.Pixel(x, y) != vcl::clWhite)
+        (x >= 10 && x < 10 + width && y >= 5 && y < 5 + height ? inside : outside)++;
+  EXPECT_GT(inside, 10);
+  EXPECT_EQ(outside, 0);
+}
+
+// A strip of two 4 x 3 images on olive: the first with a red and a white pixel, the second all
+// blue but for its olive corner.
+TBitmap TwoImages() {
+  TBitmap strip = vcl::GlyphCanvas(8, 3);
+  strip.SetPixel(1, 1, vcl::clRed);
+  strip.SetPixel(2, 1, vcl::clWhite);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 4; x < 8; ++x)
+      if (x != 4 || y != 2) strip.SetPixel(x, y, vcl::clBlue);
+  return strip;
+}
+
+TEST_F(CanvasTest, APartOfABitmapIsDrawnWithoutItsTransparentColour) {
+  const TBitmap strip = TwoImages();
+  TBitmap bitmap(6, 5, vcl::clLime);
+  TCanvas canvas(bitmap);
+  canvas.DrawPart(1, 1, strip, TRect{4, 0, 8, 3}, vcl::GlyphTransparentColor(strip));
+  EXPECT_EQ(Picture(bitmap, vcl::clBlue),
+            "......\n"
+            ".####.\n"
+            ".####.\n"
+            "..###.\n"
+            "......\n");
+  EXPECT_EQ(ColoursOf(bitmap), (std::set<TColor>{vcl::clLime, vcl::clBlue}));
+  // Without a transparent colour the whole part, olive too; a source reaching past the
+  // bitmap draws only what lies in it.
+  canvas.DrawPart(0, 0, strip, TRect{-1, 0, 2, 3});
+  EXPECT_EQ(bitmap.Pixel(0, 0), vcl::clLime);
+  EXPECT_EQ(bitmap.Pixel(1, 0), vcl::clOlive);
+  EXPECT_EQ(bitmap.Pixel(2, 1), vcl::clRed);
+  canvas.Draw(0, 0, strip);
+  EXPECT_EQ(bitmap.Pixel(5, 1), vcl::clBlue);
+}
+
+TEST_F(CanvasTest, ADisabledPictureIsGreyedAndKeepsItsTransparentPixels) {
+  const TBitmap strip = TwoImages();
+  TBitmap bitmap(8, 6, vcl::clLime);
+  TCanvas canvas(bitmap);
+  canvas.DrawDisabled(1, 1, strip, TRect{0, 0, 4, 3}, vcl::GlyphTransparentColor(strip));
+  const std::set<TColor> colours = ColoursOf(bitmap);
+  EXPECT_FALSE(colours.count(vcl::clRed)) << "the red pixel is greyed";
+  EXPECT_FALSE(colours.count(vcl::clOlive)) << "the transparent colour is left out";
+  EXPECT_GT(colours.size(), 1u) << "something is drawn";
+  EXPECT_EQ(bitmap.Pixel(0, 0), vcl::clLime);
+}
+
+TEST_F(CanvasTest, AButtonFaceIsRaisedOrPressedIn) {
+  auto paint = [](bool Down, TPoint& Shift) {
+    TBitmap bitmap(20, 16, vcl::clLime);
+    TCanvas canvas(bitmap);
+    Shift = canvas.ButtonFace(TRect{0, 0, 20, 16}, Down);
+    return bitmap;
+  };
+  TPoint upShift{-1, -1}, downShift{-1, -1};
+  const TBitmap up = paint(false, upShift), down = paint(true, downShift);
+  EXPECT_EQ(upShift.x, 0);
+  EXPECT_EQ(upShift.y, 0);
+  EXPECT_GE(downShift.x, 0);
+  EXPECT_GE(downShift.y, 0);
+  EXPECT_NE(up, down);
+  // The face's middle and an edge around it, in colours of the face's own.
+  EXPECT_NE(up.Pixel(10, 8), vcl::clLime);
+  std::set<TColor> face = ColoursOf(up);
+  face.erase(vcl::clLime);
+  EXPECT_GT(face.size(), 1u);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The smaller controls: buttons, the up-down with its edit, the edit's changes, the memo's
 // lines, panels and shapes.
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
 
+#include <vcl/gui/Buttons.h>
 #include <vcl/gui/ComCtrls.h>
 #include <vcl/gui/ExtCtrls.h>
 #include <vcl/gui/StdCtrls.h>
@@ -283,6 +285,42 @@ TEST_F(ControlsTest, ShapePaintsItsBrushColour) {
   EXPECT_GT(lamp->PaintCount(), paints);
   // Outside the circle the panel shows.
   EXPECT_NE(Capture(*lamp).Pixel(1, 1), vcl::clLime);
+}
+
+TEST_F(ControlsTest, SpeedButtonShowsTheImageOfItsStateBesideItsCaption) {
+  // Two 10 x 10 images on olive: red for the normal state, blue for the disabled one.
+  vcl::TBitmap strip = vcl::GlyphCanvas(20, 10);
+  for (int y = 2; y < 8; ++y)
+    for (int x = 2; x < 8; ++x) {
+      strip.SetPixel(x, y, vcl::clRed);
+      strip.SetPixel(10 + x, y, vcl::clBlue);
+    }
+  auto* button = Make<vcl::TSpeedButton>();
+  button->SetBounds(20, 20, 30, 30);
+  button->SetNumGlyphs(2);
+  button->SetGlyph(strip);
+  ShowForm();
+  // The image is centred: its middle pixels at the button's middle.
+  EXPECT_EQ(Capture(*button).Pixel(15, 15), vcl::clRed);
+  EXPECT_NE(Capture(*button).Pixel(10, 10), vcl::clOlive) << "the transparent colour left out";
+  button->SetEnabled(false);
+  Wait(50);
+  EXPECT_EQ(Capture(*button).Pixel(15, 15), vcl::clBlue);
+  // With a caption the image and the text are centred together: the image moves left.
+  button->SetEnabled(true);
+  button->SetBounds(20, 20, 120, 30);
+  button->SetCaption("Caption");
+  Wait(50);
+  const vcl::TBitmap shot = Capture(*button);
+  int redLeft = shot.Width(), redRight = -1;
+  for (int x = 0; x < shot.Width(); ++x)
+    if (shot.Pixel(x, 15) == vcl::clRed) {
+      redLeft = std::min(redLeft, x);
+      redRight = std::max(redRight, x);
+    }
+  ASSERT_GE(redRight, 0) << "the image is shown";
+  EXPECT_LT(redRight, 60);
+  EXPECT_GT(redLeft, 10);
 }
 
 TEST_F(ControlsTest, PanelAlignsItsChildrenInsideItsBevel) {

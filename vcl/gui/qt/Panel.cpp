@@ -1,8 +1,5 @@
-// TPanel on Qt: a widget that paints its colour, its bevel and its centred caption.
+// TPanel on Qt: a widget filled with the panel's colour that the panel paints on.
 #include "QtImpl.h"
-
-#include <QPainter>
-#include <QPaintEvent>
 
 namespace vcl {
 
@@ -13,25 +10,7 @@ class TPanel::TPainter : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    const TPanel* panel = FOwner;
-    if (!panel) return;
-    QPainter painter(this);
-    auto drawRing = [&painter](const TRect& Ring, TColor TopLeft, TColor BottomRight) {
-      const QRect r = ToQRect(Ring);
-      painter.setPen(ColorToQColor(TopLeft));
-      painter.drawLine(r.topLeft(), r.topRight());
-      painter.drawLine(r.topLeft(), r.bottomLeft());
-      painter.setPen(ColorToQColor(BottomRight));
-      painter.drawLine(r.bottomLeft(), r.bottomRight());
-      painter.drawLine(r.topRight(), r.bottomRight());
-    };
-    const TRect inside = panel->PaintBevel(FromQRect(rect()), drawRing);
-    if (!panel->FCaption.empty()) {
-      painter.setFont(font());
-      painter.setPen(palette().color(QPalette::WindowText));
-      painter.drawText(ToQRect(inside), Qt::AlignCenter | Qt::TextSingleLine,
-                       ToQString(panel->FCaption));
-    }
+    if (FOwner) PaintControl(*FOwner, this, [this](TCanvas& Canvas) { FOwner->Paint(Canvas); });
   }
 };
 

@@ -38,6 +38,7 @@ class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class QStyleOptionToolButton;
 class QToolButton;
 class QTreeView;
 
@@ -220,12 +221,27 @@ QFont FontToQFont(const TFont& Font);
 QImage ImageOf(TBitmap& Bitmap);
 QImage ToQImage(const TBitmap& Bitmap);
 TBitmap FromQImage(const QImage& Image);
+// The part Source of a bitmap, the pixels of the colour Transparent made transparent (clNone:
+// none); a null image when nothing of it lies in the bitmap. With a Scale, for a screen of
+// that many device pixels per pixel, with that device pixel ratio: drawn again at that
+// resolution when the bitmap keeps its drawing, else scaled smoothly.
+QImage PartImage(const TBitmap& Bitmap, const TRect& Source, TColor Transparent);
+QPixmap PartImage(const TBitmap& Bitmap, const TRect& Source, TColor Transparent, qreal Scale);
+// A picture greyed as the style shows a disabled widget's icon.
+QPixmap DisabledImage(const QPixmap& Image);
 // Image Index (0-based) of a glyph strip of NumGlyphs equal images side by side, with the
 // transparent colour made transparent. A null pixmap when there is no such image.
 QPixmap GlyphImage(const TBitmap& Glyph, int NumGlyphs, int Index);
 // The same image for a screen of Scale device pixels per pixel, with that device pixel ratio:
 // drawn again at that resolution when the glyph keeps its drawing, else scaled smoothly.
 QPixmap GlyphImage(const TBitmap& Glyph, int NumGlyphs, int Index, qreal Scale);
+
+// Paints a control in its widget's paint event: Painting draws on a canvas over the widget,
+// its font the control's in the colour the widget shows text in. A button's face is drawn as
+// Face gives it (a tool button's style option); without one, as a plain tool button's.
+using TControlPainting = std::function<void(TCanvas& Canvas)>;
+void PaintControl(TControl& Control, QWidget* Widget, const TControlPainting& Painting,
+                  const QStyleOptionToolButton* Face = nullptr);
 
 // ---- accessibility ----
 

@@ -1,58 +1,32 @@
-// TSpeedButton on Qt: a tool button that never takes the focus, showing the glyph as its icon.
-// The icon draws the glyph for the device pixel ratio it is asked for: a glyph that keeps its
-// drawing is drawn again at that many device pixels, any other is scaled smoothly, so that a
-// screen at scale 2 shows no doubled pixels.
+// TSpeedButton on Qt: a tool button that never takes the focus, painted by the speed button
+// on the style's tool button face. It also holds the glyph as its icon, which draws the glyph
+// for the device pixel ratio it is asked for: a glyph that keeps its drawing is drawn again at
+// that many device pixels, any other is scaled smoothly, so that a screen at scale 2 shows no
+// doubled pixels (the button's own painting does the same).
 #include "QtImpl.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 
-#include <QApplication>
 #include <QIcon>
 #include <QIconEngine>
 #include <QPainter>
-#include <QStyle>
 #include <QStyleOption>
 #include <QToolButton>
 
 namespace vcl {
 
-QPixmap GlyphImage(const TBitmap& Bitmap, int NumGlyphs, int Index) {
-  if (Bitmap.Empty() || NumGlyphs < 1 || Index < 0 || Index >= NumGlyphs) return QPixmap();
-  const int width = Bitmap.Width() / NumGlyphs;
+QPixmap GlyphImage(const TBitmap& Glyph, int NumGlyphs, int Index, qreal Scale) {
+  if (Glyph.Empty() || NumGlyphs < 1 || Index < 0 || Index >= NumGlyphs) return QPixmap();
+  const int width = Glyph.Width() / NumGlyphs;
   if (width < 1) return QPixmap();
-  const QRgb transparent = ColorToQColor(GlyphTransparentColor(Bitmap)).rgb();
-  const QImage strip = ToQImage(Bitmap);
-  QImage image =
-      strip.copy(Index * width, 0, width, strip.height()).convertToFormat(QImage::Format_ARGB32);
-  for (int y = 0; y < image.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < image.width(); ++x) {
-      if ((line[x] & 0x00FFFFFFu) == (transparent & 0x00FFFFFFu)) line[x] = qRgba(0, 0, 0, 0);
-    }
-  }
-  return QPixmap::fromImage(image);
+  return PartImage(Glyph, {Index * width, 0, (Index + 1) * width, Glyph.Height()},
+                   GlyphTransparentColor(Glyph), Scale);
 }
 
-QPixmap GlyphImage(const TBitmap& Glyph, int NumGlyphs, int Index, qreal Scale) {
-  if (!(Scale > 1.0)) return GlyphImage(Glyph, NumGlyphs, Index);
-  const QPixmap plain = GlyphImage(Glyph, NumGlyphs, Index);
-  if (plain.isNull()) return plain;
-  const QSize device(static_cast<int>(std::lround(plain.width() * Scale)),
-                     static_cast<int>(std::lround(plain.height() * Scale)));
-  QPixmap image;
-  if (Glyph.HasDrawing()) {
-    // Drawn at the next whole scale; a fractional one is that, made smaller smoothly.
-    const auto whole = static_cast<int32_t>(std::ceil(Scale - 1e-6));
-    image = GlyphImage(Glyph.Scaled(whole), NumGlyphs, Index);
-  } else {
-    image = plain;
-  }
-  if (image.size() != device)
-    image = image.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  image.setDevicePixelRatio(Scale);
-  return image;
+QPixmap GlyphImage(const TBitmap& Glyph, int NumGlyphs, int Index) {
+  return GlyphImage(Glyph, NumGlyphs, Index, 1.0);
 }
 
 namespace {
@@ -74,12 +48,7 @@ class TGlyphIconEngine : public QIconEngine {
     auto found = FCache.find(key);
     if (found != FCache.end()) return found->second;
     QPixmap image = GlyphImage(FGlyph, FNumGlyphs, ownDisabled ? 1 : 0, Scale);
-    if (Mode == QIcon::Disabled && !ownDisabled && !image.isNull()) {
-      QStyleOption option;
-      option.palette = QApplication::palette();
-      image = QApplication::style()->generatedIconPixmap(QIcon::Disabled, image, &option);
-      image.setDevicePixelRatio(Scale);
-    }
+    if (Mode == QIcon::Disabled && !ownDisabled) image = DisabledImage(image);
     FCache.emplace(key, image);
     return image;
   }
@@ -126,8 +95,29 @@ class TGlyphIconEngine : public QIconEngine {
 
 }  // namespace
 
+// The tool button keeps the input, the hover look of the face, the icon and the text (which a
+// screen reader and the tests read); the speed button paints the face's contents itself.
+class TSpeedButton::TPainter : public QToolButton {
+ public:
+  TSpeedButton* FOwner = nullptr;  // set by the button once it exists
+
+ protected:
+  void paintEvent(QPaintEvent* Event) override {
+    if (!FOwner) {
+      QToolButton::paintEvent(Event);
+      return;
+    }
+    QStyleOptionToolButton face;
+    initStyleOption(&face);
+    PaintControl(
+        *FOwner, this, [this](TCanvas& Canvas) { FOwner->Paint(Canvas, isDown(), isEnabled()); },
+        &face);
+  }
+};
+
 TSpeedButton::TSpeedButton(TComponent* AOwner)
-    : TControl(AOwner, MakeImpl(new QToolButton, QPalette::Button)) {  // owned by the control
+    : TControl(AOwner, MakeImpl(new TPainter, QPalette::Button)) {  // owned by the control
+  static_cast<TPainter*>(WidgetOf(this))->FOwner = this;
   QToolButton* button = ButtonWidget(this);
   button->setFocusPolicy(Qt::NoFocus);
   button->setToolButtonStyle(Qt::ToolButtonIconOnly);

@@ -31,9 +31,10 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
-// The ANSI-or-wide alias of a name the class library uses itself (TModalKind::MessageBox); the
-// ...A entry point is always called by its full name.
+// The ANSI-or-wide aliases of names the class library uses itself (TModalKind::MessageBox,
+// TCanvas::TextOut); the ...A entry points are always called by their full names.
 #undef MessageBox
+#undef TextOut
 
 namespace vcl {
 
@@ -193,9 +194,10 @@ HFONT MakeFont(const TFont& Font, bool NoAntialias = false);
 // A TBitmap as a 24-bit top-down DIB section, and the DIB's pixels back.
 HBITMAP MakeDib(const TBitmap& Bitmap, HDC Dc, void** Bits);
 void CopyDibToBitmap(const void* Bits, TBitmap& Bitmap);
-// Draws image Index of a glyph strip at X, Y of Dc, the transparent colour left out; greyed
-// when Disabled and the strip has no disabled image.
-void DrawGlyph(HDC Dc, const TBitmap& Glyph, int NumGlyphs, int Index, int X, int Y, bool Greyed);
+// Paints a control's window on WM_PAINT: Painting draws on a canvas over the window, its font
+// the control's in the control's text colour, a button's face in its background brush.
+using TControlPainting = std::function<void(TCanvas& Canvas)>;
+void PaintControl(TControl& Control, const TControlPainting& Painting);
 // A capture of the window's pixels as they are on the screen now (client area).
 TBitmap CaptureWindow(HWND Window);
 
