@@ -151,6 +151,10 @@ static void MarkCaptionButtons(QWidget* Widget) {
 class TQtForm final : public QObject, public TForm::TImpl {
  public:
   explicit TQtForm(TForm& AForm) : FForm(AForm) {}
+  // A form freed by a handler while it is shown modally ends its modal loop.
+  ~TQtForm() override {
+    if (ModalLoop) ModalLoop->exit(0);
+  }
   // The loop of ShowModal while it runs.
   QEventLoop* ModalLoop = nullptr;
   // The restored client geometry, kept while minimised or maximised.
