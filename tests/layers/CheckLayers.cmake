@@ -13,6 +13,12 @@ cmake_minimum_required(VERSION 3.25)
 #   programs-no-toolkit everything in demos/ likewise;
 #   store-alone         the store (vcl/regapi/store/) includes nothing of vellum/ or of the GUI
 #                       half;
+#   window-system-private  the window-system interface, the canvas's and the tree view's node
+#                       store (vcl/gui/WindowSystem.h, CanvasSystem.h, TreeNodes.h) are the GUI
+#                       half's own:
+#                       included only from its sources (vcl/gui/*.cpp), its window systems'
+#                       folders (vcl/gui/*/) and each other, never from a public GUI header or
+#                       anything outside vcl/gui/;
 #   regapi-implementations  the registry API's implementations (the headers of
 #                       vcl/regapi/store/ and vcl/regapi/win32/) are included only from their
 #                       own folder, TRegistry's
@@ -93,6 +99,11 @@ foreach(source IN LISTS sources)
     endif()
     if(source MATCHES "^vcl/gui/[^/]+\\.h$" AND (toolkit OR system_header))
       break_rule(gui-headers-no-toolkit)
+    endif()
+    if((included MATCHES "^vcl/gui/(WindowSystem|CanvasSystem|TreeNodes)\\.h$" OR
+        (source MATCHES "^vcl/gui/" AND included MATCHES "^(WindowSystem|CanvasSystem|TreeNodes)\\.h$")) AND
+       NOT source MATCHES "^vcl/gui/([^/]+\\.cpp|[^/]+/.+|WindowSystem\\.h|CanvasSystem\\.h|TreeNodes\\.h)$")
+      break_rule(window-system-private)
     endif()
     if(source MATCHES "^demos/" AND (toolkit OR system_header))
       break_rule(programs-no-toolkit)

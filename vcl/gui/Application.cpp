@@ -1,6 +1,8 @@
 // The parts of the application object that need no window system: the one dispatch of event
-// handlers and the choice between OnException and the standard error box.
+// handlers, the choice between OnException and the standard error box and the box's text, and
+// the screen's size.
 #include <vcl/gui/Forms.h>
+#include <vcl/gui/WindowSystem.h>
 
 #include <cstdio>
 
@@ -27,6 +29,42 @@ bool Dispatch(TObject* Sender, const std::function<void()>& Handler) {
   return false;
 }
 
+TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
+  WindowSystem().Start(&argc, argv);
+  Application = this;
+  SetApplicationOwner(this);
+}
+
+TApplication::TApplication() : TComponent(nullptr) {
+  WindowSystem().Start(nullptr, nullptr);
+  Application = this;
+  SetApplicationOwner(this);
+}
+
+TApplication::~TApplication() {
+  // The forms go while the application object is still there to report their last events.
+  DestroyComponents();
+  Screen->SetCursor(crDefault);
+  if (Application == this) Application = nullptr;
+  if (ApplicationOwner() == this) SetApplicationOwner(nullptr);
+}
+
+void TApplication::Run() {
+  if (!FMainForm) return;
+  FTerminated = false;
+  FImpl = WindowSystem().NewLoop();
+  FMainForm->Show();
+  if (!FTerminated) FImpl->Run([this] { return FTerminated; });
+  FImpl.reset();
+}
+
+void TApplication::Terminate() {
+  FTerminated = true;
+  if (FImpl) FImpl->Quit();
+}
+
+void TApplication::ProcessMessages() { WindowSystem().ProcessMessages(); }
+
 void TApplication::SetMainForm(TForm* Form) { FMainForm = Form; }
 
 void TApplication::MainFormClosed() { Terminate(); }
@@ -43,6 +81,41 @@ void TApplication::HandleException(TObject* Sender, const std::exception& E) {
     return;
   }
   ShowException(E);
+}
+
+std::string TApplication::Title() const {
+  if (!FTitle.empty()) return FTitle;
+  return WindowSystem().ProgramName();
+}
+
+void TApplication::ShowException(const std::exception& E) {
+  std::string message = E.what();
+  // The class library ends a sentence that has no full stop of its own.
+  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
+  ++FExceptionCount;
+  FLastException = {Title(), message};
+  WindowSystem().ShowErrorBox(FLastException.Title, message);
+}
+
+namespace {
+TScreen g_screen;
+}  // namespace
+
+TScreen* Screen = &g_screen;
+
+void TScreen::SetCursor(TCursor Value) {
+  if (Value == FCursor) return;
+  WindowSystem().ShowCursor(FCursor, Value);
+  FCursor = Value;
+}
+
+int32_t TScreen::Width() const {
+  const TRect screen = WindowSystem().ScreenRect();
+  return screen.right - screen.left;
+}
+int32_t TScreen::Height() const {
+  const TRect screen = WindowSystem().ScreenRect();
+  return screen.bottom - screen.top;
 }
 
 }  // namespace vcl

@@ -83,7 +83,7 @@ class TTreeNode : public TObject {
   bool Selected() const;
   TTreeNodes& Owner() const { return *FOwner; }
 
-  // The node's item on the window system in use.
+  // The node's record among its tree's nodes (vcl/gui/TreeNodes.h).
   class TImpl;
   TImpl* Impl() const { return FItem; }
 
@@ -91,7 +91,7 @@ class TTreeNode : public TObject {
   friend class TTreeNodes;
   TTreeNode(TTreeNodes* AOwner, TImpl* AItem) : FOwner(AOwner), FItem(AItem) {}
   TTreeNodes* FOwner;
-  TImpl* FItem;  // the window system's part, which lives as long as the node
+  TImpl* FItem;  // the node's record, which holds the node
   intptr_t FData = 0;
 };
 
@@ -123,7 +123,7 @@ class TTreeNodes {
   TTreeNode* NodeOf(const TTreeNode::TImpl* Item) const;
   TTreeView& Owner() const { return *FOwner; }
 
-  // The window system's part: where the nodes live, and what the tree's window knows of them.
+  // Where the nodes live (vcl/gui/TreeNodes.h).
   class TImpl;
   TImpl* Impl() const { return FImpl.get(); }
 
@@ -169,15 +169,13 @@ class TTreeView : public TWinControl {
   const char* ClassName() const override { return "TTreeView"; }
   void ApplyColor() override;
 
+ public:
+  // The tree control's peer beyond TControl's (vcl/gui/WindowSystem.h): it mirrors the nodes.
+  class TImpl;
+  TImpl* TreeImpl() const { return FTreeImpl.get(); }
+
  private:
   friend class TTreeNodes;
-
- public:
-  // The window system's part beyond TControl's: what counts paints and turns clicks into
-  // OnClick.
-  class TImpl;
-
- private:
   friend class TImpl;
   void ApplyDecoration();
   std::unique_ptr<TTreeNodes> FItems;

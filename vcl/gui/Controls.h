@@ -6,10 +6,10 @@
 // which is a different thing: the owner frees it, the parent holds it on the screen.
 //
 // These headers name no window system. What shows a control on the screen is the control's
-// implementation object (TControl::TImpl, and the TImpl of a descendant that needs more), which
-// the window system in use defines in its own folder (vcl/gui/qt/ for Qt), together with the
-// member functions that talk to it. The class declarations, the events, the state kept here and
-// the test-support interface (vcl/gui/Testing.h) are the same for every window system.
+// peer (TControl::TImpl), whose primitives vcl/gui/WindowSystem.h declares and each window
+// system implements in its own folder (vcl/gui/qt/, vcl/gui/win32/). The class declarations,
+// the events, the rules, the state kept here and the test-support interface (vcl/gui/Testing.h)
+// are the same for every window system.
 #pragma once
 
 #include <cstdint>
@@ -96,7 +96,7 @@ class TControl : public TComponent, public IFontAndColor {
  public:
   ~TControl() override;
 
-  // The implementation object of the window system in use.
+  // The control's peer on the window system in use (vcl/gui/WindowSystem.h).
   class TImpl;
 
   // The design name; the window system also gives it to what shows the control, so that tools
@@ -249,6 +249,8 @@ class TWinControl : public TControl {
 
  private:
   friend class TControl;
+  // Each holder's children in the Tab key order, for a window system that keeps one per parent.
+  void StackInTabOrder();
   void InsertControl(TControl* AControl);
   void RemoveControl(TControl* AControl);
   void PropagateFont();

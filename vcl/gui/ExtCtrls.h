@@ -128,20 +128,11 @@ class TTimer : public TComponent {
   // The end of a piece, from the window system's timer.
   void Timeout();
 
-  // The window system's timer, which repeats a piece of Milliseconds until it is stopped:
-  // starting it (false where no timer can be had), stopping it, whether it runs, and the
-  // milliseconds left of the running piece, Elapsed ms after it began.
-  bool StartPiece(uint64_t Milliseconds);
-  void StopPiece();
-  bool PieceRunning() const;
-  int64_t PieceLeft(int64_t Elapsed) const;
-
  public:
+  // The window system's timer (vcl/gui/WindowSystem.h).
   class TImpl;
 
  private:
-  friend class TImpl;
-
   bool FEnabled = true;
   uint32_t FInterval = 1000;
   TNotifyEvent FOnTimer;

@@ -1,7 +1,9 @@
 // The parts of a form that need no window system: the frame metrics between the outer frame and
-// the client area, the border, the show event, the close query and what a close does.
+// the client area, the border, the show sequence, the window state, the close query and what a
+// close does, over the form's peer (vcl/gui/WindowSystem.h).
 #include <vcl/gui/Forms.h>
 #include <vcl/gui/FormPlacing.h>
+#include <vcl/gui/WindowSystem.h>
 
 namespace vcl {
 
@@ -95,6 +97,97 @@ bool TForm::HandleCloseRequest() {
   if (action == caFree) FreeAfterEvent();
   FVisible = false;
   return true;
+}
+
+bool TForm::TImpl::CloseRequested(TForm& Form) {
+  if (Form.FClosing) return true;  // Close() has already asked and agreed
+  return Form.HandleCloseRequest();
+}
+
+void TForm::SetVisible(bool Value) {
+  if (!Impl()->HasWindow()) return;
+  if (!Value) {
+    FVisible = false;
+    FFormImpl->HideWindow();
+    // A modal form that is hidden ends its modal loop.
+    if (FFormImpl->InModalLoop()) {
+      if (FModalResult == mrNone) FModalResult = mrCancel;
+      FFormImpl->EndModalLoop();
+    }
+    return;
+  }
+  if (FFormImpl->Showing() || FShowing) return;
+  FShowing = true;
+  // The show event comes first; the window appears after it, in what it left.
+  DoShow();
+  FShowing = false;
+  if (!Impl()->HasWindow()) return;
+  FVisible = true;
+  if (CentredWhenShown(*this)) {
+    // On the whole screen.
+    const TRect screen = WindowSystem().ScreenRect();
+    if (screen.right > screen.left) {
+      const TRect outer = CentredOn(BoundsRect(), screen);
+      SetBounds(outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top);
+    }
+  }
+  KeepOnScreen();
+  UpdateTabOrder();
+  Realign();
+  FFormImpl->ShowInState(FPendingState);
+  // The focus starts on the first control in the Tab key order that can take it.
+  std::vector<TControl*> chain;
+  CollectTabChain(chain);
+  FFormImpl->FocusFirstControl(chain);
+}
+
+TWindowState TForm::WindowState() const {
+  if (!Impl()->HasWindow() || !FFormImpl->Showing()) return FPendingState;
+  return FFormImpl->ShownState();
+}
+
+void TForm::SetWindowState(TWindowState Value) {
+  FPendingState = Value;
+  if (!Impl()->HasWindow() || !FFormImpl->Showing()) return;
+  FFormImpl->SetShownState(Value);
+}
+
+void TForm::EndModalLoop() { FFormImpl->EndModalLoop(); }
+
+void TForm::MinimizeWindow() {
+  if (Impl()->HasWindow()) FFormImpl->SetShownState(wsMinimized);
+}
+
+void TForm::Close() {
+  if (!HandleCloseRequest() || !Impl()->HasWindow()) return;
+  FClosing = true;
+  FFormImpl->CloseWindow();
+  FClosing = false;
+}
+
+TModalResult TForm::ShowModal() {
+  if (!Impl()->HasWindow() || Modal() || FFormImpl->Showing())
+    throw Exception("Cannot make a visible window modal");
+  FModalResult = mrNone;
+  FModal = true;
+  const std::weak_ptr<bool> alive = FAlive;
+  std::unique_ptr<TImpl::TModalSession> session = FFormImpl->BeginModal();
+  struct TEndModal {
+    TForm& form;
+    const std::weak_ptr<bool>& alive;
+    TImpl::TModalSession& session;
+    ~TEndModal() {
+      session.Unblock();
+      if (!alive.lock()) return;
+      form.FModal = false;
+      session.End();
+      form.FVisible = false;
+    }
+  } endModal{*this, alive, *session};
+  SetVisible(true);
+  session->Started();
+  if (alive.lock() && FFormImpl->Showing() && FModalResult == mrNone) session->Loop();
+  return alive.lock() ? FModalResult : mrCancel;
 }
 
 void TForm::SetModalResult(TModalResult Value) {

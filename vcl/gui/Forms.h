@@ -223,10 +223,9 @@ class TForm : public TWinControl, public IWindowPlacement {
   const char* ClassName() const override { return "TForm"; }
   TRect BoundsRect() const override;
 
- private:
  public:
-  // The window system's part of the form beyond TControl's: what watches its window and runs
-  // its modal loop.
+  // The form's peer beyond its control's (vcl/gui/WindowSystem.h): its window's show states,
+  // closing and modal loop.
   class TImpl;
 
  private:
@@ -253,7 +252,6 @@ class TForm : public TWinControl, public IWindowPlacement {
   TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};
   TPosition FPosition = poDesigned;
   TWindowState FPendingState = wsNormal;
-  TRect FNormalClient;  // the restored client geometry, kept while minimised or maximised
   TModalResult FModalResult = mrNone;
   bool FModal = false;
   bool FShowing = false;
@@ -262,6 +260,8 @@ class TForm : public TWinControl, public IWindowPlacement {
   TCloseQueryEvent FOnCloseQuery;
   TCloseEvent FOnClose;
   std::unique_ptr<TImpl> FFormImpl;
+  // Expires with the form: what runs after a handler may have freed it asks this first.
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
 }  // namespace vcl

@@ -1,7 +1,8 @@
 // TTimer's state, the same on every window system: when it runs, how a long interval is counted
-// down in pieces, and the tick. The window system's timer underneath is only started for a piece
-// and stopped (StartPiece and the rest, in the window system's folder).
+// down in pieces, and the tick. The window system's timer underneath (vcl/gui/WindowSystem.h) is
+// only started for a piece and stopped.
 #include <vcl/gui/ExtCtrls.h>
+#include <vcl/gui/WindowSystem.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +21,11 @@ int64_t NowMs() {
 }
 
 }  // namespace
+
+TTimer::TTimer(TComponent* AOwner)
+    : TComponent(AOwner), FImpl(WindowSystem().NewTimer([this] { Timeout(); })) {}
+
+TTimer::~TTimer() { FImpl->Stop(); }
 
 void TTimer::SetEnabled(bool Value) {
   if (Value == FEnabled) return;
@@ -40,7 +46,7 @@ void TTimer::SetOnTimer(TNotifyEvent Value) {
 }
 
 void TTimer::UpdateTimer() {
-  StopPiece();
+  FImpl->Stop();
   if (FEnabled && FInterval != 0 && FOnTimer) Arm(FInterval);
 }
 
@@ -48,11 +54,11 @@ void TTimer::Arm(uint64_t Milliseconds) {
   FRemaining = Milliseconds;
   FStartedAt = NowMs();
   FPiece = std::min(Milliseconds, kLongestPiece);
-  if (!StartPiece(FPiece)) throw EOutOfResources("Not enough timers available");
+  if (!FImpl->Start(FPiece)) throw EOutOfResources("Not enough timers available");
 }
 
 void TTimer::Timeout() {
-  if (!PieceRunning()) return;
+  if (!FImpl->Running()) return;
   if (FRemaining > FPiece) {
     Arm(FRemaining - FPiece);  // more of a long interval to go
     return;
@@ -66,11 +72,11 @@ void TTimer::Timeout() {
   Tick();
 }
 
-bool TTimer::Ticking() const { return PieceRunning(); }
+bool TTimer::Ticking() const { return FImpl->Running(); }
 
 int64_t TTimer::RemainingTime() const {
-  if (!PieceRunning()) return -1;
-  return PieceLeft(NowMs() - FStartedAt) +
+  if (!FImpl->Running()) return -1;
+  return FImpl->Left(FPiece, NowMs() - FStartedAt) +
          static_cast<int64_t>(FRemaining > FPiece ? FRemaining - FPiece : 0);
 }
 

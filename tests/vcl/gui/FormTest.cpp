@@ -210,6 +210,14 @@ TEST_F(FormTest, HidingAModalFormEndsItsModalLoop) {
   EXPECT_FALSE(dialog->Modal());
 }
 
+TEST_F(FormTest, AModalFormFreedDuringItsLoopEndsItWithCancel) {
+  auto* dialog = new vcl::TForm(&App());  // owned by the application
+  const int before = App().ComponentCount();
+  QueueModalAnswer([&](TModalWindow&) { vcl::FreeComponent(dialog); });
+  EXPECT_EQ(dialog->ShowModal(), vcl::mrCancel);
+  EXPECT_EQ(App().ComponentCount(), before - 1);
+}
+
 TEST_F(FormTest, AnUnansweredModalWindowMeetsTheFallback) {
   vcl::TForm* met = nullptr;
   SetModalFallback(

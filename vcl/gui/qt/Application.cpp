@@ -1,5 +1,5 @@
-// The application object: the Qt application underneath, the message loop, the one dispatch
-// of event handlers and the standard error box.
+// The Qt window system: the Qt application underneath, the message loop, the error box, the
+// screen and its cursor.
 #include "QtImpl.h"
 
 #include <cstdio>
@@ -53,67 +53,19 @@ QApplication* EnsureQtApplication(int* argc, char** argv) {
 
 }  // namespace
 
-TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
-  EnsureQtApplication(&argc, argv);
-  Application = this;
-  SetApplicationOwner(this);
-}
-
-TApplication::TApplication() : TComponent(nullptr) {
-  EnsureQtApplication(nullptr, nullptr);
-  Application = this;
-  SetApplicationOwner(this);
-}
-
-TApplication::~TApplication() {
-  // The forms go while the application object is still there to report their last events.
-  DestroyComponents();
-  Screen->SetCursor(crDefault);
-  if (Application == this) Application = nullptr;
-  if (ApplicationOwner() == this) SetApplicationOwner(nullptr);
-}
-
-// The loop of Run while it runs.
-class TApplication::TImpl : public QEventLoop {};
-
-void TApplication::Run() {
-  if (!FMainForm) return;
-  FTerminated = false;
-  FImpl = std::make_unique<TImpl>();
-  FMainForm->Show();
-  if (!FTerminated) FImpl->exec();
-  FImpl.reset();
-}
-
-void TApplication::Terminate() {
-  FTerminated = true;
-  if (FImpl) FImpl->exit(0);
-}
-
-void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
-
-std::string TApplication::Title() const {
-  if (!FTitle.empty()) return FTitle;
-  return FromQString(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
-}
-
-void TApplication::ShowException(const std::exception& E) {
-  std::string message = E.what();
-  // The class library ends a sentence that has no full stop of its own.
-  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
-  ++FExceptionCount;
-  FLastException = {Title(), message};
-  QMessageBox box(QMessageBox::Critical, ToQString(FLastException.Title), ToQString(message),
-                  QMessageBox::Ok);
-  box.setObjectName(QStringLiteral("vclExceptionBox"));
-  StartModal(&box, testing::TModalKind::MessageBox);
-  box.exec();
-}
-
-// ---- TScreen ----
+// ---- the window system ----
 
 namespace {
-TScreen g_screen;
+
+// The loop of Run while it runs.
+class TQtLoop final : public TApplication::TImpl {
+ public:
+  void Run(const std::function<bool()>&) override { FLoop.exec(); }
+  void Quit() override { FLoop.exit(0); }
+
+ private:
+  QEventLoop FLoop;
+};
 
 Qt::CursorShape ShapeOf(TCursor Cursor) {
   switch (Cursor) {
@@ -122,33 +74,45 @@ Qt::CursorShape ShapeOf(TCursor Cursor) {
     default: return Qt::ArrowCursor;
   }
 }
-}  // namespace
 
-TScreen* Screen = &g_screen;
-
-void TScreen::SetCursor(TCursor Value) {
-  if (Value == FCursor) return;
-  const bool haveGui = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
-  if (haveGui) {
-    if (Value == crDefault) {
+class TQtWindowSystem final : public TWindowSystem {
+ public:
+  void Start(int* Argc, char** Argv) override { EnsureQtApplication(Argc, Argv); }
+  std::unique_ptr<TApplication::TImpl> NewLoop() override { return std::make_unique<TQtLoop>(); }
+  void ProcessMessages() override { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+  void ShowCursor(TCursor From, TCursor Cursor) override {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    if (Cursor == crDefault) {
       while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
-    } else if (FCursor == crDefault) {
-      QApplication::setOverrideCursor(QCursor(ShapeOf(Value)));
+    } else if (From == crDefault) {
+      QApplication::setOverrideCursor(QCursor(ShapeOf(Cursor)));
     } else {
-      QApplication::changeOverrideCursor(QCursor(ShapeOf(Value)));
+      QApplication::changeOverrideCursor(QCursor(ShapeOf(Cursor)));
     }
   }
-  FCursor = Value;
-}
+  void ShowErrorBox(const std::string& Title, const std::string& Text) override {
+    QMessageBox box(QMessageBox::Critical, ToQString(Title), ToQString(Text), QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("vclExceptionBox"));
+    StartModal(&box, testing::TModalKind::MessageBox);
+    box.exec();
+  }
+  TRect ScreenRect() const override {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? FromQRect(screen->geometry()) : TRect{};
+  }
+  std::string ProgramName() const override {
+    return FromQString(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
+  }
+  std::unique_ptr<TTimer::TImpl> NewTimer(std::function<void()> Piece) override {
+    return std::make_unique<TQtTimer>(std::move(Piece));
+  }
+};
 
-int32_t TScreen::Width() const {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen ? screen->geometry().width() : 0;
-}
+}  // namespace
 
-int32_t TScreen::Height() const {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen ? screen->geometry().height() : 0;
+TWindowSystem& WindowSystem() {
+  static TQtWindowSystem system;
+  return system;
 }
 
 }  // namespace vcl

@@ -1,10 +1,12 @@
-// TControl on Qt: a component shown as a Qt widget, with the class library's font, colour, hint
-// and place semantics on top.
+// A control's peer on Qt: its widget's place, visibility, font, colours, hint and focus, the
+// colour rules of the palette, and a control's accessible name.
 #include "QtImpl.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QPalette>
 #include <QVariant>
@@ -66,17 +68,29 @@ TControl* FindControl(const QWidget* Widget) {
   return reinterpret_cast<TControl*>(value.value<quintptr>());
 }
 
-TControl::TControl(TComponent* AOwner, std::unique_ptr<TImpl> AImpl)
-    : TComponent(AOwner), FImpl(std::move(AImpl)), FFont(std::make_unique<TFont>()) {
-  QWidget* AWidget = FImpl->Widget.data();
-  AWidget->setProperty(kControlProperty, QVariant::fromValue(reinterpret_cast<quintptr>(this)));
-  FFont->SetOnChange([this] { FontChanged(); });
-}
+// ---- the peer ----
 
-TControl::~TControl() {
-  if (FParent) FParent->RemoveControl(this);
-  if (QWidget* widget = WidgetOf(this)) {
-    // Nothing of this control may be reached from the widget's last signals.
+namespace {
+
+// Lays the aligned children out again whenever the holder's widget changes size.
+class TAlignWatcher : public QObject {
+ public:
+  TAlignWatcher(TWinControl& AControl, QWidget* AWidget) : FControl(AControl), FWidget(AWidget) {}
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Watched == FWidget && Event->type() == QEvent::Resize) FControl.Realign();
+    return false;
+  }
+
+ private:
+  TWinControl& FControl;
+  QWidget* FWidget;
+};
+
+}  // namespace
+
+TQtPeer::~TQtPeer() {
+  if (QWidget* widget = Widget.data()) {
+    // Nothing of the control may be reached from the widget's last signals.
     widget->blockSignals(true);
     for (QObject* child : widget->findChildren<QObject*>()) child->blockSignals(true);
     widget->setProperty(kControlProperty, QVariant());
@@ -84,75 +98,92 @@ TControl::~TControl() {
   }
 }
 
-void TControl::SetName(const std::string& Value) {
-  TComponent::SetName(Value);
-  if (QWidget* widget = WidgetOf(this)) widget->setObjectName(ToQString(Value));
+void TQtPeer::Attach(TControl& AControl) {
+  Control = &AControl;
+  Widget->setProperty(kControlProperty, QVariant::fromValue(reinterpret_cast<quintptr>(&AControl)));
 }
 
-void TControl::SetParent(TWinControl* AParent) {
-  if (FParent == AParent) return;
-  if (FParent) FParent->RemoveControl(this);
-  FParent = AParent;
-  QWidget* widget = WidgetOf(this);
-  if (!widget) return;
-  const QRect bounds = widget->geometry();
-  widget->setParent(AParent ? WidgetOf(AParent) : nullptr);
-  widget->setGeometry(bounds);
-  if (AParent) {
-    AParent->InsertControl(this);
-    if (FParentFont) ParentFontChanged();
-    if (FImpl->Transparent) ApplyColor();  // it stands on its new parent's colour
-    ApplyHint();
-    widget->setVisible(FVisible);
-    if (FAlign != alNone) AParent->Realign();
+void TQtPeer::HoldChildren(TWinControl* Holder) {
+  if (Holder) {
+    AlignWatcher = std::make_unique<TAlignWatcher>(*Holder, Widget.data());
+    Widget->installEventFilter(AlignWatcher.get());
+  } else if (AlignWatcher) {
+    if (Widget) Widget->removeEventFilter(AlignWatcher.get());
+    AlignWatcher.reset();
   }
 }
 
-TRect TControl::BoundsRect() const {
-  const QWidget* widget = WidgetOf(this);
-  if (!widget) return {};
-  const QRect r = widget->geometry();
-  return {r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
+void TQtPeer::SetName(const std::string& Name) {
+  if (Widget) Widget->setObjectName(ToQString(Name));
 }
 
-void TControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
-  if (!WidgetOf(this)) return;
-  WidgetOf(this)->setGeometry(ALeft, ATop, std::max(AWidth, 0), std::max(AHeight, 0));
-  if (FAlign != alNone && FParent) FParent->Realign();
-  // A hidden widget gets its resize event only when shown; its aligned children follow now.
-  if (auto* self = dynamic_cast<TWinControl*>(this)) self->Realign();
+void TQtPeer::Reparent(TControl::TImpl* Parent) {
+  if (!Widget) return;
+  const QRect bounds = Widget->geometry();
+  Widget->setParent(Parent ? static_cast<TQtPeer*>(Parent)->Widget.data() : nullptr);
+  Widget->setGeometry(bounds);
 }
 
-int32_t TControl::ClientWidth() const { return WidgetOf(this) ? WidgetOf(this)->width() : 0; }
-int32_t TControl::ClientHeight() const { return WidgetOf(this) ? WidgetOf(this)->height() : 0; }
+TRect TQtPeer::Bounds() const { return Widget ? FromQRect(Widget->geometry()) : TRect{}; }
 
-void TControl::SetVisible(bool Value) {
-  FVisible = Value;
-  if (WidgetOf(this) && (FParent || !Value)) WidgetOf(this)->setVisible(Value);
-  if (FAlign != alNone && FParent) FParent->Realign();
+void TQtPeer::Place(const TRect& Bounds, bool) {
+  if (Widget) Widget->setGeometry(ToQRect(Bounds));
 }
 
-void TControl::SetEnabled(bool Value) {
-  FEnabled = Value;
-  if (WidgetOf(this)) WidgetOf(this)->setEnabled(Value);
+TPoint TQtPeer::ClientSize() const {
+  return Widget ? TPoint{Widget->width(), Widget->height()} : TPoint{0, 0};
 }
 
-void TControl::ApplyHint() {
-  if (!WidgetOf(this)) return;
-  WidgetOf(this)->setToolTip(ShowHint() ? ToQString(FHint) : QString());
-  ApplyAccessibleText(*this);
+void TQtPeer::Show(bool Visible) {
+  if (Widget) Widget->setVisible(Visible);
 }
 
-void TControl::SetTabStop(bool Value) {
-  FTabStop = Value;
-  if (!WidgetOf(this)) return;
-  if (Value) {
-    WidgetOf(this)->setFocusPolicy(FImpl->NaturalFocus == Qt::NoFocus ? Qt::StrongFocus
-                                                                      : FImpl->NaturalFocus);
+void TQtPeer::Enable(bool Enabled) {
+  if (Widget) Widget->setEnabled(Enabled);
+}
+
+void TQtPeer::SetHint(const std::string& Hint, bool Shown) {
+  if (!Widget) return;
+  Widget->setToolTip(Shown ? ToQString(Hint) : QString());
+  ApplyAccessibleText(*Control);
+}
+
+void TQtPeer::SetTabStop(bool TabStop) {
+  if (!Widget) return;
+  if (TabStop) {
+    Widget->setFocusPolicy(NaturalFocus == Qt::NoFocus ? Qt::StrongFocus : NaturalFocus);
   } else {
-    WidgetOf(this)->setFocusPolicy((FImpl->NaturalFocus & Qt::ClickFocus) ? Qt::ClickFocus
-                                                                          : Qt::NoFocus);
+    Widget->setFocusPolicy((NaturalFocus & Qt::ClickFocus) ? Qt::ClickFocus : Qt::NoFocus);
   }
+}
+
+void TQtPeer::SetFont(const TFont& Font) {
+  if (!Widget) return;
+  Widget->setFont(FontToQFont(Font));
+  ApplyControlColors(*Control);
+}
+
+void TQtPeer::SetColors() { ApplyControlColors(*Control); }
+
+void TQtPeer::Invalidate() {
+  if (Widget) Widget->update();
+}
+
+bool TQtPeer::HasFocus() const {
+  if (!Widget) return false;
+  const QWidget* focus = QApplication::focusWidget();
+  return focus && (focus == Widget || Widget->isAncestorOf(focus));
+}
+
+void TQtPeer::Focus() {
+  if (Widget) Widget->setFocus(Qt::OtherFocusReason);
+}
+
+void TQtPeer::ChainTabStops(const std::vector<TControl*>& Chain) {
+  std::vector<QWidget*> widgets;
+  for (TControl* control : Chain)
+    if (QWidget* widget = WidgetOf(control)) widgets.push_back(widget);
+  for (size_t i = 1; i < widgets.size(); ++i) QWidget::setTabOrder(widgets[i - 1], widgets[i]);
 }
 
 namespace {
@@ -174,9 +205,9 @@ constexpr double ReadableContrast = 4.5;
 }  // namespace
 
 void ApplyControlColors(TControl& Control) {
-  TControl::TImpl* impl = Control.Impl();
+  TQtPeer* impl = Peer(&Control);
   QWidget* widget = WidgetOf(Control);
-  if (!impl || !widget) return;
+  if (!widget) return;
   // A glyph is drawn in fixed colours, black letters among them.
   const TColor text = impl->FixedPicture ? clBlack : Control.Font().Color();
   TColor background = Control.Color();
@@ -214,27 +245,6 @@ void ApplyControlColors(TControl& Control) {
     widget->setAutoFillBackground(false);
   }
   widget->setPalette(palette);
-}
-
-void TControl::ApplyFont() {
-  if (!WidgetOf(this)) return;
-  WidgetOf(this)->setFont(FontToQFont(*FFont));
-  ApplyControlColors(*this);
-}
-
-void TControl::ApplyColor() {
-  ApplyControlColors(*this);
-  // A child that paints no background of its own stands on this colour.
-  if (auto* self = dynamic_cast<TWinControl*>(this)) {
-    for (int i = 0; i < self->ControlCount(); ++i) {
-      TControl* child = self->Controls(i);
-      if (child->Impl() && child->Impl()->Transparent) child->ApplyColor();
-    }
-  }
-}
-
-void TControl::Invalidate() {
-  if (WidgetOf(this)) WidgetOf(this)->update();
 }
 
 }  // namespace vcl

@@ -146,20 +146,26 @@ static void MarkCaptionButtons(QWidget* Widget) {
 #endif
 }
 
-// Watches the form's window: the close box asks the form, and the restored geometry is kept
-// while the window is normal.
-class TForm::TImpl : public QObject {
+// The form's peer: watches its window, so that the close box asks the form and the restored
+// geometry is kept while the window is normal, and runs its modal loop.
+class TQtForm final : public QObject, public TForm::TImpl {
  public:
-  explicit TImpl(TForm& AForm) : FForm(AForm) {}
+  explicit TQtForm(TForm& AForm) : FForm(AForm) {}
+  // A form freed by a handler while it is shown modally ends its modal loop.
+  ~TQtForm() override {
+    if (ModalLoop) ModalLoop->exit(0);
+  }
   // The loop of ShowModal while it runs.
   QEventLoop* ModalLoop = nullptr;
+  // The restored client geometry, kept while minimised or maximised.
+  TRect NormalClient;
+
   bool eventFilter(QObject* Watched, QEvent* Event) override {
     QWidget* widget = WidgetOf(&FForm);
     if (Watched != widget) return false;
     switch (Event->type()) {
       case QEvent::Close:
-        if (FForm.FClosing) return false;  // Close() has already asked and agreed
-        if (!FForm.HandleCloseRequest()) {
+        if (!CloseRequested(FForm)) {
           Event->ignore();
           return true;
         }
@@ -168,35 +174,101 @@ class TForm::TImpl : public QObject {
       case QEvent::Resize:
         if (!(widget->windowState() &
               (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
-          FForm.FNormalClient = FromQRect(widget->geometry());
+          NormalClient = FromQRect(widget->geometry());
         }
         return false;
       default: return false;
     }
   }
 
+  bool Showing() const override { return Widget()->isVisible(); }
+  void ShowInState(TWindowState State) override {
+    MarkCaptionButtons(Widget());
+    SetShownState(State);
+  }
+  TWindowState ShownState() const override {
+    const Qt::WindowStates state = Widget()->windowState();
+    if (state & Qt::WindowMinimized) return wsMinimized;
+    if (state & Qt::WindowMaximized) return wsMaximized;
+    return wsNormal;
+  }
+  void SetShownState(TWindowState State) override {
+    switch (State) {
+      case wsMinimized: Widget()->showMinimized(); break;
+      case wsMaximized: Widget()->showMaximized(); break;
+      case wsNormal: Widget()->showNormal(); break;
+    }
+  }
+  void HideWindow() override { Widget()->hide(); }
+  void CloseWindow() override { Widget()->close(); }
+  void FocusFirstControl(const std::vector<TControl*>& Chain) override {
+    if (Widget()->focusWidget()) return;
+    for (TControl* control : Chain) {
+      QWidget* candidate = WidgetOf(control);
+      if (!candidate) continue;
+      if (candidate->isVisible() && candidate->isEnabled() &&
+          (candidate->focusPolicy() & Qt::TabFocus)) {
+        candidate->setFocus(Qt::TabFocusReason);
+        break;
+      }
+    }
+  }
+  bool InModalLoop() const override { return ModalLoop != nullptr; }
+  void EndModalLoop() override { ModalLoop->exit(0); }
+
+  // The loop of the modal session; the window is application-modal meanwhile.
+  class TSession final : public TModalSession {
+   public:
+    explicit TSession(TQtForm& AForm) : FForm(AForm) {
+      FForm.ModalLoop = &FLoop;
+      FForm.Widget()->setWindowModality(Qt::ApplicationModal);
+    }
+    void Started() override { StartModal(FForm.Widget(), testing::TModalKind::Form); }
+    void Loop() override { FLoop.exec(QEventLoop::DialogExec); }
+    void Unblock() override {}
+    void End() override {
+      FForm.ModalLoop = nullptr;
+      if (QWidget* widget = FForm.Widget()) {
+        widget->hide();
+        widget->setWindowModality(Qt::NonModal);
+      }
+    }
+
+   private:
+    TQtForm& FForm;
+    QEventLoop FLoop;
+  };
+  std::unique_ptr<TModalSession> BeginModal() override { return std::make_unique<TSession>(*this); }
+
  private:
+  QWidget* Widget() const { return WidgetOf(&FForm); }
   TForm& FForm;
 };
 
+namespace {
+TQtForm* QtForm(const std::unique_ptr<TForm::TImpl>& Impl) {
+  return static_cast<TQtForm*>(Impl.get());
+}
+}  // namespace
+
 TForm::TForm(TComponent* AOwner)
     : TWinControl(AOwner, MakeImpl(new QWidget(nullptr, Qt::Window))),  // owned by the control
-      FFormImpl(std::make_unique<TImpl>(*this)) {
+      FFormImpl(std::make_unique<TQtForm>(*this)) {
   QWidget* widget = WidgetOf(this);
   widget->setAttribute(Qt::WA_DeleteOnClose, false);
-  widget->installEventFilter(FFormImpl.get());
+  widget->installEventFilter(QtForm(FFormImpl));
   FVisible = false;
   SetDefaultColor(clBtnFace);
   ApplyColor();
   ApplyFont();
   ApplyWindowFlags();
-  FNormalClient = FromQRect(widget->geometry());
+  QtForm(FFormImpl)->NormalClient = FromQRect(widget->geometry());
 }
 
 TForm::~TForm() {
   // The controls go first, while the window they sit in still exists.
   DestroyComponents();
-  if (QWidget* widget = WidgetOf(this)) widget->removeEventFilter(FFormImpl.get());
+  if (QWidget* widget = WidgetOf(this)) widget->removeEventFilter(QtForm(FFormImpl));
   if (Application && Application->FMainForm == this) Application->FMainForm = nullptr;
 }
 
@@ -213,7 +285,7 @@ void TForm::SetClientGeometry(const TRect& Client) {
   widget->setGeometry(ToQRect(Client));
   if (!(widget->windowState() &
         (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
-    FNormalClient = Client;
+    QtForm(FFormImpl)->NormalClient = Client;
   }
   ApplySizePolicy();
   // A hidden window gets its resize event only when shown; the layout must not wait for it.
@@ -279,82 +351,6 @@ void TForm::ApplySizePolicy() {
   }
 }
 
-TWindowState TForm::WindowState() const {
-  const QWidget* widget = WidgetOf(this);
-  if (!widget || !widget->isVisible()) return FPendingState;
-  const Qt::WindowStates state = widget->windowState();
-  if (state & Qt::WindowMinimized) return wsMinimized;
-  if (state & Qt::WindowMaximized) return wsMaximized;
-  return wsNormal;
-}
-
-void TForm::SetWindowState(TWindowState Value) {
-  FPendingState = Value;
-  QWidget* widget = WidgetOf(this);
-  if (!widget || !widget->isVisible()) return;
-  switch (Value) {
-    case wsMinimized: widget->showMinimized(); break;
-    case wsMaximized: widget->showMaximized(); break;
-    case wsNormal: widget->showNormal(); break;
-  }
-}
-
-void TForm::SetVisible(bool Value) {
-  QWidget* widget = WidgetOf(this);
-  if (!widget) return;
-  if (!Value) {
-    FVisible = false;
-    widget->hide();
-    // A modal form that is hidden ends its modal loop.
-    if (FFormImpl->ModalLoop) {
-      if (FModalResult == mrNone) FModalResult = mrCancel;
-      FFormImpl->ModalLoop->exit(0);
-    }
-    return;
-  }
-  if (widget->isVisible() || FShowing) return;
-  FShowing = true;
-  // The show event comes first; the window appears after it, in what it left.
-  DoShow();
-  FShowing = false;
-  if (!WidgetOf(this)) return;
-  FVisible = true;
-  if (CentredWhenShown(*this)) {
-    // On the whole screen.
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-      SetClientGeometry(ClientFromOuter(CentredOn(BoundsRect(), FromQRect(screen->geometry()))));
-  }
-  KeepOnScreen();
-  UpdateTabOrder();
-  Realign();
-  MarkCaptionButtons(widget);
-  switch (FPendingState) {
-    case wsMinimized: widget->showMinimized(); break;
-    case wsMaximized: widget->showMaximized(); break;
-    case wsNormal: widget->show(); break;
-  }
-  // The focus starts on the first control in the Tab key order that can take it.
-  if (!widget->focusWidget()) {
-    std::vector<TControl*> chain;
-    CollectTabChain(chain);
-    for (TControl* control : chain) {
-      QWidget* candidate = WidgetOf(control);
-      if (!candidate) continue;
-      if (candidate->isVisible() && candidate->isEnabled() &&
-          (candidate->focusPolicy() & Qt::TabFocus)) {
-        candidate->setFocus(Qt::TabFocusReason);
-        break;
-      }
-    }
-  }
-}
-
-void TForm::EndModalLoop() { FFormImpl->ModalLoop->exit(0); }
-
-void TForm::MinimizeWindow() {
-  if (WidgetOf(this)) WidgetOf(this)->showMinimized();
-}
-
 void TForm::FreeAfterEvent() {
   // The widget lives exactly as long as the form.
   QPointer<QWidget> alive(WidgetOf(this));
@@ -363,39 +359,8 @@ void TForm::FreeAfterEvent() {
   });
 }
 
-void TForm::Close() {
-  QWidget* widget = WidgetOf(this);
-  if (!HandleCloseRequest() || !widget) return;
-  FClosing = true;
-  widget->close();
-  FClosing = false;
-}
-
-TModalResult TForm::ShowModal() {
-  QWidget* widget = WidgetOf(this);
-  if (!widget || Modal()) throw Exception("Cannot make a visible window modal");
-  if (widget->isVisible()) throw Exception("Cannot make a visible window modal");
-  FModalResult = mrNone;
-  QEventLoop loop;
-  FFormImpl->ModalLoop = &loop;
-  FModal = true;
-  widget->setWindowModality(Qt::ApplicationModal);
-  struct TEndModal {
-    TForm& form;
-    ~TEndModal() {
-      form.FFormImpl->ModalLoop = nullptr;
-      form.FModal = false;
-      if (QWidget* w = WidgetOf(&form)) {
-        w->hide();
-        w->setWindowModality(Qt::NonModal);
-      }
-      form.FVisible = false;
-    }
-  } endModal{*this};
-  SetVisible(true);
-  StartModal(widget, testing::TModalKind::Form);
-  if (widget->isVisible() && FModalResult == mrNone) loop.exec(QEventLoop::DialogExec);
-  return FModalResult;
+TRect NormalClientOf(const TForm::TImpl& Impl) {
+  return static_cast<const TQtForm&>(Impl).NormalClient;
 }
 
 }  // namespace vcl

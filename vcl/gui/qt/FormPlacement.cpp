@@ -43,7 +43,8 @@ bool TForm::GetWindowPlacement(TWindowPlacement& Placement) {
   Placement.ptMaxPosition = {-1, -1};
   QRect client = widget->geometry();
   if (state != wsNormal || (widget->windowState() & Qt::WindowMaximized)) {
-    client = widget->normalGeometry().isValid() ? widget->normalGeometry() : ToQRect(FNormalClient);
+    client = widget->normalGeometry().isValid() ? widget->normalGeometry()
+                                                : ToQRect(NormalClientOf(*FFormImpl));
   }
   const QRect outer = ToQRect(OuterFromClient(FromQRect(client)));
   Placement.rcNormalPosition = {outer.left(), outer.top(), outer.left() + outer.width(),

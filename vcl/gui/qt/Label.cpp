@@ -7,7 +7,7 @@ namespace vcl {
 
 TLabel::TLabel(TComponent* AOwner)
     : TControl(AOwner, MakeImpl(new QLabel)) {  // owned by the control
-  Impl()->Transparent = true;
+  Peer(this)->Transparent = true;
   LabelWidget(this)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   LabelWidget(this)->setTextFormat(Qt::PlainText);
 }

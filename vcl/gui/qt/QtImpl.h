@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QColor>
 #include <QFont>
@@ -28,6 +29,7 @@
 #include <vcl/gui/Forms.h>
 #include <vcl/gui/StdCtrls.h>
 #include <vcl/gui/Testing.h>
+#include <vcl/gui/WindowSystem.h>
 
 class QAbstractScrollArea;
 class QComboBox;
@@ -42,12 +44,14 @@ class QTreeView;
 
 namespace vcl {
 
-// A control's widget. The widget is the control's; when a parent's widget goes first, Qt frees
-// the child widgets and the control notices (QPointer), so nothing is freed twice.
-class TControl::TImpl {
+// A control's peer: its widget. The widget is the control's; when a parent's widget goes first,
+// Qt frees the child widgets and the peer notices (QPointer), so nothing is freed twice.
+class TQtPeer final : public TControl::TImpl {
  public:
-  explicit TImpl(QWidget* AWidget) : Widget(AWidget), NaturalFocus(AWidget->focusPolicy()) {}
+  explicit TQtPeer(QWidget* AWidget) : Widget(AWidget), NaturalFocus(AWidget->focusPolicy()) {}
+  ~TQtPeer() override;
   QPointer<QWidget> Widget;
+  TControl* Control = nullptr;
   // The focus the widget takes by itself, which TabStop widens or narrows.
   Qt::FocusPolicy NaturalFocus;
   // The palette role that the control's Color paints: Window for panels and buttons, Base for
@@ -59,15 +63,53 @@ class TControl::TImpl {
   bool FixedPicture = false;
   // A container's watcher that lays out its aligned children when its size changes.
   std::unique_ptr<QObject> AlignWatcher;
+
+  void Attach(TControl& AControl) override;
+  void HoldChildren(TWinControl* Holder) override;
+  bool HasWindow() const override { return !Widget.isNull(); }
+  void SetName(const std::string& Name) override;
+  void Reparent(TControl::TImpl* Parent) override;
+  void ParentGone() override {}  // Qt frees the widget with its parent's
+  TRect Bounds() const override;
+  void Place(const TRect& Bounds, bool ByLayout) override;
+  TPoint ClientSize() const override;
+  void Show(bool Visible) override;
+  void Enable(bool Enabled) override;
+  void SetHint(const std::string& Hint, bool Shown) override;
+  void SetTabStop(bool TabStop) override;
+  void SetFont(const TFont& Font) override;
+  void SetColors() override;
+  bool StandsOnParentColor() const override { return Transparent; }
+  void Invalidate() override;
+  bool HasFocus() const override;
+  void Focus() override;
+  void StackChildren(const std::vector<TControl*>&) override {}  // one chain per window
+  void ChainTabStops(const std::vector<TControl*>& Chain) override;
 };
 
+inline TQtPeer* Peer(const TControl* Control) {
+  return Control ? static_cast<TQtPeer*>(Control->Impl()) : nullptr;
+}
+inline TQtPeer& Peer(const TControl& Control) { return *Peer(&Control); }
+
 // A timer's QTimer.
-class TTimer::TImpl : public QTimer {};
+class TQtTimer final : public TTimer::TImpl {
+ public:
+  explicit TQtTimer(std::function<void()> Piece);
+  ~TQtTimer() override;
+  bool Start(uint64_t Milliseconds) override;
+  void Stop() override;
+  bool Running() const override;
+  int64_t Left(uint64_t Piece, int64_t Elapsed) const override;
+
+ private:
+  QTimer FTimer;
+};
 
 // Makes a control's implementation object over a new widget.
-inline std::unique_ptr<TControl::TImpl> MakeImpl(QWidget* Widget,
-                                                 QPalette::ColorRole Role = QPalette::Window) {
-  auto impl = std::make_unique<TControl::TImpl>(Widget);
+inline std::unique_ptr<TQtPeer> MakeImpl(QWidget* Widget,
+                                         QPalette::ColorRole Role = QPalette::Window) {
+  auto impl = std::make_unique<TQtPeer>(Widget);
   impl->ColorRole = Role;
   return impl;
 }
@@ -83,7 +125,8 @@ inline TRect FromQRect(const QRect& R) {
 // ---- the widgets under the controls ----
 
 inline QWidget* WidgetOf(const TControl* Control) {
-  return Control && Control->Impl() ? Control->Impl()->Widget.data() : nullptr;
+  // Null for a control that is going (its peer gone already).
+  return Control && Control->Impl() ? Peer(Control)->Widget.data() : nullptr;
 }
 inline QWidget* WidgetOf(const TControl& Control) { return WidgetOf(&Control); }
 QLabel* LabelWidget(const TLabel* Label);
@@ -121,6 +164,9 @@ VCL_QT_WIDGET_OF_POINTER(DownButton)
 QModelIndex IndexOf(const TTreeNode* Node);
 // The node of an index of a tree view's model, null for none.
 TTreeNode* NodeOf(const QModelIndex& Index);
+
+// The restored client geometry of a form's window, kept while it is minimised or maximised.
+TRect NormalClientOf(const TForm::TImpl& Impl);
 
 // The control that shows as Widget, null for a widget of no control.
 TControl* FindControl(const QWidget* Widget);

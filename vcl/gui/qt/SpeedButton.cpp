@@ -143,8 +143,8 @@ void TSpeedButton::ApplyGlyph() {
   // The glyph's colours are fixed: its face is too, so that a black letter never stands on a
   // dark desktop's buttons.
   const bool hasGlyph = !GlyphImage(FGlyph, FNumGlyphs, 0).isNull();
-  if (Impl()->FixedPicture != hasGlyph) {
-    Impl()->FixedPicture = hasGlyph;
+  if (Peer(this)->FixedPicture != hasGlyph) {
+    Peer(this)->FixedPicture = hasGlyph;
     ApplyColor();
   }
   if (!hasGlyph) {

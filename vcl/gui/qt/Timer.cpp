@@ -1,34 +1,34 @@
-// TTimer's timer on Qt: a repeating QTimer started for one piece of the interval at a time.
+// A timer on Qt: a repeating QTimer started for one piece of the interval at a time.
 #include "QtImpl.h"
 
 #include <QTimer>
 
 namespace vcl {
 
-TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner), FImpl(std::make_unique<TImpl>()) {
-  FImpl->setTimerType(Qt::PreciseTimer);
-  QObject::connect(FImpl.get(), &QTimer::timeout, FImpl.get(), [this] { Timeout(); });
+TQtTimer::TQtTimer(std::function<void()> Piece) {
+  FTimer.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&FTimer, &QTimer::timeout, &FTimer, std::move(Piece));
 }
 
-TTimer::~TTimer() {
-  FImpl->stop();
-  FImpl->disconnect();
+TQtTimer::~TQtTimer() {
+  FTimer.stop();
+  FTimer.disconnect();
 }
 
-bool TTimer::StartPiece(uint64_t Milliseconds) {
-  FImpl->start(static_cast<int>(Milliseconds));
+bool TQtTimer::Start(uint64_t Milliseconds) {
+  FTimer.start(static_cast<int>(Milliseconds));
   // Qt reports a timer it could not have as id 0.
-  if (FImpl->timerId() <= 0) {
-    FImpl->stop();
+  if (FTimer.timerId() <= 0) {
+    FTimer.stop();
     return false;
   }
   return true;
 }
 
-void TTimer::StopPiece() { FImpl->stop(); }
+void TQtTimer::Stop() { FTimer.stop(); }
 
-bool TTimer::PieceRunning() const { return FImpl->isActive(); }
+bool TQtTimer::Running() const { return FTimer.isActive(); }
 
-int64_t TTimer::PieceLeft(int64_t) const { return FImpl->remainingTime(); }
+int64_t TQtTimer::Left(uint64_t, int64_t) const { return FTimer.remainingTime(); }
 
 }  // namespace vcl

@@ -1,5 +1,5 @@
-// The application object on Win32: the message loop, the one dispatch of event handlers, the
-// standard error box (MessageBox) and the screen with its cursor.
+// The Win32 window system: the message loop, the standard error box (MessageBox), the
+// screen with its cursor.
 #include "Win32Gui.h"
 
 #include <cstdio>
@@ -39,65 +39,6 @@ void ModalLoop(const std::function<bool()>& Done) {
   }
 }
 
-TApplication::TApplication(int& /*argc*/, char** /*argv*/) : TComponent(nullptr) {
-  RegisterWindowClasses();
-  Application = this;
-  SetApplicationOwner(this);
-}
-
-TApplication::TApplication() : TComponent(nullptr) {
-  RegisterWindowClasses();
-  Application = this;
-  SetApplicationOwner(this);
-}
-
-TApplication::~TApplication() {
-  // The forms go while the application object is still there to report their last events.
-  DestroyComponents();
-  Screen->SetCursor(crDefault);
-  if (Application == this) Application = nullptr;
-  if (ApplicationOwner() == this) SetApplicationOwner(nullptr);
-}
-
-// Whether Run's loop is running.
-class TApplication::TImpl {
- public:
-  bool Running = false;
-};
-
-void TApplication::Run() {
-  if (!FMainForm) return;
-  FTerminated = false;
-  FImpl = std::make_unique<TImpl>();
-  FImpl->Running = true;
-  FMainForm->Show();
-  ModalLoop([this] { return FTerminated; });
-  FImpl.reset();
-}
-
-void TApplication::Terminate() {
-  FTerminated = true;
-  // Wakes the loop that waits for a message.
-  PostMessageA(MessageWindow(), WM_NULL, 0, 0);
-}
-
-void TApplication::ProcessMessages() {
-  while (PumpOne(false)) {
-  }
-}
-
-std::string TApplication::Title() const {
-  if (!FTitle.empty()) return FTitle;
-  char path[MAX_PATH] = {};
-  const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string name(path, length);
-  const size_t slash = name.find_last_of("\\/");
-  if (slash != std::string::npos) name.erase(0, slash + 1);
-  const size_t dot = name.find_last_of('.');
-  if (dot != std::string::npos && dot > 0) name.erase(dot);
-  return name;
-}
-
 namespace {
 
 // The message box's window, caught as it is activated: it has no handle before MessageBox
@@ -113,75 +54,63 @@ LRESULT CALLBACK BoxHook(int Code, WPARAM W, LPARAM L) {
   return CallNextHookEx(g_boxHook, Code, W, L);
 }
 
+// The loop of Run: the messages of every window until Run's end is asked for.
+class TWin32Loop final : public TApplication::TImpl {
+ public:
+  void Run(const std::function<bool()>& Done) override { ModalLoop(Done); }
+  // Wakes the loop that waits for a message.
+  void Quit() override { PostMessageA(MessageWindow(), WM_NULL, 0, 0); }
+};
+
+class TWin32WindowSystem final : public TWindowSystem {
+ public:
+  void Start(int*, char**) override { RegisterWindowClasses(); }
+  std::unique_ptr<TApplication::TImpl> NewLoop() override { return std::make_unique<TWin32Loop>(); }
+  void ProcessMessages() override {
+    while (PumpOne(false)) {
+    }
+  }
+  void ShowCursor(TCursor, TCursor Cursor) override {
+    // The windows ask again for the cursor at the next mouse move; show it now.
+    const char* shape = Cursor == crHourGlass ? IDC_WAIT
+                        : Cursor == crIBeam   ? IDC_IBEAM
+                                              : IDC_ARROW;
+    ::SetCursor(LoadCursorA(nullptr, shape));
+  }
+  void ShowErrorBox(const std::string& Title, const std::string& Text) override {
+    HWND owner = GetActiveWindow();
+    HHOOK previous = g_boxHook;
+    const bool seen = g_boxSeen;
+    g_boxSeen = false;
+    g_boxHook = SetWindowsHookExA(WH_CBT, BoxHook, nullptr, GetCurrentThreadId());
+    MessageBoxA(owner, Text.c_str(), Title.c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    if (g_boxHook) UnhookWindowsHookEx(g_boxHook);
+    g_boxHook = previous;
+    g_boxSeen = seen;
+  }
+  TRect ScreenRect() const override {
+    return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  }
+  std::string ProgramName() const override {
+    char path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string name(path, length);
+    const size_t slash = name.find_last_of("\\/");
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    const size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    return name;
+  }
+  std::unique_ptr<TTimer::TImpl> NewTimer(std::function<void()> Piece) override {
+    return std::make_unique<TWin32Timer>(std::move(Piece));
+  }
+};
+
 }  // namespace
 
-void TApplication::ShowException(const std::exception& E) {
-  std::string message = E.what();
-  // The class library ends a sentence that has no full stop of its own.
-  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
-  ++FExceptionCount;
-  FLastException = {Title(), message};
-  HWND owner = GetActiveWindow();
-  HHOOK previous = g_boxHook;
-  const bool seen = g_boxSeen;
-  g_boxSeen = false;
-  g_boxHook = SetWindowsHookExA(WH_CBT, BoxHook, nullptr, GetCurrentThreadId());
-  MessageBoxA(owner, message.c_str(), FLastException.Title.c_str(),
-              MB_OK | MB_ICONERROR | MB_TASKMODAL);
-  if (g_boxHook) UnhookWindowsHookEx(g_boxHook);
-  g_boxHook = previous;
-  g_boxSeen = seen;
-}
-
-// ---- TScreen ----
-
-namespace {
-TScreen g_screen;
-}  // namespace
-
-TScreen* Screen = &g_screen;
-
-void TScreen::SetCursor(TCursor Value) {
-  if (Value == FCursor) return;
-  FCursor = Value;
-  // The windows ask again for the cursor at the next mouse move; show it now.
-  const char* shape = Value == crHourGlass ? IDC_WAIT : Value == crIBeam ? IDC_IBEAM : IDC_ARROW;
-  ::SetCursor(LoadCursorA(nullptr, shape));
-}
-
-int32_t TScreen::Width() const { return GetSystemMetrics(SM_CXSCREEN); }
-int32_t TScreen::Height() const { return GetSystemMetrics(SM_CYSCREEN); }
-
-// ---- colours and fonts ----
-
-COLORREF ToColorRef(TColor Color) {
-  if (Color == clNone) return RGB(0, 0, 0);
-  const auto bits = static_cast<uint32_t>(Color);
-  if ((bits & 0xFF000000u) == 0x80000000u) return GetSysColor(static_cast<int>(bits & 0xFFu));
-  return bits & 0x00FFFFFFu;
-}
-
-TColor ColorToRGB(TColor Color) { return static_cast<TColor>(ToColorRef(Color)); }
-
-HFONT MakeFont(const TFont& Font, bool NoAntialias) {
-  LOGFONTA font{};
-  // A negative height is the character height, a positive one the cell height: Windows takes
-  // both as they are. 0 is the default size.
-  font.lfHeight = Font.Height();
-  const TFontStyles style = Font.Style();
-  font.lfWeight = style.Contains(fsBold) ? FW_BOLD : FW_NORMAL;
-  font.lfItalic = style.Contains(fsItalic);
-  font.lfUnderline = style.Contains(fsUnderline);
-  font.lfStrikeOut = style.Contains(fsStrikeOut);
-  font.lfCharSet = DEFAULT_CHARSET;
-  font.lfOutPrecision = OUT_DEFAULT_PRECIS;
-  font.lfClipPrecision = CLIP_DEFAULT_PRECIS;
-  font.lfQuality = NoAntialias ? NONANTIALIASED_QUALITY : DEFAULT_QUALITY;
-  font.lfPitchAndFamily = Font.Pitch() == fpFixed      ? FIXED_PITCH
-                          : Font.Pitch() == fpVariable ? VARIABLE_PITCH
-                                                       : DEFAULT_PITCH;
-  lstrcpynA(font.lfFaceName, Font.Name().c_str(), LF_FACESIZE);
-  return CreateFontIndirectA(&font);
+TWindowSystem& WindowSystem() {
+  static TWin32WindowSystem system;
+  return system;
 }
 
 }  // namespace vcl

@@ -245,9 +245,9 @@ void PaintControl(TControl& Control, const TControlPainting& Painting) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(window, &paint);
   {
-    TCanvas canvas(std::make_unique<TGdiCanvas>(dc, Control.Impl()->Background));
+    TCanvas canvas(std::make_unique<TGdiCanvas>(dc, Peer(Control)->Background));
     canvas.Font().Assign(Control.Font());
-    canvas.Font().SetColor(static_cast<TColor>(Control.Impl()->TextColor));
+    canvas.Font().SetColor(static_cast<TColor>(Peer(Control)->TextColor));
     Painting(canvas);
   }
   EndPaint(window, &paint);

@@ -1,5 +1,5 @@
-// TControl on Win32: a component shown as a child window, with the class library's font,
-// colour, hint and place semantics on top.
+// A control's peer on Win32: its child window's place, visibility, font, colours, Tab order and
+// focus, and the one tooltip window of the hints.
 #include "Win32Gui.h"
 
 #include <algorithm>
@@ -60,165 +60,148 @@ void RelayToHints(HWND Window, UINT Message, WPARAM W, LPARAM L) {
   SendMessageA(g_hints, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&message));
 }
 
-TControl::TControl(TComponent* AOwner, std::unique_ptr<TImpl> AImpl)
-    : TComponent(AOwner), FImpl(std::move(AImpl)), FFont(std::make_unique<TFont>()) {
-  FImpl->Control = this;
-  FFont->SetOnChange([this] { FontChanged(); });
-  TControl::ApplyColor();
-  TControl::ApplyFont();
+void RemoveHint(HWND Window) {
+  if (!g_hints) return;
+  TOOLINFOA tool = ToolFor(Window);
+  SendMessageA(g_hints, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
-TControl::~TControl() {
-  if (FParent) FParent->RemoveControl(this);
-  if (HWND window = HandleOf(this)) {
-    TOOLINFOA tool = ToolFor(window);
-    SendMessageA(HintWindow(), TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
-  }
-  FImpl.reset();  // destroys the window
+// ---- the peer ----
+
+void TWindowPeer::Attach(TControl& AControl) {
+  Control = &AControl;
+  SetColors();
+  SetFont(AControl.Font());
 }
 
-void TControl::SetName(const std::string& Value) {
-  TComponent::SetName(Value);
-  // Tools of the window system find a form by its class name and its caption; a control's
-  // window keeps no name of its own.
-}
-
-void TControl::SetParent(TWinControl* AParent) {
-  if (FParent == AParent) return;
-  HWND window = HandleOf(this);
-  if (FParent) {
-    if (window) {
-      TOOLINFOA tool = ToolFor(window);
-      SendMessageA(HintWindow(), TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
-    }
-    FParent->RemoveControl(this);
-  }
-  FParent = AParent;
-  if (!window) return;
-  if (dynamic_cast<TForm*>(this)) {
-    // A form stays a top-level window; its parent only owns it.
-    return;
-  }
-  const TRect bounds = BoundsRect();
-  ::SetParent(window, AParent && HandleOf(AParent) ? HandleOf(AParent) : ParkingWindow());
-  SetWindowPos(window, nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
+void TWindowPeer::Reparent(TControl::TImpl* Parent) {
+  RemoveHint(Handle);
+  const TRect bounds = Bounds();
+  HWND parent = Parent ? static_cast<TWindowPeer*>(Parent)->Handle : nullptr;
+  ::SetParent(Handle, parent ? parent : ParkingWindow());
+  SetWindowPos(Handle, nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
                bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
-  if (AParent) {
-    AParent->InsertControl(this);
-    if (FParentFont) ParentFontChanged();
-    ApplyHint();
-    ShowWindow(window, FVisible ? SW_SHOWNA : SW_HIDE);
-    if (FAlign != alNone) AParent->Realign();
-  }
 }
 
-TRect TControl::BoundsRect() const {
-  HWND window = HandleOf(this);
-  if (!window) return {};
+void TWindowPeer::ParentGone() {
+  // The window goes back to the parking window rather than down with the parent's.
+  if (!Handle) return;
+  ShowWindow(Handle, SW_HIDE);
+  ::SetParent(Handle, ParkingWindow());
+}
+
+TRect TWindowPeer::Bounds() const {
+  if (!Handle) return {};
   RECT r;
-  GetWindowRect(window, &r);
-  if (HWND parent = GetParent(window))
+  GetWindowRect(Handle, &r);
+  if (HWND parent = GetParent(Handle))
     MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
   return {r.left, r.top, r.right, r.bottom};
 }
 
-void TControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
-  HWND window = HandleOf(this);
-  if (!window) return;
-  int height = std::max(AHeight, 0);
+void TWindowPeer::Place(const TRect& Bounds, bool ByLayout) {
+  if (!Handle) return;
+  const int askedHeight = Bounds.bottom - Bounds.top;
+  int height = askedHeight;
+  auto* combo = dynamic_cast<TComboBox*>(Control);
   // A drop-down combo box's window is as high as its open list.
-  if (auto* combo = dynamic_cast<TComboBox*>(this)) {
-    height += kComboDropDownItems * combo->ItemHeight() + 2;
-  }
-  SetWindowPos(window, nullptr, ALeft, ATop, std::max(AWidth, 0), height,
+  if (combo) height += kComboDropDownItems * combo->ItemHeight() + 2;
+  SetWindowPos(Handle, nullptr, Bounds.left, Bounds.top, Bounds.right - Bounds.left, height,
                SWP_NOZORDER | SWP_NOACTIVATE);
-  if (dynamic_cast<TComboBox*>(this) && AHeight > 0) {
-    FImpl->AskedHeight = AHeight;
-    // The closed box is as high as its selection field makes it: the field is sized so that
-    // the box gets the height asked for. The height asked of the field and the box's height need
-    // not differ by a fixed amount known beforehand: step the asked height by what is still
-    // missing.
-    LRESULT field = SendMessageA(window, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
-    for (int attempt = 0; attempt < 4 && field != CB_ERR; ++attempt) {
-      RECT shown;
-      GetWindowRect(window, &shown);
-      const int delta = AHeight - (shown.bottom - shown.top);
-      if (delta == 0 || field + delta <= 0) break;
-      field += delta;
-      SendMessageA(window, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
-    }
+  if (!combo || ByLayout || askedHeight <= 0) return;
+  AskedHeight = askedHeight;
+  // The closed box is as high as its selection field makes it: the field is sized so that the
+  // box gets the height asked for. The height asked of the field and the box's height need not
+  // differ by a fixed amount known beforehand: step the asked height by what is still missing.
+  LRESULT field = SendMessageA(Handle, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+  for (int attempt = 0; attempt < 4 && field != CB_ERR; ++attempt) {
+    RECT shown;
+    GetWindowRect(Handle, &shown);
+    const int delta = askedHeight - (shown.bottom - shown.top);
+    if (delta == 0 || field + delta <= 0) break;
+    field += delta;
+    SendMessageA(Handle, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
   }
-  if (FAlign != alNone && FParent) FParent->Realign();
-  if (auto* self = dynamic_cast<TWinControl*>(this)) self->Realign();
 }
 
-int32_t TControl::ClientWidth() const {
+TPoint TWindowPeer::ClientSize() const {
   RECT r{};
-  if (HandleOf(this)) GetClientRect(HandleOf(this), &r);
-  return r.right;
+  if (Handle) GetClientRect(Handle, &r);
+  return {r.right, r.bottom};
 }
 
-int32_t TControl::ClientHeight() const {
-  RECT r{};
-  if (HandleOf(this)) GetClientRect(HandleOf(this), &r);
-  return r.bottom;
+void TWindowPeer::Show(bool Visible) {
+  if (Handle) ShowWindow(Handle, Visible ? SW_SHOWNA : SW_HIDE);
 }
 
-void TControl::SetVisible(bool Value) {
-  FVisible = Value;
-  if (HandleOf(this)) ShowWindow(HandleOf(this), Value ? SW_SHOWNA : SW_HIDE);
-  if (FAlign != alNone && FParent) FParent->Realign();
-}
-
-void TControl::SetEnabled(bool Value) {
-  FEnabled = Value;
-  if (HandleOf(this)) EnableWindow(HandleOf(this), Value);
+void TWindowPeer::Enable(bool Enabled) {
+  if (Handle) EnableWindow(Handle, Enabled);
   Invalidate();
 }
 
-void TControl::ApplyHint() {
-  HWND window = HandleOf(this);
-  if (!window || !FParent || dynamic_cast<TForm*>(this)) return;
-  TOOLINFOA tool = ToolFor(window);
+void TWindowPeer::SetHint(const std::string& Hint, bool Shown) {
+  if (!Handle || !Control->Parent() || dynamic_cast<TForm*>(Control)) return;
+  TOOLINFOA tool = ToolFor(Handle);
   SendMessageA(HintWindow(), TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
-  if (!ShowHint() || FHint.empty()) return;
-  tool.lpszText = FHint.data();
+  if (!Shown || Hint.empty()) return;
+  std::string text = Hint;  // the tooltip copies it
+  tool.lpszText = text.data();
   SendMessageA(HintWindow(), TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
-void TControl::SetTabStop(bool Value) {
-  FTabStop = Value;
-  HWND window = HandleOf(this);
-  if (!window || dynamic_cast<TForm*>(this)) return;
-  LONG_PTR style = GetWindowLongPtrA(window, GWL_STYLE);
-  style = Value ? (style | WS_TABSTOP) : (style & ~static_cast<LONG_PTR>(WS_TABSTOP));
-  SetWindowLongPtrA(window, GWL_STYLE, style);
+void TWindowPeer::SetTabStop(bool TabStop) {
+  if (!Handle || dynamic_cast<TForm*>(Control)) return;
+  LONG_PTR style = GetWindowLongPtrA(Handle, GWL_STYLE);
+  style = TabStop ? (style | WS_TABSTOP) : (style & ~static_cast<LONG_PTR>(WS_TABSTOP));
+  SetWindowLongPtrA(Handle, GWL_STYLE, style);
 }
 
-void TControl::ApplyFont() {
-  if (!FImpl || !FImpl->Handle) return;
-  HFONT font = MakeFont(*FFont);
-  SendMessageA(FImpl->Handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-  if (FImpl->Font) DeleteObject(FImpl->Font);
-  FImpl->Font = font;
-  FImpl->TextColor = ToColorRef(FFont->Color());
+void TWindowPeer::SetFont(const TFont& AFont) {
+  if (!Handle) return;
+  HFONT font = MakeFont(AFont);
+  SendMessageA(Handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  if (Font) DeleteObject(Font);
+  Font = font;
+  TextColor = ToColorRef(AFont.Color());
   // The tree view takes its text colour by a message of its own.
-  if (dynamic_cast<TTreeView*>(this))
-    SendMessageA(FImpl->Handle, TVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(FImpl->TextColor));
+  if (dynamic_cast<TTreeView*>(Control))
+    SendMessageA(Handle, TVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(TextColor));
   Invalidate();
 }
 
-void TControl::ApplyColor() {
-  if (!FImpl) return;
-  if (FImpl->Background) DeleteObject(FImpl->Background);
-  FImpl->BackgroundColor = ToColorRef(FColor);
-  FImpl->Background = CreateSolidBrush(FImpl->BackgroundColor);
-  FImpl->TextColor = ToColorRef(FFont->Color());
+void TWindowPeer::SetColors() {
+  if (Background) DeleteObject(Background);
+  BackgroundColor = ToColorRef(Control->Color());
+  Background = CreateSolidBrush(BackgroundColor);
+  TextColor = ToColorRef(Control->Font().Color());
   Invalidate();
 }
 
-void TControl::Invalidate() {
-  if (HandleOf(this)) InvalidateRect(HandleOf(this), nullptr, TRUE);
+void TWindowPeer::Invalidate() {
+  if (Handle) InvalidateRect(Handle, nullptr, TRUE);
+}
+
+bool TWindowPeer::HasFocus() const {
+  if (!Handle) return false;
+  HWND focus = GetFocus();
+  return focus && (focus == Handle || IsChild(Handle, focus));
+}
+
+void TWindowPeer::Focus() {
+  if (Handle) ::SetFocus(Handle);
+}
+
+void TWindowPeer::StackChildren(const std::vector<TControl*>& InTabOrder) {
+  // The dialog manager walks the children of each window in their Z order: put them in the
+  // Tab order.
+  HWND after = HWND_TOP;
+  for (TControl* child : InTabOrder) {
+    HWND window = HandleOf(child);
+    if (!window) continue;
+    SetWindowPos(window, after, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
+    after = window;
+  }
 }
 
 }  // namespace vcl

@@ -1,17 +1,12 @@
 // TForm on Win32: a top-level window of our own class. Left, Top, Width and Height are its
-// window rectangle, frame included, as Windows draws the frame; its show and close sequence,
-// modal display, and the window placement through Get/SetWindowPlacement.
+// window rectangle, frame included, as Windows draws the frame; its show states, its close box
+// and modal display.
 #include "Win32Gui.h"
-
-#include <vcl/gui/FormPlacing.h>
 
 #include <algorithm>
 
 namespace vcl {
 namespace {
-
-static_assert(sizeof(WINDOWPLACEMENT) == sizeof(TWindowPlacement),
-              "the placement record is Windows' own");
 
 DWORD StyleFor(TFormBorderStyle Border, TBorderIcons Icons) {
   DWORD style = WS_CLIPCHILDREN;
@@ -48,49 +43,136 @@ TRect FramedRect(const TRect& Client, TFormBorderStyle Border, TBorderIcons Icon
 
 }  // namespace
 
-// What the form's window needs beyond TControl's: the modal loop's state and whether the form
-// still exists when work posted for it runs.
-class TForm::TImpl {
+// The form's peer: its window's show states, the modal loop's state and whether the form still
+// exists when work posted for it runs.
+class TWin32Form final : public TForm::TImpl {
  public:
-  bool InModalLoop = false;
+  explicit TWin32Form(TForm& AForm) : FForm(AForm) {}
+  bool InModal = false;
   bool EndModal = false;
   std::shared_ptr<bool> Alive = std::make_shared<bool>(true);
-  // Gives the focus to the first control in the form's Tab key order that can take it.
-  static bool FocusFirstControl(const TForm& Form);
-};
 
-bool TForm::TImpl::FocusFirstControl(const TForm& Form) {
-  std::vector<TControl*> chain;
-  Form.CollectTabChain(chain);
-  for (TControl* control : chain) {
-    HWND candidate = HandleOf(control);
-    if (IsWindowVisible(candidate) && IsWindowEnabled(candidate)) {
-      ::SetFocus(candidate);
-      return true;
+  bool Showing() const override { return IsWindowVisible(Window()); }
+  void ShowInState(TWindowState State) override {
+    HWND window = Window();
+    switch (State) {
+      case wsMinimized: ShowWindow(window, SW_SHOWMINIMIZED); break;
+      case wsMaximized: ShowWindow(window, SW_SHOWMAXIMIZED); break;
+      case wsNormal: ShowWindow(window, SW_SHOWNORMAL); break;
+    }
+    SetForegroundWindow(window);
+    UpdateWindow(window);
+  }
+  TWindowState ShownState() const override {
+    if (IsIconic(Window())) return wsMinimized;
+    if (IsZoomed(Window())) return wsMaximized;
+    return wsNormal;
+  }
+  void SetShownState(TWindowState State) override {
+    switch (State) {
+      case wsMinimized: ShowWindow(Window(), SW_MINIMIZE); break;
+      case wsMaximized: ShowWindow(Window(), SW_MAXIMIZE); break;
+      case wsNormal: ShowWindow(Window(), SW_RESTORE); break;
     }
   }
-  return false;
+  void HideWindow() override { ShowWindow(Window(), SW_HIDE); }
+  void CloseWindow() override { ShowWindow(Window(), SW_HIDE); }
+  void FocusFirstControl(const std::vector<TControl*>& Chain) override {
+    HWND focus = GetFocus();
+    if (!focus || !IsChild(Window(), focus)) FocusFirst(Chain);
+  }
+  bool InModalLoop() const override { return InModal; }
+  void EndModalLoop() override { EndModal = true; }
+
+  // Every other window of the program is disabled while the modal form is up; the main form
+  // owns it.
+  class TSession final : public TModalSession {
+   public:
+    explicit TSession(TWin32Form& AForm) : FForm(AForm), FAlive(AForm.Alive) {
+      FForm.InModal = true;
+      FForm.EndModal = false;
+      EnumThreadWindows(
+          GetCurrentThreadId(),
+          [](HWND Other, LPARAM List) -> BOOL {
+            auto* windows = reinterpret_cast<std::vector<HWND>*>(List);
+            if (IsWindowVisible(Other) && IsWindowEnabled(Other)) windows->push_back(Other);
+            return TRUE;
+          },
+          reinterpret_cast<LPARAM>(&FDisabled));
+      for (HWND other : FDisabled) EnableWindow(other, FALSE);
+      TForm* main = Application ? Application->MainForm() : nullptr;
+      HWND owner = main && main != &FForm.FForm ? HandleOf(main) : nullptr;
+      if (owner)
+        SetWindowLongPtrA(FForm.Window(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
+    }
+    void Started() override { StartModal(FForm.Window(), testing::TModalKind::Form, &FForm.FForm); }
+    void Loop() override {
+      const std::weak_ptr<bool> alive = FAlive;
+      TWin32Form& form = FForm;
+      ModalLoop([&form, alive] {
+        return !alive.lock() || form.EndModal || !IsWindowVisible(form.Window());
+      });
+    }
+    void Unblock() override {
+      for (HWND other : FDisabled) EnableWindow(other, TRUE);
+    }
+    void End() override {
+      FForm.InModal = false;
+      if (HWND window = FForm.Window()) ShowWindow(window, SW_HIDE);
+      if (!FDisabled.empty()) SetActiveWindow(FDisabled.front());
+    }
+
+   private:
+    TWin32Form& FForm;
+    std::weak_ptr<bool> FAlive;
+    std::vector<HWND> FDisabled;
+  };
+  std::unique_ptr<TModalSession> BeginModal() override { return std::make_unique<TSession>(*this); }
+  // The window's close box, answered.
+  void CloseBox() {
+    if (CloseRequested(FForm) && Window()) ShowWindow(Window(), SW_HIDE);
+  }
+  // Gives the focus to the first control of Chain that can take it.
+  static bool FocusFirst(const std::vector<TControl*>& Chain) {
+    for (TControl* control : Chain) {
+      HWND candidate = HandleOf(control);
+      if (IsWindowVisible(candidate) && IsWindowEnabled(candidate)) {
+        ::SetFocus(candidate);
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  HWND Window() const { return HandleOf(FForm); }
+  TForm& FForm;
+};
+
+namespace {
+TWin32Form* Win32Form(const std::unique_ptr<TForm::TImpl>& Impl) {
+  return static_cast<TWin32Form*>(Impl.get());
 }
+}  // namespace
 
 TForm::TForm(TComponent* AOwner)
     : TWinControl(AOwner, MakeOwnImpl(StyleFor(bsSizeable, {biSystemMenu, biMinimize, biMaximize}),
                                       ExStyleFor(bsSizeable))),
-      FFormImpl(std::make_unique<TImpl>()) {
+      FFormImpl(std::make_unique<TWin32Form>(*this)) {
   FVisible = false;
   SetDefaultColor(clBtnFace);
   ApplyColor();
   ApplyFont();
-  Impl()->OnMessage = [this](UINT Message, WPARAM W, LPARAM L, LRESULT& Result) {
+  Peer(this)->OnMessage = [this](UINT Message, WPARAM W, LPARAM L, LRESULT& Result) {
     switch (Message) {
       case WM_CLOSE:
         Result = 0;
-        if (FClosing) return true;  // Close() has already asked and agreed
-        if (HandleCloseRequest() && HandleOf(this)) ShowWindow(HandleOf(this), SW_HIDE);
+        Win32Form(FFormImpl)->CloseBox();
         return true;
       case WM_GETMINMAXINFO:
         // The frame the program sets stands, however small; the user's dragging keeps the
         // system's smallest size.
-        if (Impl()->Quiet) {
+        if (Peer(this)->Quiet) {
           reinterpret_cast<MINMAXINFO*>(L)->ptMinTrackSize = {1, 1};
           Result = 0;
           return true;
@@ -106,8 +188,10 @@ TForm::TForm(TComponent* AOwner)
         auto last = static_cast<HWND>(GetPropA(window, kLastFocusProperty));
         if (last && IsChild(window, last) && IsWindowVisible(last) && IsWindowEnabled(last)) {
           ::SetFocus(last);
-        } else if (!TImpl::FocusFirstControl(*this)) {
-          return false;
+        } else {
+          std::vector<TControl*> chain;
+          CollectTabChain(chain);
+          if (!TWin32Form::FocusFirst(chain)) return false;
         }
         Result = 0;
         return true;
@@ -121,7 +205,7 @@ TForm::TForm(TComponent* AOwner)
 }
 
 TForm::~TForm() {
-  *FFormImpl->Alive = false;
+  *Win32Form(FFormImpl)->Alive = false;
   // The controls go first, while the window they sit in still exists.
   DestroyComponents();
   if (Application && Application->FMainForm == this) Application->FMainForm = nullptr;
@@ -143,10 +227,10 @@ void TForm::SetClientGeometry(const TRect& Client) {
 void TForm::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
   HWND window = HandleOf(this);
   if (!window) return;
-  Impl()->Quiet = true;
+  Peer(this)->Quiet = true;
   SetWindowPos(window, nullptr, ALeft, ATop, std::max(AWidth, 0), std::max(AHeight, 0),
                SWP_NOZORDER | SWP_NOACTIVATE);
-  Impl()->Quiet = false;
+  Peer(this)->Quiet = false;
   Realign();
 }
 
@@ -186,207 +270,11 @@ void TForm::ApplySizePolicy() {
   // The frame itself decides: a sizeable frame can be dragged, a single one cannot.
 }
 
-TWindowState TForm::WindowState() const {
-  HWND window = HandleOf(this);
-  if (!window || !IsWindowVisible(window)) return FPendingState;
-  if (IsIconic(window)) return wsMinimized;
-  if (IsZoomed(window)) return wsMaximized;
-  return wsNormal;
-}
-
-void TForm::SetWindowState(TWindowState Value) {
-  FPendingState = Value;
-  HWND window = HandleOf(this);
-  if (!window || !IsWindowVisible(window)) return;
-  switch (Value) {
-    case wsMinimized: ShowWindow(window, SW_MINIMIZE); break;
-    case wsMaximized: ShowWindow(window, SW_MAXIMIZE); break;
-    case wsNormal: ShowWindow(window, SW_RESTORE); break;
-  }
-}
-
-void TForm::SetVisible(bool Value) {
-  HWND window = HandleOf(this);
-  if (!window) return;
-  if (!Value) {
-    FVisible = false;
-    ShowWindow(window, SW_HIDE);
-    // A modal form that is hidden ends its modal loop.
-    if (FFormImpl->InModalLoop) {
-      if (FModalResult == mrNone) FModalResult = mrCancel;
-      FFormImpl->EndModal = true;
-    }
-    return;
-  }
-  if (IsWindowVisible(window) || FShowing) return;
-  FShowing = true;
-  // The show event comes first; the window appears after it, in what it left.
-  DoShow();
-  FShowing = false;
-  window = HandleOf(this);
-  if (!window) return;
-  FVisible = true;
-  if (CentredWhenShown(*this)) {
-    // On the whole screen.
-    const TRect outer = CentredOn(BoundsRect(), {0, 0, GetSystemMetrics(SM_CXSCREEN),
-                                                 GetSystemMetrics(SM_CYSCREEN)});
-    SetBounds(outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top);
-  }
-  KeepOnScreen();
-  UpdateTabOrder();
-  Realign();
-  switch (FPendingState) {
-    case wsMinimized: ShowWindow(window, SW_SHOWMINIMIZED); break;
-    case wsMaximized: ShowWindow(window, SW_SHOWMAXIMIZED); break;
-    case wsNormal: ShowWindow(window, SW_SHOWNORMAL); break;
-  }
-  SetForegroundWindow(window);
-  UpdateWindow(window);
-  // The focus starts on the first control in the Tab key order that can take it.
-  HWND focus = GetFocus();
-  if (!focus || !IsChild(window, focus)) TImpl::FocusFirstControl(*this);
-}
-
-void TForm::EndModalLoop() { FFormImpl->EndModal = true; }
-
-void TForm::MinimizeWindow() {
-  if (HandleOf(this)) ShowWindow(HandleOf(this), SW_MINIMIZE);
-}
-
 void TForm::FreeAfterEvent() {
-  std::weak_ptr<bool> alive = FFormImpl->Alive;
+  std::weak_ptr<bool> alive = Win32Form(FFormImpl)->Alive;
   RunLater(0, [this, alive] {
     if (alive.lock()) FreeComponent(this);
   });
-}
-
-void TForm::Close() {
-  HWND window = HandleOf(this);
-  if (!HandleCloseRequest() || !window) return;
-  FClosing = true;
-  ShowWindow(window, SW_HIDE);
-  FClosing = false;
-}
-
-TModalResult TForm::ShowModal() {
-  HWND window = HandleOf(this);
-  if (!window || Modal() || IsWindowVisible(window))
-    throw Exception("Cannot make a visible window modal");
-  FModalResult = mrNone;
-  FModal = true;
-  FFormImpl->InModalLoop = true;
-  FFormImpl->EndModal = false;
-  // Every other window of the program is disabled while the modal form is up.
-  std::vector<HWND> disabled;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND Other, LPARAM List) -> BOOL {
-        auto* windows = reinterpret_cast<std::vector<HWND>*>(List);
-        if (IsWindowVisible(Other) && IsWindowEnabled(Other)) windows->push_back(Other);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&disabled));
-  for (HWND other : disabled) EnableWindow(other, FALSE);
-  HWND owner = Application && Application->MainForm() && Application->MainForm() != this
-                   ? HandleOf(Application->MainForm())
-                   : nullptr;
-  if (owner) SetWindowLongPtrA(window, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
-  std::weak_ptr<bool> alive = FFormImpl->Alive;
-  struct TEndModal {
-    TForm& form;
-    std::vector<HWND>& disabled;
-    std::weak_ptr<bool> alive;
-    ~TEndModal() {
-      for (HWND other : disabled) EnableWindow(other, TRUE);
-      if (!alive.lock()) return;
-      form.FFormImpl->InModalLoop = false;
-      form.FModal = false;
-      if (HWND w = HandleOf(&form)) ShowWindow(w, SW_HIDE);
-      form.FVisible = false;
-      if (!disabled.empty()) SetActiveWindow(disabled.front());
-    }
-  } endModal{*this, disabled, alive};
-  SetVisible(true);
-  StartModal(window, testing::TModalKind::Form, this);
-  ModalLoop([this, alive] {
-    return !alive.lock() || FFormImpl->EndModal || !IsWindowVisible(HandleOf(this));
-  });
-  return alive.lock() ? FModalResult : mrCancel;
-}
-
-// ---- the placement ----
-
-std::vector<TRect> ScreenWorkAreas() {
-  std::vector<TRect> areas;
-  EnumDisplayMonitors(
-      nullptr, nullptr,
-      [](HMONITOR Monitor, HDC, LPRECT, LPARAM List) -> BOOL {
-        MONITORINFO info{};
-        info.cbSize = sizeof info;
-        if (GetMonitorInfoA(Monitor, &info)) {
-          auto& list = *reinterpret_cast<std::vector<TRect>*>(List);
-          const TRect area{info.rcWork.left, info.rcWork.top, info.rcWork.right,
-                           info.rcWork.bottom};
-          if (info.dwFlags & MONITORINFOF_PRIMARY)
-            list.insert(list.begin(), area);
-          else
-            list.push_back(area);
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&areas));
-  return areas;
-}
-
-// What DefWindowProc gives a captioned window as its smallest tracking size.
-TPoint TForm::MinTrackSize() const {
-  return {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
-}
-
-bool TForm::GetWindowPlacement(TWindowPlacement& Placement) {
-  HWND window = HandleOf(this);
-  if (!window) return false;
-  WINDOWPLACEMENT placement{};
-  placement.length = sizeof placement;
-  if (!::GetWindowPlacement(window, &placement)) return false;
-  static_assert(sizeof placement == sizeof Placement);
-  std::memcpy(static_cast<void*>(&Placement), &placement, sizeof Placement);
-  // A form not shown yet reports the state it will be shown in.
-  if (!IsWindowVisible(window)) {
-    Placement.showCmd = ShowCmdOfState(FPendingState);
-  }
-  return true;
-}
-
-bool TForm::SetWindowPlacement(const TWindowPlacement& Placement) {
-  HWND window = HandleOf(this);
-  if (!window) return false;
-  const TRect& normal = Placement.rcNormalPosition;
-  if (normal.right <= normal.left || normal.bottom <= normal.top) return false;
-  WINDOWPLACEMENT placement{};
-  std::memcpy(&placement, &Placement, sizeof placement);
-  placement.length = sizeof placement;
-  placement.flags &= WPF_SETMINPOSITION | WPF_RESTORETOMAXIMIZED;
-  const TRect fitted = FittedOnScreen(normal, MinTrackSize());
-  placement.rcNormalPosition = {fitted.left, fitted.top, fitted.right, fitted.bottom};
-  const TWindowState state = StateOfShowCmd(Placement.showCmd);
-  const bool visible = IsWindowVisible(window);
-  if (!visible) {
-    // A hidden form takes the frame now and the state when it is shown.
-    placement.showCmd = SW_HIDE;
-    FPendingState = state;
-    Impl()->Quiet = true;
-    ::SetWindowPlacement(window, &placement);
-    Impl()->Quiet = false;
-    return true;
-  }
-  placement.showCmd = ShowCmdOfState(state);
-  Impl()->Quiet = true;
-  ::SetWindowPlacement(window, &placement);
-  Impl()->Quiet = false;
-  FPendingState = state;
-  Realign();
-  return true;
 }
 
 }  // namespace vcl

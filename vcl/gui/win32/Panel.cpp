@@ -7,10 +7,10 @@ namespace vcl {
 TPanel::TPanel(TComponent* AOwner)
     : TWinControl(AOwner, MakeOwnImpl(WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_VISIBLE,
                                       WS_EX_CONTROLPARENT)) {
-  Impl()->OnMessage = [this](UINT Message, WPARAM, LPARAM, LRESULT& Result) {
+  Peer(this)->OnMessage = [this](UINT Message, WPARAM, LPARAM, LRESULT& Result) {
     if (Message != WM_PAINT) return false;
     PaintControl(*this, [this](TCanvas& Canvas) { Paint(Canvas); });
-    Impl()->PaintedText = Impl()->TextColor;
+    Peer(this)->PaintedText = Peer(this)->TextColor;
     Result = 0;
     return true;
   };

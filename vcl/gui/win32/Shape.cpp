@@ -11,30 +11,28 @@ TShape::TShape(TComponent* AOwner)
   FBrush->SetOnChange([this] { Invalidate(); });
   FPen->SetOnChange([this] { Invalidate(); });
   // The parent's colour around the figure.
-  Impl()->Transparent = true;
-  Impl()->OnMessage = [this](UINT Message, WPARAM W, LPARAM, LRESULT& Result) {
+  Peer(this)->Transparent = true;
+  Peer(this)->OnMessage = [this](UINT Message, WPARAM W, LPARAM, LRESULT& Result) {
     if (Message == WM_ERASEBKGND) {
       HWND parent = GetParent(HandleOf(this));
       TControl* holder = FindControl(parent);
       RECT r;
       GetClientRect(HandleOf(this), &r);
-      HBRUSH brush = holder && holder->Impl()->Background ? holder->Impl()->Background
-                                                          : GetSysColorBrush(COLOR_BTNFACE);
+      HBRUSH brush = holder && Peer(holder)->Background ? Peer(holder)->Background
+                                                        : GetSysColorBrush(COLOR_BTNFACE);
       FillRect(reinterpret_cast<HDC>(W), &r, brush);
       Result = 1;
       return true;
     }
     if (Message != WM_PAINT) return false;
     PaintControl(*this, [this](TCanvas& Canvas) { Paint(Canvas); });
-    Impl()->PaintedText = ToColorRef(FBrush->Color());
+    Peer(this)->PaintedText = ToColorRef(FBrush->Color());
     Result = 0;
     return true;
   };
   SetDefaultColor(clBtnFace);
 }
 
-TShape::~TShape() {
-  if (Impl()) Impl()->OnMessage = nullptr;
-}
+TShape::~TShape() { Peer(this)->OnMessage = nullptr; }
 
 }  // namespace vcl

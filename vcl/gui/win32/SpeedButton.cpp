@@ -16,7 +16,7 @@ struct TSpeedState {
 TSpeedButton::TSpeedButton(TComponent* AOwner)
     : TControl(AOwner, MakeOwnImpl(WS_CHILD | WS_CLIPSIBLINGS | WS_VISIBLE)) {
   auto state = std::make_shared<TSpeedState>();
-  Impl()->OnMessage = [this, state](UINT Message, WPARAM, LPARAM L, LRESULT& Result) {
+  Peer(this)->OnMessage = [this, state](UINT Message, WPARAM, LPARAM L, LRESULT& Result) {
     HWND window = HandleOf(this);
     switch (Message) {
       case WM_LBUTTONDOWN:
@@ -47,8 +47,8 @@ TSpeedButton::TSpeedButton(TComponent* AOwner)
         PaintControl(*this, [this, state](TCanvas& Canvas) {
           Paint(Canvas, state->Down, IsWindowEnabled(HandleOf(this)) != FALSE);
         });
-        Impl()->PaintedBackground = Impl()->BackgroundColor;
-        if (!FCaption.empty()) Impl()->PaintedText = Impl()->TextColor;
+        Peer(this)->PaintedBackground = Peer(this)->BackgroundColor;
+        if (!FCaption.empty()) Peer(this)->PaintedText = Peer(this)->TextColor;
         Result = 0;
         return true;
       default: return false;

@@ -24,6 +24,7 @@
 #include <vcl/gui/Forms.h>
 #include <vcl/gui/StdCtrls.h>
 #include <vcl/gui/Testing.h>
+#include <vcl/gui/WindowSystem.h>
 #include <vcl/SysUtils.h>
 
 #include <windows.h>
@@ -37,9 +38,9 @@
 
 namespace vcl {
 
-// A control's window. The window is the control's: it is destroyed with the control, unless a
-// parent window went first and took it along (WM_NCDESTROY then clears Handle).
-class TControl::TImpl {
+// A control's peer: its window. The window is the control's: it is destroyed with the control,
+// unless a parent window went first and took it along (WM_NCDESTROY then clears Handle).
+class TWindowPeer final : public TControl::TImpl {
  public:
   HWND Handle = nullptr;
   TControl* Control = nullptr;
@@ -70,19 +71,50 @@ class TControl::TImpl {
   // WM_COMMAND and WM_NOTIFY that the control's window sent to its parent, passed back here.
   std::function<bool(UINT Code, LPARAM L, LRESULT& Result)> OnParentNotify;
 
-  ~TImpl();
+  ~TWindowPeer() override;
+
+  void Attach(TControl& AControl) override;
+  void HoldChildren(TWinControl*) override {}  // WM_SIZE tells the holders that align
+  bool HasWindow() const override { return Handle != nullptr; }
+  // Tools of the window system find a form by its class name and its caption; a control's
+  // window keeps no name of its own.
+  void SetName(const std::string&) override {}
+  void Reparent(TControl::TImpl* Parent) override;
+  void ParentGone() override;
+  TRect Bounds() const override;
+  void Place(const TRect& Bounds, bool ByLayout) override;
+  TPoint ClientSize() const override;
+  void Show(bool Visible) override;
+  void Enable(bool Enabled) override;
+  void SetHint(const std::string& Hint, bool Shown) override;
+  void SetTabStop(bool TabStop) override;
+  void SetFont(const TFont& AFont) override;
+  void SetColors() override;
+  // A label's background is answered at each paint (WM_CTLCOLOR...), from the parent's colour.
+  bool StandsOnParentColor() const override { return false; }
+  void Invalidate() override;
+  bool HasFocus() const override;
+  void Focus() override;
+  void StackChildren(const std::vector<TControl*>& InTabOrder) override;
+  void ChainTabStops(const std::vector<TControl*>&) override {}  // the Z order is the chain
 };
 
+inline TWindowPeer* Peer(const TControl* Control) {
+  return Control ? static_cast<TWindowPeer*>(Control->Impl()) : nullptr;
+}
+inline TWindowPeer* Peer(const TControl& Control) { return Peer(&Control); }
+
 // Makes a control's window of a standard or own class, parked until the control gets a parent.
-std::unique_ptr<TControl::TImpl> MakeImpl(const char* ClassName, DWORD Style, DWORD ExStyle = 0);
+std::unique_ptr<TWindowPeer> MakeImpl(const char* ClassName, DWORD Style, DWORD ExStyle = 0);
 // Makes the window of a standard control anew with other styles (the ones Windows takes only
 // at creation), in the same place, Z order, parent and font; the contents are the caller's.
-void Recreate(TControl::TImpl& Impl, const char* ClassName, DWORD Style, DWORD ExStyle = 0);
+void Recreate(TWindowPeer& Impl, const char* ClassName, DWORD Style, DWORD ExStyle = 0);
 // The same for a window class of our own; its window procedure handles painting via OnMessage.
-std::unique_ptr<TControl::TImpl> MakeOwnImpl(DWORD Style = 0, DWORD ExStyle = 0);
+std::unique_ptr<TWindowPeer> MakeOwnImpl(DWORD Style = 0, DWORD ExStyle = 0);
 
+// Null for a control that is going (its peer gone already).
 inline HWND HandleOf(const TControl* Control) {
-  return Control && Control->Impl() ? Control->Impl()->Handle : nullptr;
+  return Control && Control->Impl() ? Peer(Control)->Handle : nullptr;
 }
 inline HWND HandleOf(const TControl& Control) { return HandleOf(&Control); }
 // The control whose window Handle is, null for a window of no control.
@@ -90,6 +122,27 @@ TControl* FindControl(HWND Handle);
 // Hands a mouse message of a control's window to the hint window, which shows the control's
 // hint once the mouse rests on it. Every window of a control passes its mouse messages here.
 void RelayToHints(HWND Window, UINT Message, WPARAM W, LPARAM L);
+// The window's hint taken off the hint window, as it goes.
+void RemoveHint(HWND Window);
+
+// The node of a tree view's item, null for none.
+TTreeNode* NodeOfItem(HWND Tree, HTREEITEM Item);
+
+// A window's text, as the system's 8-bit text.
+inline std::string WindowText(HWND Window) {
+  if (!Window) return {};
+  const int length = GetWindowTextLengthA(Window);
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  const int got = GetWindowTextA(Window, text.data(), length + 1);
+  text.resize(static_cast<size_t>(got > 0 ? got : 0));
+  return text;
+}
+
+// An index of a control's list of Limit lines, checked as TStrings checks it.
+inline void CheckIndex(int Index, int Limit) {
+  if (Index < 0 || Index >= Limit)
+    throw EStringListError(Format("List index out of bounds (%d)", Index));
+}
 
 // How many items a drop-down combo box's open list shows; its window is that much higher.
 constexpr int kComboDropDownItems = 8;
@@ -109,7 +162,24 @@ HWND ParkingWindow();
 HWND MessageWindow();
 // Runs Work from the message loop (modal loops included) after DelayMs.
 void RunLater(int DelayMs, std::function<void()> Work);
-// A WM_TIMER of the message window: the tick of the TTimer whose timer has that id.
+// A timer: its id on the message window, and whether it is set.
+class TWin32Timer final : public TTimer::TImpl {
+ public:
+  explicit TWin32Timer(std::function<void()> Piece);
+  ~TWin32Timer() override;
+  bool Start(uint64_t Milliseconds) override;
+  void Stop() override;
+  bool Running() const override { return FActive; }
+  int64_t Left(uint64_t Piece, int64_t Elapsed) const override;
+  // The end of a piece, from the message window.
+  void Fire() { FPiece(); }
+
+ private:
+  std::function<void()> FPiece;
+  UINT_PTR FId = 0;
+  bool FActive = false;
+};
+// A WM_TIMER of the message window: the end of a piece of the timer that has that id.
 void TimerTick(UINT_PTR Id);
 // The message that a TRegistryWatch's wait posts to the message window from a thread of the
 // pool when the watcher's event is set (WPARAM: the watch's id), and its handler.

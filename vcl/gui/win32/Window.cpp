@@ -19,21 +19,21 @@ constexpr UINT_PTR kFirstLaterTimer = 0x10000;
 // Windows of any thread may ask.
 struct TImplTable {
   std::mutex Lock;
-  std::unordered_map<HWND, TControl::TImpl*> Impls;
+  std::unordered_map<HWND, TWindowPeer*> Impls;
 };
 TImplTable& Impls() {
   static TImplTable table;
   return table;
 }
 
-TControl::TImpl* ImplOf(HWND Window) {
+TWindowPeer* ImplOf(HWND Window) {
   TImplTable& table = Impls();
   const std::lock_guard lock(table.Lock);
   const auto found = table.Impls.find(Window);
   return found == table.Impls.end() ? nullptr : found->second;
 }
 
-void BindImpl(HWND Window, TControl::TImpl* Impl) {
+void BindImpl(HWND Window, TWindowPeer* Impl) {
   TImplTable& table = Impls();
   const std::lock_guard lock(table.Lock);
   table.Impls[Window] = Impl;
@@ -46,9 +46,9 @@ void UnbindImpl(HWND Window) {
 }
 
 // The answers of a parent window to its children's colour questions.
-bool ChildColors(TControl::TImpl* Owner, UINT Message, WPARAM W, LPARAM L, LRESULT& Result) {
+bool ChildColors(TWindowPeer* Owner, UINT Message, WPARAM W, LPARAM L, LRESULT& Result) {
   if (Message < WM_CTLCOLORMSGBOX || Message > WM_CTLCOLORSTATIC) return false;
-  TControl::TImpl* child = ImplOf(reinterpret_cast<HWND>(L));
+  TWindowPeer* child = ImplOf(reinterpret_cast<HWND>(L));
   // The parts of a control that are windows of their own (a combo box's edit line and list)
   // take the control's colours.
   if (!child && Owner && GetParent(reinterpret_cast<HWND>(L)) == Owner->Handle) child = Owner;
@@ -60,7 +60,7 @@ bool ChildColors(TControl::TImpl* Owner, UINT Message, WPARAM W, LPARAM L, LRESU
     // A label: its parent's colour shows through.
     SetBkMode(dc, TRANSPARENT);
     HWND parent = GetParent(child->Handle);
-    TControl::TImpl* parentImpl = parent ? ImplOf(parent) : nullptr;
+    TWindowPeer* parentImpl = parent ? ImplOf(parent) : nullptr;
     if (parentImpl && parentImpl->Background) {
       child->PaintedBackground = parentImpl->BackgroundColor;
       Result = reinterpret_cast<LRESULT>(parentImpl->Background);
@@ -78,21 +78,21 @@ bool ChildColors(TControl::TImpl* Owner, UINT Message, WPARAM W, LPARAM L, LRESU
 
 // What every window of a control does before its class: the control's own handler, the
 // notifications of its children, their colours, the screen's cursor.
-bool CommonMessage(HWND Window, TControl::TImpl* Impl, UINT Message, WPARAM W, LPARAM L,
+bool CommonMessage(HWND Window, TWindowPeer* Impl, UINT Message, WPARAM W, LPARAM L,
                    LRESULT& Result) {
   if (Message >= WM_MOUSEFIRST && Message <= WM_MOUSELAST) RelayToHints(Window, Message, W, L);
   if (Impl->OnMessage && Impl->OnMessage(Message, W, L, Result)) return true;
   switch (Message) {
     case WM_COMMAND:
       if (L) {
-        TControl::TImpl* child = ImplOf(reinterpret_cast<HWND>(L));
+        TWindowPeer* child = ImplOf(reinterpret_cast<HWND>(L));
         if (child && child->OnParentNotify && child->OnParentNotify(HIWORD(W), L, Result))
           return true;
       }
       return false;
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(L);
-      TControl::TImpl* child = header ? ImplOf(header->hwndFrom) : nullptr;
+      TWindowPeer* child = header ? ImplOf(header->hwndFrom) : nullptr;
       return child && child->OnParentNotify && child->OnParentNotify(header->code, L, Result);
     }
     case WM_SETCURSOR:
@@ -120,7 +120,7 @@ bool CommonMessage(HWND Window, TControl::TImpl* Impl, UINT Message, WPARAM W, L
 }
 
 LRESULT CALLBACK SubclassProc(HWND Window, UINT Message, WPARAM W, LPARAM L) {
-  TControl::TImpl* impl = ImplOf(Window);
+  TWindowPeer* impl = ImplOf(Window);
   if (!impl) return DefWindowProcA(Window, Message, W, L);
   WNDPROC classProc = impl->ClassProc;
   LRESULT result = 0;
@@ -137,7 +137,7 @@ LRESULT CALLBACK PlainProc(HWND Window, UINT Message, WPARAM W, LPARAM L) {
   // The parking window passes its children's notifications on like any parent.
   LRESULT result = 0;
   if (Message == WM_COMMAND || Message == WM_NOTIFY) {
-    TControl::TImpl dummy;
+    TWindowPeer dummy;
     dummy.Handle = nullptr;
     if (CommonMessage(Window, &dummy, Message, W, L, result)) return result;
   }
@@ -182,11 +182,12 @@ LRESULT CALLBACK MessageProc(HWND Window, UINT Message, WPARAM W, LPARAM L) {
 const char* const kOwnWindowClass = "VclWindow";
 const char* const kLastFocusProperty = "VclLastFocus";
 
-TControl::TImpl::~TImpl() {
+TWindowPeer::~TWindowPeer() {
   OnMessage = nullptr;
   OnParentNotify = nullptr;
   if (Handle) {
     HWND window = Handle;
+    RemoveHint(window);
     if (ClassProc) SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ClassProc));
     UnbindImpl(window);
     Handle = nullptr;
@@ -197,7 +198,7 @@ TControl::TImpl::~TImpl() {
 }
 
 LRESULT CALLBACK OwnWindowProc(HWND Window, UINT Message, WPARAM W, LPARAM L) {
-  TControl::TImpl* impl = ImplOf(Window);
+  TWindowPeer* impl = ImplOf(Window);
   if (!impl) return DefWindowProcA(Window, Message, W, L);
   LRESULT result = 0;
   if (Message == WM_NCDESTROY) {
@@ -285,15 +286,15 @@ void RunLater(int DelayMs, std::function<void()> Work) {
 }
 
 TControl* FindControl(HWND Handle) {
-  TControl::TImpl* impl = Handle ? ImplOf(Handle) : nullptr;
+  TWindowPeer* impl = Handle ? ImplOf(Handle) : nullptr;
   return impl ? impl->Control : nullptr;
 }
 
 namespace {
 
-std::unique_ptr<TControl::TImpl> Make(const char* ClassName, DWORD Style, DWORD ExStyle, bool Own) {
+std::unique_ptr<TWindowPeer> Make(const char* ClassName, DWORD Style, DWORD ExStyle, bool Own) {
   RegisterWindowClasses();
-  auto impl = std::make_unique<TControl::TImpl>();
+  auto impl = std::make_unique<TWindowPeer>();
   const bool child = (Style & WS_CHILD) != 0;
   static int nextId = 100;
   // A control that the program has not placed yet is 100 x 30 pixels, as on the other window
@@ -316,7 +317,7 @@ std::unique_ptr<TControl::TImpl> Make(const char* ClassName, DWORD Style, DWORD 
 
 }  // namespace
 
-void Recreate(TControl::TImpl& Impl, const char* ClassName, DWORD Style, DWORD ExStyle) {
+void Recreate(TWindowPeer& Impl, const char* ClassName, DWORD Style, DWORD ExStyle) {
   HWND old = Impl.Handle;
   RECT r{};
   HWND parent = ParkingWindow();
@@ -347,11 +348,11 @@ void Recreate(TControl::TImpl& Impl, const char* ClassName, DWORD Style, DWORD E
   if (Impl.Font) SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(Impl.Font), FALSE);
 }
 
-std::unique_ptr<TControl::TImpl> MakeImpl(const char* ClassName, DWORD Style, DWORD ExStyle) {
+std::unique_ptr<TWindowPeer> MakeImpl(const char* ClassName, DWORD Style, DWORD ExStyle) {
   return Make(ClassName, Style | WS_CHILD | WS_CLIPSIBLINGS, ExStyle, false);
 }
 
-std::unique_ptr<TControl::TImpl> MakeOwnImpl(DWORD Style, DWORD ExStyle) {
+std::unique_ptr<TWindowPeer> MakeOwnImpl(DWORD Style, DWORD ExStyle) {
   return Make(kOwnWindowClass, Style, ExStyle, true);
 }
 

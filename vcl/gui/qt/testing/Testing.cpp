@@ -200,13 +200,13 @@ std::string ShownText(const TControl& Control) {
 
 TColor ShownColor(const TControl& Control) {
   const QWidget* widget = Required(Control);
-  return QColorToColor(widget->palette().color(QPalette::Active, Control.Impl()->ColorRole));
+  return QColorToColor(widget->palette().color(QPalette::Active, Peer(Control).ColorRole));
 }
 
 TColor ShownFontColor(const TControl& Control) {
   const QWidget* widget = Required(Control);
-  const QPalette::ColorRole role =
-      Control.Impl()->ColorRole == QPalette::Base ? QPalette::Text : QPalette::WindowText;
+  const QPalette::ColorRole role = Peer(Control).ColorRole == QPalette::Base ? QPalette::Text
+                                                                             : QPalette::WindowText;
   return QColorToColor(widget->palette().color(QPalette::Active, role));
 }
 

@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include <vcl/gui/MemoLines.h>
+#include <vcl/gui/TreeNodes.h>
 
 namespace vcl::testing {
 namespace {
@@ -146,7 +147,7 @@ void SelectItem(TComboBox& Combo, int32_t Index) {
 void ClickNode(TTreeView& Tree, TTreeNode& Node) {
   for (TTreeNode* up = Node.Parent(); up; up = up->Parent()) up->SetExpanded(true);
   HWND tree = Required(Tree);
-  auto item = reinterpret_cast<HTREEITEM>(Node.Impl());
+  auto item = static_cast<HTREEITEM>(Node.Impl()->Native);
   SendMessageA(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
   Drain();
   RECT r;
@@ -167,7 +168,7 @@ TTreeNode* NodeAt(TTreeView& Tree, int32_t X, int32_t Y) {
   auto item = reinterpret_cast<HTREEITEM>(
       SendMessageA(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
   if (!item || !(hit.flags & TVHT_ONITEM)) return nullptr;
-  return Tree.Items().NodeOf(reinterpret_cast<TTreeNode::TImpl*>(item));
+  return NodeOfItem(tree, item);
 }
 
 void Wait(int Ms) {
@@ -224,7 +225,7 @@ namespace {
 // paints, or, for a window that paints itself, the colours it painted with.
 void ShownColors(const TControl& Control, COLORREF& Back, COLORREF& Text) {
   HWND window = Required(Control);
-  TControl::TImpl* impl = Control.Impl();
+  TWindowPeer* impl = Peer(Control);
   char cls[32] = {};
   GetClassNameA(window, cls, sizeof cls);
   if (lstrcmpiA(cls, WC_TREEVIEWA) == 0) {
@@ -277,7 +278,7 @@ template <class F>
 auto WithFont(const TControl& Control, F Use) {
   HWND window = Required(Control);
   auto font = reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0));
-  if (!font) font = Control.Impl()->Font;
+  if (!font) font = Peer(Control)->Font;
   HDC dc = GetDC(window);
   HGDIOBJ old = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
   auto result = Use(dc);

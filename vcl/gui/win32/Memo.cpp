@@ -1,7 +1,5 @@
-// The standard controls over user32's control classes: STATIC for the label, BUTTON, EDIT (one
-// line and the memo), COMBOBOX and LISTBOX. Windows itself tells user actions from changes made
-// by code for most of them (a list box notifies a selection only when the user makes it); where
-// the class library differs, the difference is made here.
+// TMemo on Win32: a multi-line EDIT window, and the view of a very large text that draws only
+// the lines on the screen.
 #include "Win32Gui.h"
 
 #include <vcl/gui/MemoLines.h>
@@ -10,265 +8,6 @@
 #include <vector>
 
 namespace vcl {
-namespace {
-
-std::string WindowText(HWND Window) {
-  if (!Window) return {};
-  const int length = GetWindowTextLengthA(Window);
-  std::string text(static_cast<size_t>(length) + 1, '\0');
-  const int got = GetWindowTextA(Window, text.data(), length + 1);
-  text.resize(static_cast<size_t>(std::max(got, 0)));
-  return text;
-}
-
-void CheckIndex(int Index, int Limit) {
-  if (Index < 0 || Index >= Limit)
-    throw EStringListError(Format("List index out of bounds (%d)", Index));
-}
-
-}  // namespace
-
-// ---- TLabel ----
-
-TLabel::TLabel(TComponent* AOwner) : TControl(AOwner, MakeImpl("STATIC", SS_LEFT | WS_VISIBLE)) {
-  Impl()->Transparent = true;
-}
-
-void TLabel::SetCaption(const std::string& Value) {
-  FCaption = Value;
-  if (HandleOf(this)) SetWindowTextA(HandleOf(this), Value.c_str());
-}
-
-// The dialog manager moves the focus from a label's accelerator to the next control in the
-// Tab order, which is where the forms place a label's control; the label keeps its control.
-void TLabel::SetFocusControl(TWinControl* Value) { FFocusControl = Value; }
-
-void TLabel::ApplyColor() {
-  // A label paints no background of its own: its parent's shows through.
-  TControl::ApplyColor();
-  Impl()->Transparent = true;
-}
-
-// ---- TButton ----
-
-TButton::TButton(TComponent* AOwner)
-    : TWinControl(AOwner, MakeImpl("BUTTON", BS_PUSHBUTTON | WS_VISIBLE)) {
-  Impl()->OnParentNotify = [this](UINT Code, LPARAM, LRESULT& Result) {
-    if (Code != BN_CLICKED) return false;
-    FireClick();
-    Result = 0;
-    return true;
-  };
-  SetTabStop(true);
-}
-
-void TButton::SetCaption(const std::string& Value) {
-  FCaption = Value;
-  if (HandleOf(this)) SetWindowTextA(HandleOf(this), Value.c_str());
-}
-
-void TButton::SetDefault(bool Value) {
-  FDefault = Value;
-  if (HandleOf(this))
-    SendMessageA(HandleOf(this), BM_SETSTYLE, Value ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
-}
-
-// ---- TEdit ----
-
-TEdit::TEdit(TComponent* AOwner)
-    : TWinControl(AOwner, MakeImpl("EDIT", ES_AUTOHSCROLL | WS_VISIBLE, WS_EX_CLIENTEDGE)) {
-  // No length limit of its own (the edit control's default would be 32767 characters).
-  SendMessageA(HandleOf(this), EM_LIMITTEXT, 0, 0);
-  // Every change of the text, by the user or from code, as the edit control notifies.
-  Impl()->OnParentNotify = [this](UINT Code, LPARAM, LRESULT&) {
-    if (Code == EN_CHANGE && FOnChange) Dispatch(this, [&] { FOnChange(this); });
-    return false;
-  };
-  SetDefaultColor(clWindow);
-  ApplyColor();
-  SetTabStop(true);
-}
-
-std::string TEdit::Text() const { return WindowText(HandleOf(this)); }
-
-void TEdit::SetText(const std::string& Value) {
-  if (HandleOf(this) && WindowText(HandleOf(this)) != Value)
-    SetWindowTextA(HandleOf(this), Value.c_str());
-}
-
-bool TEdit::ReadOnly() const {
-  return HandleOf(this) && (GetWindowLongPtrA(HandleOf(this), GWL_STYLE) & ES_READONLY) != 0;
-}
-
-void TEdit::SetReadOnly(bool Value) {
-  if (HandleOf(this)) SendMessageA(HandleOf(this), EM_SETREADONLY, Value, 0);
-}
-
-// ---- TComboBox ----
-
-namespace {
-
-DWORD ComboStyle(TComboBoxStyle Style) {
-  const DWORD kind = Style == csDropDownList ? CBS_DROPDOWNLIST
-                     : Style == csSimple     ? CBS_SIMPLE
-                                             : CBS_DROPDOWN;
-  return kind | CBS_AUTOHSCROLL | WS_VSCROLL | WS_VISIBLE;
-}
-
-// Sets the item index and the edit text together, notifying nothing.
-void RestoreState(TComboBox& Combo, int32_t Index, const std::string& Text) {
-  HWND combo = HandleOf(Combo);
-  if (!combo) return;
-  Combo.Impl()->Quiet = true;
-  SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(Index), 0);
-  if (Index < 0 || WindowText(combo) != Text) SetWindowTextA(combo, Text.c_str());
-  Combo.Impl()->Quiet = false;
-}
-
-}  // namespace
-
-// The items are the combo box's own list; every change made from code puts back the item index
-// and the text it found, since the list box underneath moves them on its own.
-class TComboBox::TComboStrings : public TStrings {
- public:
-  explicit TComboStrings(TComboBox& AOwner) : FOwner(AOwner) {}
-  int Count() const override {
-    return Combo() ? static_cast<int>(SendMessageA(Combo(), CB_GETCOUNT, 0, 0)) : 0;
-  }
-  std::string Strings(int Index) const override {
-    CheckIndex(Index, Count());
-    const auto length = SendMessageA(Combo(), CB_GETLBTEXTLEN, static_cast<WPARAM>(Index), 0);
-    std::string text(static_cast<size_t>(std::max<LRESULT>(length, 0)) + 1, '\0');
-    SendMessageA(Combo(), CB_GETLBTEXT, static_cast<WPARAM>(Index),
-                 reinterpret_cast<LPARAM>(text.data()));
-    text.resize(static_cast<size_t>(std::max<LRESULT>(length, 0)));
-    return text;
-  }
-  void SetStrings(int Index, const std::string& S) override {
-    CheckIndex(Index, Count());
-    const int index = FOwner.ItemIndex();
-    const std::string text = FOwner.Text();
-    SendMessageA(Combo(), CB_DELETESTRING, static_cast<WPARAM>(Index), 0);
-    SendMessageA(Combo(), CB_INSERTSTRING, static_cast<WPARAM>(Index),
-                 reinterpret_cast<LPARAM>(S.c_str()));
-    RestoreState(FOwner, index, index == Index ? S : text);
-  }
-  void Insert(int Index, const std::string& S) override {
-    CheckIndex(Index, Count() + 1);
-    const int index = FOwner.ItemIndex();
-    const std::string text = FOwner.Text();
-    SendMessageA(Combo(), CB_INSERTSTRING, static_cast<WPARAM>(Index),
-                 reinterpret_cast<LPARAM>(S.c_str()));
-    RestoreState(FOwner, index >= Index ? index + 1 : index, text);
-  }
-  void Delete(int Index) override {
-    CheckIndex(Index, Count());
-    const int index = FOwner.ItemIndex();
-    const std::string text = FOwner.Text();
-    SendMessageA(Combo(), CB_DELETESTRING, static_cast<WPARAM>(Index), 0);
-    // The selected item gone, nothing is selected; the text stays.
-    RestoreState(FOwner, index == Index ? -1 : (index > Index ? index - 1 : index), text);
-  }
-  void Clear() override {
-    // Emptying the list empties the edit line too, as on Windows.
-    if (Combo()) SendMessageA(Combo(), CB_RESETCONTENT, 0, 0);
-  }
-
- private:
-  HWND Combo() const { return HandleOf(&FOwner); }
-  TComboBox& FOwner;
-};
-
-TComboBox::TComboBox(TComponent* AOwner)
-    : TWinControl(AOwner, MakeImpl("COMBOBOX", ComboStyle(csDropDown))),
-      FItems(std::make_unique<TComboStrings>(*this)) {
-  ConnectEdit();
-  SetDefaultColor(clWindow);
-  ApplyColor();
-  SetTabStop(true);
-}
-
-TComboBox::~TComboBox() = default;
-
-void TComboBox::ConnectEdit() {
-  Impl()->OnParentNotify = [this](UINT Code, LPARAM, LRESULT&) {
-    if (Impl()->Quiet) return false;
-    switch (Code) {
-      case CBN_SELCHANGE: {
-        // The user picked an item: the edit line shows it at once, before the handler runs.
-        const int index = ItemIndex();
-        if (index >= 0) RestoreState(*this, index, Items().Strings(index));
-        if (FOnChange) Dispatch(this, [&] { FOnChange(this); });
-        return false;
-      }
-      case CBN_EDITCHANGE: {
-        // The user edited the text: as on Windows, the list then has no selected item.
-        if (ItemIndex() >= 0) {
-          DWORD start = 0, end = 0;
-          SendMessageA(HandleOf(this), CB_GETEDITSEL, reinterpret_cast<WPARAM>(&start),
-                       reinterpret_cast<LPARAM>(&end));
-          RestoreState(*this, -1, Text());
-          SendMessageA(HandleOf(this), CB_SETEDITSEL, 0, MAKELPARAM(start, end));
-        }
-        if (FOnChange) Dispatch(this, [&] { FOnChange(this); });
-        return false;
-      }
-      default: return false;
-    }
-  };
-}
-
-void TComboBox::SetStyle(TComboBoxStyle Value) {
-  if (FStyle == Value) return;
-  FStyle = Value;
-  HWND combo = HandleOf(this);
-  if (!combo) return;
-  std::vector<std::string> items;
-  for (int i = 0; i < Items().Count(); ++i) items.push_back(Items().Strings(i));
-  const int index = ItemIndex();
-  const std::string text = Text();
-  const TRect bounds = BoundsRect();
-  Recreate(*Impl(), "COMBOBOX", ComboStyle(Value));
-  for (const std::string& item : items)
-    SendMessageA(HandleOf(this), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
-  SetBounds(bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top);
-  RestoreState(*this, index, text);
-}
-
-TStrings& TComboBox::Items() { return *FItems; }
-
-int32_t TComboBox::ItemIndex() const {
-  return HandleOf(this) ? static_cast<int32_t>(SendMessageA(HandleOf(this), CB_GETCURSEL, 0, 0))
-                        : -1;
-}
-
-void TComboBox::SetItemIndex(int32_t Value) {
-  if (Value < 0 || Value >= Items().Count()) {
-    RestoreState(*this, -1, std::string());
-  } else {
-    RestoreState(*this, Value, Items().Strings(Value));
-  }
-}
-
-std::string TComboBox::Text() const { return WindowText(HandleOf(this)); }
-
-void TComboBox::SetText(const std::string& Value) { RestoreState(*this, -1, Value); }
-
-void TComboBox::SetItemHeight(int32_t Value) {
-  FItemHeight = Value;
-  const TRect bounds = BoundsRect();
-  SetBounds(bounds.left, bounds.top, bounds.right - bounds.left,
-            Impl()->AskedHeight > 0 ? Impl()->AskedHeight : bounds.bottom - bounds.top);
-}
-
-void TComboBox::ApplyFont() {
-  TControl::ApplyFont();
-  // A new font sizes the closed box anew; the height asked for stays.
-  if (Impl() && Impl()->AskedHeight > 0) {
-    const TRect bounds = BoundsRect();
-    SetBounds(bounds.left, bounds.top, bounds.right - bounds.left, Impl()->AskedHeight);
-  }
-}
 
 // ---- TMemo ----
 
@@ -415,7 +154,7 @@ class TTextArea {
  public:
   TTextArea(TMemo& Memo, HDC Dc = nullptr)
       : FWindow(HandleOf(Memo)), FDc(Dc ? Dc : GetDC(FWindow)), FOwnDc(!Dc) {
-    HFONT font = Memo.Impl()->Font;
+    HFONT font = Peer(Memo)->Font;
     if (!font) font = reinterpret_cast<HFONT>(SendMessageA(FWindow, WM_GETFONT, 0, 0));
     FOldFont = font ? SelectObject(FDc, font) : nullptr;
     TEXTMETRICA metrics{};
@@ -522,7 +261,7 @@ void TMemoLineView::Paint() {
   HWND window = HandleOf(FMemo);
   PAINTSTRUCT paint{};
   HDC dc = BeginPaint(window, &paint);
-  TControl::TImpl& impl = *FMemo.Impl();
+  TWindowPeer& impl = *Peer(FMemo);
   RECT client{};
   GetClientRect(window, &client);
   HBRUSH background = impl.Background ? impl.Background : GetSysColorBrush(COLOR_WINDOW);
@@ -599,14 +338,14 @@ bool TMemoLineView::Handle(UINT Message, WPARAM W, LPARAM L, LRESULT& Result) {
     case WM_LBUTTONDBLCLK: return true;
     case WM_LBUTTONDOWN: SetFocus(window); return true;
     case WM_SETFOCUS:
-      Result = CallWindowProcA(FMemo.Impl()->ClassProc, window, Message, W, L);
+      Result = CallWindowProcA(Peer(FMemo)->ClassProc, window, Message, W, L);
       HideCaret(window);
       return true;
     // The edit control sets its scroll bar for its own (empty) text on these.
     case WM_SIZE:
     case WM_SETFONT:
     case WM_STYLECHANGED:
-      Result = CallWindowProcA(FMemo.Impl()->ClassProc, window, Message, W, L);
+      Result = CallWindowProcA(Peer(FMemo)->ClassProc, window, Message, W, L);
       Changed();
       return true;
     default: return false;
@@ -622,17 +361,17 @@ TMemo::TMemo(TComponent* AOwner)
       FEditLines(std::make_unique<TEditLines>(*this)),
       FLines(std::make_unique<TMemoStrings>(*this, *FEditLines)) {
   SendMessageA(HandleOf(this), EM_LIMITTEXT, 0, 0);
-  Impl()->OnParentNotify = [this](UINT Code, LPARAM, LRESULT&) {
+  Peer(this)->OnParentNotify = [this](UINT Code, LPARAM, LRESULT&) {
     if (Code != EN_CHANGE) return false;
     FEditLines->TextChanged();
     if (FOnChange) Dispatch(this, [&] { FOnChange(this); });
     return false;
   };
   // Tab moves the focus on; the edit control would take it.
-  Impl()->OnMessage = [this](UINT Message, WPARAM W, LPARAM L, LRESULT& Result) {
+  Peer(this)->OnMessage = [this](UINT Message, WPARAM W, LPARAM L, LRESULT& Result) {
     if (FView && FView->Handle(Message, W, L, Result)) return true;
     if (Message != WM_GETDLGCODE) return false;
-    Result = CallWindowProcA(Impl()->ClassProc, HandleOf(this), Message, W, L);
+    Result = CallWindowProcA(Peer(this)->ClassProc, HandleOf(this), Message, W, L);
     const auto* message = reinterpret_cast<const MSG*>(L);
     if (message && message->message == WM_KEYDOWN && message->wParam == VK_TAB)
       Result &= ~(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE);
@@ -698,7 +437,7 @@ void TMemo::SetScrollBars(TScrollStyle Value) {
   if (!memo) return;
   const std::string text = WindowText(memo);
   const bool readOnly = ReadOnly();
-  Recreate(*Impl(), "EDIT", MemoStyle(FScrollBars, FWordWrap), WS_EX_CLIENTEDGE);
+  Recreate(*Peer(this), "EDIT", MemoStyle(FScrollBars, FWordWrap), WS_EX_CLIENTEDGE);
   SendMessageA(HandleOf(this), EM_LIMITTEXT, 0, 0);
   SendMessageA(HandleOf(this), EM_SETREADONLY, readOnly, 0);
   SetWindowTextA(HandleOf(this), text.c_str());
@@ -735,118 +474,5 @@ void TMemo::SetBorderStyle(TBorderStyle Value) {
 void TMemo::ApplyFont() { TControl::ApplyFont(); }
 
 void TMemo::ApplyColor() { TControl::ApplyColor(); }
-
-// ---- TListBox ----
-
-class TListBox::TListStrings : public TStrings {
- public:
-  explicit TListStrings(TListBox& AOwner) : FOwner(AOwner) {}
-  int Count() const override {
-    return List() ? static_cast<int>(SendMessageA(List(), LB_GETCOUNT, 0, 0)) : 0;
-  }
-  std::string Strings(int Index) const override {
-    CheckIndex(Index, Count());
-    const auto length = SendMessageA(List(), LB_GETTEXTLEN, static_cast<WPARAM>(Index), 0);
-    std::string text(static_cast<size_t>(std::max<LRESULT>(length, 0)) + 1, '\0');
-    SendMessageA(List(), LB_GETTEXT, static_cast<WPARAM>(Index),
-                 reinterpret_cast<LPARAM>(text.data()));
-    text.resize(static_cast<size_t>(std::max<LRESULT>(length, 0)));
-    return text;
-  }
-  void SetStrings(int Index, const std::string& S) override {
-    CheckIndex(Index, Count());
-    const int selected = FOwner.ItemIndex();
-    SendMessageA(List(), LB_DELETESTRING, static_cast<WPARAM>(Index), 0);
-    SendMessageA(List(), LB_INSERTSTRING, static_cast<WPARAM>(Index),
-                 reinterpret_cast<LPARAM>(S.c_str()));
-    if (selected == Index) SendMessageA(List(), LB_SETCURSEL, static_cast<WPARAM>(Index), 0);
-  }
-  void Insert(int Index, const std::string& S) override {
-    CheckIndex(Index, Count() + 1);
-    // The list box moves the selection along by itself.
-    SendMessageA(List(), LB_INSERTSTRING, static_cast<WPARAM>(Index),
-                 reinterpret_cast<LPARAM>(S.c_str()));
-  }
-  void Delete(int Index) override {
-    CheckIndex(Index, Count());
-    const int selected = FOwner.ItemIndex();
-    SendMessageA(List(), LB_DELETESTRING, static_cast<WPARAM>(Index), 0);
-    // The selected line gone, none is selected.
-    if (selected == Index) SendMessageA(List(), LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-  }
-  void Clear() override {
-    if (List()) SendMessageA(List(), LB_RESETCONTENT, 0, 0);
-  }
-
- protected:
-  void SetUpdateState(bool Updating) override {
-    if (!List()) return;
-    SendMessageA(List(), WM_SETREDRAW, !Updating, 0);
-    if (!Updating) InvalidateRect(List(), nullptr, TRUE);
-  }
-
- private:
-  HWND List() const { return HandleOf(&FOwner); }
-  TListBox& FOwner;
-};
-
-// Nothing to add to what the list box notifies: every click on a line and every navigation
-// key sends LBN_SELCHANGE, and a selection set from code sends nothing.
-class TListBox::TImpl {};
-
-TListBox::TListBox(TComponent* AOwner)
-    : TWinControl(AOwner,
-                  MakeImpl("LISTBOX", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_VISIBLE,
-                           WS_EX_CLIENTEDGE)),
-      FItems(std::make_unique<TListStrings>(*this)),
-      FListImpl(std::make_unique<TImpl>()) {
-  Impl()->OnParentNotify = [this](UINT Code, LPARAM, LRESULT&) {
-    if (Code == LBN_SELCHANGE) FireClick();
-    return false;
-  };
-  // A press below the last line takes the last line, as the Windows list box does.
-  Impl()->OnMessage = [this](UINT Message, WPARAM W, LPARAM L, LRESULT& Result) {
-    if (Message != WM_LBUTTONDOWN && Message != WM_LBUTTONUP && Message != WM_MOUSEMOVE)
-      return false;
-    HWND list = HandleOf(this);
-    const auto count = SendMessageA(list, LB_GETCOUNT, 0, 0);
-    if (count <= 0) return false;
-    RECT last;
-    if (SendMessageA(list, LB_GETITEMRECT, static_cast<WPARAM>(count - 1),
-                     reinterpret_cast<LPARAM>(&last)) == LB_ERR)
-      return false;
-    const int y = static_cast<short>(HIWORD(L));
-    if (y < last.bottom) return false;
-    Result = CallWindowProcA(Impl()->ClassProc, list, Message, W,
-                             MAKELPARAM(LOWORD(L), (last.top + last.bottom) / 2));
-    return true;
-  };
-  SendMessageA(HandleOf(this), LB_SETITEMHEIGHT, 0, FItemHeight);
-  SetDefaultColor(clWindow);
-  ApplyColor();
-  SetTabStop(true);
-}
-
-TListBox::~TListBox() = default;
-
-TStrings& TListBox::Items() { return *FItems; }
-
-int32_t TListBox::ItemIndex() const {
-  return HandleOf(this) ? static_cast<int32_t>(SendMessageA(HandleOf(this), LB_GETCURSEL, 0, 0))
-                        : -1;
-}
-
-void TListBox::SetItemIndex(int32_t Value) {
-  if (!HandleOf(this)) return;
-  if (Value < 0 || Value >= Items().Count()) Value = -1;
-  SendMessageA(HandleOf(this), LB_SETCURSEL, static_cast<WPARAM>(Value), 0);
-}
-
-void TListBox::SetItemHeight(int32_t Value) {
-  FItemHeight = Value;
-  if (HandleOf(this)) SendMessageA(HandleOf(this), LB_SETITEMHEIGHT, 0, Value);
-}
-
-void TListBox::ApplyColor() { TControl::ApplyColor(); }
 
 }  // namespace vcl
