@@ -102,10 +102,6 @@ TEST_F(WatchTest, EachChangeIsALineAsItHappensAndAnInterruptEndsTheWatch) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.write);
-    // Under Wine a tree deleted by another process than the watcher's goes unreported: Wine
-    // signals no registration for a key deleted with its tree there.
-    if (vellum_test::RunningOnWine() && std::string(row.write).rfind("deletetree", 0) == 0)
-      continue;
     Write(row.write);
     for (const std::string& expected : row.lines) {
       std::string line;
