@@ -1,19 +1,22 @@
 // How soon a commit in one process is reported by a TRegistryWatcher in another, beside the same
 // path for a plain poll (RegQueryValue every millisecond), and what an idle watcher costs.
 //
-// A child process (this program again, "--writer") sets a value when told, and answers with the
-// steady-clock time at which its write returned; this process notes when its watcher reported the
-// new data (or its poll saw it). Both clocks are CLOCK_MONOTONIC, one clock for the machine. The
+// A child process (this program again, "--writer KEY") sets a value when told, and answers with
+// the monotonic clock's time at which its write returned; this process notes when its watcher
+// reported the new data (or its poll saw it). The clock is one for the machine, the same in
+// every process (CLOCK_MONOTONIC; on Windows the performance counter). A commit is seen by the
+// others before the call that made it has returned, so a delay may be a little below zero. The
 // figures are the median and 99th percentile of that delay over many writes, and the watcher's
 // median as a ratio of the poll's (the goal: a median of at most 1 ms, far below the poll's).
 //
-// Idle: with a watcher thread waiting and nothing written, strace -f -c counts the system calls
-// of this process for 10 seconds (the goal: none), beside the same count for a thread that polls
-// every millisecond.
+// On Linux the writes go to a store of the run's own in a temporary folder; on Windows (and
+// under Wine) to the registry itself, below a key of the run's own in HKEY_CURRENT_USER, deleted
+// at the end. The Windows build has no Google Benchmark and needs none: this is a plain main().
+//
+// Idle (Linux): with a watcher thread waiting and nothing written, strace -f -c counts the
+// system calls of this process for 10 seconds (the goal: none), beside the same count for a
+// thread that polls every millisecond.
 // Needs strace (Debian package strace); without it the idle figure is left out.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -29,18 +32,51 @@
 #include <vcl/RegApi.h>
 #include <vcl/RegistryWatcher.h>
 
+#ifdef _WIN32
+// After vcl/RegApi.h, whose constants <windows.h> would otherwise turn into macros first.
+#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#include <timeapi.h>
+// Its ANSI-or-wide aliases of the names of the registry API's own functions.
+#undef RegCreateKey
+#undef RegOpenKey
+#undef RegQueryValue
+#undef RegSetValue
+#undef RegDeleteTree
+#else
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 using namespace vcl::regapi;
 namespace fs = std::filesystem;
 
 constexpr int kSamples = 400;
-const char kKey[] = "Software\\BenchWatch";
 
 int64_t NowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+#ifdef _WIN32
+  LARGE_INTEGER count, frequency;
+  QueryPerformanceCounter(&count);
+  QueryPerformanceFrequency(&frequency);
+  return static_cast<int64_t>(static_cast<double>(count.QuadPart) * 1e9 /
+                              static_cast<double>(frequency.QuadPart));
+#else
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+#endif
+}
+
+int ProcessId() {
+#ifdef _WIN32
+  return _getpid();
+#else
+  return static_cast<int>(getpid());
+#endif
 }
 
 [[noreturn]] void Die(const char* what) {
@@ -56,12 +92,13 @@ bool ReadLine(FILE* in, std::string* line) {
   return true;
 }
 
-// The writer: "set N" sets the value to N and answers the time its write returned; "strace PID"
-// counts PID's system calls for 10 s and answers the total; "quit" ends it.
-int Writer() {
+// The writer of key `path`: "set N" sets the value to N and answers the time its write
+// returned; "strace PID" (Linux) counts PID's system calls for 10 s and answers the total;
+// "quit" ends it.
+int Writer(const std::string& path) {
   std::string line;
   UniqueKey key;
-  if (RegCreateKey(RootHandle(Root::CurrentUser), kKey, Access::All, key.out()) != ERROR_SUCCESS)
+  if (RegCreateKey(RootHandle(Root::CurrentUser), path, Access::All, key.out()) != ERROR_SUCCESS)
     Die("the writer cannot open its key");
   while (ReadLine(stdin, &line)) {
     if (line.rfind("set ", 0) == 0) {
@@ -70,6 +107,7 @@ int Writer() {
                       static_cast<uint32_t>(data.size())) != ERROR_SUCCESS)
         Die("the writer's write failed");
       std::printf("%lld\n", static_cast<long long>(NowNs()));
+#ifndef _WIN32
     } else if (line.rfind("strace ", 0) == 0) {
       const std::string out =
           fs::temp_directory_path() / ("bench_watch_strace." + std::to_string(getpid()));
@@ -89,6 +127,7 @@ int Writer() {
         std::remove(out.c_str());
       }
       std::printf("%ld\n", total);
+#endif
     } else if (line == "quit") {
       break;
     }
@@ -98,9 +137,13 @@ int Writer() {
 }
 
 struct Child {
-  pid_t pid = -1;
   FILE* in = nullptr;   // its standard input
   FILE* out = nullptr;  // its standard output
+#ifdef _WIN32
+  HANDLE process = nullptr;
+#else
+  pid_t pid = -1;
+#endif
 
   std::string Ask(const std::string& line) {
     std::fprintf(in, "%s\n", line.c_str());
@@ -109,12 +152,54 @@ struct Child {
     if (!ReadLine(out, &answer)) Die("the writer ended");
     return answer;
   }
+  void Quit() {
+    std::fprintf(in, "quit\n");
+    std::fclose(in);
+#ifdef _WIN32
+    WaitForSingleObject(process, INFINITE);
+    CloseHandle(process);
+#else
+    waitpid(pid, nullptr, 0);
+#endif
+    std::fclose(out);
+  }
 };
 
-Child StartWriter() {
+// This program again, as the writer of key `path`.
+Child StartWriter(const std::string& path) {
+  Child child;
+#ifdef _WIN32
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE inRead, inWrite, outRead, outWrite;
+  if (!CreatePipe(&inRead, &inWrite, &inherit, 0) || !CreatePipe(&outRead, &outWrite, &inherit, 0))
+    Die("no pipe");
+  SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+  char program[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(nullptr, program, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) Die("cannot find this program");
+  std::string line = "\"" + std::string(program) + "\" --writer " + path;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = inRead;
+  startup.hStdOutput = outWrite;
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                      &info))
+    Die("cannot start the writer");
+  CloseHandle(inRead);
+  CloseHandle(outWrite);
+  CloseHandle(info.hThread);
+  child.process = info.hProcess;
+  child.in =
+      _fdopen(_open_osfhandle(reinterpret_cast<intptr_t>(inWrite), _O_WRONLY | _O_BINARY), "wb");
+  child.out =
+      _fdopen(_open_osfhandle(reinterpret_cast<intptr_t>(outRead), _O_RDONLY | _O_BINARY), "rb");
+#else
   int down[2], up[2];
   if (pipe(down) != 0 || pipe(up) != 0) Die("no pipe");
-  Child child;
   child.pid = fork();
   if (child.pid < 0) Die("no fork");
   if (child.pid == 0) {
@@ -124,13 +209,15 @@ Child StartWriter() {
     close(down[1]);
     close(up[0]);
     close(up[1]);
-    execl("/proc/self/exe", "bench_watch", "--writer", static_cast<char*>(nullptr));
+    execl("/proc/self/exe", "bench_watch", "--writer", path.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   close(down[0]);
   close(up[1]);
   child.in = fdopen(down[1], "w");
   child.out = fdopen(up[0], "r");
+#endif
+  if (!child.in || !child.out) Die("no pipe to the writer");
   return child;
 }
 
@@ -148,8 +235,8 @@ void Pause(std::mt19937& random) {
   std::this_thread::sleep_for(std::chrono::microseconds(1000 + random() % 2000));
 }
 
-Figures MeasureWatcher(Child& writer, std::mt19937& random) {
-  vcl::TRegistryWatcher watcher(Root::CurrentUser, kKey, false);
+Figures MeasureWatcher(Child& writer, const std::string& path, std::mt19937& random) {
+  vcl::TRegistryWatcher watcher(Root::CurrentUser, path, false);
   std::vector<double> delays;
   for (int i = 0; i < kSamples; ++i) {
     const std::string data = "w" + std::to_string(i);
@@ -171,9 +258,9 @@ Figures MeasureWatcher(Child& writer, std::mt19937& random) {
 }
 
 // The poll keeps its own rhythm: each write is sent at a random point between two reads.
-Figures MeasurePoll(Child& writer, std::mt19937& random) {
+Figures MeasurePoll(Child& writer, const std::string& path, std::mt19937& random) {
   UniqueKey key;
-  if (RegOpenKey(RootHandle(Root::CurrentUser), kKey, Access::Read, key.out()) != ERROR_SUCCESS)
+  if (RegOpenKey(RootHandle(Root::CurrentUser), path, Access::Read, key.out()) != ERROR_SUCCESS)
     Die("cannot open the key");
   std::vector<double> delays;
   for (int i = 0; i < kSamples; ++i) {
@@ -203,24 +290,67 @@ Figures MeasurePoll(Child& writer, std::mt19937& random) {
   return Summarise(delays);
 }
 
+#ifndef _WIN32
 long IdleCalls(Child& writer) {
   return std::atol(writer.Ask("strace " + std::to_string(getpid())).c_str());
 }
 
+void MeasureIdle(Child& writer, const std::string& path) {
+  if (std::system("command -v strace >/dev/null 2>&1") != 0) {
+    std::printf("idle system calls: strace is not installed (Debian package strace)\n");
+    return;
+  }
+  // After the writes the store looks at its files a little longer; then all is quiet.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  long watching = -1, polling = -1;
+  {
+    vcl::TRegistryWatcher watcher(Root::CurrentUser, path, true);
+    watcher.Start([](const vcl::TRegistryChanges&) {});
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    watching = IdleCalls(writer);
+  }
+  {
+    std::atomic<bool> stop{false};
+    std::thread poller([&] {
+      UniqueKey key;
+      RegOpenKey(RootHandle(Root::CurrentUser), path, Access::Read, key.out());
+      uint32_t type = 0;
+      std::vector<uint8_t> bytes;
+      while (!stop.load()) {
+        RegQueryValue(key.get(), "v", &type, &bytes);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+    polling = IdleCalls(writer);
+    stop = true;
+    poller.join();
+  }
+  std::printf("%-44s %7ld  (target 0)\n", "idle system calls in 10 s, watcher thread", watching);
+  std::printf("%-44s %7ld\n", "idle system calls in 10 s, 1 ms poll thread", polling);
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--writer") == 0) return Writer();
+  if (argc > 2 && std::strcmp(argv[1], "--writer") == 0) return Writer(argv[2]);
+  const std::string path = "Software\\VellumBench\\watch-" + std::to_string(ProcessId());
+#ifdef _WIN32
+  // The registry itself; and sleeps of a millisecond where Windows' timer ticks in 15.6 ms.
+  timeBeginPeriod(1);
+  std::printf("writing HKEY_CURRENT_USER\\%s\n", path.c_str());
+#else
   char dir[] = "/tmp/bench_watch.XXXXXX";
   if (!mkdtemp(dir)) Die("no temporary folder");
   const std::string store = std::string(dir) + "/registry.db";
   setenv("VELLUM_REGISTRY", store.c_str(), 1);
-  Child writer = StartWriter();
+#endif
+  Child writer = StartWriter(path);
   writer.Ask("set start");  // the store and the key made
 
   std::mt19937 random(7);
-  const Figures watched = MeasureWatcher(writer, random);
-  const Figures polled = MeasurePoll(writer, random);
+  const Figures watched = MeasureWatcher(writer, path, random);
+  const Figures polled = MeasurePoll(writer, path, random);
 
   std::printf("Delay from a commit in one process to its report in another (%d writes):\n",
               kSamples);
@@ -231,40 +361,15 @@ int main(int argc, char** argv) {
   std::printf("%-44s %7.3f  (target <= 1.000 ms)\n", "watcher median, ms", watched.median);
   std::printf("%-44s %7.2f\n", "watcher median / poll median", watched.median / polled.median);
 
-  if (std::system("command -v strace >/dev/null 2>&1") != 0) {
-    std::printf("idle system calls: strace is not installed (Debian package strace)\n");
-  } else {
-    // After the writes the store looks at its files a little longer; then all is quiet.
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    long watching = -1, polling = -1;
-    {
-      vcl::TRegistryWatcher watcher(Root::CurrentUser, kKey, true);
-      watcher.Start([](const vcl::TRegistryChanges&) {});
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      watching = IdleCalls(writer);
-    }
-    {
-      std::atomic<bool> stop{false};
-      std::thread poller([&] {
-        UniqueKey key;
-        RegOpenKey(RootHandle(Root::CurrentUser), kKey, Access::Read, key.out());
-        uint32_t type = 0;
-        std::vector<uint8_t> bytes;
-        while (!stop.load()) {
-          RegQueryValue(key.get(), "v", &type, &bytes);
-          std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-      });
-      polling = IdleCalls(writer);
-      stop = true;
-      poller.join();
-    }
-    std::printf("%-44s %7ld  (target 0)\n", "idle system calls in 10 s, watcher thread", watching);
-    std::printf("%-44s %7ld\n", "idle system calls in 10 s, 1 ms poll thread", polling);
-  }
-  std::fprintf(writer.in, "quit\n");
-  fclose(writer.in);
-  waitpid(writer.pid, nullptr, 0);
+#ifdef _WIN32
+  std::printf("idle system calls: not measured on Windows (no strace there)\n");
+  writer.Quit();
+  RegDeleteTree(RootHandle(Root::CurrentUser), path);
+  timeEndPeriod(1);
+#else
+  MeasureIdle(writer, path);
+  writer.Quit();
   fs::remove_all(dir);
+#endif
   return 0;
 }

@@ -148,6 +148,21 @@ TEST_P(RegNotifyParity, ARegistrationSignalsOnceAndIsThenGone) {
   EXPECT_TRUE(Signalled(kSignalMs));
 }
 
+// Several registrations on one event, as a watcher makes them: a change that signals the first
+// before the next is made stays signalled (a registration never resets the event), and the next
+// still signals a change after it.
+TEST_P(RegNotifyParity, ARegistrationLeavesTheEventAsItWas) {
+  UniqueKey first, second;
+  ASSERT_EQ(Watch(first, false, REG_NOTIFY_CHANGE_LAST_SET), ERROR_SUCCESS);
+  ASSERT_EQ(Change("set\tW\tv\ttwo"), ERROR_SUCCESS);
+  ASSERT_TRUE(Signalled(kSignalMs));
+  ASSERT_EQ(Watch(second, false, REG_NOTIFY_CHANGE_LAST_SET, "Other"), ERROR_SUCCESS);
+  EXPECT_TRUE(Signalled(0)) << "the next registration took the first one's signal back";
+  RegResetEvent(FEvent);
+  ASSERT_EQ(Change("set\tOther\tv\ttwo"), ERROR_SUCCESS);
+  EXPECT_TRUE(Signalled(kSignalMs));
+}
+
 TEST_P(RegNotifyParity, DeletingTheWatchedKeySignalsIt) {
   const struct {
     const char* title;

@@ -45,13 +45,19 @@ std::string Show(const TRegistryChange& c) {
   return line;
 }
 
-// Every change until one batch holds at least `atLeast` of them, then the rest that is ready.
+// Every change until the batches hold at least `atLeast` of them, or until kSignalMs pass
+// without a change (a round that finds nothing new is no change).
 std::vector<std::string> Collect(TRegistryWatcher& watcher, size_t atLeast) {
+  using Clock = std::chrono::steady_clock;
   std::vector<std::string> lines;
-  while (lines.size() < atLeast) {
-    const TRegistryChanges batch = watcher.WaitForChanges(kSignalMs);
-    if (batch.empty()) break;
+  for (auto deadline = Clock::now() + std::chrono::milliseconds(kSignalMs);
+       lines.size() < atLeast && Clock::now() < deadline;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const TRegistryChanges batch = watcher.WaitForChanges(static_cast<int>(left) + 1);
+    if (batch.empty()) continue;
     for (const auto& change : batch) lines.push_back(Show(change));
+    deadline = Clock::now() + std::chrono::milliseconds(kSignalMs);
   }
   return lines;
 }
@@ -268,6 +274,63 @@ TEST_F(RegistryWatcherTest, ManyWritersEndWhereTheRegistryEnds) {
 }
 
 #ifndef _WIN32
+// A program that only reads makes no store, and a watch that it began while there was none
+// follows the store that another process makes afterwards, from that process's first write on,
+// also where the store's folders came with it and where that process is gone again at once.
+TEST_F(RegistryWatcherTest, AWatchBegunBeforeTheStoreExistsFollowsIt) {
+  const struct {
+    const char* title;
+    const char* file;  // below the test's folder
+    bool writerStays;  // the process that makes the store goes on writing, or ends at once
+  } rows[] = {
+      {"the file missing", "registry.db", true},
+      {"its folders missing too", "a/b/registry.db", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.title);
+    TempStore store;  // gives VELLUM_REGISTRY back at its end
+    const std::filesystem::path file = store.Dir() / row.file;
+    ASSERT_EQ(setenv("VELLUM_REGISTRY", file.c_str(), 1), 0);
+    RegReconnect();
+    ASSERT_EQ(RegAllowStoreCreation(false), ERROR_SUCCESS);
+    struct CreationBack {
+      ~CreationBack() { RegAllowStoreCreation(true); }
+    } creationBack;
+    TRegistryWatcher tree(Root::CurrentUser, "W", true);
+    TRegistryWatcher later(Root::CurrentUser, "Later\\Key", false);
+    EXPECT_TRUE(std::filesystem::is_empty(store.Dir())) << "a watch made part of a store";
+
+    auto writer =
+        std::make_unique<Process>(BuiltProgram(REGAPI_WRITER), std::vector<std::string>{});
+    const auto write = [&](const std::string& command) {
+      if (!writer)
+        writer = std::make_unique<Process>(BuiltProgram(REGAPI_WRITER), std::vector<std::string>{});
+      std::string answer;
+      ASSERT_TRUE(writer->WriteLine(command));
+      ASSERT_TRUE(writer->ReadLine(&answer, 60000)) << command;
+      ASSERT_EQ(answer, "0") << command;
+      if (row.writerStays) return;
+      writer->CloseInput();
+      EXPECT_EQ(writer->Wait(), 0);
+      writer.reset();
+    };
+    write("set\tW\tv\tone");
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(Collect(tree, 2),
+              (std::vector<std::string>{"key added HKEY_CURRENT_USER\\W",
+                                        "value added HKEY_CURRENT_USER\\W:v ->one"}));
+    write("set\tW\\Sub\ts\ttwo");
+    EXPECT_EQ(Collect(tree, 2),
+              (std::vector<std::string>{"key added HKEY_CURRENT_USER\\W\\Sub",
+                                        "value added HKEY_CURRENT_USER\\W\\Sub:s ->two"}));
+    write("set\tLater\\Key\tl\tthree");
+    EXPECT_EQ(Collect(later, 2),
+              (std::vector<std::string>{"key added HKEY_CURRENT_USER\\Later\\Key",
+                                        "value added HKEY_CURRENT_USER\\Later\\Key:l ->three"}));
+    EXPECT_EQ(tree.LastError(), ERROR_SUCCESS) << RegErrorText(tree.LastError());
+  }
+}
+
 // Runs a command line of words in the shell, each word quoted; its exit status.
 int RunWords(const std::vector<std::string>& words) {
   std::string line;

@@ -1,12 +1,14 @@
 // vellumreg watch: each change below a key, by any program, as one line when it happens, until
 // the program is interrupted. The lines use query's columns (4 spaces apart, the default value
-// as (Default), the type's name and the data as query shows them):
+// as (Default), the type's name and the data as query shows them; the second line here goes on
+// in the third):
 //
 //   value added    HKEY_CURRENT_USER\Software\Pelton    Interval    REG_DWORD    0x1f4
-//   value changed    HKEY_CURRENT_USER\Software\Pelton    Interval    REG_DWORD    0x1f4    ->
-//   REG_DWORD    0x2ee value deleted    HKEY_CURRENT_USER\Software\Pelton    Interval    REG_DWORD
-//   0x2ee key added    HKEY_CURRENT_USER\Software\Pelton\Traffic key deleted
-//   HKEY_CURRENT_USER\Software\Pelton\Traffic
+//   value changed    HKEY_CURRENT_USER\Software\Pelton    Interval    REG_DWORD    0x1f4
+//       ->    REG_DWORD    0x2ee
+//   value deleted    HKEY_CURRENT_USER\Software\Pelton    Interval    REG_DWORD    0x2ee
+//   key added    HKEY_CURRENT_USER\Software\Pelton\Traffic
+//   key deleted    HKEY_CURRENT_USER\Software\Pelton\Traffic
 //
 // A deleted value shows what it held. Each line is flushed as it is written, so that a pipe
 // gets it at once. SIGINT and SIGTERM (on Windows Ctrl+C, Ctrl+Break and the console closing)

@@ -7,7 +7,8 @@
 //   - while the key is missing, the nearest key above it that exists, for names in its subtree,
 //     so that the key's creation at any depth is seen.
 // Each round closes the handles of the one before (which ends their registrations, signalled
-// or not, so that none pile up) and only then resets the event. A signal from a key that is not
+// or not, so that none pile up) and only then resets the event. A round whose event is signalled
+// again while it reads reads again, a few times at most. A signal from a key that is not
 // watched (a sibling added beside the key) costs a round that finds nothing.
 #include <vcl/RegistryWatcher.h>
 
@@ -22,6 +23,9 @@ namespace {
 
 // How soon a round that failed (the store busy past its timeout, say) is tried again.
 constexpr int kRetryMs = 100;
+
+// How many times a round reads again when a change came while it read.
+constexpr int kRereads = 8;
 
 constexpr uint32_t kWatchedChanges = REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET;
 
@@ -246,7 +250,13 @@ TRegistryChanges TRegistryWatcher::WaitForChanges(int TimeoutMs) {
     return {};
   }
   TState now;
-  const LONG rc = Arm(&now);
+  LONG rc = Arm(&now);
+  // A change while the keys were read signals this round's registrations at once, and may have
+  // torn the read (on Windows an enumeration by index skips a key when one before it is deleted
+  // meanwhile): read again, a few times at most, so that a round reports one state.
+  for (int again = 0;
+       rc == ERROR_SUCCESS && again < kRereads && RegWaitEvent(FEvent, 0) == ERROR_SUCCESS; ++again)
+    rc = Arm(&now);
   FLastError = rc;
   if (rc != ERROR_SUCCESS) {
     FRetry = true;

@@ -1,8 +1,11 @@
 // vellumreg watch, as the real program: its lines come one by one while the changes are made
 // (each flushed at once into a pipe), with and without -s, and an interrupt ends it with 0.
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "VellumregTest.h"
@@ -99,10 +102,6 @@ TEST_F(WatchTest, EachChangeIsALineAsItHappensAndAnInterruptEndsTheWatch) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.write);
-    // Under Wine a tree deleted by another process than the watcher's goes unreported: Wine
-    // signals no registration for a key deleted with its tree there.
-    if (vellum_test::RunningOnWine() && std::string(row.write).rfind("deletetree", 0) == 0)
-      continue;
     Write(row.write);
     for (const std::string& expected : row.lines) {
       std::string line;
@@ -142,6 +141,40 @@ TEST_F(WatchTest, EachChangeIsALineAsItHappensAndAnInterruptEndsTheWatch) {
 #endif
   EXPECT_FALSE(tree->ReadLine(&line, 1000)) << "nothing after the end: " << line;
 }
+
+#ifndef _WIN32
+// Waits, at most a few seconds, until a program watches a folder with inotify, as the store's
+// watcher thread does from the program's first registration on, also while there is no store.
+void WaitForInotify(const Process& program) {
+  const std::filesystem::path fds = "/proc/" + std::to_string(program.Id()) + "/fdinfo";
+  for (int i = 0; i < 200; ++i) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(fds, ec))
+      if (vellum_test::ReadFile(entry.path()).find("inotify wd:") != std::string::npos) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+// A watch begun while there is no store, not even its folders, reports what the program that
+// then makes the store writes.
+TEST_F(WatchTest, AWatchBegunBeforeTheStoreExistsReportsItsWrites) {
+  const std::string file = (Store.Dir() / "a" / "b" / "registry.db").string();
+  ASSERT_EQ(setenv("VELLUM_REGISTRY", file.c_str(), 1), 0);
+  regapi::RegReconnect();
+  const std::unique_ptr<Process> watch = Start("W", true);
+  WaitForInotify(*watch);
+  ASSERT_FALSE(std::filesystem::exists(Store.Dir() / "a")) << "the watch made the store's folder";
+  Synchronise("W", {watch.get()});
+  Write("set\tW\\Sub\ts\tafter");
+  for (const std::string expected :
+       {"key added    HKEY_CURRENT_USER\\W\\Sub",
+        "value added    HKEY_CURRENT_USER\\W\\Sub    s    REG_SZ    after"}) {
+    std::string line;
+    ASSERT_TRUE(watch->ReadLine(&line, kLineMs)) << "no line for: " << expected;
+    EXPECT_EQ(line, expected);
+  }
+}
+#endif
 
 TEST_F(WatchTest, BadCommandLinesFailAtOnce) {
   const struct {

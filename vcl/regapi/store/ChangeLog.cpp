@@ -27,10 +27,19 @@
 // on inotify's events for the store's folder (a commit writes the WAL file) and reads the log
 // when one names the store's files. It takes the call lock like any call, so it never runs
 // beside one. An idle process makes no system call at all.
+//
+// A process that may not make a store (a verb that only reads) and finds none reads an empty
+// stand-in, which has no log. Its watcher thread then waits for the store instead: it watches
+// the store's folder, or while that is missing the nearest folder above it, and when a store
+// appears there (the file is made, or a database in it is set up) moves the process to it. The
+// move signals every registration, since all that the store holds is new to them, and what
+// registers next registers in the store and listens there. Nothing is made or written while
+// there is no store.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -70,6 +79,31 @@ static_assert(std::size(LogSqlText) == 5);
 
 // More entries than this since the last look: everything is taken as changed.
 constexpr int64_t MaxFollowed = 4096;
+
+// What the watcher thread wakes for in the store's folder.
+constexpr uint32_t WatchedEvents = IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_MOVED_TO |
+                                   IN_DELETE | IN_ATTRIB;
+
+// How long the watcher thread looks again after an event, in microseconds, doubling from the
+// first: a writer writes the WAL file first and the WAL index's header last, in memory that
+// tells no one, so the event may come before the commit is complete.
+constexpr int FirstLookAgainUs = 50, LastLookAgainUs = 25600;
+
+// Reads every event waiting on an inotify descriptor; whether one names `name` or `wal`
+// (either may be null: any event counts).
+bool DrainEvents(int fd, const std::string* name, const std::string* wal) {
+  alignas(inotify_event) char buffer[4096];
+  bool named = false;
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) return named;
+    for (ssize_t at = 0; at < n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      named = named || !name || (event->len > 0 && (*name == event->name || *wal == event->name));
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+}
 
 enum What { ValueSet = 1, ValueDeleted = 2, KeyAdded = 3, KeyDeleted = 4, KeyMarked = 5 };
 
@@ -408,19 +442,23 @@ void Store::StartWatcher() {
   auto channel = std::make_shared<WatchChannel>();
   channel->inotify = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
   channel->control = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  const std::string folder = FolderOf(FPath);
-  if (channel->inotify < 0 || channel->control < 0 ||
-      inotify_add_watch(channel->inotify, folder.c_str(),
-                        IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_MOVED_TO | IN_DELETE |
-                            IN_ATTRIB) < 0)
+  if (channel->inotify < 0 || channel->control < 0) return;
+  // The stand-in's thread finds the folders to watch itself: the store's may not exist yet.
+  if (!FStandIn && inotify_add_watch(channel->inotify, FolderOf(FPath).c_str(), WatchedEvents) < 0)
     return;
-  const size_t slash = FPath.rfind('/');
-  std::string name = slash == std::string::npos ? FPath : FPath.substr(slash + 1);
   const uint64_t generation = ++FWatcherGeneration;
   try {
-    std::thread([this, channel, generation, name = std::move(name)] {
-      WatchLoop(channel, generation, name);
-    }).detach();
+    if (FStandIn) {
+      std::thread([this, channel, generation, path = FPath] {
+        WaitForStore(channel, generation, path);
+      }).detach();
+    } else {
+      const size_t slash = FPath.rfind('/');
+      std::string name = slash == std::string::npos ? FPath : FPath.substr(slash + 1);
+      std::thread([this, channel, generation, name = std::move(name)] {
+        WatchLoop(channel, generation, name);
+      }).detach();
+    }
   } catch (...) {
     return;
   }
@@ -432,7 +470,6 @@ void Store::WatchLoop(const std::shared_ptr<WatchChannel>& channel, uint64_t gen
                       std::string name) {
   const int inotifyFd = channel->inotify, controlFd = channel->control;
   const std::string wal = name + "-wal";
-  alignas(inotify_event) char buffer[4096];
   for (;;) {
     pollfd fds[2] = {{inotifyFd, POLLIN, 0}, {controlFd, POLLIN, 0}};
     if (poll(fds, 2, -1) < 0) {
@@ -441,25 +478,11 @@ void Store::WatchLoop(const std::shared_ptr<WatchChannel>& channel, uint64_t gen
     }
     if (fds[1].revents) break;
     // Every event waiting, then one look: a commit writes the WAL file many times.
-    bool ours = false;
-    for (;;) {
-      const ssize_t n = read(inotifyFd, buffer, sizeof buffer);
-      if (n <= 0) break;
-      for (ssize_t at = 0; at < n;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-        if (event->len > 0) {
-          const char* file = event->name;
-          ours = ours || name == file || wal == file;
-        }
-        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-      }
-    }
-    if (!ours) continue;
-    // A writer writes the WAL file first and the WAL index's header last, in memory that tells
-    // no one: the event may come before the commit is complete. So the header is looked at again
-    // for a little while, until it moves (a checkpoint writes the files without a commit).
+    if (!DrainEvents(inotifyFd, &name, &wal)) continue;
+    // The header is looked at again for a little while, until it moves (a checkpoint writes the
+    // files without a commit).
     bool stop = false;
-    for (int wait = 50; wait <= 25600 && !stop; wait *= 2) {
+    for (int wait = FirstLookAgainUs; wait <= LastLookAgainUs && !stop; wait *= 2) {
       {
         std::lock_guard lock(Mutex());
         if (FWatcherGeneration != generation) {
@@ -481,6 +504,63 @@ void Store::WatchLoop(const std::shared_ptr<WatchChannel>& channel, uint64_t gen
       std::this_thread::sleep_for(std::chrono::microseconds(wait));
     }
     if (stop) break;
+  }
+}
+
+void Store::WaitForStore(const std::shared_ptr<WatchChannel>& channel, uint64_t generation,
+                         std::string path) {
+  // The store's folder, or while it is missing the nearest folder above it that exists, whose
+  // events say that the next one down may be there now. Any event is worth a look: a look is a
+  // few stat calls, and a database without tables is examined again only once it changed.
+  const std::string folder = FolderOf(path);
+  std::string watched;
+  int watch = -1;
+  for (bool first = true;; first = false) {
+    std::string nearest = folder;
+    for (struct stat st; stat(nearest.c_str(), &st) != 0 || !S_ISDIR(st.st_mode);) {
+      const std::string up = FolderOf(nearest);
+      if (up == nearest) break;
+      nearest = up;
+    }
+    if (nearest != watched || watch < 0) {
+      if (watch >= 0) inotify_rm_watch(channel->inotify, watch);
+      watch = inotify_add_watch(channel->inotify, nearest.c_str(),
+                                WatchedEvents | IN_DELETE_SELF | IN_MOVE_SELF);
+      watched = nearest;
+    }
+    // Looked at after the watch is set, so that whatever came before it is seen now. A file
+    // that is not a store yet is looked at again for a little while: the commit that sets it up
+    // may still be under way.
+    bool stop = false;
+    for (int wait = FirstLookAgainUs; wait <= LastLookAgainUs && !stop; wait *= 2) {
+      {
+        std::lock_guard lock(Mutex());
+        if (FWatcherGeneration != generation || !FStandIn) {
+          stop = true;
+          break;
+        }
+        if (seam::CurrentFault() != seam::Fault::None) break;
+        const Appeared appeared = StoreAppeared(first || wait > FirstLookAgainUs);
+        if (appeared == Appeared::Yes) {
+          // Everything that the store holds is news to every registration: they are signalled
+          // as the stand-in goes (and this thread with it), and what registers next registers
+          // in the store, its process listening there from then on.
+          ForgetFile();
+          Ensure();
+          stop = true;
+          break;
+        }
+        if (appeared == Appeared::No) break;
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(wait));
+    }
+    if (stop) return;
+    // Without a watch (no folder could be watched) the path is looked at once a second.
+    pollfd fds[2] = {{channel->inotify, POLLIN, 0}, {channel->control, POLLIN, 0}};
+    while (poll(fds, 2, watch < 0 ? 1000 : -1) < 0)
+      if (errno != EINTR) return;
+    if (fds[1].revents) return;
+    DrainEvents(channel->inotify, nullptr, nullptr);
   }
 }
 

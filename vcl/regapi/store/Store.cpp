@@ -214,6 +214,26 @@ Store::Identity Store::FileIdentity(const std::string& path) {
   return id;
 }
 
+namespace {
+
+// The file at `path` and its WAL as stat shows them: device, inode, size and change time of
+// each (zeros for one that is not there).
+std::array<int64_t, 8> LookAtPath(const std::string& path) {
+  std::array<int64_t, 8> look{};
+  const std::string files[] = {path, path + "-wal"};
+  for (size_t i = 0; i < std::size(files); ++i) {
+    struct stat st;
+    if (stat(files[i].c_str(), &st) != 0) continue;
+    look[i * 4] = static_cast<int64_t>(st.st_dev);
+    look[i * 4 + 1] = static_cast<int64_t>(st.st_ino);
+    look[i * 4 + 2] = static_cast<int64_t>(st.st_size);
+    look[i * 4 + 3] = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  }
+  return look;
+}
+
+}  // namespace
+
 bool Store::FileStillThere() const {
   struct stat st;
   if (FStandIn) return stat(FPath.c_str(), &st) != 0 || st.st_size == 0;  // still no store
@@ -262,9 +282,15 @@ bool Store::FolderUnchanged() {
 LONG Store::LookAtFile(CoarseClock::time_point now) {
   FFollowedCall = FCalls;
   FFileLooked = now;
+  // The stand-in lasts until a store appears at the path.
+  if (FStandIn) {
+    if (StoreAppeared(false) != Appeared::Yes) return ERROR_SUCCESS;
+    ForgetFile();
+    return Ensure();
+  }
   // Nothing in the store's folder was made, deleted, renamed or had its owner or mode changed
   // since the last look: one read of an empty inotify queue instead of a stat of each file.
-  if (!FStandIn && FolderUnchanged()) return ERROR_SUCCESS;
+  if (FolderUnchanged()) return ERROR_SUCCESS;
   const bool fileThere = FileStillThere();
   if (fileThere && SideFilesStillOurs()) return ERROR_SUCCESS;
   if (fileThere) {
@@ -475,7 +501,26 @@ LONG Store::OpenStandIn() {
   if (const LONG code = SetUpFolding(); code != ERROR_SUCCESS) return code;
   FStandIn = true;
   FReadOnly = true;
+  FStandInLook = LookAtPath(FPath);
   return ERROR_SUCCESS;
+}
+
+Store::Appeared Store::StoreAppeared(bool again) {
+  bool exists = false;
+  off_t size = 0;
+  // A file that breaks the rules, one that cannot be read, a damaged store: Open says why.
+  if (CheckFileRules(FPath, &exists, &size) != ERROR_SUCCESS) return Appeared::Yes;
+  if (!exists || size == 0) return Appeared::No;
+  // A database without tables (another process is setting the store up, or someone made an
+  // empty one) is examined again only once it or its WAL changed.
+  const std::array<int64_t, 8> look = LookAtPath(FPath);
+  if (!again && look == FStandInLook) return Appeared::No;
+  FStandInLook = look;
+  bool isNew = false;
+  if (ClaimSideFiles(FPath, false) != ERROR_SUCCESS || Validate(FPath, &isNew) != ERROR_SUCCESS ||
+      !isNew)
+    return Appeared::Yes;
+  return Appeared::NotYet;
 }
 
 // Puts the store in WAL mode unless it is in it already, as every store is after its first

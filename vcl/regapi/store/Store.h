@@ -741,6 +741,12 @@ class Store {
   LONG Validate(const std::string& path, bool* isNew);
   // Open() when no store is at the path and none may be made.
   LONG OpenStandIn();
+  // In the stand-in: whether the path now holds what Open would take for a store, or refuse as
+  // a damaged one, after the same checks as Open's (Yes); a file that is not a store yet (an
+  // empty database, a store being set up) is NotYet when it was examined and No when it is as
+  // the last look found it, unless `again`; no file, or an empty one, is No.
+  enum class Appeared : uint8_t { No, NotYet, Yes };
+  Appeared StoreAppeared(bool again);
   struct Examined {
     int rc = 0;
     std::string error;
@@ -791,6 +797,9 @@ class Store {
   };
   void WatchLoop(const std::shared_ptr<WatchChannel>& channel, uint64_t generation,
                  std::string name);
+  // The stand-in's watcher thread: waits for a store to appear at `path` and moves to it.
+  void WaitForStore(const std::shared_ptr<WatchChannel>& channel, uint64_t generation,
+                    std::string path);
   LONG Prepare();
 
   CallMutex FMutex;                       // held by every call for its whole run (Call)
@@ -826,6 +835,9 @@ class Store {
   pid_t FWatcherPid = 0;
   std::shared_ptr<WatchChannel> FWatcher;
   uint64_t FWatcherGeneration = 0;
+  // What the stand-in last found at the path: the file's and its WAL's device, inode, size and
+  // change time (StoreAppeared).
+  std::array<int64_t, 8> FStandInLook{};
   WalHeader FFoldingLooked;  // the database's state at the last LookAtFolding
   bool FFoldingLookedValid = false;
   int FBusyTimeoutMs = 10000;  // how long a writer waits for the lock (the fault seam sets it)

@@ -183,6 +183,7 @@ LONG RegCreateKey(HKEY parent, std::string_view subKey, Access access, HKEY* res
 LONG RegCloseKey(HKEY key) {
   if (IsRootHandle(key)) return ERROR_SUCCESS;
   if (!key) return ERROR_INVALID_HANDLE;
+  win32::EndRegistrations(ToWin(key));
   return ::RegCloseKey(ToWin(key));
 }
 

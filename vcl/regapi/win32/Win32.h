@@ -41,6 +41,10 @@ namespace vcl::regapi::win32 {
 inline ::HKEY ToWin(HKEY key) { return reinterpret_cast<::HKEY>(key); }
 inline HKEY FromWin(::HKEY key) { return reinterpret_cast<HKEY>(key); }
 
+// Ends the registrations of RegNotifyChangeKeyValue made through `key`, signalling their events,
+// before the handle is closed (RegNotify.cpp).
+void EndRegistrations(::HKEY key);
+
 // Text for the ...A calls: a NUL-terminated copy of a name or path.
 inline std::string CString(std::string_view text) { return std::string(text); }
 
