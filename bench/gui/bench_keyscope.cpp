@@ -313,6 +313,9 @@ int RunSections(int argc, char** argv, int Runs) {
         std::max(SpreadOf(peaks).Max, peak), kPeakTargetMB,
         presses.empty() ? 0 : presses.front().TreeNodes,
         complete && walks.Complete ? "every value" : "VALUES MISSING");
+    std::printf("  first presses:");
+    for (double m : ms) std::printf(" %.0f", m);
+    std::printf(" ms\n");
     if (!complete || !walks.Complete) status = 1;
 #ifndef _WIN32
     const std::vector<std::string>& keys = g_sectionKeys[section.Key];

@@ -3,6 +3,7 @@
 #include "Win32Gui.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -59,10 +60,45 @@ void TUpDown::SetAssociate(TEdit* Value) {
 
 // ---- TTreeNode ----
 
+// The node objects; the items themselves are the tree view's. While an update is open, new
+// nodes wait in Pending and become items when it ends, or as soon as anything asks the tree
+// view about its items.
+//
+// The order matters for speed: the tree view checks every item handle that it is given against
+// the list of all its items, one by one from the oldest, so an item costs as much to name as
+// there are items older than it. The waiting nodes that have children of their own go in
+// first, so that the many leaves below them name old parents; each leaf then goes in as the
+// last child, or, among siblings that mix leaves and nodes with children, after the nearest
+// such sibling before it. The order of the siblings is the order of AddChild, as it was.
+class TTreeNodes::TImpl {
+ public:
+  struct TPending {
+    TTreeNode* Node;
+    TTreeNode* Parent;  // null for the top level
+    std::string Text;
+  };
+  std::vector<std::unique_ptr<TTreeNode>> Nodes;
+  std::vector<TPending> Pending;
+
+  // Makes the waiting nodes items of Tree; those that the tree view refuses are deleted, and
+  // EOutOfResources raised.
+  void Flush(HWND Tree);
+
+ private:
+  static HTREEITEM Insert(HWND Tree, TPending& Entry, HTREEITEM After);
+};
+
 namespace {
 
-HTREEITEM ItemOf(const TTreeNode* Node) { return reinterpret_cast<HTREEITEM>(Node->Impl()); }
 HWND TreeOf(const TTreeNode* Node) { return HandleOf(&Node->Owner().Owner()); }
+
+// The node's item, every waiting node made an item first, so that what the tree view answers
+// holds every node.
+HTREEITEM ItemOf(const TTreeNode* Node) {
+  if (TTreeNodes::TImpl* nodes = Node->Owner().Impl(); !nodes->Pending.empty())
+    nodes->Flush(TreeOf(Node));
+  return reinterpret_cast<HTREEITEM>(Node->Impl());
+}
 
 TTreeNode* NodeOfItem(HWND Tree, HTREEITEM Item) {
   if (!Tree || !Item) return nullptr;
@@ -181,11 +217,78 @@ bool TTreeNode::Selected() const {
 
 // ---- TTreeNodes ----
 
-// The node objects; the items themselves are the tree view's.
-class TTreeNodes::TImpl {
- public:
-  std::vector<std::unique_ptr<TTreeNode>> Nodes;
-};
+HTREEITEM TTreeNodes::TImpl::Insert(HWND Tree, TPending& Entry, HTREEITEM After) {
+  TVINSERTSTRUCTA insert{};
+  insert.hParent = Entry.Parent ? reinterpret_cast<HTREEITEM>(Entry.Parent->Impl()) : TVI_ROOT;
+  insert.hInsertAfter = After;
+  insert.item.mask = TVIF_TEXT | TVIF_PARAM;
+  insert.item.pszText = Entry.Text.data();
+  insert.item.lParam = reinterpret_cast<LPARAM>(Entry.Node);
+  auto item = reinterpret_cast<HTREEITEM>(
+      SendMessageA(Tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+  Entry.Node->FItem = reinterpret_cast<TTreeNode::TImpl*>(item);
+  return item;
+}
+
+void TTreeNodes::TImpl::Flush(HWND Tree) {
+  std::vector<TPending> pending = std::move(Pending);
+  Pending.clear();
+  if (pending.empty()) return;
+  std::unordered_map<const TTreeNode*, size_t> entryOf;
+  entryOf.reserve(pending.size());
+  for (size_t i = 0; i < pending.size(); ++i) entryOf.emplace(pending[i].Node, i);
+  // Which waiting nodes have waiting children, and which parents have such a child.
+  std::vector<bool> hasChildren(pending.size());
+  std::unordered_set<const TTreeNode*> mixed;
+  for (const TPending& entry : pending) {
+    const auto parent = entryOf.find(entry.Parent);
+    if (parent == entryOf.end()) continue;
+    hasChildren[parent->second] = true;
+    mixed.insert(pending[parent->second].Parent);
+  }
+  // A parent of such a child that was an item before: its last child until now, after which
+  // the leaves before its first new node with children go (null: they go first).
+  std::unordered_map<const TTreeNode*, HTREEITEM> lastBefore;
+  for (const TTreeNode* parent : mixed) {
+    if (entryOf.count(parent)) continue;  // new itself: no children before
+    HTREEITEM last = nullptr;
+    const HTREEITEM from = parent ? reinterpret_cast<HTREEITEM>(parent->Impl()) : nullptr;
+    for (HTREEITEM child = Next(Tree, from, parent ? TVGN_CHILD : TVGN_ROOT); child;
+         child = Next(Tree, child, TVGN_NEXT))
+      last = child;
+    lastBefore.emplace(parent, last);
+  }
+
+  // The nodes with children, in order, each the last child so far; the leaves below a parent
+  // without such children likewise.
+  std::unordered_map<const TTreeNode*, HTREEITEM> lastNodeWithChildren;
+  std::vector<HTREEITEM> after(pending.size(), TVI_LAST);
+  for (size_t i = 0; i < pending.size(); ++i) {
+    if (hasChildren[i]) {
+      lastNodeWithChildren[pending[i].Parent] = Insert(Tree, pending[i], TVI_LAST);
+      continue;
+    }
+    if (!mixed.count(pending[i].Parent)) continue;
+    const auto node = lastNodeWithChildren.find(pending[i].Parent);
+    const auto before = lastBefore.find(pending[i].Parent);
+    after[i] = node != lastNodeWithChildren.end()                        ? node->second
+               : before != lastBefore.end() && before->second != nullptr ? before->second
+                                                                         : TVI_FIRST;
+  }
+  for (size_t i = 0; i < pending.size(); ++i)
+    if (!hasChildren[i] && after[i] == TVI_LAST) Insert(Tree, pending[i], TVI_LAST);
+  // The leaves among mixed siblings, last first, each right after its anchor.
+  for (size_t i = pending.size(); i-- > 0;)
+    if (!hasChildren[i] && after[i] != TVI_LAST) Insert(Tree, pending[i], after[i]);
+
+  std::unordered_set<const TTreeNode*> refused;
+  for (const TPending& entry : pending)
+    if (!entry.Node->Impl()) refused.insert(entry.Node);
+  if (refused.empty()) return;
+  std::erase_if(Nodes,
+                [&](const std::unique_ptr<TTreeNode>& n) { return refused.count(n.get()) > 0; });
+  throw EOutOfResources("The tree view took no more items");
+}
 
 TTreeNodes::TTreeNodes(TTreeView& AOwner) : FOwner(&AOwner), FImpl(std::make_unique<TImpl>()) {}
 TTreeNodes::~TTreeNodes() = default;
@@ -201,14 +304,22 @@ void TTreeNodes::BeginUpdate() {
 void TTreeNodes::EndUpdate() {
   if (FUpdateCount == 0) return;  // unbalanced: nothing to end
   if (--FUpdateCount > 0) return;
-  if (HWND tree = HandleOf(FOwner)) {
-    SendMessageA(tree, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(tree, nullptr, TRUE);
-  }
+  HWND tree = HandleOf(FOwner);
+  // The tree is drawn again however the waiting nodes fare.
+  struct TRedraw {
+    HWND Tree;
+    ~TRedraw() {
+      if (!Tree) return;
+      SendMessageA(Tree, WM_SETREDRAW, TRUE, 0);
+      InvalidateRect(Tree, nullptr, TRUE);
+    }
+  } redraw{tree};
   ++FOwner->FRefreshCount;
+  if (tree) FImpl->Flush(tree);
 }
 
 void TTreeNodes::Clear() {
+  FImpl->Pending.clear();
   if (HWND tree = HandleOf(FOwner)) {
     FOwner->Impl()->Quiet = true;
     SendMessageA(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
@@ -221,17 +332,15 @@ TTreeNode* TTreeNodes::AddChild(TTreeNode* Parent, std::string_view S) {
   HWND tree = HandleOf(FOwner);
   if (!tree) return nullptr;
   std::unique_ptr<TTreeNode> node(new TTreeNode(this, nullptr));
-  TVINSERTSTRUCTA insert{};
-  insert.hParent = Parent ? ItemOf(Parent) : TVI_ROOT;
-  insert.hInsertAfter = TVI_LAST;
-  insert.item.mask = TVIF_TEXT | TVIF_PARAM;
-  std::string text(S);  // the tree view takes a terminated text
-  insert.item.pszText = text.data();
-  insert.item.lParam = reinterpret_cast<LPARAM>(node.get());
-  auto item = reinterpret_cast<HTREEITEM>(
-      SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
-  if (!item) throw EOutOfResources("The tree view took no more items");
-  node->FItem = reinterpret_cast<TTreeNode::TImpl*>(item);
+  // The tree view takes a terminated text.
+  TImpl::TPending entry{node.get(), Parent, std::string(S)};
+  if (FUpdateCount > 0) {
+    FImpl->Pending.push_back(std::move(entry));
+  } else {
+    FImpl->Flush(tree);
+    FImpl->Pending.push_back(std::move(entry));
+    FImpl->Flush(tree);  // raises when the item is refused, and the node is gone
+  }
   FImpl->Nodes.push_back(std::move(node));
   return FImpl->Nodes.back().get();
 }
@@ -262,6 +371,7 @@ void TTreeNodes::Delete(TTreeNode* Node) {
 
 TTreeNode* TTreeNodes::GetFirstNode() const {
   HWND tree = HandleOf(FOwner);
+  if (tree) FImpl->Flush(tree);
   return tree ? NodeOfItem(tree, Next(tree, nullptr, TVGN_ROOT)) : nullptr;
 }
 
