@@ -83,8 +83,8 @@ class TTreeNodes::TImpl {
   // Makes the waiting nodes items of Tree; those that the tree view refuses are deleted, and
   // EOutOfResources raised.
   void Flush(HWND Tree);
-
- private:
+  // Makes one node an item of Tree, after After among its siblings; null when the tree view
+  // refuses it or its parent has no item.
   static HTREEITEM Insert(HWND Tree, TPending& Entry, HTREEITEM After);
 };
 
@@ -218,6 +218,8 @@ bool TTreeNode::Selected() const {
 // ---- TTreeNodes ----
 
 HTREEITEM TTreeNodes::TImpl::Insert(HWND Tree, TPending& Entry, HTREEITEM After) {
+  // A parent that the tree view refused: the tree view would take no parent for the top level.
+  if (Entry.Parent && !Entry.Parent->Impl()) return nullptr;
   TVINSERTSTRUCTA insert{};
   insert.hParent = Entry.Parent ? reinterpret_cast<HTREEITEM>(Entry.Parent->Impl()) : TVI_ROOT;
   insert.hInsertAfter = After;
@@ -337,9 +339,9 @@ TTreeNode* TTreeNodes::AddChild(TTreeNode* Parent, std::string_view S) {
   if (FUpdateCount > 0) {
     FImpl->Pending.push_back(std::move(entry));
   } else {
-    FImpl->Flush(tree);
-    FImpl->Pending.push_back(std::move(entry));
-    FImpl->Flush(tree);  // raises when the item is refused, and the node is gone
+    FImpl->Flush(tree);  // the parent's item, should it still wait
+    if (!TImpl::Insert(tree, entry, TVI_LAST))
+      throw EOutOfResources("The tree view took no more items");
   }
   FImpl->Nodes.push_back(std::move(node));
   return FImpl->Nodes.back().get();
