@@ -1,7 +1,12 @@
 #include "KeyScopeBench.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 #include <algorithm>
@@ -9,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include <vcl/gui/Forms.h>
 #include <vcl/gui/Testing.h>
@@ -79,6 +85,43 @@ void Seed(const std::string& Prefix, const TValueSink& Sink) {
 }
 
 #ifdef _WIN32
+
+TRunLocation MakeRunLocation() {
+  const std::string id = std::to_string(_getpid());
+  TRunLocation location;
+  location.Folder = (std::filesystem::temp_directory_path() / ("bench_keyscope." + id)).string();
+  location.Prefix = "Software\\VellumBench\\" + id + "\\";
+  std::filesystem::create_directories(location.Folder);
+  return location;
+}
+
+void RemoveRunLocation(const TRunLocation& Location) {
+  const std::string& prefix = Location.Prefix;
+  RegDeleteTree(RootHandle(Root::CurrentUser), prefix.substr(0, prefix.size() - 1));
+  std::error_code ignored;
+  std::filesystem::remove_all(Location.Folder, ignored);
+}
+
+void PrepareWindowSystem() {}
+
+int RunSelf(const std::string& Program, const std::vector<std::string>& Args) {
+  // The runtime joins the arguments into one command line with spaces: one that holds a space
+  // goes in quotes, its backslashes before the closing quote doubled.
+  const auto quote = [](const std::string& Arg) {
+    if (Arg.find_first_of(" \t") == std::string::npos) return Arg;
+    std::string text = "\"" + Arg;
+    for (size_t end = Arg.size(); end > 0 && Arg[end - 1] == '\\'; --end) text += '\\';
+    return text + "\"";
+  };
+  std::vector<std::string> quoted{quote(Program)};
+  for (const std::string& arg : Args) quoted.push_back(quote(arg));
+  std::vector<const char*> argv;
+  for (const std::string& arg : quoted) argv.push_back(arg.c_str());
+  argv.push_back(nullptr);
+  std::fflush(stdout);
+  return static_cast<int>(_spawnv(_P_WAIT, Program.c_str(), argv.data()));
+}
+
 namespace {
 // The process's memory figures from kernel32, declared here: <windows.h> would clash with the
 // registry API's own names of the same things.
@@ -98,6 +141,44 @@ struct TProcessMemoryCounters {
 extern "C" __declspec(dllimport) void* __stdcall GetCurrentProcess();
 extern "C" __declspec(dllimport) int __stdcall K32GetProcessMemoryInfo(
     void* Process, TProcessMemoryCounters* Counters, unsigned long Size);
+#else
+
+TRunLocation MakeRunLocation() {
+  TRunLocation location;
+  location.Folder =
+      (std::filesystem::temp_directory_path() / ("bench_keyscope." + std::to_string(getpid())))
+          .string();
+  std::filesystem::create_directories(location.Folder);
+  setenv("VELLUM_REGISTRY", (location.Folder + "/registry.db").c_str(), 1);
+  RegReconnect();
+  return location;
+}
+
+void RemoveRunLocation(const TRunLocation& Location) {
+  RegReconnect();  // the store's files are closed before they go
+  std::error_code ignored;
+  std::filesystem::remove_all(Location.Folder, ignored);
+}
+
+void PrepareWindowSystem() {
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
+int RunSelf(const std::string& /*Program*/, const std::vector<std::string>& Args) {
+  std::string program = "/proc/self/exe";
+  std::vector<std::string> args = Args;
+  std::vector<char*> argv{program.data()};
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  std::fflush(stdout);
+  pid_t child = 0;
+  int status = 0;
+  if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0 ||
+      waitpid(child, &status, 0) != child || !WIFEXITED(status))
+    return -1;
+  return WEXITSTATUS(status);
+}
+
 #endif
 
 double PeakMegabytes() {
@@ -166,20 +247,6 @@ TWalks DisplayRegistry(TfrmKeyScopeMain& Form, const std::string& Section, int P
   walks.Complete = Form.ValuePaths().Count() == kValues;
   walks.TreeNodes = Form.Tree->Items().Count();
   return walks;
-}
-
-void PrintWalks(const std::string& Name, const TWalks& Walks) {
-  std::vector<double> sorted = Walks.Seconds;
-  std::sort(sorted.begin(), sorted.end());
-  const size_t n = sorted.size();
-  const double median = n == 0 ? 0
-                               : (n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2);
-  std::printf(
-      "%s: %d presses, first %.0f ms, median %.0f ms (min %.0f, max %.0f), handlers %.0f ms a press, "
-      "%d tree nodes, %s\n",
-      Name.c_str(), static_cast<int>(n), n ? 1000 * Walks.Seconds.front() : 0.0, 1000 * median,
-      n ? 1000 * sorted.front() : 0.0, n ? 1000 * sorted.back() : 0.0, Walks.HandlerMs,
-      Walks.TreeNodes, Walks.Complete ? "every value" : "VALUES MISSING");
 }
 
 const TMemoRow kMemoRows[4] = {

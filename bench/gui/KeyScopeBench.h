@@ -1,8 +1,8 @@
-// What both KeyScope benchmarks share (bench_keyscope.cpp on Linux, over Google Benchmark, and
-// win32/bench_keyscope.cpp, a plain program for the Windows build): the two sections of
-// 100,000 values, the measured press of "Display Registry", the process's peak memory and the
-// line that reports a section's walks; and the rows of one very large value clicked in the
-// tree, each run in a process of its own so that its peak memory is its own.
+// The parts of bench_keyscope, which builds for Linux and for Windows: the two sections of
+// 100,000 values, the measured press of "Display Registry", the process's peak memory; the rows
+// of one very large value clicked in the tree, each run in a process of its own so that its
+// peak memory is its own; and what differs between the platforms (the run's own registry, the
+// child processes).
 #pragma once
 
 #include <functional>
@@ -26,6 +26,26 @@ using TValueSink = std::function<void(const std::string& Section, const std::str
 // be made.
 void Seed(const std::string& Prefix, const TValueSink& Sink = {});
 
+// The run's own place for the values: on Linux a temporary folder with a store of its own
+// (VELLUM_REGISTRY, for this process and its children) and the empty prefix; on Windows the
+// registry itself, below the prefix "Software\VellumBench\PID\" of HKEY_CURRENT_USER, and a
+// temporary folder for files. Both are named after the process.
+struct TRunLocation {
+  std::string Folder;
+  std::string Prefix;
+};
+TRunLocation MakeRunLocation();
+// Deletes the folder and, on Windows, the key below the prefix.
+void RemoveRunLocation(const TRunLocation& Location);
+
+// What the window system needs before the first window: on Linux the offscreen platform unless
+// the environment names one.
+void PrepareWindowSystem();
+
+// Runs this program (Program: its argv[0]) again with Args and waits for it; its exit status,
+// -1 when it could not be started or did not end normally.
+int RunSelf(const std::string& Program, const std::vector<std::string>& Args);
+
 // The process's peak memory so far in MB: the peak resident set on Linux, the peak working set
 // on Windows.
 double PeakMegabytes();
@@ -44,10 +64,6 @@ struct TWalks {
 // before each press, untimed.
 TWalks DisplayRegistry(TfrmKeyScopeMain& Form, const std::string& Section, int Presses,
                        const std::function<void()>& BeforeEach = {});
-
-// "NAME: N presses, first F ms, median M ms (min A, max B), handlers H ms a press, T tree nodes,
-// every value", to standard output.
-void PrintWalks(const std::string& Name, const TWalks& Walks);
 
 // A very large value for the memo: 4, 16 or 64 MiB of binary data, or a text of 50,000
 // comma-separated items.

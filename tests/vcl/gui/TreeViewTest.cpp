@@ -1,5 +1,6 @@
 // The tree view: nested updates redraw once, nodes are added last and collapsed with their
-// data, and a click raises OnClick after it has moved the selection.
+// data, also while an update is open, and a click raises OnClick after it has moved the
+// selection.
 #include <string>
 #include <vector>
 
@@ -34,6 +35,18 @@ class TreeViewTest : public gui_test::GuiFixture {
     for (vcl::TTreeNode* node = tree->Items().GetFirstNode(); node; node = node->GetNextSibling())
       ++count;
     return count;
+  }
+
+  // Every node in the order the tree shows them: "level|text".
+  std::vector<std::string> Dump() const {
+    std::vector<std::string> lines;
+    const auto visit = [&](auto& self, vcl::TTreeNode* node) -> void {
+      lines.push_back(std::to_string(node->Level()) + "|" + node->Text());
+      for (int i = 0; i < node->Count(); ++i) self(self, node->Item(i));
+    };
+    for (vcl::TTreeNode* node = tree->Items().GetFirstNode(); node; node = node->GetNextSibling())
+      visit(visit, node);
+    return lines;
   }
 
   vcl::TForm* form = nullptr;
@@ -97,6 +110,50 @@ TEST_F(TreeViewTest, NodesAreAddedLastAndCollapsedWithTheirData) {
   EXPECT_EQ(nodes.Count(), 0);
   EXPECT_EQ(nodes.GetFirstNode(), nullptr);
   EXPECT_EQ(TopLevelCount(), 0);
+}
+
+// Nodes added while an update is open: leaves and nodes with children mixed among siblings,
+// below nodes that were there before and below new ones, the tree looked at half way and added
+// to again. Each parent shows its children in the order they were added.
+TEST_F(TreeViewTest, NodesAddedDuringAnUpdateKeepTheirOrder) {
+  vcl::TTreeNodes& nodes = tree->Items();
+  vcl::TTreeNode* old = nodes.AddChild(nullptr, "old top");
+  nodes.AddChild(old, "old child");
+  nodes.BeginUpdate();
+  vcl::TTreeNode* leaf1 = nodes.AddChild(old, "leaf 1");
+  vcl::TTreeNode* key1 = nodes.AddChild(old, "key 1");
+  nodes.AddChild(old, "leaf 2");
+  nodes.AddChild(key1, "value 1")->SetData(1);
+  nodes.AddChild(key1, "value 2");
+  vcl::TTreeNode* key2 = nodes.AddChild(key1, "key 2");
+  nodes.AddChild(key2, "value 3");
+  nodes.AddChild(key1, "value 4");
+  vcl::TTreeNode* top2 = nodes.AddChild(nullptr, "new top");
+  nodes.AddChild(top2, "x");
+  EXPECT_EQ(nodes.Count(), 12);
+  ASSERT_EQ(key1->Count(), 4);
+  EXPECT_EQ(key1->Item(2), key2);
+  EXPECT_EQ(key1->Item(0)->Data(), 1);
+  EXPECT_EQ(key2->Parent(), key1);
+  nodes.AddChild(key1, "value 5");
+  vcl::TTreeNode* key3 = nodes.AddChild(key1, "key 3");
+  nodes.AddChild(key3, "value 6");
+  nodes.Add(leaf1, "leaf 3");
+  nodes.EndUpdate();
+  EXPECT_EQ(Dump(), (std::vector<std::string>{"0|old top", "1|old child", "1|leaf 1", "1|key 1",
+                                              "2|value 1", "2|value 2", "2|key 2", "3|value 3",
+                                              "2|value 4", "2|value 5", "2|key 3", "3|value 6",
+                                              "1|leaf 2", "1|leaf 3", "0|new top", "1|x"}));
+  EXPECT_EQ(nodes.Count(), 16);
+
+  // Nodes still waiting when the tree is cleared go with it.
+  nodes.BeginUpdate();
+  nodes.AddChild(nodes.AddChild(nullptr, "gone"), "gone too");
+  nodes.Clear();
+  nodes.AddChild(nodes.AddChild(nullptr, "after clear"), "below");
+  nodes.EndUpdate();
+  EXPECT_EQ(Dump(), (std::vector<std::string>{"0|after clear", "1|below"}));
+  EXPECT_EQ(nodes.Count(), 2);
 }
 
 TEST_F(TreeViewTest, SelectionFromCodeAndByTheUsersClick) {
