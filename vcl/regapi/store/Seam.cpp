@@ -341,6 +341,7 @@ uint64_t FaultHits() { return g_hits.load(); }
 uint64_t FileCalls() { return g_calls.load(); }
 
 std::atomic<uint64_t> StatementsRun{0};
+std::atomic<uint64_t> StatementsPrepared{0};
 
 void SetCacheLimit(size_t bytes) {
   store::Store& s = store::Store::Instance();

@@ -348,7 +348,9 @@ LONG Store::Open() {
   static_cast<void>(seam::TakeRefusal());  // a refusal of another connection's open is not ours
   bool exists = false;
   off_t size = 0;
-  if (const LONG code = CheckFileRules(FPath, &exists, &size); code != ERROR_SUCCESS) return code;
+  SideFilesSeen seen;
+  if (const LONG code = CheckFileRules(FPath, &exists, &size, &seen); code != ERROR_SUCCESS)
+    return code;
   // A caller that only reads: nothing is made for a missing store (no folder, no file, nothing
   // written into an empty one), which answers as an empty store would.
   if (!FMayCreate && (!exists || size == 0)) return OpenStandIn();
@@ -365,7 +367,8 @@ LONG Store::Open() {
       justMade = true;
     } else if (errno != EEXIST) {
       return Fail(ERROR_CANTOPEN, CreateFailure(FPath, errno));
-    } else if (const LONG code = CheckFileRules(FPath, &exists, &size); code != ERROR_SUCCESS) {
+    } else if (const LONG code = CheckFileRules(FPath, &exists, &size, &seen);
+               code != ERROR_SUCCESS) {
       return code;  // another process made it meanwhile; or another user, in a shared folder
     }
   }
@@ -373,15 +376,13 @@ LONG Store::Open() {
   // while a connection had it open, and one beside a file that was put at the path may belong
   // to the file that was there before: SQLite would read that file's pages from them into
   // this one.
-  if (const LONG code = ClaimSideFiles(FPath, justMade); code != ERROR_SUCCESS) return code;
+  if (const LONG code = ClaimSideFiles(FPath, justMade, &seen); code != ERROR_SUCCESS) return code;
 
-  bool isNew = false;
-  if (const LONG code = Validate(FPath, &isNew); code != ERROR_SUCCESS) return code;
+  bool isNew = false, examineHere = false;
+  if (const LONG code = Validate(FPath, seen, &isNew, &examineHere); code != ERROR_SUCCESS)
+    return code;
   if (isNew && !FMayCreate) return OpenStandIn();
 
-  // Set up before the file and its side files are first looked at, so that no change to them
-  // after that look goes unseen.
-  WatchFolder();
   // The working connection. Without write permission SQLite falls back to read-only by itself.
   // Its opens may take group and other rights off the user's own files: it is a store.
   const seam::MayTighten mayTighten;
@@ -406,33 +407,49 @@ LONG Store::Open() {
     FDamaged = false;
     FDamageDetail.clear();
   }
+  // SQLite uses a WAL store only with its WAL and shared-memory files beside it, which it
+  // cannot make in a folder that the user may not write, even when the store itself may be
+  // written.
+  const auto noSideFiles = [&](const std::string& detail) {
+    return Fail(ERROR_CANTOPEN,
+                (FReadOnly ? "the store is read-only and its folder cannot be written, so it "
+                             "cannot be read either: "
+                           : "the folder " + FolderOf(FPath) +
+                                 " cannot be written, and the store needs its WAL files there: ") +
+                    detail);
+  };
+  // A store of ours in WAL mode by its header is examined here, by its first read; the layout
+  // and the log's table found then need no second look.
+  int64_t version = -1, logTables = -1;
+  bool inWal = false;
+  if (examineHere) {
+    Examined found;
+    ExamineOn(FDb, &found, FStmts.data());
+    const int primary = found.rc & 0xff;
+    if ((primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN) && !FolderWritable(FPath)) {
+      if (std::string refusal = seam::TakeRefusal(); !refusal.empty())
+        return Fail(ERROR_CANTOPEN, std::move(refusal));
+      return noSideFiles(found.error);
+    }
+    if (const LONG code = Classify(found, &isNew); code != ERROR_SUCCESS) return code;
+    if (!isNew) version = found.version;
+    inWal = found.wal;
+    if (version == SchemaVersion) logTables = found.logTables;
+  }
   if (isNew && FReadOnly)
     return Fail(ERROR_CANTOPEN, "the new store cannot be set up: the file is read-only");
 
-  if (!FReadOnly) {
+  if (!FReadOnly && !inWal) {
     if (const LONG code = EnsureWal(); code != ERROR_SUCCESS) {
-      // SQLite keeps the WAL and its shared-memory index in files beside the store, which it
-      // cannot make in a folder that the user may not write, even when the store itself may
-      // be written.
       if ((code == ERROR_ACCESS_DENIED || code == ERROR_CANTOPEN) && !FolderWritable(FPath))
-        return Fail(ERROR_CANTOPEN, "the folder " + FolderOf(FPath) +
-                                        " cannot be written, and the store needs its WAL "
-                                        "files there: " +
-                                        FLastDetail);
+        return noSideFiles(FLastDetail);
       return code;
     }
   }
   rc = sqlite3_exec(FDb, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK && ((rc & 0xff) == SQLITE_READONLY || (rc & 0xff) == SQLITE_CANTOPEN) &&
-      !FolderWritable(FPath)) {
-    // SQLite uses a WAL store only with its shared-memory file beside it, which it cannot
-    // make in a folder that the user may not write.
-    return Fail(ERROR_CANTOPEN,
-                std::string(FReadOnly ? "the store is read-only and its folder cannot be "
-                                        "written, so it cannot be read either: "
-                                      : "the store's folder cannot be written: ") +
-                    sqlite3_errmsg(FDb));
-  }
+      !FolderWritable(FPath))
+    return noSideFiles(sqlite3_errmsg(FDb));
   if (rc != SQLITE_OK) return FailSqlite(SqlResult(rc), "cannot set up the connection");
   if (!FReadOnly) {
     // A large import grows the WAL to its size; once checkpointed, the log is cut back to
@@ -442,10 +459,16 @@ LONG Store::Open() {
   if (isNew) {
     if (const LONG code = CreateSchema(); code != ERROR_SUCCESS) return code;
   }
-  if (const LONG code = Prepare(); code != ERROR_SUCCESS) return code;
-  if (const LONG code = SetUpFolding(); code != ERROR_SUCCESS) return code;
+  if (const LONG code = SetUpFolding(version); code != ERROR_SUCCESS) return code;
+  // A store moved to the new rule just now got the log's table with it.
+  if (FFolding == FoldRule::Letters && version != SchemaVersion) logTables = -1;
   // SQLite has made the WAL and shared-memory files by now (the first statement reads through
-  // them); they stay the same files while this connection is open.
+  // them); they stay the same files while this connection is open. The store's folder is
+  // watched from here on, and the look at the path that follows is the one that the first
+  // call would make: a change to the files after it is seen by the watch. (Watching before the
+  // connection made its side files would only show it its own making of them, and cost every
+  // first call a second look.)
+  WatchFolder();
   const char* const suffixes[] = {"-wal", "-shm"};
   for (size_t i = 0; i < FSideFiles.size(); ++i) {
     FSideFiles[i].path = FPath + suffixes[i];
@@ -454,12 +477,19 @@ LONG Store::Open() {
       FSideFiles[i].inode = st.st_ino;
     }
   }
+  if (FileStillThere()) {
+    FFileLooked = CoarseClock::now();
+  } else {
+    // Replaced while it was being opened: the first call's look must see it, and the watch
+    // began after the change.
+    UnwatchFolder();
+  }
   // The cache follows the WAL index of this connection (a read-only file goes without it).
   if (!FReadOnly) {
     FCache.Attach(seam::Watch(FDb));
     FCallLocks = FCache.Watch() ? FCache.Watch()->writeLocks : 0;
   }
-  SetUpLog();
+  SetUpLog(logTables);
   return ERROR_SUCCESS;
 }
 
@@ -469,7 +499,6 @@ LONG Store::OpenStandIn() {
       rc != SQLITE_OK)
     return FailSqlite(SqlResult(rc), "cannot open an empty store in memory");
   if (const LONG code = CreateSchema(); code != ERROR_SUCCESS) return code;
-  if (const LONG code = Prepare(); code != ERROR_SUCCESS) return code;
   if (const LONG code = SetUpFolding(); code != ERROR_SUCCESS) return code;
   FStandIn = true;
   FReadOnly = true;
@@ -529,16 +558,16 @@ LONG Store::CreateSchema() {
   return ERROR_SUCCESS;
 }
 
-LONG Store::Prepare() {
-  for (size_t i = 0; i < FStmts.size(); ++i) {
-    const int rc =
-        sqlite3_prepare_v3(FDb, SqlText[i], -1, SQLITE_PREPARE_PERSISTENT, &FStmts[i], nullptr);
-    if (rc != SQLITE_OK) {
-      const LONG code = FailSqlite(SqlResult(rc), "the store's tables do not match");
-      return code == ERROR_REGISTRY_IO_FAILED ? Fail(ERROR_BADDB, FLastDetail) : code;
-    }
+sqlite3_stmt* Store::PrepareNow(Sql which) {
+  if (!FDb) return nullptr;
+  sqlite3_stmt*& stmt = FStmts[static_cast<size_t>(which)];
+  seam::StatementsPrepared.fetch_add(1, std::memory_order_relaxed);
+  if (sqlite3_prepare_v3(FDb, SqlText[static_cast<size_t>(which)], -1, SQLITE_PREPARE_PERSISTENT,
+                         &stmt, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(stmt);
+    stmt = nullptr;
   }
-  return ERROR_SUCCESS;
+  return stmt;
 }
 
 sqlite3_stmt* Store::PathStmt(size_t depth) {
@@ -555,6 +584,7 @@ sqlite3_stmt* Store::PathStmt(size_t depth) {
              ".id AND " + k + ".folded = ?" + std::to_string(level + 1);
     }
     sql += " WHERE k1.parent = ?1 AND k1.folded = ?2";
+    seam::StatementsPrepared.fetch_add(1, std::memory_order_relaxed);
     if (sqlite3_prepare_v3(FDb, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &FPathStmts[depth],
                            nullptr) != SQLITE_OK) {
       sqlite3_finalize(FPathStmts[depth]);
@@ -586,7 +616,7 @@ LONG Store::BeginRead(bool evenWithoutHandles, bool followFile) {
   FBasisValid = FCache.ReadHeader(&FBasis);
   if (!evenWithoutHandles && FHandles.Empty())
     return ERROR_SUCCESS;  // one statement: autocommit is cheaper
-  sqlite3_stmt* hold = FStmts[static_cast<size_t>(Sql::HoldRead)];
+  sqlite3_stmt* hold = Statement(Sql::HoldRead);
   if (sqlite3_step(hold) != SQLITE_ROW) {  // the reads then run on their own
     sqlite3_reset(hold);
     return ERROR_SUCCESS;
@@ -607,7 +637,7 @@ void Store::KeepValue(int64_t key, std::string_view folded, uint32_t type, std::
 
 void Store::EndSpan() {
   FReadSpan = false;
-  sqlite3_reset(FStmts[static_cast<size_t>(Sql::HoldRead)]);
+  sqlite3_reset(Statement(Sql::HoldRead));
 }
 
 LONG Store::BeginSnapshot() {
@@ -620,7 +650,7 @@ LONG Store::BeginSnapshot() {
   EndRead();
   if (const LONG code = FollowFile(FileLook::Now); code != ERROR_SUCCESS) return code;
   FBasisValid = FCache.ReadHeader(&FBasis);  // what the snapshot reads may be kept
-  sqlite3_stmt* hold = FStmts[static_cast<size_t>(Sql::HoldRead)];
+  sqlite3_stmt* hold = Statement(Sql::HoldRead);
   if (const int rc = sqlite3_step(hold); rc != SQLITE_ROW) {
     sqlite3_reset(hold);
     return FailSqlite(SqlResult(rc), "cannot begin a snapshot");

@@ -329,6 +329,7 @@ class Stmt {
  public:
   explicit Stmt(sqlite3_stmt* stmt) : FStmt(stmt) {}
   ~Stmt() {
+    if (!FStmt) return;  // one that could not be prepared: its step failed already
     sqlite3_reset(FStmt);
     sqlite3_clear_bindings(FStmt);
   }
@@ -468,7 +469,16 @@ class Store {
   Stmt Use(Sql which) {
     seam::StatementsRun.fetch_add(1, std::memory_order_relaxed);
     if (FReadPending) StartRead();
-    return Stmt(FStmts[static_cast<size_t>(which)]);
+    return Stmt(Statement(which));
+  }
+  // A statement of the store, prepared at its first use on this connection: a program that
+  // reads one value pays for the few statements that it runs, not for every one the store has.
+  // (That each of them prepares on the file was made sure when it was opened: ExamineOn.) Null
+  // when it cannot be prepared, which a step then reports as SQLITE_MISUSE, with SQLite's
+  // message of the preparation.
+  sqlite3_stmt* Statement(Sql which) {
+    sqlite3_stmt* const stmt = FStmts[static_cast<size_t>(which)];
+    return stmt ? stmt : PrepareNow(which);
   }
   // The statement that looks a path of `depth` parts up in one step (2 to MaxJoinDepth),
   // prepared on first use; null when it cannot be prepared.
@@ -663,28 +673,44 @@ class Store {
   void CloseConnection();
   // Closes the connection but keeps the handles, whose keys are gone with the file.
   void ForgetFile();
+  // Which of the file's -wal, -shm and -journal CheckFileRules found at the path.
+  struct SideFilesSeen {
+    bool wal = false, shm = false, journal = false;
+  };
   // Refuses a path that is a symbolic link or a file of the store that breaks the rule for its
   // files (seam::FileRuleBroken), before anything is made or written. *exists, *size: the file.
-  LONG CheckFileRules(const std::string& path, bool* exists, off_t* size);
+  LONG CheckFileRules(const std::string& path, bool* exists, off_t* size, SideFilesSeen* seen);
   // Sets aside the -wal and -shm at the path when they belong to another file than the one
   // there (the essay at the top of Store.cpp), before SQLite reads anything through them.
-  // `justMade`: this process has just made the file.
-  LONG ClaimSideFiles(const std::string& path, bool justMade);
+  // `justMade`: this process has just made the file. `seen` is what CheckFileRules found, and
+  // tells afterwards what is still there.
+  LONG ClaimSideFiles(const std::string& path, bool justMade, SideFilesSeen* seen);
   // Whether the -wal and -shm at the path are still the ones this connection uses.
   bool SideFilesStillOurs() const;
   // The connection's WAL files, while still at the path, once its file has left it: removed
   // when `everythingInFile`, set aside otherwise.
   void LeaveSideFiles(bool everythingInFile);
-  LONG Validate(const std::string& path, bool* isNew);
+  // Checks, without writing a byte, that the file is an empty file or a store of ours (*isNew:
+  // empty, to be set up). *examineHere: its header is that of a store of ours in WAL mode, and
+  // the working connection examines it itself (ExamineOn) before it changes anything, instead
+  // of a connection of its own that would open and read the same file once more.
+  LONG Validate(const std::string& path, const SideFilesSeen& seen, bool* isNew, bool* examineHere);
   // Open() when no store is at the path and none may be made.
   LONG OpenStandIn();
   struct Examined {
     int rc = 0;
     std::string error;
     int64_t id = 0, version = 0, objects = 0, tables = 0;
-    std::string mismatch;  // why a statement of the store cannot be prepared on the file
+    int64_t logTables = 0;  // whether the change log's table is there
+    bool wal = false;       // whether the connection has the file in WAL mode
+    std::string mismatch;   // why a statement of the store cannot be prepared on the file
   };
+  // The file examined through a read-only connection of its own.
   static Examined Examine(const std::string& name, bool uri, int busyMs);
+  // The examination itself, on a connection that has the file open, in one read transaction:
+  // what the file says of itself, and every statement of the store prepared on it. With
+  // `keep`, the statements stay prepared there (indexed by Sql); otherwise they are finalized.
+  static void ExamineOn(sqlite3* db, Examined* result, sqlite3_stmt** keep);
   // Refuses a path that SQLite cannot take, before any folder or file is made for it.
   LONG CheckPathLength(const std::string& path);
   LONG Classify(const Examined& found, bool* isNew);
@@ -695,11 +721,13 @@ class Store {
   LONG CreateSchema();
   // Folding.cpp: the rule of the open store, moving a store of the ASCII rule to the new one
   // when no two names stand in the way; and FollowFolding's look.
-  LONG SetUpFolding();
+  // `version`: the layout as the examination found it on this connection; -1 to read it.
+  LONG SetUpFolding(int64_t version = -1);
   LONG LookAtFolding();
   // ChangeLog.cpp: the log's cursor at opening; signalling; the thread that wakes when another
   // process commits.
-  void SetUpLog();
+  // `logTables`: whether the examination on this connection found the log's table; -1 to look.
+  void SetUpLog(int64_t logTables = -1);
   void SetUpCursor();
   // `mayWrite`: the connection's files are still the ones at the path, so that taking this
   // process's row out of `listeners` writes into its own file.
@@ -728,7 +756,7 @@ class Store {
   };
   void WatchLoop(const std::shared_ptr<WatchChannel>& channel, uint64_t generation,
                  std::string name);
-  LONG Prepare();
+  sqlite3_stmt* PrepareNow(Sql which);
 
   CallMutex FMutex;                       // held by every call for its whole run (Call)
   sqlite3* FDb = nullptr;                 // the connection; null while Closed
@@ -766,7 +794,7 @@ class Store {
   WalHeader FFoldingLooked;  // the database's state at the last LookAtFolding
   bool FFoldingLookedValid = false;
   int FBusyTimeoutMs = 10000;  // how long a writer waits for the lock (the fault seam sets it)
-  std::array<sqlite3_stmt*, static_cast<size_t>(Sql::Count)> FStmts{};  // prepared at open
+  std::array<sqlite3_stmt*, static_cast<size_t>(Sql::Count)> FStmts{};  // prepared at first use
   std::array<sqlite3_stmt*, MaxJoinDepth + 1> FPathStmts{};  // the joined path lookups, by depth
 
   // The file behind the connection.

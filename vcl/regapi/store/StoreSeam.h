@@ -50,6 +50,8 @@ uint64_t FileCalls();
 // How many statements the store has run on its database so far: a call that leaves it
 // unchanged was answered from the cache.
 extern std::atomic<uint64_t> StatementsRun;
+// How many of the store's statements it has prepared so far, on any connection.
+extern std::atomic<uint64_t> StatementsPrepared;
 
 // The memory that the store's cache may take before it drops everything and starts again
 // (0: the normal limit). For tests of that path with small data.
