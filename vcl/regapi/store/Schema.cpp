@@ -86,7 +86,18 @@ const char* const SqlText[] = {
     // EnumValueDataAfter
     "SELECT name, type, seq, data FROM vals WHERE key = ?1 AND seq > ?2 ORDER BY seq LIMIT 1",
     // SubKeyNames: in the order of enumeration.
-    "SELECT name, folded FROM keys WHERE parent = ?1 ORDER BY folded LIMIT ?2",
+    "SELECT name, folded, id, readonly FROM keys WHERE parent = ?1 ORDER BY folded LIMIT ?2",
+    // ValuesOfKey: in the order of the primary key, as ValueNames. length() of a blob does not
+    // read it, so a large value costs nothing here.
+    "SELECT name, type, seq, folded, length(data), CASE WHEN length(data) <= ?3 THEN data END"
+    " FROM vals WHERE key = ?1 LIMIT ?2",
+    // ChildValues: grouped by child, each child's in the order of the primary key.
+    "SELECT v.key, v.name, v.type, v.seq, v.folded, length(v.data),"
+    " CASE WHEN length(v.data) <= ?3 THEN v.data END"
+    " FROM keys k JOIN vals v ON v.key = k.id WHERE k.parent = ?1 LIMIT ?2",
+    // ChildSubKeys
+    "SELECT k.parent, k.name, k.folded FROM keys p JOIN keys k ON k.parent = p.id"
+    " WHERE p.parent = ?1 LIMIT ?2",
     // DataVersion: changes when another connection commits.
     "PRAGMA data_version",
     // Begin: takes the write lock at once, so that a transaction never has to upgrade.

@@ -690,6 +690,8 @@ KeyObject* HandleTable::Add(int64_t id, Access access) {
   object.valueNames.clear();
   object.valueNamesStamp = {};
   object.valueNamesValid = false;
+  object.openedFrom = 0;
+  object.spelling.clear();
   slot->open = true;
   ++FOpen;
   return &object;

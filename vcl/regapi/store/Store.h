@@ -130,6 +130,10 @@ struct KeyObject {
   std::vector<ValueName> valueNames;
   ChangeStamp valueNamesStamp;
   bool valueNamesValid = false;
+  // The key that the path the handle was opened by starts from (0: not known), and the path
+  // as it was spelled, so that the paths of its subkeys spelled the same way can be kept.
+  int64_t openedFrom = 0;
+  std::string spelling;
 };
 
 namespace store {
@@ -243,7 +247,12 @@ enum class Sql : uint8_t {
   ValueNames,  // the names, types and creation numbers of a key's values
   EnumValueDataAt,
   EnumValueDataAfter,
-  SubKeyNames,  // the names of a key's subkeys in enumeration order; ?2 caps the rows
+  SubKeyNames,   // the names, ids and read-only marks of a key's subkeys in enumeration order;
+                 // ?2 caps the rows
+  ValuesOfKey,   // every value of a key: name, type, seq, folded name, size, and the data of
+                 // those of at most ?3 bytes; ?2 caps the rows
+  ChildValues,   // the same of every child of a key, with the child's id first
+  ChildSubKeys,  // the parent, name and folded name of every subkey of a key's children
   DataVersion,
   Begin,
   HoldRead,
@@ -955,6 +964,26 @@ SqlResult KeyState(Store& store, int64_t id, bool* exists, bool* readOnly,
 // asked for), ERROR_KEY_DELETED when it was deleted meanwhile, or the store's failure. Records
 // the failure for RegErrorText.
 LONG LiveKey(Store& store, int64_t id, bool* readOnly = nullptr);
+
+// A key's subkeys as the first enumeration of its subkeys read them.
+struct ChildKey {
+  std::string name;
+  int64_t id = 0;
+  bool readOnly = false;
+};
+// How the key being enumerated was reached: the key its path starts from and the path as it
+// was spelled (empty for a root itself), or `start` 0 when not known.
+struct SpelledKey {
+  int64_t start = 0;
+  std::string_view spelling;
+};
+// Keeps in the cache what the children of `parent` hold (FirstWalk.cpp): their states, their
+// values whole and the names of their subkeys, read in one statement each, and their paths
+// spelled as the parent's and the child's name, for the walk into them that usually follows
+// the first enumeration of a key's subkeys. Call after the children themselves were read;
+// SqlResult of the reads.
+SqlResult KeepChildren(Store& store, int64_t parent, const SpelledKey& reached,
+                       const std::vector<ChildKey>& children);
 
 // The database file that the store uses: VELLUM_REGISTRY, else $XDG_CONFIG_HOME/vellum/
 // registry.db, else ~/.config/vellum/registry.db.
