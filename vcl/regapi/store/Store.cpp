@@ -228,6 +228,7 @@ std::atomic<uint64_t> Forks{0};
 
 void Store::WatchFolder() {
   UnwatchFolder();
+  FFolderWatchTried = true;
   static const bool registered = [] {
     pthread_atfork(nullptr, nullptr, [] { Forks.fetch_add(1, std::memory_order_relaxed); });
     return true;
@@ -248,6 +249,7 @@ void Store::WatchFolder() {
 void Store::UnwatchFolder() {
   if (FFolderWatch >= 0) close(FFolderWatch);
   FFolderWatch = -1;
+  FFolderWatchTried = false;
 }
 
 bool Store::FolderUnchanged() {
@@ -262,6 +264,10 @@ bool Store::FolderUnchanged() {
 LONG Store::LookAtFile(CoarseClock::time_point now) {
   FFollowedCall = FCalls;
   FFileLooked = now;
+  // The folder is watched from the connection's first look on, before the look itself, so that
+  // no change after the look goes unseen; a program that only reads a value or two right after
+  // it opened the store pays nothing for it.
+  if (!FFolderWatchTried) WatchFolder();
   // Nothing in the store's folder was made, deleted, renamed or had its owner or mode changed
   // since the last look: one read of an empty inotify queue instead of a stat of each file.
   if (!FStandIn && FolderUnchanged()) return ERROR_SUCCESS;
@@ -386,6 +392,7 @@ LONG Store::Open() {
   // The working connection. Without write permission SQLite falls back to read-only by itself.
   // Its opens may take group and other rights off the user's own files: it is a store.
   const seam::MayTighten mayTighten;
+  seam::ForgetOpened();
   int rc = sqlite3_open_v2(FPath.c_str(), &FDb,
                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
                            seam::VfsName());
@@ -393,13 +400,10 @@ LONG Store::Open() {
   sqlite3_extended_result_codes(FDb, 1);
   sqlite3_busy_timeout(FDb, FBusyTimeoutMs);
   FReadOnly = sqlite3_db_readonly(FDb, "main") == 1;
-  // The file that the connection has, to see it replaced later, and whether it is the one in
-  // which this process met damage.
-  struct stat st;
-  if (stat(FPath.c_str(), &st) != 0)
-    return Fail(ERROR_CANTOPEN, "the file went away while it was opened");
-  FFileDevice = st.st_dev;
-  FFileInode = st.st_ino;
+  // The file that the connection has is the one that Validate looked at (FFileDevice,
+  // FFileInode), to see it replaced later: should another have taken its place since, SQLite
+  // opened that one, and the first look at the path reconnects. Whether it is the one in which
+  // this process met damage:
   FSideFiles = {};
   // The same device and inode alone could be a new file that reuses a freed inode number; its
   // change time tells it apart (nothing changes the damaged file here, it is no longer written).
@@ -462,28 +466,24 @@ LONG Store::Open() {
   if (const LONG code = SetUpFolding(version); code != ERROR_SUCCESS) return code;
   // A store moved to the new rule just now got the log's table with it.
   if (FFolding == FoldRule::Letters && version != SchemaVersion) logTables = -1;
-  // SQLite has made the WAL and shared-memory files by now (the first statement reads through
-  // them); they stay the same files while this connection is open. The store's folder is
-  // watched from here on, and the look at the path that follows is the one that the first
-  // call would make: a change to the files after it is seen by the watch. (Watching before the
-  // connection made its side files would only show it its own making of them, and cost every
-  // first call a second look.)
-  WatchFolder();
+  // SQLite has opened the WAL and shared-memory files by now (the first statement reads
+  // through them); they stay the same files while this connection is open: the ones its
+  // descriptors have, as the seam saw them opened (or, when another connection of this process
+  // had them open already, as they are at the path now).
   const char* const suffixes[] = {"-wal", "-shm"};
   for (size_t i = 0; i < FSideFiles.size(); ++i) {
-    FSideFiles[i].path = FPath + suffixes[i];
-    if (stat(FSideFiles[i].path.c_str(), &st) == 0) {
-      FSideFiles[i].device = st.st_dev;
-      FSideFiles[i].inode = st.st_ino;
+    SideFile& side = FSideFiles[i];
+    side.path = FPath + suffixes[i];
+    struct stat st;
+    if (!seam::OpenedFile(side.path, &side.device, &side.inode) &&
+        stat(side.path.c_str(), &st) == 0) {
+      side.device = st.st_dev;
+      side.inode = st.st_ino;
     }
   }
-  if (FileStillThere()) {
-    FFileLooked = CoarseClock::now();
-  } else {
-    // Replaced while it was being opened: the first call's look must see it, and the watch
-    // began after the change.
-    UnwatchFolder();
-  }
+  // The opening was a look at the path: the next one is due after a read span, when the
+  // store's folder is watched from (LookAtFile).
+  FFileLooked = CoarseClock::now();
   // The cache follows the WAL index of this connection (a read-only file goes without it).
   if (!FReadOnly) {
     FCache.Attach(seam::Watch(FDb));

@@ -431,8 +431,8 @@ class Store {
   bool FilesStillOurs() const { return FileStillThere() && SideFilesStillOurs(); }
   // FollowFile's look at the path, at `now`.
   LONG LookAtFile(CoarseClock::time_point now);
-  // The store's folder, watched with inotify from before the connection opens its files: a look
-  // at the path that finds nothing happened in the folder needs no stat at all.
+  // The store's folder, watched with inotify from the connection's first look at the path on: a
+  // look that finds nothing happened in the folder since needs no stat at all.
   void WatchFolder();
   void UnwatchFolder();
   bool FolderUnchanged();
@@ -774,6 +774,7 @@ class Store {
   bool FMayCreate = true;                 // RegAllowStoreCreation
   int FFolderWatch = -1;                  // inotify on the store's folder (WatchFolder), or -1
   uint64_t FFolderWatchForks = 0;         // the forks counted when it was made
+  bool FFolderWatchTried = false;         // made, or tried, for this connection
   bool FStandIn = false;                  // the connection is to an empty store in memory
   bool FReadOnly = false;                 // the file opened read-only: every write is refused
   FoldRule FFolding = FoldRule::Letters;  // the rule of the open store

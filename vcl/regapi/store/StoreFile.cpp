@@ -222,6 +222,9 @@ LONG Store::Validate(const std::string& path, const SideFilesSeen& seen, bool* i
   close(fd);
   if (!statted || !S_ISREG(st.st_mode)) return Fail(ERROR_CANTOPEN, "not a regular file");
   if (got < 0) return Fail(ERROR_REGISTRY_IO_FAILED, "cannot read the file: " + ErrnoText(readErr));
+  // The file that the connection is to have: the one looked at here.
+  FFileDevice = st.st_dev;
+  FFileInode = st.st_ino;
   if (st.st_size == 0) {  // a file created and never written: nothing in it to lose
     *isNew = true;
     return ERROR_SUCCESS;
