@@ -312,32 +312,37 @@ void Store::ExamineOn(sqlite3* db, Examined* result, sqlite3_stmt** keep) {
   bool own = true;
   int64_t core = 0;  // of the tables and the indexes that the statements need, how many are there
   bool triggers = false;  // on the store's tables: they write into the log's table
+  // Plain pragmas and the schema table: cheaper to compile than the pragmas' table functions.
+  if (rc == SQLITE_OK) rc = QueryInt(db, "PRAGMA application_id", &result->id);
+  if (rc == SQLITE_OK) rc = QueryInt(db, "PRAGMA user_version", &result->version);
   if (rc == SQLITE_OK) {
     sqlite3_stmt* stmt = nullptr;
-    rc = sqlite3_prepare_v2(db,
-                            "SELECT a.application_id, v.user_version, j.journal_mode,"
-                            " m.type, m.name, m.tbl_name, m.sql FROM pragma_application_id a,"
-                            " pragma_user_version v, pragma_journal_mode j"
-                            " LEFT JOIN sqlite_master m ON 1",
-                            -1, &stmt, nullptr);
+    rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &stmt, nullptr);
+    if (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      const auto* mode = sqlite3_column_text(stmt, 0);
+      result->wal = mode && std::strcmp(reinterpret_cast<const char*>(mode), "wal") == 0;
+      rc = SQLITE_OK;
+    }
+    sqlite3_finalize(stmt);
+  }
+  if (rc == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    rc = sqlite3_prepare_v2(db, "SELECT type, name, tbl_name, sql FROM sqlite_master", -1, &stmt,
+                            nullptr);
     while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
       rc = SQLITE_OK;
-      result->id = sqlite3_column_int64(stmt, 0);
-      result->version = sqlite3_column_int64(stmt, 1);
-      if (sqlite3_column_type(stmt, 4) == SQLITE_NULL) continue;  // no objects at all
       const auto text = [&](int column) {
         const auto* bytes = sqlite3_column_text(stmt, column);
         return bytes ? std::string_view(reinterpret_cast<const char*>(bytes),
                                         static_cast<size_t>(sqlite3_column_bytes(stmt, column)))
                      : std::string_view();
       };
-      result->wal = text(2) == "wal";
-      const std::string_view type = text(3), name = text(4), table = text(5);
+      const std::string_view type = text(0), name = text(1), table = text(2);
       ++result->objects;
       if (type == "table" && (name == "keys" || name == "vals")) ++result->tables;
       if (type == "table" && name == "changes") ++result->logTables;
       if (table == "keys" || table == "vals" || table == "changes") {
-        if (!IsOwnObject(name, text(6))) own = false;
+        if (!IsOwnObject(name, text(3))) own = false;
         if (name == "keys" || name == "vals" || name == "keys_by_name" || name == "vals_in_order")
           ++core;
       }
