@@ -29,21 +29,50 @@ constexpr int64_t MaxRows = 16384;
 // The data that one read keeps, at most.
 constexpr size_t MaxData = size_t{4} << 20;
 
-struct ChildValue {
-  Cache::ValueName name;
-  std::string folded;
-  uint32_t size = 0;
-  bool hasData = false;
-  std::string data;
-};
-
 struct Child {
   bool readOnly = false;
-  std::vector<ChildValue> values;
+  std::vector<WholeValue> values;
   std::vector<Cache::SubKey> subKeys;
 };
 
 }  // namespace
+
+void ReadWholeValue(Stmt& stmt, int first, size_t budget, size_t* kept, WholeValue* value) {
+  value->name = {std::string(stmt.ColumnBlob(first)),
+                 static_cast<uint32_t>(stmt.ColumnInt(first + 1)), stmt.ColumnInt(first + 2)};
+  value->folded.assign(stmt.ColumnBlob(first + 3));
+  value->size = static_cast<uint32_t>(stmt.ColumnInt(first + 4));
+  // NULL: larger than the cache holds the data of.
+  value->hasData = sqlite3_column_type(stmt.Raw(), first + 5) == SQLITE_BLOB &&
+                   *kept + value->size <= budget;
+  if (value->hasData) {
+    value->data.assign(stmt.ColumnBlob(first + 5));
+    *kept += value->size;
+  }
+}
+
+void KeepWholeValues(Cache& cache, int64_t id, std::vector<WholeValue>* values, KeyInfo* info) {
+  std::vector<Cache::ValueName> names;
+  names.reserve(values->size());
+  for (WholeValue& value : *values) {
+    // Kept by the folded name as the database files it, which is what a lookup by name
+    // compares with.
+    const std::string_view bytes = value.data;
+    cache.KeepValue(id, value.folded, ERROR_SUCCESS, value.name.type, value.size,
+                    value.hasData ? &bytes : nullptr);
+    if (info) {
+      info->maxValueNameLen =
+          std::max(info->maxValueNameLen, static_cast<uint32_t>(value.name.name.size()));
+      info->maxValueLen = std::max(info->maxValueLen, value.size);
+    }
+    names.push_back(std::move(value.name));
+  }
+  // In the order of creation, as the values enumerate.
+  std::sort(names.begin(), names.end(),
+            [](const Cache::ValueName& a, const Cache::ValueName& b) { return a.seq < b.seq; });
+  if (info) info->values = static_cast<uint32_t>(names.size());
+  cache.KeepValueNames(id, std::move(names));
+}
 
 SqlResult KeepChildren(Store& store, int64_t parent, const SpelledKey& reached,
                        const std::vector<ChildKey>& children) {
@@ -68,17 +97,7 @@ SqlResult KeepChildren(Store& store, int64_t parent, const SpelledKey& reached,
       }
       const auto it = read.find(stmt.ColumnInt(0));
       if (it == read.end()) continue;  // not among the children listed: cannot be, in one state
-      ChildValue& value = it->second.values.emplace_back();
-      value.name = {std::string(stmt.ColumnBlob(1)), static_cast<uint32_t>(stmt.ColumnInt(2)),
-                    stmt.ColumnInt(3)};
-      value.folded.assign(stmt.ColumnBlob(4));
-      value.size = static_cast<uint32_t>(stmt.ColumnInt(5));
-      value.hasData = sqlite3_column_type(stmt.Raw(), 6) == SQLITE_BLOB &&
-                      kept + value.size <= MaxData;
-      if (value.hasData) {
-        value.data.assign(stmt.ColumnBlob(6));
-        kept += value.size;
-      }
+      ReadWholeValue(stmt, 1, MaxData, &kept, &it->second.values.emplace_back());
     }
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) return rc;
   }
@@ -131,24 +150,7 @@ SqlResult KeepChildren(Store& store, int64_t parent, const SpelledKey& reached,
     const bool valuesListed = valuesWhole && child.values.size() <= Cache::MaxListed;
     const bool subKeysListed = subKeysWhole && child.subKeys.size() <= Cache::MaxListed;
     KeyInfo info;
-    if (valuesListed) {
-      std::vector<Cache::ValueName> names;
-      names.reserve(child.values.size());
-      for (ChildValue& value : child.values) {
-        const std::string_view bytes = value.data;
-        cache.KeepValue(id, value.folded, ERROR_SUCCESS, value.name.type, value.size,
-                        value.hasData ? &bytes : nullptr);
-        info.maxValueNameLen =
-            std::max(info.maxValueNameLen, static_cast<uint32_t>(value.name.name.size()));
-        info.maxValueLen = std::max(info.maxValueLen, value.size);
-        names.push_back(std::move(value.name));
-      }
-      // In the order of creation, as the values enumerate.
-      std::sort(names.begin(), names.end(),
-                [](const Cache::ValueName& a, const Cache::ValueName& b) { return a.seq < b.seq; });
-      info.values = static_cast<uint32_t>(names.size());
-      cache.KeepValueNames(id, std::move(names));
-    }
+    if (valuesListed) KeepWholeValues(cache, id, &child.values, &info);
     if (subKeysListed) {
       // In the order of enumeration: by the folded name, as the store's own list is sorted.
       std::sort(child.subKeys.begin(), child.subKeys.end(),

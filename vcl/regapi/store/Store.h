@@ -966,6 +966,22 @@ SqlResult KeyState(Store& store, int64_t id, bool* exists, bool* readOnly,
 // the failure for RegErrorText.
 LONG LiveKey(Store& store, int64_t id, bool* readOnly = nullptr);
 
+// A value as the first enumeration of a key reads all of them at once (FirstWalk.cpp).
+struct WholeValue {
+  Cache::ValueName name;
+  std::string folded;  // as the database files it
+  uint32_t size = 0;
+  bool hasData = false;
+  std::string data;
+};
+// One row of ValuesOfKey or ChildValues, from its column `first` on (name, type, seq, folded
+// name, size, data); the data is taken while `*kept` stays within `budget` bytes.
+void ReadWholeValue(Stmt& stmt, int first, size_t budget, size_t* kept, WholeValue* value);
+// Keeps the values of key `id`, all of them, in the cache, and their names as its list in the
+// order of creation; `info`, when given, gets their counts. Call only while the cache may keep
+// what they were read with.
+void KeepWholeValues(Cache& cache, int64_t id, std::vector<WholeValue>* values,
+                     KeyInfo* info = nullptr);
 // A key's subkeys as the first enumeration of its subkeys read them.
 struct ChildKey {
   std::string name;

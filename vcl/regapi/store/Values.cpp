@@ -147,13 +147,6 @@ LONG Missing(LONG code, const uint8_t* data, uint32_t* size) {
 
 constexpr LONG NotCached = -1;
 
-// A value of a key as the enumeration reads them all at once (ValuesOfKey).
-struct WholeValue {
-  std::string folded;
-  uint32_t size = 0;
-  bool hasData = false;
-  std::string data;
-};
 // How much data the first enumeration of a key keeps of its values, at most.
 constexpr size_t WholeKeyBytes = size_t{1} << 20;
 
@@ -168,7 +161,7 @@ LONG CachedValueAt(Store& s, int64_t id, uint32_t index, std::string* name, uint
     std::vector<Cache::ValueName> names;
     // An enumeration with the data usually goes on over every value: the key's values are
     // read whole with their names, in the same statement, instead of one statement each.
-    std::vector<WholeValue> values;
+    std::vector<store::WholeValue> values;
     {
       Stmt stmt = s.Use(data ? Sql::ValuesOfKey : Sql::ValueNames);
       stmt.Int(1, id);
@@ -177,36 +170,27 @@ LONG CachedValueAt(Store& s, int64_t id, uint32_t index, std::string* name, uint
       SqlResult rc;
       size_t kept = 0;
       while ((rc = stmt.Step()) == SQLITE_ROW) {
-        names.push_back({std::string(stmt.ColumnBlob(0)), static_cast<uint32_t>(stmt.ColumnInt(1)),
-                         stmt.ColumnInt(2)});
-        if (!data) continue;
-        WholeValue& value = values.emplace_back();
-        value.folded.assign(stmt.ColumnBlob(3));
-        value.size = static_cast<uint32_t>(stmt.ColumnInt(4));
         // Up to a share of the cache per key: the rest keep their type and size.
-        value.hasData = sqlite3_column_type(stmt.Raw(), 5) == SQLITE_BLOB &&
-                        kept + value.size <= WholeKeyBytes;
-        if (value.hasData) {
-          value.data.assign(stmt.ColumnBlob(5));
-          kept += value.size;
-        }
+        if (data)
+          store::ReadWholeValue(stmt, 0, WholeKeyBytes, &kept, &values.emplace_back());
+        else
+          names.push_back({std::string(stmt.ColumnBlob(0)),
+                           static_cast<uint32_t>(stmt.ColumnInt(1)), stmt.ColumnInt(2)});
       }
       if (rc != SQLITE_DONE) return s.FailSqlite(rc, "cannot list the values");
     }
-    if (names.size() > Cache::MaxListed) return NotCached;
-    if (names.empty()) {
+    const size_t count = data ? values.size() : names.size();
+    if (count > Cache::MaxListed) return NotCached;
+    if (count == 0) {
       if (const LONG rc = store::LiveKey(s, id); rc != ERROR_SUCCESS) return rc;
     }
     if (!s.CacheMayKeep()) return NotCached;
-    // Kept by their folded names as the database files them, which is what a lookup by name
-    // compares with.
-    for (size_t i = 0; i < values.size(); ++i) {
-      const std::string_view bytes = values[i].data;
-      s.TheCache().KeepValue(id, values[i].folded, ERROR_SUCCESS, names[i].type, values[i].size,
-                             values[i].hasData ? &bytes : nullptr);
+    if (data) {
+      store::KeepWholeValues(s.TheCache(), id, &values);
+    } else {
+      InCreationOrder(names);
+      s.TheCache().KeepValueNames(id, std::move(names));
     }
-    InCreationOrder(names);
-    s.TheCache().KeepValueNames(id, std::move(names));
     known = s.TheCache().FindKey(id);
   }
   // The list belongs to a key that existed in the state the cache holds. The entry is copied:
