@@ -22,15 +22,26 @@ struct ColdRead {
   std::string output;  // the child's line: the data, the statements it prepared, the time
 };
 
+// Whether a line of the trace is a call of the memory allocator's or of the program's runtime
+// (mapping memory, waking a thread), which a sanitizer's runtime makes many more of: not a
+// look at the store's files.
+bool MemoryCall(const std::string& line) {
+  for (const char* name :
+       {"mmap(", "munmap(", "mprotect(", "madvise(", "mremap(", "brk(", "futex("})
+    if (line.find(name) != std::string::npos) return true;
+  return false;
+}
+
 // Runs store_cold_read in `mode` under strace and counts the system calls of all its threads
-// from its mark at the start of main() to its mark after the read.
+// from its mark at the start of main() to its mark after the read, but for MemoryCall's.
 ColdRead TraceColdRead(const vellum_test::TempStore& store, const char* mode) {
   ColdRead result;
   const std::string trace = (store.Dir() / "trace").string();
   const std::string out = (store.Dir() / "out").string();
-  const std::string command = "strace -f -qq -o '" + trace + "' '" + COLD_READ + "' " + mode +
-                              " > '" + out + "' 2>/dev/null";
-  if (std::system(command.c_str()) != 0) return result;
+  // (The leak checker of a sanitizer build cannot work under a tracer, and is not wanted here.)
+  const std::string command = "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o '" + trace + "' '" +
+                              COLD_READ + "' " + mode + " > '" + out + "' 2>/dev/null";
+  static_cast<void>(std::system(command.c_str()));  // what it did is in the files
   std::ifstream lines(trace);
   std::string line;
   bool counting = false;
@@ -42,7 +53,8 @@ ColdRead TraceColdRead(const vellum_test::TempStore& store, const char* mode) {
       result.calls = calls;
       break;
     } else if (counting && line.find("resumed>") == std::string::npos &&
-               line.find("+++") == std::string::npos && line.find("---") == std::string::npos) {
+               line.find("+++") == std::string::npos && line.find("---") == std::string::npos &&
+               !MemoryCall(line)) {
       ++calls;  // a call another thread interrupted shows twice: counted at its start
     }
   }
@@ -58,17 +70,17 @@ TEST(ColdStart, AFreshProcesssFirstReadMakesAboutTheSystemCallsOfSqliteAlone) {
     const char* name;
     bool othersHaveItOpen;  // this process keeps its connection to the store
     // How many more system calls than SQLite alone the store may make: a few above what it
-    // makes, so that any new look at the files fails. It checks the file and its side files
+    // makes, so that a new look at the files fails. It checks the file and its side files
     // before SQLite opens them (an lstat of each and the user's id: 5) and reads the file's
     // header by hand (4); SQLite's opens of its three files go through the store's check of
-    // each descriptor (an fstat and the user's id: 6); setting the change log's cursor and
-    // examining the file are read transactions of their own (some 8). A store that another
-    // process has open adds the look at the locks of its -wal and -shm (8). Reached: 24 and 34;
-    // when the store examined the file through a connection of its own, it made 62 more.
+    // each descriptor (an fstat and the user's id: 6); examining the file and setting the
+    // change log's cursor are read transactions of their own (some 5). A store that another
+    // process has open adds the look at the locks of its -wal and -shm (8). Reached: 20 and 30;
+    // when the store examined the file through a connection of its own, it made 59 more.
     int extra;
   } rows[] = {
-      {"a store that no process has open", false, 27},
-      {"a store that another process has open", true, 37},
+      {"a store that no process has open", false, 23},
+      {"a store that another process has open", true, 33},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
