@@ -581,21 +581,33 @@ TEST_F(CacheTest, AFirstWalkAnswersAsTheDatabaseDoes) {
   EXPECT_EQ(WalkDump("Walk"), database) << "the first walk";
   EXPECT_EQ(WalkDump("Walk"), database) << "the walk again";
 
+  // Into the children of a key opened by its name, by their names from its handle; into those
+  // of a key opened by a longer path, by that path and their names.
   RegReconnect();
-  {
-    Key walk;
-    ASSERT_EQ(Open(CurrentUser(), "Walk", &walk, Access::Read), ERROR_SUCCESS);
-    ASSERT_EQ(SubKeyNames(walk.get()).size(), 3u);
-  }
-  const uint64_t statements = vcl::regapi::seam::StatementsRun.load();
+  Key walk;
+  ASSERT_EQ(Open(CurrentUser(), "Walk", &walk, Access::Read), ERROR_SUCCESS);
+  ASSERT_EQ(SubKeyNames(walk.get()).size(), 3u);
+  uint64_t statements = vcl::regapi::seam::StatementsRun.load();
   Key c;
-  ASSERT_EQ(Open(CurrentUser(), "Walk\\C", &c, Access::Read), ERROR_SUCCESS);
+  ASSERT_EQ(Open(walk.get(), "C", &c, Access::Read), ERROR_SUCCESS);
   EXPECT_EQ(ValueNames(c.get()), std::vector<std::string>{"w"});
   EXPECT_EQ(Read(c.get(), "w"), "xx");
   EXPECT_EQ(SubKeyNames(c.get()), std::vector<std::string>{});
   EXPECT_EQ(vcl::regapi::seam::StatementsRun.load(), statements) << "C was not read with Walk";
   Key all;
-  EXPECT_EQ(Open(CurrentUser(), "Walk\\C", &all, Access::All), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(Open(walk.get(), "C", &all, Access::All), ERROR_ACCESS_DENIED);
+  Key a;
+  ASSERT_EQ(Open(CurrentUser(), "Walk\\A", &a, Access::Read), ERROR_SUCCESS);
+  ASSERT_EQ(SubKeyNames(a.get()).size(), 2u);
+  statements = vcl::regapi::seam::StatementsRun.load();
+  Key sub;
+  ASSERT_EQ(Open(CurrentUser(), "Walk\\A\\sub2", &sub, Access::Read), ERROR_SUCCESS);
+  EXPECT_EQ(ValueNames(sub.get()), std::vector<std::string>{});
+  EXPECT_EQ(vcl::regapi::seam::StatementsRun.load(), statements) << "sub2 was not read with A";
+  walk.Reset();
+  a.Reset();
+  c.Reset();
+  sub.Reset();
 
   ASSERT_EQ(Worker({"setdata", "Walk\\A", "v", "theirs"}), 0);
   const std::string after = WalkDump("Walk");

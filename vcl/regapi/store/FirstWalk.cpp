@@ -17,6 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <vcl/regapi/KeyPath.h>
+
 #include "Store.h"
 
 namespace vcl::regapi::store {
@@ -75,11 +77,11 @@ void KeepWholeValues(Cache& cache, int64_t id, std::vector<WholeValue>* values, 
 }
 
 SqlResult KeepChildren(Store& store, int64_t parent, const SpelledKey& reached,
-                       const std::vector<ChildKey>& children) {
+                       const std::vector<Cache::SubKey>& children) {
   if (children.empty()) return SqlResult();
   std::unordered_map<int64_t, Child> read;
   read.reserve(children.size());
-  for (const ChildKey& child : children) read[child.id].readOnly = child.readOnly;
+  for (const Cache::SubKey& child : children) read[child.id].readOnly = child.readOnly;
 
   bool valuesWhole = true;
   {
@@ -115,32 +117,40 @@ SqlResult KeepChildren(Store& store, int64_t parent, const SpelledKey& reached,
       }
       const auto it = read.find(stmt.ColumnInt(0));
       if (it == read.end()) continue;
-      it->second.subKeys.push_back(
-          {std::string(stmt.ColumnBlob(1)), std::string(stmt.ColumnBlob(2))});
+      it->second.subKeys.push_back({std::string(stmt.ColumnBlob(1)),
+                                    std::string(stmt.ColumnBlob(2)), stmt.ColumnInt(3),
+                                    stmt.ColumnInt(4) != 0});
     }
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) return rc;
   }
   if (!store.CacheMayKeep()) return SqlResult();
 
   Cache& cache = store.TheCache();
-  // The children's paths, when the parent's path as it was spelled leads to it now: as the
-  // cache holds it in this state (a root is its own start). A handle's path may lead elsewhere
-  // since the handle was opened.
+  // The children's paths, spelled as a walk that reached the parent so would reach them: a
+  // parent opened by its one name (from the key above it) or a root, by their names from the
+  // parent itself; a parent opened by a longer path, by that path and their names, when it
+  // leads to the parent now, as the cache holds it in this state (a handle's path may lead
+  // elsewhere since the handle was opened). Only the one form: every entry more would make
+  // each lookup of a warm walk slower.
   size_t parts = 0;
-  bool spelled = reached.start == parent && reached.spelling.empty();
-  if (!spelled && reached.start != 0) {
+  SpelledKey from = reached;
+  bool spelled = (reached.start == parent && reached.spelling.empty()) ||
+                 (reached.start != 0 && KeyPathDepth(reached.spelling) == 1);
+  if (spelled) {
+    from = {parent, {}};
+  } else if (reached.start != 0) {
     const Cache::Path* path = cache.RecallPath(reached.start, reached.spelling, &parts);
     spelled = path && path->exists && path->found == parts && path->id == parent;
   }
   if (spelled) {
     std::string spelling;
-    for (const ChildKey& child : children) {
+    for (const Cache::SubKey& child : children) {
       // One backslash between the parent's path and the name, whatever the parent's path ends
       // with: doubled, it is one separator.
-      spelling.assign(reached.spelling);
+      spelling.assign(from.spelling);
       if (!spelling.empty()) spelling += '\\';
       spelling += child.name;
-      cache.RememberPath(reached.start, spelling, parts + 1,
+      cache.RememberPath(from.start, spelling, parts + 1,
                          {static_cast<uint32_t>(parts + 1), true, child.readOnly, child.id,
                           parent});
     }

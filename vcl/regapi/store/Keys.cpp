@@ -444,16 +444,14 @@ LONG CachedSubKey(Store& s, HKEY key, int64_t id, uint32_t index, std::string* n
   if (!(known && known->subKeysKnown)) {
     if (index != 0 || !s.CacheOn()) return NotCached;
     std::vector<Cache::SubKey> names;
-    std::vector<store::ChildKey> children;
     {
       Stmt stmt = s.Use(Sql::SubKeyNames);
       stmt.Int(1, id);
       stmt.Int(2, static_cast<int64_t>(Cache::MaxListed) + 1);
       SqlResult rc;
-      while ((rc = stmt.Step()) == SQLITE_ROW) {
-        names.push_back({std::string(stmt.ColumnBlob(0)), std::string(stmt.ColumnBlob(1))});
-        children.push_back({names.back().name, stmt.ColumnInt(2), stmt.ColumnInt(3) != 0});
-      }
+      while ((rc = stmt.Step()) == SQLITE_ROW)
+        names.push_back({std::string(stmt.ColumnBlob(0)), std::string(stmt.ColumnBlob(1)),
+                         stmt.ColumnInt(2), stmt.ColumnInt(3) != 0});
       if (rc != SQLITE_DONE) return s.FailSqlite(rc, "cannot list the subkeys");
     }
     if (names.size() > Cache::MaxListed) return NotCached;
@@ -469,16 +467,25 @@ LONG CachedSubKey(Store& s, HKEY key, int64_t id, uint32_t index, std::string* n
       return s.Fail(ERROR_NO_MORE_ITEMS);
     }
     s.TheCache().KeepSubKeys(id, std::move(names));
-    // The children whole, for the walk into them; only the cache gains from it, so a failure
-    // of its reads leaves the enumeration's answer as it is.
-    store::SpelledKey reached;
-    if (IsRootHandle(key)) {
-      reached.start = id;
-    } else if (const KeyObject* object = s.Object(key)) {
-      reached = {object->openedFrom, object->spelling};
-    }
-    static_cast<void>(store::KeepChildren(s, id, reached, children));
     known = s.TheCache().FindKey(id);
+  }
+  // The children whole, for the walk into them, when an enumeration starts and they were not
+  // read yet (the list may have been read with the key's parent's children). Only the cache
+  // gains from it, so a failure of its reads leaves the enumeration's answer as it is.
+  if (index == 0 && !known->subKeys.empty() && known->subKeys.front().id != 0 && s.CacheOn()) {
+    const Cache::Key* first = s.TheCache().FindKey(known->subKeys.front().id);
+    if (!(first && first->stateKnown)) {
+      const std::vector<Cache::SubKey> children = known->subKeys;
+      store::SpelledKey reached;
+      if (IsRootHandle(key)) {
+        reached.start = id;
+      } else if (const KeyObject* object = s.Object(key)) {
+        reached = {object->openedFrom, object->spelling};
+      }
+      static_cast<void>(store::KeepChildren(s, id, reached, children));
+      known = s.TheCache().FindKey(id);
+      if (!(known && known->subKeysKnown)) return NotCached;  // dropped: another state now
+    }
   }
   // The list belongs to a key that existed in the state the cache holds.
   if (index >= known->subKeys.size()) return s.Fail(ERROR_NO_MORE_ITEMS);

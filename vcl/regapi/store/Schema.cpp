@@ -96,7 +96,8 @@ const char* const SqlText[] = {
     " CASE WHEN length(v.data) <= ?3 THEN v.data END"
     " FROM keys k JOIN vals v ON v.key = k.id WHERE k.parent = ?1 LIMIT ?2",
     // ChildSubKeys
-    "SELECT k.parent, k.name, k.folded FROM keys p JOIN keys k ON k.parent = p.id"
+    "SELECT k.parent, k.name, k.folded, k.id, k.readonly FROM keys p JOIN keys k"
+    " ON k.parent = p.id"
     " WHERE p.parent = ?1 LIMIT ?2",
     // DataVersion: changes when another connection commits.
     "PRAGMA data_version",

@@ -252,7 +252,8 @@ enum class Sql : uint8_t {
   ValuesOfKey,   // every value of a key: name, type, seq, folded name, size, and the data of
                  // those of at most ?3 bytes; ?2 caps the rows
   ChildValues,   // the same of every child of a key, with the child's id first
-  ChildSubKeys,  // the parent, name and folded name of every subkey of a key's children
+  ChildSubKeys,  // the parent, name, folded name, id and read-only mark of every subkey of a
+                 // key's children
   DataVersion,
   Begin,
   HoldRead,
@@ -982,12 +983,6 @@ void ReadWholeValue(Stmt& stmt, int first, size_t budget, size_t* kept, WholeVal
 // what they were read with.
 void KeepWholeValues(Cache& cache, int64_t id, std::vector<WholeValue>* values,
                      KeyInfo* info = nullptr);
-// A key's subkeys as the first enumeration of its subkeys read them.
-struct ChildKey {
-  std::string name;
-  int64_t id = 0;
-  bool readOnly = false;
-};
 // How the key being enumerated was reached: the key its path starts from and the path as it
 // was spelled (empty for a root itself), or `start` 0 when not known.
 struct SpelledKey {
@@ -1000,7 +995,7 @@ struct SpelledKey {
 // the first enumeration of a key's subkeys. Call after the children themselves were read;
 // SqlResult of the reads.
 SqlResult KeepChildren(Store& store, int64_t parent, const SpelledKey& reached,
-                       const std::vector<ChildKey>& children);
+                       const std::vector<Cache::SubKey>& children);
 
 // The database file that the store uses: VELLUM_REGISTRY, else $XDG_CONFIG_HOME/vellum/
 // registry.db, else ~/.config/vellum/registry.db.
