@@ -18,8 +18,17 @@
 // call, only one look at SQLite's WAL-index header. SetString is the key opened, then the write
 // as a transaction of its own. BM_ApiOpenClose, BM_ApiOpenQueryReadClose and BM_ApiReadValue
 // show the registry API's share: the three calls of other reads, and the one of GetString.
+//
+// The cold start: a fresh process from main() to its first value (bench_cold_read, one value
+// read with RegReadValue), beside a fresh process that opens the same file with SQLite alone and
+// reads the same row, on the store while no other process has it open (target: at most 0.2 ms
+// more). Its time is the process's own, from main() on: starting a program costs the same for
+// both.
 #include <benchmark/benchmark.h>
+#include <spawn.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "Ratios.h"
 
@@ -96,6 +105,11 @@ void BuildStore() {
   Check(RegCreateKey(RootHandle(Root::CurrentUser), SubKey, Access::All, &key) == ERROR_SUCCESS,
         "creating the key");
   SetText(key, ValueName, Text);
+  RegCloseKey(key);
+  // What bench_cold_read reads.
+  Check(RegCreateKey(RootHandle(Root::CurrentUser), "Cold", Access::All, &key) == ERROR_SUCCESS,
+        "creating the key");
+  SetText(key, "Value", Text);
   RegCloseKey(key);
   Check(RegCommitTransaction() == ERROR_SUCCESS, "committing the fill");
   g_map[std::string(SubKey) + "\\" + ValueName] = Text;
@@ -454,7 +468,65 @@ void PrintThreadRows() {
       "and none below one thread's)\n");
 }
 
+extern "C" char** environ;
+
+// Runs bench_cold_read in `mode` and returns the microseconds from its main() to the data it
+// read, or a negative number when it failed.
+double ColdRead(const char* mode) {
+  int out[2];
+  if (pipe(out) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  char program[] = COLD_READ;
+  std::string modeArg = mode;
+  char* args[] = {program, modeArg.data(), nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, program, &actions, nullptr, args, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  std::string line;
+  char buffer[256];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) line.append(buffer, n);
+  close(out[0]);
+  int status = 0;
+  if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0)
+    return -1;
+  // "DATA PREPARED MICROSECONDS"
+  if (line.compare(0, Text.size() + 1, Text + " ") != 0) return -1;
+  return std::strtod(line.c_str() + line.find_last_of(' '), nullptr);
+}
+
+template <bool Bare>
+void ColdStart(benchmark::State& state) {
+  RegReconnect();  // no connection here: the last one of the children leaves the file alone
+  for (auto _ : state) {
+    const double micros = ColdRead(Bare ? "bare" : "store");
+    if (micros < 0) {
+      state.SkipWithError("bench_cold_read failed");
+      return;
+    }
+    state.SetIterationTime(micros / 1e6);
+  }
+}
+void BM_ColdStart(benchmark::State& state) { ColdStart<false>(state); }
+void BM_ColdStartBare(benchmark::State& state) { ColdStart<true>(state); }
+
 // Five runs of each, the median counts: the machine is shared and noisy.
+BENCHMARK(BM_ColdStartBare)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(60)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ColdStart)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(60)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_MapRead)->MinTime(0.3)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BareRead)->MinTime(0.3)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_GetString)->MinTime(0.3)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -490,6 +562,12 @@ int main(int argc, char** argv) {
   BuildBare();
   bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\nA fresh process, main() to its first value:\n");
+  bench::PrintRatio(reporter, "cold start / bare SQLite", "BM_ColdStart", "BM_ColdStartBare", 0,
+                    "us");
+  if (reporter.Times.count("BM_ColdStart") && reporter.Times.count("BM_ColdStartBare"))
+    std::printf("%-44s %7.0f  (target <= 200)\n", "cold start over bare SQLite, us",
+                reporter.Times["BM_ColdStart"] - reporter.Times["BM_ColdStartBare"]);
   std::printf("\nTime per call, as ratios:\n");
   bench::PrintRatio(reporter, "GetString, same value / map", "BM_GetString", "BM_MapRead", 2.0);
   bench::PrintRatio(reporter, "bare SQLite read, same value / map", "BM_BareRead", "BM_MapRead", 0);

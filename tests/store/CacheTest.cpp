@@ -517,6 +517,103 @@ TEST_F(CacheTest, ACacheThatOverflowsStartsAgainAndStaysRight) {
   vcl::regapi::seam::SetCacheLimit(0);
 }
 
+// A tree walked as TVellum's GetAll and KeyScope walk one: a key's subkeys listed, then each
+// of them opened by its path, its values enumerated with their data, its counts and its own
+// subkeys; every answer or error code on a line.
+std::string WalkDump(const std::string& path) {
+  std::string dump;
+  Key key;
+  if (const LONG code = Open(CurrentUser(), path, &key, Access::Read); code != ERROR_SUCCESS)
+    return path + " #" + std::to_string(code) + "\n";
+  std::vector<std::string> subkeys;
+  std::string name;
+  for (uint32_t i = 0; RegEnumKey(key.get(), i, &name) == ERROR_SUCCESS; ++i)
+    subkeys.push_back(name);
+  dump += path + " subkeys=" + Joined(subkeys);
+  KeyInfo info;
+  if (RegQueryInfoKey(key.get(), &info) == ERROR_SUCCESS)
+    dump += " info=" + std::to_string(info.subKeys) + "," + std::to_string(info.maxSubKeyLen) +
+            "," + std::to_string(info.values) + "," + std::to_string(info.maxValueNameLen) + "," +
+            std::to_string(info.maxValueLen);
+  uint32_t type = 0;
+  std::vector<uint8_t> data;
+  uint32_t i = 0;
+  LONG code;
+  for (; (code = RegEnumValue(key.get(), i, &name, &type, &data)) == ERROR_SUCCESS; ++i)
+    dump += " " + name + ":" + std::to_string(type) + ":" + std::to_string(data.size()) + ":" +
+            std::to_string(std::count(data.begin(), data.end(), 'x'));
+  dump += " end#" + std::to_string(code) + "\n";
+  key.Reset();
+  for (const std::string& sub : subkeys) dump += WalkDump(path + "\\" + sub);
+  return dump;
+}
+
+// The first walk of a tree reads a key's children whole when it lists its subkeys. What it
+// answers is what the database answers, for values of every kind and size (empty, of odd
+// types and lengths, too large for memory to hold their data, past what one read keeps of a
+// key's children) and for read-only keys; walking into the children then runs no statement;
+// and a change made by another process after the listing is seen in the walk.
+TEST_F(CacheTest, AFirstWalkAnswersAsTheDatabaseDoes) {
+  {
+    Key a = MustCreate(CurrentUser(), "Walk\\A");
+    ASSERT_EQ(SetBytes(a.get(), "empty", REG_BINARY, ""), ERROR_SUCCESS);
+    ASSERT_EQ(SetBytes(a.get(), "Five", REG_DWORD, "xxxxx"), ERROR_SUCCESS);
+    ASSERT_EQ(SetBytes(a.get(), "odd", 0x1234, "xy"), ERROR_SUCCESS);
+    ASSERT_EQ(SetBytes(a.get(), "large", REG_BINARY, std::string(70 * 1024, 'x')), ERROR_SUCCESS);
+    ASSERT_EQ(SetBytes(a.get(), "v", REG_SZ, "old"), ERROR_SUCCESS);
+    MustCreate(CurrentUser(), "Walk\\A\\Sub");
+    MustCreate(CurrentUser(), "Walk\\A\\sub2");
+    Key b = MustCreate(CurrentUser(), "Walk\\b");
+    for (int i = 0; i < 80; ++i)  // some 4.7 MiB of data below Walk
+      ASSERT_EQ(SetBytes(b.get(), "n" + std::to_string(i), REG_BINARY, std::string(60000, 'x')),
+                ERROR_SUCCESS);
+    Key c = MustCreate(CurrentUser(), "Walk\\C");
+    ASSERT_EQ(SetBytes(c.get(), "w", REG_SZ, "xx"), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetKeyReadOnly(c.get(), true), ERROR_SUCCESS);
+  }
+  std::string database;
+  {
+    // The cache steps aside while a fault is armed (one that only refuses writes).
+    const vcl::regapi::seam::ScopedFault busy(vcl::regapi::seam::Fault::Busy);
+    database = WalkDump("Walk");
+  }
+  RegReconnect();
+  EXPECT_EQ(WalkDump("Walk"), database) << "the first walk";
+  EXPECT_EQ(WalkDump("Walk"), database) << "the walk again";
+
+  // Into the children of a key opened by its name, by their names from its handle; into those
+  // of a key opened by a longer path, by that path and their names.
+  RegReconnect();
+  Key walk;
+  ASSERT_EQ(Open(CurrentUser(), "Walk", &walk, Access::Read), ERROR_SUCCESS);
+  ASSERT_EQ(SubKeyNames(walk.get()).size(), 3u);
+  uint64_t statements = vcl::regapi::seam::StatementsRun.load();
+  Key c;
+  ASSERT_EQ(Open(walk.get(), "C", &c, Access::Read), ERROR_SUCCESS);
+  EXPECT_EQ(ValueNames(c.get()), std::vector<std::string>{"w"});
+  EXPECT_EQ(Read(c.get(), "w"), "xx");
+  EXPECT_EQ(SubKeyNames(c.get()), std::vector<std::string>{});
+  EXPECT_EQ(vcl::regapi::seam::StatementsRun.load(), statements) << "C was not read with Walk";
+  Key all;
+  EXPECT_EQ(Open(walk.get(), "C", &all, Access::All), ERROR_ACCESS_DENIED);
+  Key a;
+  ASSERT_EQ(Open(CurrentUser(), "Walk\\A", &a, Access::Read), ERROR_SUCCESS);
+  ASSERT_EQ(SubKeyNames(a.get()).size(), 2u);
+  statements = vcl::regapi::seam::StatementsRun.load();
+  Key sub;
+  ASSERT_EQ(Open(CurrentUser(), "Walk\\A\\sub2", &sub, Access::Read), ERROR_SUCCESS);
+  EXPECT_EQ(ValueNames(sub.get()), std::vector<std::string>{});
+  EXPECT_EQ(vcl::regapi::seam::StatementsRun.load(), statements) << "sub2 was not read with A";
+  walk.Reset();
+  a.Reset();
+  c.Reset();
+  sub.Reset();
+
+  ASSERT_EQ(Worker({"setdata", "Walk\\A", "v", "theirs"}), 0);
+  const std::string after = WalkDump("Walk");
+  EXPECT_NE(after.find(" v:1:6:0 "), std::string::npos) << after;
+}
+
 // A writer killed while it rewrote the WAL index's header (its second copy written, the first
 // not yet) leaves a first copy that still reads as the old state: it must not be taken for it.
 TEST_F(CacheTest, AHeaderHalfRewrittenByAKilledWriterIsNotTakenForTheOldState) {

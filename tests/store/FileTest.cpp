@@ -142,6 +142,14 @@ void MakeStoreWithData(const fs::path& path) {
   RegReconnect();  // the last connection's close folds the WAL into the file
 }
 
+// Runs SQL on the file through a connection of its own.
+void RunOn(const fs::path& path, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
 void MakeForeignDatabase(const fs::path& path) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
@@ -230,6 +238,25 @@ TEST(DamagedStore, IsReportedAndNeverWritten) {
                                 nullptr, nullptr, nullptr),
                    SQLITE_OK);
          sqlite3_close(db);
+       },
+       ERROR_BADDB},
+      // The same in WAL mode, as the store's own files are, which the working connection
+      // examines itself.
+      {"a store's marks over the wrong tables, in WAL mode",
+       [](const fs::path& p) {
+         RunOn(p,
+               "PRAGMA journal_mode = WAL;"
+               "CREATE TABLE keys(id INTEGER PRIMARY KEY, other BLOB);"
+               "CREATE TABLE vals(key INTEGER, data BLOB);"
+               "PRAGMA application_id = 1448232263; PRAGMA user_version = 3;");
+       },
+       ERROR_BADDB},
+      {"a store with another program's trigger on its values",
+       [](const fs::path& p) {
+         MakeStoreWithData(p);
+         RunOn(p,
+               "CREATE TRIGGER elsewhere AFTER INSERT ON vals BEGIN"
+               " INSERT INTO nowhere VALUES(NEW.key); END;");
        },
        ERROR_BADDB},
       {"a folder", [](const fs::path& p) { fs::create_directory(p); }, ERROR_CANTOPEN},

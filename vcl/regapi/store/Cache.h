@@ -62,6 +62,8 @@ class Cache {
   struct SubKey {
     std::string name;
     std::string folded;
+    int64_t id = 0;  // the subkey's row id, and its read-only mark, when the list has them
+    bool readOnly = false;
   };
   struct ValueName {
     std::string name;

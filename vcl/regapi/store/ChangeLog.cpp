@@ -109,17 +109,17 @@ enum What { ValueSet = 1, ValueDeleted = 2, KeyAdded = 3, KeyDeleted = 4, KeyMar
 
 }  // namespace
 
-void Store::SetUpLog() {
+void Store::SetUpLog(int64_t tables) {
   FHasLog = false;
   FLogHeaderValid = false;
   FLogSeq = 0;
   FLogSchema = -1;
-  int64_t tables = 0;
-  if (FFolding != FoldRule::Letters ||
+  if (FFolding != FoldRule::Letters) return;
+  if (tables < 0 &&
       QueryInt(FDb, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'changes'",
-               &tables) != SQLITE_OK ||
-      tables != 1)
+               &tables) != SQLITE_OK)
     return;
+  if (tables != 1) return;
   for (size_t i = 0; i < FLogStmts.size(); ++i) {
     if (sqlite3_prepare_v3(FDb, LogSqlText[i], -1, SQLITE_PREPARE_PERSISTENT, &FLogStmts[i],
                            nullptr) != SQLITE_OK) {

@@ -123,15 +123,16 @@ int MoveToLetters(sqlite3* db) {
 
 }  // namespace
 
-LONG Store::SetUpFolding() {
+LONG Store::SetUpFolding(int64_t version) {
   FFoldingLookedValid = false;
   if (const int rc = sqlite3_create_function_v2(FDb, "vfold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                                 nullptr, FoldFunction, nullptr, nullptr, nullptr);
       rc != SQLITE_OK)
     return FailSqlite(SqlResult(rc), "cannot set up the connection");
-  int64_t version = 0;
-  if (const int rc = QueryInt(FDb, "PRAGMA user_version", &version); rc != SQLITE_OK)
-    return FailSqlite(SqlResult(rc), "cannot read the store's layout");
+  if (version < 0) {
+    if (const int rc = QueryInt(FDb, "PRAGMA user_version", &version); rc != SQLITE_OK)
+      return FailSqlite(SqlResult(rc), "cannot read the store's layout");
+  }
   FFolding = version == AsciiFoldVersion ? FoldRule::Ascii : FoldRule::Letters;
   if (FFolding == FoldRule::Letters || FReadOnly) return ERROR_SUCCESS;
 

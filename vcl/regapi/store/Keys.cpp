@@ -97,6 +97,14 @@ HKEY NewKeyHandle(Store& s, HKEY parent, int64_t id, Access access, size_t level
   return handle;
 }
 
+// Notes on a new handle how its key was reached, for the paths of its subkeys (KeepChildren).
+void NoteSpelling(Store& s, HKEY handle, int64_t start, std::string_view subKey) {
+  if (KeyObject* object = s.Object(handle)) {
+    object->openedFrom = start;
+    object->spelling.assign(subKey);
+  }
+}
+
 }  // namespace
 
 namespace store {
@@ -285,6 +293,7 @@ LONG RegOpenKey(HKEY parent, std::string_view subKey, Access access, HKEY* resul
       code != ERROR_SUCCESS)
     return code;
   *result = rootItself ? parent : call.S().NewHandle(id, access);
+  if (!rootItself) NoteSpelling(call.S(), *result, call.Id(), subKey);
   return ERROR_SUCCESS;
 }
 
@@ -306,6 +315,7 @@ LONG RegCreateKey(HKEY parent, std::string_view subKey, Access access, HKEY* res
       if (const LONG code = DenyReadOnly(s, walk.readOnly); code != ERROR_SUCCESS) return code;
     }
     *result = NewKeyHandle(s, parent, walk.id, access, partCount, -1);
+    NoteSpelling(s, *result, start, subKey);
     return ERROR_SUCCESS;
   }
   auto& parts = s.Buffers().parts;
@@ -372,6 +382,7 @@ LONG RegCreateKey(HKEY parent, std::string_view subKey, Access access, HKEY* res
   }
   if (created) *created = madeNew;
   *result = NewKeyHandle(s, parent, walk.id, access, walk.found, newDepth);
+  NoteSpelling(s, *result, start, subKey);
   return ERROR_SUCCESS;
 }
 
@@ -428,7 +439,7 @@ constexpr LONG NotCached = -1;
 
 // A subkey by index from the key's list in the cache, reading the list into it when the
 // enumeration starts (index 0) and the key has no more subkeys than a list holds.
-LONG CachedSubKey(Store& s, int64_t id, uint32_t index, std::string* name) {
+LONG CachedSubKey(Store& s, HKEY key, int64_t id, uint32_t index, std::string* name) {
   const Cache::Key* known = s.CacheLive() ? s.TheCache().FindKey(id) : nullptr;
   if (!(known && known->subKeysKnown)) {
     if (index != 0 || !s.CacheOn()) return NotCached;
@@ -439,7 +450,8 @@ LONG CachedSubKey(Store& s, int64_t id, uint32_t index, std::string* name) {
       stmt.Int(2, static_cast<int64_t>(Cache::MaxListed) + 1);
       SqlResult rc;
       while ((rc = stmt.Step()) == SQLITE_ROW)
-        names.push_back({std::string(stmt.ColumnBlob(0)), std::string(stmt.ColumnBlob(1))});
+        names.push_back({std::string(stmt.ColumnBlob(0)), std::string(stmt.ColumnBlob(1)),
+                         stmt.ColumnInt(2), stmt.ColumnInt(3) != 0});
       if (rc != SQLITE_DONE) return s.FailSqlite(rc, "cannot list the subkeys");
     }
     if (names.size() > Cache::MaxListed) return NotCached;
@@ -457,6 +469,24 @@ LONG CachedSubKey(Store& s, int64_t id, uint32_t index, std::string* name) {
     s.TheCache().KeepSubKeys(id, std::move(names));
     known = s.TheCache().FindKey(id);
   }
+  // The children whole, for the walk into them, when an enumeration starts and they were not
+  // read yet (the list may have been read with the key's parent's children). Only the cache
+  // gains from it, so a failure of its reads leaves the enumeration's answer as it is.
+  if (index == 0 && !known->subKeys.empty() && known->subKeys.front().id != 0 && s.CacheOn()) {
+    const Cache::Key* first = s.TheCache().FindKey(known->subKeys.front().id);
+    if (!(first && first->stateKnown)) {
+      const std::vector<Cache::SubKey> children = known->subKeys;
+      store::SpelledKey reached;
+      if (IsRootHandle(key)) {
+        reached.start = id;
+      } else if (const KeyObject* object = s.Object(key)) {
+        reached = {object->openedFrom, object->spelling};
+      }
+      static_cast<void>(store::KeepChildren(s, id, reached, children));
+      known = s.TheCache().FindKey(id);
+      if (!(known && known->subKeysKnown)) return NotCached;  // dropped: another state now
+    }
+  }
   // The list belongs to a key that existed in the state the cache holds.
   if (index >= known->subKeys.size()) return s.Fail(ERROR_NO_MORE_ITEMS);
   name->assign(known->subKeys[index].name);
@@ -471,7 +501,7 @@ LONG RegEnumKey(HKEY key, uint32_t index, std::string* name) {
   if (call.Ready() != ERROR_SUCCESS) return call.Ready();
   Store& s = call.S();
   const int64_t id = call.Id();
-  if (const LONG code = CachedSubKey(s, id, index, name); code != NotCached) return code;
+  if (const LONG code = CachedSubKey(s, key, id, index, name); code != NotCached) return code;
   {
     // Sorted by the upper-cased name, as Windows' hives keep subkeys. The next index after the
     // last one asked continues from its name, while the store is unchanged.
@@ -506,7 +536,7 @@ LONG RegEnumKeyNames(HKEY key, std::vector<std::string>* names) {
   const int64_t id = call.Id();
   // The cache's list, read into it first when it can hold it.
   std::string first;
-  if (const LONG code = CachedSubKey(s, id, 0, &first); code != NotCached) {
+  if (const LONG code = CachedSubKey(s, key, id, 0, &first); code != NotCached) {
     if (code == ERROR_NO_MORE_ITEMS) return ERROR_SUCCESS;
     if (code != ERROR_SUCCESS) return code;
     if (const Cache::Key* known = s.TheCache().FindKey(id); known && known->subKeysKnown) {

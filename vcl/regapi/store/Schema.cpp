@@ -2,7 +2,11 @@
 // here is ever built from a name or from data; those are bound.
 #include "Schema.h"
 
+#include <initializer_list>
 #include <iterator>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace vcl::regapi::store {
 
@@ -82,7 +86,19 @@ const char* const SqlText[] = {
     // EnumValueDataAfter
     "SELECT name, type, seq, data FROM vals WHERE key = ?1 AND seq > ?2 ORDER BY seq LIMIT 1",
     // SubKeyNames: in the order of enumeration.
-    "SELECT name, folded FROM keys WHERE parent = ?1 ORDER BY folded LIMIT ?2",
+    "SELECT name, folded, id, readonly FROM keys WHERE parent = ?1 ORDER BY folded LIMIT ?2",
+    // ValuesOfKey: in the order of the primary key, as ValueNames. length() of a blob does not
+    // read it, so a large value costs nothing here.
+    "SELECT name, type, seq, folded, length(data), CASE WHEN length(data) <= ?3 THEN data END"
+    " FROM vals WHERE key = ?1 LIMIT ?2",
+    // ChildValues: grouped by child, each child's in the order of the primary key.
+    "SELECT v.key, v.name, v.type, v.seq, v.folded, length(v.data),"
+    " CASE WHEN length(v.data) <= ?3 THEN v.data END"
+    " FROM keys k JOIN vals v ON v.key = k.id WHERE k.parent = ?1 LIMIT ?2",
+    // ChildSubKeys
+    "SELECT k.parent, k.name, k.folded, k.id, k.readonly FROM keys p JOIN keys k"
+    " ON k.parent = p.id"
+    " WHERE p.parent = ?1 LIMIT ?2",
     // DataVersion: changes when another connection commits.
     "PRAGMA data_version",
     // Begin: takes the write lock at once, so that a transaction never has to upgrade.
@@ -177,6 +193,42 @@ const char* const NotLoggingSql =
     "DROP TRIGGER IF EXISTS log_value_set; DROP TRIGGER IF EXISTS log_value_replaced;"
     "DROP TRIGGER IF EXISTS log_value_deleted; DROP TRIGGER IF EXISTS log_key_added;"
     "DROP TRIGGER IF EXISTS log_key_deleted; DROP TRIGGER IF EXISTS log_key_marked;";
+
+namespace {
+
+// The objects that the scripts above make, by name, with the text of each as SQLite keeps it
+// in sqlite_master: the statement without its "IF NOT EXISTS" and its closing semicolon.
+std::unordered_map<std::string, std::string> ObjectsOf(std::initializer_list<const char*> scripts) {
+  std::unordered_map<std::string, std::string> objects;
+  for (const char* script : scripts) {
+    std::string_view rest = script;
+    while (!rest.empty()) {
+      // A trigger's body holds semicolons of its own; it ends at its END.
+      const bool trigger = rest.starts_with("CREATE TRIGGER ");
+      const size_t end = trigger ? rest.find(" END;") + 4 : rest.find(';');
+      std::string statement(rest.substr(0, end));
+      rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+      if (!statement.starts_with("CREATE ")) continue;
+      if (const size_t at = statement.find(" IF NOT EXISTS "); at != std::string::npos)
+        statement.erase(at, 14);
+      // The name follows the kind of object: CREATE [UNIQUE] TABLE|INDEX|TRIGGER name
+      size_t from = statement.find(' ', 7);
+      if (statement.compare(7, 7, "UNIQUE ") == 0) from = statement.find(' ', 14);
+      ++from;
+      const size_t to = statement.find_first_of(" (", from);
+      objects.emplace(statement.substr(from, to - from), std::move(statement));
+    }
+  }
+  return objects;
+}
+
+}  // namespace
+
+bool IsOwnObject(std::string_view name, std::string_view sql) {
+  static const auto objects = ObjectsOf({SchemaSql, ChangeLogSql, LoggingSql});
+  const auto it = objects.find(std::string(name));
+  return it != objects.end() && it->second == sql;
+}
 
 static_assert(SchemaVersion == 3);
 static_assert(ApplicationId == 1448232263);

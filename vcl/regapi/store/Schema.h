@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <sqlite3.h>
@@ -28,6 +29,11 @@ extern const char* const SchemaSql;
 extern const char* const ChangeLogSql;
 extern const char* const LoggingSql;
 extern const char* const NotLoggingSql;
+
+// Whether `sql` is, word for word as sqlite_master keeps it, the statement by which the store
+// makes the object `name`: one of its tables, their indexes, the change log's table or one of
+// the log's triggers.
+bool IsOwnObject(std::string_view name, std::string_view sql);
 
 std::string ErrnoText(int err);
 // Creates the missing folders above the file, each with mode 0700 whatever the umask.

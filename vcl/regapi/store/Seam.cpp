@@ -10,7 +10,9 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <iterator>
 #include <new>
+#include <string_view>
 
 #include <sqlite3.h>
 
@@ -46,6 +48,13 @@ OpenCall g_open = nullptr;
 thread_local int t_checking = 0;
 thread_local int t_mayTighten = 0;
 thread_local std::string t_refusal;
+// The side files that the opens of this thread checked last, for OpenedFile.
+struct OpenedSideFile {
+  std::string path;
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+thread_local OpenedSideFile t_opened[2];  // -wal, -shm
 
 struct Checking {
   explicit Checking(bool on) : on(on) { t_checking += on; }
@@ -76,7 +85,13 @@ int CheckedOpen(const char* path, int flags, int mode) {
   const char* wrong = FileRuleBroken(st, &tighten);
   if (!wrong && tighten && t_mayTighten > 0 && fchmod(fd, st.st_mode & 0700) != 0)
     wrong = "can be read by others, and its mode cannot be changed";
-  if (!wrong) return fd;
+  if (!wrong) {
+    const std::string_view name = path;
+    for (size_t i = 0; i < std::size(t_opened); ++i) {
+      if (name.ends_with(i == 0 ? "-wal" : "-shm")) t_opened[i] = {path, st.st_dev, st.st_ino};
+    }
+    return fd;
+  }
   close(fd);
   return Refuse(path, wrong);
 }
@@ -319,6 +334,25 @@ std::string TakeRefusal() {
   return refusal;
 }
 
+bool OpenedFile(const std::string& path, dev_t* device, ino_t* inode) {
+  for (const OpenedSideFile& opened : t_opened) {
+    // SQLite names the files by their full path; a path of the store's relative to the working
+    // folder is the end of it.
+    const bool same = opened.path == path || (!path.empty() && path.front() != '/' &&
+                                              std::string_view(opened.path).ends_with("/" + path));
+    if (opened.device != 0 && same) {
+      *device = opened.device;
+      *inode = opened.inode;
+      return true;
+    }
+  }
+  return false;
+}
+
+void ForgetOpened() {
+  for (OpenedSideFile& opened : t_opened) opened = {};
+}
+
 MayTighten::MayTighten() { ++t_mayTighten; }
 MayTighten::~MayTighten() { --t_mayTighten; }
 
@@ -341,6 +375,7 @@ uint64_t FaultHits() { return g_hits.load(); }
 uint64_t FileCalls() { return g_calls.load(); }
 
 std::atomic<uint64_t> StatementsRun{0};
+std::atomic<uint64_t> StatementsPrepared{0};
 
 void SetCacheLimit(size_t bytes) {
   store::Store& s = store::Store::Instance();

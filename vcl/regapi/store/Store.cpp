@@ -248,6 +248,7 @@ std::atomic<uint64_t> Forks{0};
 
 void Store::WatchFolder() {
   UnwatchFolder();
+  FFolderWatchTried = true;
   static const bool registered = [] {
     pthread_atfork(nullptr, nullptr, [] { Forks.fetch_add(1, std::memory_order_relaxed); });
     return true;
@@ -268,6 +269,7 @@ void Store::WatchFolder() {
 void Store::UnwatchFolder() {
   if (FFolderWatch >= 0) close(FFolderWatch);
   FFolderWatch = -1;
+  FFolderWatchTried = false;
 }
 
 bool Store::FolderUnchanged() {
@@ -288,6 +290,10 @@ LONG Store::LookAtFile(CoarseClock::time_point now) {
     ForgetFile();
     return Ensure();
   }
+  // The folder is watched from the connection's first look on, before the look itself, so that
+  // no change after the look goes unseen; a program that only reads a value or two right after
+  // it opened the store pays nothing for it.
+  if (!FFolderWatchTried) WatchFolder();
   // Nothing in the store's folder was made, deleted, renamed or had its owner or mode changed
   // since the last look: one read of an empty inotify queue instead of a stat of each file.
   if (FolderUnchanged()) return ERROR_SUCCESS;
@@ -376,7 +382,9 @@ LONG Store::Open() {
   static_cast<void>(seam::TakeRefusal());  // a refusal of another connection's open is not ours
   bool exists = false;
   off_t size = 0;
-  if (const LONG code = CheckFileRules(FPath, &exists, &size); code != ERROR_SUCCESS) return code;
+  SideFilesSeen seen;
+  if (const LONG code = CheckFileRules(FPath, &exists, &size, &seen); code != ERROR_SUCCESS)
+    return code;
   // A caller that only reads: nothing is made for a missing store (no folder, no file, nothing
   // written into an empty one), which answers as an empty store would.
   if (!FMayCreate && (!exists || size == 0)) return OpenStandIn();
@@ -393,7 +401,8 @@ LONG Store::Open() {
       justMade = true;
     } else if (errno != EEXIST) {
       return Fail(ERROR_CANTOPEN, CreateFailure(FPath, errno));
-    } else if (const LONG code = CheckFileRules(FPath, &exists, &size); code != ERROR_SUCCESS) {
+    } else if (const LONG code = CheckFileRules(FPath, &exists, &size, &seen);
+               code != ERROR_SUCCESS) {
       return code;  // another process made it meanwhile; or another user, in a shared folder
     }
   }
@@ -401,18 +410,17 @@ LONG Store::Open() {
   // while a connection had it open, and one beside a file that was put at the path may belong
   // to the file that was there before: SQLite would read that file's pages from them into
   // this one.
-  if (const LONG code = ClaimSideFiles(FPath, justMade); code != ERROR_SUCCESS) return code;
+  if (const LONG code = ClaimSideFiles(FPath, justMade, &seen); code != ERROR_SUCCESS) return code;
 
-  bool isNew = false;
-  if (const LONG code = Validate(FPath, &isNew); code != ERROR_SUCCESS) return code;
+  bool isNew = false, examineHere = false;
+  if (const LONG code = Validate(FPath, seen, &isNew, &examineHere); code != ERROR_SUCCESS)
+    return code;
   if (isNew && !FMayCreate) return OpenStandIn();
 
-  // Set up before the file and its side files are first looked at, so that no change to them
-  // after that look goes unseen.
-  WatchFolder();
   // The working connection. Without write permission SQLite falls back to read-only by itself.
   // Its opens may take group and other rights off the user's own files: it is a store.
   const seam::MayTighten mayTighten;
+  seam::ForgetOpened();
   int rc = sqlite3_open_v2(FPath.c_str(), &FDb,
                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
                            seam::VfsName());
@@ -420,13 +428,10 @@ LONG Store::Open() {
   sqlite3_extended_result_codes(FDb, 1);
   sqlite3_busy_timeout(FDb, FBusyTimeoutMs);
   FReadOnly = sqlite3_db_readonly(FDb, "main") == 1;
-  // The file that the connection has, to see it replaced later, and whether it is the one in
-  // which this process met damage.
-  struct stat st;
-  if (stat(FPath.c_str(), &st) != 0)
-    return Fail(ERROR_CANTOPEN, "the file went away while it was opened");
-  FFileDevice = st.st_dev;
-  FFileInode = st.st_ino;
+  // The file that the connection has is the one that Validate looked at (FFileDevice,
+  // FFileInode), to see it replaced later: should another have taken its place since, SQLite
+  // opened that one, and the first look at the path reconnects. Whether it is the one in which
+  // this process met damage:
   FSideFiles = {};
   // The same device and inode alone could be a new file that reuses a freed inode number; its
   // change time tells it apart (nothing changes the damaged file here, it is no longer written).
@@ -434,33 +439,49 @@ LONG Store::Open() {
     FDamaged = false;
     FDamageDetail.clear();
   }
+  // SQLite uses a WAL store only with its WAL and shared-memory files beside it, which it
+  // cannot make in a folder that the user may not write, even when the store itself may be
+  // written.
+  const auto noSideFiles = [&](const std::string& detail) {
+    return Fail(ERROR_CANTOPEN,
+                (FReadOnly ? "the store is read-only and its folder cannot be written, so it "
+                             "cannot be read either: "
+                           : "the folder " + FolderOf(FPath) +
+                                 " cannot be written, and the store needs its WAL files there: ") +
+                    detail);
+  };
+  // A store of ours in WAL mode by its header is examined here, by its first read; the layout
+  // and the log's table found then need no second look.
+  int64_t version = -1, logTables = -1;
+  bool inWal = false;
+  if (examineHere) {
+    Examined found;
+    ExamineOn(FDb, &found, FStmts.data());
+    const int primary = found.rc & 0xff;
+    if ((primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN) && !FolderWritable(FPath)) {
+      if (std::string refusal = seam::TakeRefusal(); !refusal.empty())
+        return Fail(ERROR_CANTOPEN, std::move(refusal));
+      return noSideFiles(found.error);
+    }
+    if (const LONG code = Classify(found, &isNew); code != ERROR_SUCCESS) return code;
+    if (!isNew) version = found.version;
+    inWal = found.wal;
+    if (version == SchemaVersion) logTables = found.logTables;
+  }
   if (isNew && FReadOnly)
     return Fail(ERROR_CANTOPEN, "the new store cannot be set up: the file is read-only");
 
-  if (!FReadOnly) {
+  if (!FReadOnly && !inWal) {
     if (const LONG code = EnsureWal(); code != ERROR_SUCCESS) {
-      // SQLite keeps the WAL and its shared-memory index in files beside the store, which it
-      // cannot make in a folder that the user may not write, even when the store itself may
-      // be written.
       if ((code == ERROR_ACCESS_DENIED || code == ERROR_CANTOPEN) && !FolderWritable(FPath))
-        return Fail(ERROR_CANTOPEN, "the folder " + FolderOf(FPath) +
-                                        " cannot be written, and the store needs its WAL "
-                                        "files there: " +
-                                        FLastDetail);
+        return noSideFiles(FLastDetail);
       return code;
     }
   }
   rc = sqlite3_exec(FDb, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK && ((rc & 0xff) == SQLITE_READONLY || (rc & 0xff) == SQLITE_CANTOPEN) &&
-      !FolderWritable(FPath)) {
-    // SQLite uses a WAL store only with its shared-memory file beside it, which it cannot
-    // make in a folder that the user may not write.
-    return Fail(ERROR_CANTOPEN,
-                std::string(FReadOnly ? "the store is read-only and its folder cannot be "
-                                        "written, so it cannot be read either: "
-                                      : "the store's folder cannot be written: ") +
-                    sqlite3_errmsg(FDb));
-  }
+      !FolderWritable(FPath))
+    return noSideFiles(sqlite3_errmsg(FDb));
   if (rc != SQLITE_OK) return FailSqlite(SqlResult(rc), "cannot set up the connection");
   if (!FReadOnly) {
     // A large import grows the WAL to its size; once checkpointed, the log is cut back to
@@ -470,24 +491,33 @@ LONG Store::Open() {
   if (isNew) {
     if (const LONG code = CreateSchema(); code != ERROR_SUCCESS) return code;
   }
-  if (const LONG code = Prepare(); code != ERROR_SUCCESS) return code;
-  if (const LONG code = SetUpFolding(); code != ERROR_SUCCESS) return code;
-  // SQLite has made the WAL and shared-memory files by now (the first statement reads through
-  // them); they stay the same files while this connection is open.
+  if (const LONG code = SetUpFolding(version); code != ERROR_SUCCESS) return code;
+  // A store moved to the new rule just now got the log's table with it.
+  if (FFolding == FoldRule::Letters && version != SchemaVersion) logTables = -1;
+  // SQLite has opened the WAL and shared-memory files by now (the first statement reads
+  // through them); they stay the same files while this connection is open: the ones its
+  // descriptors have, as the seam saw them opened (or, when another connection of this process
+  // had them open already, as they are at the path now).
   const char* const suffixes[] = {"-wal", "-shm"};
   for (size_t i = 0; i < FSideFiles.size(); ++i) {
-    FSideFiles[i].path = FPath + suffixes[i];
-    if (stat(FSideFiles[i].path.c_str(), &st) == 0) {
-      FSideFiles[i].device = st.st_dev;
-      FSideFiles[i].inode = st.st_ino;
+    SideFile& side = FSideFiles[i];
+    side.path = FPath + suffixes[i];
+    struct stat st;
+    if (!seam::OpenedFile(side.path, &side.device, &side.inode) &&
+        stat(side.path.c_str(), &st) == 0) {
+      side.device = st.st_dev;
+      side.inode = st.st_ino;
     }
   }
+  // The opening was a look at the path: the next one is due after a read span, when the
+  // store's folder is watched from (LookAtFile).
+  FFileLooked = CoarseClock::now();
   // The cache follows the WAL index of this connection (a read-only file goes without it).
   if (!FReadOnly) {
     FCache.Attach(seam::Watch(FDb));
     FCallLocks = FCache.Watch() ? FCache.Watch()->writeLocks : 0;
   }
-  SetUpLog();
+  SetUpLog(logTables);
   return ERROR_SUCCESS;
 }
 
@@ -497,7 +527,6 @@ LONG Store::OpenStandIn() {
       rc != SQLITE_OK)
     return FailSqlite(SqlResult(rc), "cannot open an empty store in memory");
   if (const LONG code = CreateSchema(); code != ERROR_SUCCESS) return code;
-  if (const LONG code = Prepare(); code != ERROR_SUCCESS) return code;
   if (const LONG code = SetUpFolding(); code != ERROR_SUCCESS) return code;
   FStandIn = true;
   FReadOnly = true;
@@ -508,17 +537,18 @@ LONG Store::OpenStandIn() {
 Store::Appeared Store::StoreAppeared(bool again) {
   bool exists = false;
   off_t size = 0;
+  SideFilesSeen seen;
   // A file that breaks the rules, one that cannot be read, a damaged store: Open says why.
-  if (CheckFileRules(FPath, &exists, &size) != ERROR_SUCCESS) return Appeared::Yes;
+  if (CheckFileRules(FPath, &exists, &size, &seen) != ERROR_SUCCESS) return Appeared::Yes;
   if (!exists || size == 0) return Appeared::No;
   // A database without tables (another process is setting the store up, or someone made an
   // empty one) is examined again only once it or its WAL changed.
   const std::array<int64_t, 8> look = LookAtPath(FPath);
   if (!again && look == FStandInLook) return Appeared::No;
   FStandInLook = look;
-  bool isNew = false;
-  if (ClaimSideFiles(FPath, false) != ERROR_SUCCESS || Validate(FPath, &isNew) != ERROR_SUCCESS ||
-      !isNew)
+  bool isNew = false, examineHere = false;
+  if (ClaimSideFiles(FPath, false, &seen) != ERROR_SUCCESS ||
+      Validate(FPath, seen, &isNew, &examineHere) != ERROR_SUCCESS || !isNew)
     return Appeared::Yes;
   return Appeared::NotYet;
 }
@@ -576,16 +606,16 @@ LONG Store::CreateSchema() {
   return ERROR_SUCCESS;
 }
 
-LONG Store::Prepare() {
-  for (size_t i = 0; i < FStmts.size(); ++i) {
-    const int rc =
-        sqlite3_prepare_v3(FDb, SqlText[i], -1, SQLITE_PREPARE_PERSISTENT, &FStmts[i], nullptr);
-    if (rc != SQLITE_OK) {
-      const LONG code = FailSqlite(SqlResult(rc), "the store's tables do not match");
-      return code == ERROR_REGISTRY_IO_FAILED ? Fail(ERROR_BADDB, FLastDetail) : code;
-    }
+sqlite3_stmt* Store::PrepareNow(Sql which) {
+  if (!FDb) return nullptr;
+  sqlite3_stmt*& stmt = FStmts[static_cast<size_t>(which)];
+  seam::StatementsPrepared.fetch_add(1, std::memory_order_relaxed);
+  if (sqlite3_prepare_v3(FDb, SqlText[static_cast<size_t>(which)], -1, SQLITE_PREPARE_PERSISTENT,
+                         &stmt, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(stmt);
+    stmt = nullptr;
   }
-  return ERROR_SUCCESS;
+  return stmt;
 }
 
 sqlite3_stmt* Store::PathStmt(size_t depth) {
@@ -602,6 +632,7 @@ sqlite3_stmt* Store::PathStmt(size_t depth) {
              ".id AND " + k + ".folded = ?" + std::to_string(level + 1);
     }
     sql += " WHERE k1.parent = ?1 AND k1.folded = ?2";
+    seam::StatementsPrepared.fetch_add(1, std::memory_order_relaxed);
     if (sqlite3_prepare_v3(FDb, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &FPathStmts[depth],
                            nullptr) != SQLITE_OK) {
       sqlite3_finalize(FPathStmts[depth]);
@@ -633,7 +664,7 @@ LONG Store::BeginRead(bool evenWithoutHandles, bool followFile) {
   FBasisValid = FCache.ReadHeader(&FBasis);
   if (!evenWithoutHandles && FHandles.Empty())
     return ERROR_SUCCESS;  // one statement: autocommit is cheaper
-  sqlite3_stmt* hold = FStmts[static_cast<size_t>(Sql::HoldRead)];
+  sqlite3_stmt* hold = Statement(Sql::HoldRead);
   if (sqlite3_step(hold) != SQLITE_ROW) {  // the reads then run on their own
     sqlite3_reset(hold);
     return ERROR_SUCCESS;
@@ -654,7 +685,7 @@ void Store::KeepValue(int64_t key, std::string_view folded, uint32_t type, std::
 
 void Store::EndSpan() {
   FReadSpan = false;
-  sqlite3_reset(FStmts[static_cast<size_t>(Sql::HoldRead)]);
+  sqlite3_reset(Statement(Sql::HoldRead));
 }
 
 LONG Store::BeginSnapshot() {
@@ -667,7 +698,7 @@ LONG Store::BeginSnapshot() {
   EndRead();
   if (const LONG code = FollowFile(FileLook::Now); code != ERROR_SUCCESS) return code;
   FBasisValid = FCache.ReadHeader(&FBasis);  // what the snapshot reads may be kept
-  sqlite3_stmt* hold = FStmts[static_cast<size_t>(Sql::HoldRead)];
+  sqlite3_stmt* hold = Statement(Sql::HoldRead);
   if (const int rc = sqlite3_step(hold); rc != SQLITE_ROW) {
     sqlite3_reset(hold);
     return FailSqlite(SqlResult(rc), "cannot begin a snapshot");
@@ -707,6 +738,8 @@ KeyObject* HandleTable::Add(int64_t id, Access access) {
   object.valueNames.clear();
   object.valueNamesStamp = {};
   object.valueNamesValid = false;
+  object.openedFrom = 0;
+  object.spelling.clear();
   slot->open = true;
   ++FOpen;
   return &object;

@@ -172,6 +172,10 @@ struct KeyObject {
   std::vector<ValueName> valueNames;
   ChangeStamp valueNamesStamp;
   bool valueNamesValid = false;
+  // The key that the path the handle was opened by starts from (0: not known), and the path
+  // as it was spelled, so that the paths of its subkeys spelled the same way can be kept.
+  int64_t openedFrom = 0;
+  std::string spelling;
 };
 
 namespace store {
@@ -285,7 +289,13 @@ enum class Sql : uint8_t {
   ValueNames,  // the names, types and creation numbers of a key's values
   EnumValueDataAt,
   EnumValueDataAfter,
-  SubKeyNames,  // the names of a key's subkeys in enumeration order; ?2 caps the rows
+  SubKeyNames,   // the names, ids and read-only marks of a key's subkeys in enumeration order;
+                 // ?2 caps the rows
+  ValuesOfKey,   // every value of a key: name, type, seq, folded name, size, and the data of
+                 // those of at most ?3 bytes; ?2 caps the rows
+  ChildValues,   // the same of every child of a key, with the child's id first
+  ChildSubKeys,  // the parent, name, folded name, id and read-only mark of every subkey of a
+                 // key's children
   DataVersion,
   Begin,
   HoldRead,
@@ -372,6 +382,7 @@ class Stmt {
  public:
   explicit Stmt(sqlite3_stmt* stmt) : FStmt(stmt) {}
   ~Stmt() {
+    if (!FStmt) return;  // one that could not be prepared: its step failed already
     sqlite3_reset(FStmt);
     sqlite3_clear_bindings(FStmt);
   }
@@ -464,8 +475,8 @@ class Store {
   bool FilesStillOurs() const { return FileStillThere() && SideFilesStillOurs(); }
   // FollowFile's look at the path, at `now`.
   LONG LookAtFile(CoarseClock::time_point now);
-  // The store's folder, watched with inotify from before the connection opens its files: a look
-  // at the path that finds nothing happened in the folder needs no stat at all.
+  // The store's folder, watched with inotify from the connection's first look at the path on: a
+  // look that finds nothing happened in the folder since needs no stat at all.
   void WatchFolder();
   void UnwatchFolder();
   bool FolderUnchanged();
@@ -511,7 +522,16 @@ class Store {
   Stmt Use(Sql which) {
     seam::StatementsRun.fetch_add(1, std::memory_order_relaxed);
     if (FReadPending) StartRead();
-    return Stmt(FStmts[static_cast<size_t>(which)]);
+    return Stmt(Statement(which));
+  }
+  // A statement of the store, prepared at its first use on this connection: a program that
+  // reads one value pays for the few statements that it runs, not for every one the store has.
+  // (That each of them prepares on the file was made sure when it was opened: ExamineOn.) Null
+  // when it cannot be prepared, which a step then reports as SQLITE_MISUSE, with SQLite's
+  // message of the preparation.
+  sqlite3_stmt* Statement(Sql which) {
+    sqlite3_stmt* const stmt = FStmts[static_cast<size_t>(which)];
+    return stmt ? stmt : PrepareNow(which);
   }
   // The statement that looks a path of `depth` parts up in one step (2 to MaxJoinDepth),
   // prepared on first use; null when it cannot be prepared.
@@ -726,19 +746,28 @@ class Store {
   void CloseConnection();
   // Closes the connection but keeps the handles, whose keys are gone with the file.
   void ForgetFile();
+  // Which of the file's -wal, -shm and -journal CheckFileRules found at the path.
+  struct SideFilesSeen {
+    bool wal = false, shm = false, journal = false;
+  };
   // Refuses a path that is a symbolic link or a file of the store that breaks the rule for its
   // files (seam::FileRuleBroken), before anything is made or written. *exists, *size: the file.
-  LONG CheckFileRules(const std::string& path, bool* exists, off_t* size);
+  LONG CheckFileRules(const std::string& path, bool* exists, off_t* size, SideFilesSeen* seen);
   // Sets aside the -wal and -shm at the path when they belong to another file than the one
   // there (the essay at the top of Store.cpp), before SQLite reads anything through them.
-  // `justMade`: this process has just made the file.
-  LONG ClaimSideFiles(const std::string& path, bool justMade);
+  // `justMade`: this process has just made the file. `seen` is what CheckFileRules found, and
+  // tells afterwards what is still there.
+  LONG ClaimSideFiles(const std::string& path, bool justMade, SideFilesSeen* seen);
   // Whether the -wal and -shm at the path are still the ones this connection uses.
   bool SideFilesStillOurs() const;
   // The connection's WAL files, while still at the path, once its file has left it: removed
   // when `everythingInFile`, set aside otherwise.
   void LeaveSideFiles(bool everythingInFile);
-  LONG Validate(const std::string& path, bool* isNew);
+  // Checks, without writing a byte, that the file is an empty file or a store of ours (*isNew:
+  // empty, to be set up). *examineHere: its header is that of a store of ours in WAL mode, and
+  // the working connection examines it itself (ExamineOn) before it changes anything, instead
+  // of a connection of its own that would open and read the same file once more.
+  LONG Validate(const std::string& path, const SideFilesSeen& seen, bool* isNew, bool* examineHere);
   // Open() when no store is at the path and none may be made.
   LONG OpenStandIn();
   // In the stand-in: whether the path now holds what Open would take for a store, or refuse as
@@ -751,9 +780,16 @@ class Store {
     int rc = 0;
     std::string error;
     int64_t id = 0, version = 0, objects = 0, tables = 0;
-    std::string mismatch;  // why a statement of the store cannot be prepared on the file
+    int64_t logTables = 0;  // whether the change log's table is there
+    bool wal = false;       // whether the connection has the file in WAL mode
+    std::string mismatch;   // why a statement of the store cannot be prepared on the file
   };
+  // The file examined through a read-only connection of its own.
   static Examined Examine(const std::string& name, bool uri, int busyMs);
+  // The examination itself, on a connection that has the file open, in one read transaction:
+  // what the file says of itself, and every statement of the store prepared on it. With
+  // `keep`, the statements stay prepared there (indexed by Sql); otherwise they are finalized.
+  static void ExamineOn(sqlite3* db, Examined* result, sqlite3_stmt** keep);
   // Refuses a path that SQLite cannot take, before any folder or file is made for it.
   LONG CheckPathLength(const std::string& path);
   LONG Classify(const Examined& found, bool* isNew);
@@ -764,11 +800,13 @@ class Store {
   LONG CreateSchema();
   // Folding.cpp: the rule of the open store, moving a store of the ASCII rule to the new one
   // when no two names stand in the way; and FollowFolding's look.
-  LONG SetUpFolding();
+  // `version`: the layout as the examination found it on this connection; -1 to read it.
+  LONG SetUpFolding(int64_t version = -1);
   LONG LookAtFolding();
   // ChangeLog.cpp: the log's cursor at opening; signalling; the thread that wakes when another
   // process commits.
-  void SetUpLog();
+  // `logTables`: whether the examination on this connection found the log's table; -1 to look.
+  void SetUpLog(int64_t logTables = -1);
   void SetUpCursor();
   // `mayWrite`: the connection's files are still the ones at the path, so that taking this
   // process's row out of `listeners` writes into its own file.
@@ -800,7 +838,7 @@ class Store {
   // The stand-in's watcher thread: waits for a store to appear at `path` and moves to it.
   void WaitForStore(const std::shared_ptr<WatchChannel>& channel, uint64_t generation,
                     std::string path);
-  LONG Prepare();
+  sqlite3_stmt* PrepareNow(Sql which);
 
   CallMutex FMutex;                       // held by every call for its whole run (Call)
   sqlite3* FDb = nullptr;                 // the connection; null while Closed
@@ -809,6 +847,7 @@ class Store {
   bool FMayCreate = true;                 // RegAllowStoreCreation
   int FFolderWatch = -1;                  // inotify on the store's folder (WatchFolder), or -1
   uint64_t FFolderWatchForks = 0;         // the forks counted when it was made
+  bool FFolderWatchTried = false;         // made, or tried, for this connection
   bool FStandIn = false;                  // the connection is to an empty store in memory
   bool FReadOnly = false;                 // the file opened read-only: every write is refused
   FoldRule FFolding = FoldRule::Letters;  // the rule of the open store
@@ -841,7 +880,7 @@ class Store {
   WalHeader FFoldingLooked;  // the database's state at the last LookAtFolding
   bool FFoldingLookedValid = false;
   int FBusyTimeoutMs = 10000;  // how long a writer waits for the lock (the fault seam sets it)
-  std::array<sqlite3_stmt*, static_cast<size_t>(Sql::Count)> FStmts{};  // prepared at open
+  std::array<sqlite3_stmt*, static_cast<size_t>(Sql::Count)> FStmts{};  // prepared at first use
   std::array<sqlite3_stmt*, MaxJoinDepth + 1> FPathStmts{};  // the joined path lookups, by depth
 
   // The file behind the connection.
@@ -1003,6 +1042,36 @@ SqlResult KeyState(Store& store, int64_t id, bool* exists, bool* readOnly,
 // asked for), ERROR_KEY_DELETED when it was deleted meanwhile, or the store's failure. Records
 // the failure for RegErrorText.
 LONG LiveKey(Store& store, int64_t id, bool* readOnly = nullptr);
+
+// A value as the first enumeration of a key reads all of them at once (FirstWalk.cpp).
+struct WholeValue {
+  Cache::ValueName name;
+  std::string folded;  // as the database files it
+  uint32_t size = 0;
+  bool hasData = false;
+  std::string data;
+};
+// One row of ValuesOfKey or ChildValues, from its column `first` on (name, type, seq, folded
+// name, size, data); the data is taken while `*kept` stays within `budget` bytes.
+void ReadWholeValue(Stmt& stmt, int first, size_t budget, size_t* kept, WholeValue* value);
+// Keeps the values of key `id`, all of them, in the cache, and their names as its list in the
+// order of creation; `info`, when given, gets their counts. Call only while the cache may keep
+// what they were read with.
+void KeepWholeValues(Cache& cache, int64_t id, std::vector<WholeValue>* values,
+                     KeyInfo* info = nullptr);
+// How the key being enumerated was reached: the key its path starts from and the path as it
+// was spelled (empty for a root itself), or `start` 0 when not known.
+struct SpelledKey {
+  int64_t start = 0;
+  std::string_view spelling;
+};
+// Keeps in the cache what the children of `parent` hold (FirstWalk.cpp): their states, their
+// values whole and the names of their subkeys, read in one statement each, and their paths
+// spelled as the parent's and the child's name, for the walk into them that usually follows
+// the first enumeration of a key's subkeys. Call after the children themselves were read;
+// SqlResult of the reads.
+SqlResult KeepChildren(Store& store, int64_t parent, const SpelledKey& reached,
+                       const std::vector<Cache::SubKey>& children);
 
 // The database file that the store uses: VELLUM_REGISTRY, else $XDG_CONFIG_HOME/vellum/
 // registry.db, else ~/.config/vellum/registry.db.

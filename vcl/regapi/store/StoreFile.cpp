@@ -202,29 +202,41 @@ std::string StorePath() {
 
 // Checks, without writing a byte, that `path` is an empty file or a store of ours. Sets *isNew
 // for an empty file or an empty database, which the caller then sets up.
-LONG Store::Validate(const std::string& path, bool* isNew) {
+LONG Store::Validate(const std::string& path, const SideFilesSeen& seen, bool* isNew,
+                     bool* examineHere) {
   *isNew = false;
-  const FileStamp before = StampOf(path);
-  const bool quiet = Quiet(path);
+  *examineHere = false;
   // While another connection has the store open, it may be folding its WAL into the file: the
   // file is then briefly shorter than its header says, and only SQLite, which takes the
   // locks, can judge it. A verdict of our own is kept only for a store that nobody uses.
-  const auto untouched = [&] { return quiet && Quiet(path) && StampOf(path) == before; };
+  const bool quiet = !seen.wal && !seen.shm;
   // Never waits on a FIFO, never follows a link.
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
   if (fd < 0) return Fail(ERROR_CANTOPEN, "cannot open the file: " + ErrnoText(errno));
   struct stat st;
   unsigned char header[100];
   ssize_t got = -1;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) got = pread(fd, header, sizeof header, 0);
+  const bool statted = fstat(fd, &st) == 0;
+  if (statted && S_ISREG(st.st_mode)) got = pread(fd, header, sizeof header, 0);
   const int readErr = errno;
   close(fd);
-  if (!S_ISREG(st.st_mode)) return Fail(ERROR_CANTOPEN, "not a regular file");
+  if (!statted || !S_ISREG(st.st_mode)) return Fail(ERROR_CANTOPEN, "not a regular file");
   if (got < 0) return Fail(ERROR_REGISTRY_IO_FAILED, "cannot read the file: " + ErrnoText(readErr));
+  // The file that the connection is to have: the one looked at here.
+  FFileDevice = st.st_dev;
+  FFileInode = st.st_ino;
   if (st.st_size == 0) {  // a file created and never written: nothing in it to lose
     *isNew = true;
     return ERROR_SUCCESS;
   }
+  // The file as it was when its header was read: the descriptor's, which the path named then.
+  FileStamp before;
+  before.exists = true;
+  before.device = st.st_dev;
+  before.inode = st.st_ino;
+  before.size = st.st_size;
+  before.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  const auto untouched = [&] { return quiet && Quiet(path) && StampOf(path) == before; };
 
   // The header by hand first, so that SQLite never even opens a file that is plainly foreign.
   std::string verdict;
@@ -233,7 +245,8 @@ LONG Store::Validate(const std::string& path, bool* isNew) {
   const uint32_t pages = BigEndian(header + 28, 4);
   const uint64_t expected = static_cast<uint64_t>(pages) * pageSize;
   const uint32_t appId = BigEndian(header + 68, 4);
-  if (got < static_cast<ssize_t>(sizeof header) || std::memcmp(header, "SQLite format 3", 16) != 0)
+  const bool whole = got >= static_cast<ssize_t>(sizeof header);
+  if (!whole || std::memcmp(header, "SQLite format 3", 16) != 0)
     verdict = "the file is not a registry store (no database header)";
   else if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
     verdict = "the database header is damaged (page size)";
@@ -244,6 +257,17 @@ LONG Store::Validate(const std::string& path, bool* isNew) {
   else if (appId != 0 && appId != static_cast<uint32_t>(ApplicationId))  // 0: not set up yet
     verdict = "the file is another program's database, not a registry store";
   if (!verdict.empty() && untouched()) return Fail(ERROR_BADDB, verdict);
+
+  // A store of ours in WAL mode (bytes 18 and 19: the format versions, 2 for WAL), as every
+  // store is after its first open, and no rollback journal that SQLite would play back into it
+  // at its first read: the working connection's first read changes nothing in the file (in WAL
+  // mode SQLite only makes the -wal and -shm files beside it), so the working connection
+  // examines it itself before it writes anything.
+  if (verdict.empty() && appId == static_cast<uint32_t>(ApplicationId) && header[18] == 2 &&
+      header[19] == 2 && !seen.journal) {
+    *examineHere = true;
+    return ERROR_SUCCESS;
+  }
 
   // Then SQLite, read-only. When no connection anywhere has the store open (no WAL and no
   // shared-memory file beside it), the file is read as immutable: no locks, no side files, so
@@ -263,40 +287,90 @@ LONG Store::Validate(const std::string& path, bool* isNew) {
 Store::Examined Store::Examine(const std::string& name, bool uri, int busyMs) {
   Examined result;
   sqlite3* db = nullptr;
-  int rc =
+  const int rc =
       sqlite3_open_v2(name.c_str(), &db,
                       SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW | (uri ? SQLITE_OPEN_URI : 0),
                       seam::VfsName());
   if (rc == SQLITE_OK) {
     sqlite3_busy_timeout(db, busyMs);
-    // One read transaction for all four answers: another process may be setting the store up
-    // right now, and its setup must be seen whole or not at all.
-    rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK) rc = QueryInt(db, "PRAGMA application_id", &result.id);
-    if (rc == SQLITE_OK) rc = QueryInt(db, "PRAGMA user_version", &result.version);
-    if (rc == SQLITE_OK) rc = QueryInt(db, "SELECT count(*) FROM sqlite_master", &result.objects);
-    if (rc == SQLITE_OK)
-      rc = QueryInt(db,
-                    "SELECT count(*) FROM sqlite_master WHERE type = 'table'"
-                    " AND name IN ('keys', 'vals')",
-                    &result.tables);
-    // Every statement that the working connection prepares, prepared here first: tables of
-    // the right names with the wrong columns or without their unique indexes are found before
-    // the working connection changes anything in the file (it switches it to WAL mode).
-    for (size_t i = 0; rc == SQLITE_OK && result.objects > 0 && result.mismatch.empty() &&
-                       i < static_cast<size_t>(Sql::Count);
-         ++i) {
-      sqlite3_stmt* stmt = nullptr;
-      if (sqlite3_prepare_v2(db, SqlText[i], -1, &stmt, nullptr) != SQLITE_OK)
-        result.mismatch = sqlite3_errmsg(db);
-      sqlite3_finalize(stmt);
-    }
+    ExamineOn(db, &result, nullptr);
+  } else {
+    result.rc = rc;
+    result.error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   }
-  result.rc = rc;
-  if (rc == SQLITE_OK) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) result.error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   sqlite3_close_v2(db);
   return result;
+}
+
+void Store::ExamineOn(sqlite3* db, Examined* result, sqlite3_stmt** keep) {
+  // One read transaction for every answer: another process may be setting the store up right
+  // now, and its setup must be seen whole or not at all.
+  int rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  // Whether the tables and everything on them (indexes, triggers) are exactly what the store
+  // makes, word for word: then every statement of the store prepares on the file, as the
+  // tests of the store show for this very schema, and none is prepared here.
+  bool own = true;
+  int64_t core = 0;  // of the tables and the indexes that the statements need, how many are there
+  bool triggers = false;  // on the store's tables: they write into the log's table
+  // Plain pragmas and the schema table: cheaper to compile than the pragmas' table functions.
+  if (rc == SQLITE_OK) rc = QueryInt(db, "PRAGMA application_id", &result->id);
+  if (rc == SQLITE_OK) rc = QueryInt(db, "PRAGMA user_version", &result->version);
+  if (rc == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &stmt, nullptr);
+    if (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      const auto* mode = sqlite3_column_text(stmt, 0);
+      result->wal = mode && std::strcmp(reinterpret_cast<const char*>(mode), "wal") == 0;
+      rc = SQLITE_OK;
+    }
+    sqlite3_finalize(stmt);
+  }
+  if (rc == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    rc = sqlite3_prepare_v2(db, "SELECT type, name, tbl_name, sql FROM sqlite_master", -1, &stmt,
+                            nullptr);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      rc = SQLITE_OK;
+      const auto text = [&](int column) {
+        const auto* bytes = sqlite3_column_text(stmt, column);
+        return bytes ? std::string_view(reinterpret_cast<const char*>(bytes),
+                                        static_cast<size_t>(sqlite3_column_bytes(stmt, column)))
+                     : std::string_view();
+      };
+      const std::string_view type = text(0), name = text(1), table = text(2);
+      ++result->objects;
+      if (type == "table" && (name == "keys" || name == "vals")) ++result->tables;
+      if (type == "table" && name == "changes") ++result->logTables;
+      if (table == "keys" || table == "vals" || table == "changes") {
+        if (!IsOwnObject(name, text(3))) own = false;
+        if (name == "keys" || name == "vals" || name == "keys_by_name" || name == "vals_in_order")
+          ++core;
+      }
+      if (type == "trigger" && (table == "keys" || table == "vals")) triggers = true;
+    }
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    sqlite3_finalize(stmt);
+  }
+  own = own && core == 4 && (!triggers || result->logTables == 1);
+  // Every statement that the working connection uses, prepared, unless the schema is the
+  // store's own: tables of the right names with the wrong columns or without their unique
+  // indexes are found before the working connection changes anything in the file.
+  for (size_t i = 0; rc == SQLITE_OK && !own && result->objects > 0 && result->mismatch.empty() &&
+                     i < static_cast<size_t>(Sql::Count);
+       ++i) {
+    sqlite3_stmt* stmt = nullptr;
+    seam::StatementsPrepared.fetch_add(1, std::memory_order_relaxed);
+    if (sqlite3_prepare_v3(db, SqlText[i], -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
+        SQLITE_OK)
+      result->mismatch = sqlite3_errmsg(db);
+    if (keep && result->mismatch.empty())
+      keep[i] = stmt;
+    else
+      sqlite3_finalize(stmt);
+  }
+  result->rc = rc;
+  if (rc != SQLITE_OK) result->error = sqlite3_errmsg(db);
+  if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
 }
 
 LONG Store::Classify(const Examined& found, bool* isNew) {
@@ -402,9 +476,11 @@ std::string SetAside(const std::string& file, int* err) {
 
 }  // namespace
 
-LONG Store::CheckFileRules(const std::string& path, bool* exists, off_t* size) {
+LONG Store::CheckFileRules(const std::string& path, bool* exists, off_t* size,
+                           SideFilesSeen* seen) {
   *exists = false;
   *size = 0;
+  *seen = {};
   struct stat st;
   if (lstat(path.c_str(), &st) == 0) {
     // Something that is not a file (a FIFO, a device, a folder, a socket, or a link to one) is
@@ -417,21 +493,29 @@ LONG Store::CheckFileRules(const std::string& path, bool* exists, off_t* size) {
     *exists = true;
     *size = st.st_size;
   }
-  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-    const std::string file = path + suffix;
-    if (lstat(file.c_str(), &st) != 0) continue;
+  const struct {
+    const char* suffix;
+    bool* there;
+  } files[] = {{"", nullptr},
+               {"-wal", &seen->wal},
+               {"-shm", &seen->shm},
+               {"-journal", &seen->journal}};
+  for (const auto& [suffix, there] : files) {
+    // The file itself was looked at above.
+    if (there ? lstat((path + suffix).c_str(), &st) != 0 : !*exists) continue;
+    if (there) *there = true;
     bool tighten = false;  // the seam mends the user's own file as it opens it
     const char* wrong = S_ISLNK(st.st_mode) ? "is a symbolic link"
                                             : seam::FileRuleBroken(st, &tighten);
-    if (wrong) return Fail(ERROR_CANTOPEN, file + " " + wrong);
+    if (wrong) return Fail(ERROR_CANTOPEN, path + suffix + " " + wrong);
   }
   return ERROR_SUCCESS;
 }
 
-LONG Store::ClaimSideFiles(const std::string& path, bool justMade) {
+LONG Store::ClaimSideFiles(const std::string& path, bool justMade, SideFilesSeen* seen) {
   const std::string wal = path + "-wal", shm = path + "-shm";
   struct stat st;
-  const bool hasWal = lstat(wal.c_str(), &st) == 0, hasShm = lstat(shm.c_str(), &st) == 0;
+  const bool hasWal = seen->wal, hasShm = seen->shm;
   if (!hasWal && !hasShm) return ERROR_SUCCESS;  // the usual case of a store that nobody uses
 
   // The -shm's locks first, then the file's: a connection takes its lock on the file before it
@@ -480,6 +564,7 @@ LONG Store::ClaimSideFiles(const std::string& path, bool justMade) {
                                       ") and cannot be set aside: " + ErrnoText(err));
     moved += (moved.empty() ? "" : ", ") + *file + " as " + name;
   }
+  seen->wal = seen->shm = false;
   std::fprintf(stderr,
                "vellum: the WAL files beside %s belonged to another file (%s); set aside, "
                "unused: %s\n",

@@ -50,6 +50,8 @@ uint64_t FileCalls();
 // How many statements the store has run on its database so far: a call that leaves it
 // unchanged was answered from the cache.
 extern std::atomic<uint64_t> StatementsRun;
+// How many of the store's statements it has prepared so far, on any connection.
+extern std::atomic<uint64_t> StatementsPrepared;
 
 // The memory that the store's cache may take before it drops everything and starts again
 // (0: the normal limit). For tests of that path with small data.
@@ -90,6 +92,11 @@ const char* FileRuleBroken(const struct stat& st, bool* tighten);
 // breaks it is closed again and the open fails. The refusal ("PATH belongs to another user")
 // is kept for the thread until taken; empty when there was none.
 std::string TakeRefusal();
+// The device and inode of the file at `path` that an open of this thread through the VFS last
+// opened and checked (a -wal or -shm), as its descriptor's fstat gave them: the very file that
+// SQLite uses. False when none was opened since ForgetOpened().
+bool OpenedFile(const std::string& path, dev_t* device, ino_t* inode);
+void ForgetOpened();
 // While one lives, the opens of this thread may mend the user's own file that others may read
 // (fchmod on the descriptor). The store holds one while its working connection opens: only a
 // file found to be a store is mended, never one that is only being examined.

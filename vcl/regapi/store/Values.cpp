@@ -147,6 +147,9 @@ LONG Missing(LONG code, const uint8_t* data, uint32_t* size) {
 
 constexpr LONG NotCached = -1;
 
+// How much data the first enumeration of a key keeps of its values, at most.
+constexpr size_t WholeKeyBytes = size_t{1} << 20;
+
 // A value by index from the key's list of value names in the cache, reading the list into it
 // when the enumeration starts (index 0); the data, when asked for, from the cached value or
 // read by name.
@@ -156,23 +159,38 @@ LONG CachedValueAt(Store& s, int64_t id, uint32_t index, std::string* name, uint
   if (!(known && known->valuesKnown)) {
     if (index != 0 || !s.CacheOn()) return NotCached;
     std::vector<Cache::ValueName> names;
+    // An enumeration with the data usually goes on over every value: the key's values are
+    // read whole with their names, in the same statement, instead of one statement each.
+    std::vector<store::WholeValue> values;
     {
-      Stmt stmt = s.Use(Sql::ValueNames);
+      Stmt stmt = s.Use(data ? Sql::ValuesOfKey : Sql::ValueNames);
       stmt.Int(1, id);
       stmt.Int(2, static_cast<int64_t>(Cache::MaxListed) + 1);
+      if (data) stmt.Int(3, static_cast<int64_t>(Cache::MaxValueData));
       SqlResult rc;
-      while ((rc = stmt.Step()) == SQLITE_ROW)
-        names.push_back({std::string(stmt.ColumnBlob(0)), static_cast<uint32_t>(stmt.ColumnInt(1)),
-                         stmt.ColumnInt(2)});
+      size_t kept = 0;
+      while ((rc = stmt.Step()) == SQLITE_ROW) {
+        // Up to a share of the cache per key: the rest keep their type and size.
+        if (data)
+          store::ReadWholeValue(stmt, 0, WholeKeyBytes, &kept, &values.emplace_back());
+        else
+          names.push_back({std::string(stmt.ColumnBlob(0)),
+                           static_cast<uint32_t>(stmt.ColumnInt(1)), stmt.ColumnInt(2)});
+      }
       if (rc != SQLITE_DONE) return s.FailSqlite(rc, "cannot list the values");
     }
-    if (names.size() > Cache::MaxListed) return NotCached;
-    if (names.empty()) {
+    const size_t count = data ? values.size() : names.size();
+    if (count > Cache::MaxListed) return NotCached;
+    if (count == 0) {
       if (const LONG rc = store::LiveKey(s, id); rc != ERROR_SUCCESS) return rc;
     }
     if (!s.CacheMayKeep()) return NotCached;
-    InCreationOrder(names);
-    s.TheCache().KeepValueNames(id, std::move(names));
+    if (data) {
+      store::KeepWholeValues(s.TheCache(), id, &values);
+    } else {
+      InCreationOrder(names);
+      s.TheCache().KeepValueNames(id, std::move(names));
+    }
     known = s.TheCache().FindKey(id);
   }
   // The list belongs to a key that existed in the state the cache holds. The entry is copied:
