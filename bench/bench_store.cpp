@@ -187,6 +187,8 @@ void BM_MapWrite(benchmark::State& state) {
     g_map[BareName] = values[i++ & 1];
     benchmark::DoNotOptimize(g_map);
   }
+  // The reads after it find the value as the map was filled.
+  g_map[BareName] = Text;
 }
 
 void BareUpsert(const std::string& value) {
