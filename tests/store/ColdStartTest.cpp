@@ -75,12 +75,14 @@ TEST(ColdStart, AFreshProcesssFirstReadMakesAboutTheSystemCallsOfSqliteAlone) {
     // header by hand (4); SQLite's opens of its three files go through the store's check of
     // each descriptor (an fstat and the user's id: 6); examining the file and setting the
     // change log's cursor are read transactions of their own (some 5). A store that another
-    // process has open adds the look at the locks of its -wal and -shm (8). Reached: 20 and 30;
-    // when the store examined the file through a connection of its own, it made 59 more.
+    // process has open adds the look at the locks of its -wal and -shm (8); the first read
+    // that leaves a copy for its thread registers the process for memory barriers (1), and the
+    // checks for a fork ask for the process id (3). Reached: 21 to 24 and 31; when the store
+    // examined the file through a connection of its own, it made 59 more.
     int extra;
   } rows[] = {
-      {"a store that no process has open", false, 23},
-      {"a store that another process has open", true, 33},
+      {"a store that no process has open", false, 26},
+      {"a store that another process has open", true, 35},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
