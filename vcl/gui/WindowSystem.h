@@ -77,6 +77,9 @@ class TControl::TImpl {
   // window).
   virtual void StackChildren(const std::vector<TControl*>& InTabOrder) = 0;
   virtual void ChainTabStops(const std::vector<TControl*>& Chain) = 0;
+  // The Up and Down keys in the control call Step with +1 and -1 in place of what they do
+  // there (an up-down's associate); an empty Step gives them back.
+  virtual void SetArrowKeys(std::function<void(int32_t Direction)> Step) = 0;
 };
 
 // What shows a form beyond its control's peer: its top-level window's show states, closing, the
@@ -203,6 +206,11 @@ class TWindowSystem {
   virtual std::string ProgramName() const = 0;
   // A new timer, stopped, that calls Piece at the end of each piece.
   virtual std::unique_ptr<TTimer::TImpl> NewTimer(std::function<void()> Piece) = 0;
+
+  // The peers of the controls, each for its control's constructor, which raises their events.
+  // An up-down: two arrows, the upper calling Step(+1), the lower Step(-1), when clicked.
+  virtual std::unique_ptr<TControl::TImpl> NewUpDown(
+      std::function<void(int32_t Direction)> Step) = 0;
 };
 
 // The window system in use, made on first use and kept for the process.

@@ -106,6 +106,9 @@ class TQtWindowSystem final : public TWindowSystem {
   std::unique_ptr<TTimer::TImpl> NewTimer(std::function<void()> Piece) override {
     return std::make_unique<TQtTimer>(std::move(Piece));
   }
+  std::unique_ptr<TControl::TImpl> NewUpDown(std::function<void(int32_t)> Step) override {
+    return NewUpDownPeer(std::move(Step));
+  }
 };
 
 }  // namespace

@@ -104,6 +104,9 @@ class TWin32WindowSystem final : public TWindowSystem {
   std::unique_ptr<TTimer::TImpl> NewTimer(std::function<void()> Piece) override {
     return std::make_unique<TWin32Timer>(std::move(Piece));
   }
+  std::unique_ptr<TControl::TImpl> NewUpDown(std::function<void(int32_t)> Step) override {
+    return NewUpDownPeer(std::move(Step));
+  }
 };
 
 }  // namespace

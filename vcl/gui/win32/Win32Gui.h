@@ -97,6 +97,7 @@ class TWindowPeer final : public TControl::TImpl {
   void Focus() override;
   void StackChildren(const std::vector<TControl*>& InTabOrder) override;
   void ChainTabStops(const std::vector<TControl*>&) override {}  // the Z order is the chain
+  void SetArrowKeys(std::function<void(int32_t)> Step) override;
 };
 
 inline TWindowPeer* Peer(const TControl* Control) {
@@ -106,6 +107,8 @@ inline TWindowPeer* Peer(const TControl& Control) { return Peer(&Control); }
 
 // Makes a control's window of a standard or own class, parked until the control gets a parent.
 std::unique_ptr<TWindowPeer> MakeImpl(const char* ClassName, DWORD Style, DWORD ExStyle = 0);
+// The peers of the controls that TWindowSystem makes, each in its control's file.
+std::unique_ptr<TWindowPeer> NewUpDownPeer(std::function<void(int32_t)> Step);
 // Makes the window of a standard control anew with other styles (the ones Windows takes only
 // at creation), in the same place, Z order, parent and font; the contents are the caller's.
 void Recreate(TWindowPeer& Impl, const char* ClassName, DWORD Style, DWORD ExStyle = 0);
