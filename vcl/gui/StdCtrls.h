@@ -106,7 +106,9 @@ class TComboBox : public TWinControl {
 
  private:
   class TComboStrings;
-  void ConnectEdit();
+  // The user picked an item, or edited the text.
+  void Picked();
+  void Edited();
   std::unique_ptr<TComboStrings> FItems;
   TComboBoxStyle FStyle = csDropDown;
   int32_t FItemHeight = 13;
@@ -203,16 +205,7 @@ class TListBox : public TWinControl {
 
  private:
   class TListStrings;
-
- public:
-  // The window system's part beyond TControl's: what turns the user's keys and clicks into
-  // OnClick.
-  class TImpl;
-
- private:
-  friend class TImpl;
   std::unique_ptr<TListStrings> FItems;
-  std::unique_ptr<TImpl> FListImpl;
   int32_t FItemHeight = 13;
 };
 

@@ -23,6 +23,7 @@
 #include <vcl/gui/Controls.h>
 #include <vcl/gui/ExtCtrls.h>
 #include <vcl/gui/Forms.h>
+#include <vcl/gui/StdCtrls.h>
 
 namespace vcl {
 
@@ -186,6 +187,47 @@ class TTreeView::TImpl {
   static void Clicked(TTreeView& Tree);
 };
 
+// The items of a list box, or of a combo box's list, on the window system's control: made by the
+// window system over the control's peer, owned by the control. Once the control's window has
+// gone, Count is 0, Selected -1, and the changes do nothing. No call raises an event; the
+// toolkit may move the selection on its own meanwhile, which the caller puts back.
+class TListItemsPeer {
+ public:
+  virtual ~TListItemsPeer() = default;
+  virtual bool HasWindow() const = 0;
+  virtual int Count() const = 0;
+  virtual std::string Item(int Index) const = 0;
+  virtual void SetItem(int Index, const std::string& S) = 0;
+  virtual void InsertItem(int Index, const std::string& S) = 0;
+  virtual void DeleteItem(int Index) = 0;
+  // Every item goes (a combo box's edit line is emptied with them).
+  virtual void ClearItems() = 0;
+  // Not redrawn between true and false.
+  virtual void SetUpdating(bool Updating) = 0;
+  // The selected item, -1 for none; selecting one, -1 for none.
+  virtual int Selected() const = 0;
+  virtual void Select(int Index) = 0;
+  // A list box's: every line Height pixels high; the control's colours set anew.
+  virtual void SetItemHeight(int32_t Height) = 0;
+  virtual void ColorsSet() = 0;
+};
+
+// A combo box's items with its edit line.
+class TComboItemsPeer : public TListItemsPeer {
+ public:
+  // The edit line's text as it was given (bytes that the control cannot show kept as they
+  // were), and the item index and the text set together.
+  virtual std::string Text() const = 0;
+  virtual void SetState(int Index, const std::string& Text) = 0;
+  // No item is selected any more; the edit line keeps its text and caret.
+  virtual void DropSelection() = 0;
+  // The control shown in another style, with the same items (the item index and the text are
+  // the caller's to put back).
+  virtual void Restyle(TComboBoxStyle Style) = 0;
+  // The control's font set anew.
+  virtual void FontSet() = 0;
+};
+
 // What the window system gives the whole program.
 class TWindowSystem {
  public:
@@ -211,6 +253,15 @@ class TWindowSystem {
   // An up-down: two arrows, the upper calling Step(+1), the lower Step(-1), when clicked.
   virtual std::unique_ptr<TControl::TImpl> NewUpDown(
       std::function<void(int32_t Direction)> Step) = 0;
+  // A list box: Click for each of the user's clicks and keys that OnClick reports (TListBox),
+  // and its items over its peer.
+  virtual std::unique_ptr<TControl::TImpl> NewListBox(std::function<void()> Click) = 0;
+  virtual std::unique_ptr<TListItemsPeer> ListItemsOf(TControl::TImpl& ListBox) = 0;
+  // A combo box in the style csDropDown: Picked when the user picks an item from the list or
+  // with the arrow keys, Edited when the user changes the text; and its items over its peer.
+  virtual std::unique_ptr<TControl::TImpl> NewComboBox(std::function<void()> Picked,
+                                                       std::function<void()> Edited) = 0;
+  virtual std::unique_ptr<TComboItemsPeer> ComboItemsOf(TControl::TImpl& ComboBox) = 0;
 };
 
 // The window system in use, made on first use and kept for the process.

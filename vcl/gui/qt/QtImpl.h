@@ -119,6 +119,11 @@ inline std::unique_ptr<TQtPeer> MakeImpl(QWidget* Widget,
 
 // The peers of the controls that TWindowSystem makes, each in its control's file.
 std::unique_ptr<TQtPeer> NewUpDownPeer(std::function<void(int32_t)> Step);
+std::unique_ptr<TQtPeer> NewListBoxPeer(std::function<void()> Click);
+std::unique_ptr<TListItemsPeer> ListItemsOf(TQtPeer& ListBox);
+std::unique_ptr<TQtPeer> NewComboBoxPeer(std::function<void()> Picked,
+                                         std::function<void()> Edited);
+std::unique_ptr<TComboItemsPeer> ComboItemsOf(TQtPeer& ComboBox);
 
 // Rectangles: TRect's right and bottom edges lie outside, QRect's inside.
 inline QRect ToQRect(const TRect& R) {
