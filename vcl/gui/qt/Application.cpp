@@ -75,7 +75,7 @@ Qt::CursorShape ShapeOf(TCursor Cursor) {
   }
 }
 
-class TQtWindowSystem final : public TWindowSystem {
+class TQtWindowSystem final : public TQtControlPeers {
  public:
   void Start(int* Argc, char** Argv) override { EnsureQtApplication(Argc, Argv); }
   std::unique_ptr<TApplication::TImpl> NewLoop() override { return std::make_unique<TQtLoop>(); }
@@ -105,22 +105,6 @@ class TQtWindowSystem final : public TWindowSystem {
   }
   std::unique_ptr<TTimer::TImpl> NewTimer(std::function<void()> Piece) override {
     return std::make_unique<TQtTimer>(std::move(Piece));
-  }
-  std::unique_ptr<TControl::TImpl> NewUpDown(std::function<void(int32_t)> Step) override {
-    return NewUpDownPeer(std::move(Step));
-  }
-  std::unique_ptr<TControl::TImpl> NewListBox(std::function<void()> Click) override {
-    return NewListBoxPeer(std::move(Click));
-  }
-  std::unique_ptr<TListItemsPeer> ListItemsOf(TControl::TImpl& ListBox) override {
-    return vcl::ListItemsOf(static_cast<TQtPeer&>(ListBox));
-  }
-  std::unique_ptr<TControl::TImpl> NewComboBox(std::function<void()> Picked,
-                                               std::function<void()> Edited) override {
-    return NewComboBoxPeer(std::move(Picked), std::move(Edited));
-  }
-  std::unique_ptr<TComboItemsPeer> ComboItemsOf(TControl::TImpl& ComboBox) override {
-    return vcl::ComboItemsOf(static_cast<TQtPeer&>(ComboBox));
   }
 };
 

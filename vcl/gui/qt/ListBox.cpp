@@ -178,7 +178,7 @@ class TClicks : public QObject {
 
 }  // namespace
 
-std::unique_ptr<TQtPeer> NewListBoxPeer(std::function<void()> Click) {
+std::unique_ptr<TControl::TImpl> TQtControlPeers::NewListBox(std::function<void()> Click) {
   auto* list = new QListWidget;
   auto peer = MakeImpl(list, QPalette::Base);  // which owns the widget
   list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -193,8 +193,8 @@ std::unique_ptr<TQtPeer> NewListBoxPeer(std::function<void()> Click) {
   return peer;
 }
 
-std::unique_ptr<TListItemsPeer> ListItemsOf(TQtPeer& ListBox) {
-  return std::make_unique<TQtListItems>(ListBox);
+std::unique_ptr<TListItemsPeer> TQtControlPeers::ListItemsOf(TControl::TImpl& ListBox) {
+  return std::make_unique<TQtListItems>(static_cast<TQtPeer&>(ListBox));
 }
 
 QListWidget* ListWidget(const TListBox* Control) {

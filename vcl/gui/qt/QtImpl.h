@@ -117,13 +117,17 @@ inline std::unique_ptr<TQtPeer> MakeImpl(QWidget* Widget,
   return impl;
 }
 
-// The peers of the controls that TWindowSystem makes, each in its control's file.
-std::unique_ptr<TQtPeer> NewUpDownPeer(std::function<void(int32_t)> Step);
-std::unique_ptr<TQtPeer> NewListBoxPeer(std::function<void()> Click);
-std::unique_ptr<TListItemsPeer> ListItemsOf(TQtPeer& ListBox);
-std::unique_ptr<TQtPeer> NewComboBoxPeer(std::function<void()> Picked,
-                                         std::function<void()> Edited);
-std::unique_ptr<TComboItemsPeer> ComboItemsOf(TQtPeer& ComboBox);
+// The window system's makers of the controls' peers, each defined in its control's file; the
+// rest of the window system is Application.cpp's.
+class TQtControlPeers : public TWindowSystem {
+ public:
+  std::unique_ptr<TControl::TImpl> NewUpDown(std::function<void(int32_t)> Step) override;
+  std::unique_ptr<TControl::TImpl> NewListBox(std::function<void()> Click) override;
+  std::unique_ptr<TListItemsPeer> ListItemsOf(TControl::TImpl& ListBox) override;
+  std::unique_ptr<TControl::TImpl> NewComboBox(std::function<void()> Picked,
+                                               std::function<void()> Edited) override;
+  std::unique_ptr<TComboItemsPeer> ComboItemsOf(TControl::TImpl& ComboBox) override;
+};
 
 // Rectangles: TRect's right and bottom edges lie outside, QRect's inside.
 inline QRect ToQRect(const TRect& R) {

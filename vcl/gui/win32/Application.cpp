@@ -62,7 +62,7 @@ class TWin32Loop final : public TApplication::TImpl {
   void Quit() override { PostMessageA(MessageWindow(), WM_NULL, 0, 0); }
 };
 
-class TWin32WindowSystem final : public TWindowSystem {
+class TWin32WindowSystem final : public TWin32ControlPeers {
  public:
   void Start(int*, char**) override { RegisterWindowClasses(); }
   std::unique_ptr<TApplication::TImpl> NewLoop() override { return std::make_unique<TWin32Loop>(); }
@@ -103,22 +103,6 @@ class TWin32WindowSystem final : public TWindowSystem {
   }
   std::unique_ptr<TTimer::TImpl> NewTimer(std::function<void()> Piece) override {
     return std::make_unique<TWin32Timer>(std::move(Piece));
-  }
-  std::unique_ptr<TControl::TImpl> NewUpDown(std::function<void(int32_t)> Step) override {
-    return NewUpDownPeer(std::move(Step));
-  }
-  std::unique_ptr<TControl::TImpl> NewListBox(std::function<void()> Click) override {
-    return NewListBoxPeer(std::move(Click));
-  }
-  std::unique_ptr<TListItemsPeer> ListItemsOf(TControl::TImpl& ListBox) override {
-    return vcl::ListItemsOf(static_cast<TWindowPeer&>(ListBox));
-  }
-  std::unique_ptr<TControl::TImpl> NewComboBox(std::function<void()> Picked,
-                                               std::function<void()> Edited) override {
-    return NewComboBoxPeer(std::move(Picked), std::move(Edited));
-  }
-  std::unique_ptr<TComboItemsPeer> ComboItemsOf(TControl::TImpl& ComboBox) override {
-    return vcl::ComboItemsOf(static_cast<TWindowPeer&>(ComboBox));
   }
 };
 

@@ -100,7 +100,7 @@ class TListBoxItems final : public TWin32ItemsOf<TListItemsPeer> {
 
 // Every click on a line and every navigation key sends LBN_SELCHANGE, and a selection set
 // from code sends nothing.
-std::unique_ptr<TWindowPeer> NewListBoxPeer(std::function<void()> Click) {
+std::unique_ptr<TControl::TImpl> TWin32ControlPeers::NewListBox(std::function<void()> Click) {
   auto peer = MakeImpl("LISTBOX", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_VISIBLE,
                        WS_EX_CLIENTEDGE);
   peer->OnParentNotify = [Click = std::move(Click)](UINT Code, LPARAM, LRESULT&) {
@@ -128,8 +128,8 @@ std::unique_ptr<TWindowPeer> NewListBoxPeer(std::function<void()> Click) {
   return peer;
 }
 
-std::unique_ptr<TListItemsPeer> ListItemsOf(TWindowPeer& ListBox) {
-  return std::make_unique<TListBoxItems>(ListBox);
+std::unique_ptr<TListItemsPeer> TWin32ControlPeers::ListItemsOf(TControl::TImpl& ListBox) {
+  return std::make_unique<TListBoxItems>(static_cast<TWindowPeer&>(ListBox));
 }
 
 }  // namespace vcl

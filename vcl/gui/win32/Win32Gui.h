@@ -107,13 +107,17 @@ inline TWindowPeer* Peer(const TControl& Control) { return Peer(&Control); }
 
 // Makes a control's window of a standard or own class, parked until the control gets a parent.
 std::unique_ptr<TWindowPeer> MakeImpl(const char* ClassName, DWORD Style, DWORD ExStyle = 0);
-// The peers of the controls that TWindowSystem makes, each in its control's file.
-std::unique_ptr<TWindowPeer> NewUpDownPeer(std::function<void(int32_t)> Step);
-std::unique_ptr<TWindowPeer> NewListBoxPeer(std::function<void()> Click);
-std::unique_ptr<TListItemsPeer> ListItemsOf(TWindowPeer& ListBox);
-std::unique_ptr<TWindowPeer> NewComboBoxPeer(std::function<void()> Picked,
-                                             std::function<void()> Edited);
-std::unique_ptr<TComboItemsPeer> ComboItemsOf(TWindowPeer& ComboBox);
+// The window system's makers of the controls' peers, each defined in its control's file; the
+// rest of the window system is Application.cpp's.
+class TWin32ControlPeers : public TWindowSystem {
+ public:
+  std::unique_ptr<TControl::TImpl> NewUpDown(std::function<void(int32_t)> Step) override;
+  std::unique_ptr<TControl::TImpl> NewListBox(std::function<void()> Click) override;
+  std::unique_ptr<TListItemsPeer> ListItemsOf(TControl::TImpl& ListBox) override;
+  std::unique_ptr<TControl::TImpl> NewComboBox(std::function<void()> Picked,
+                                               std::function<void()> Edited) override;
+  std::unique_ptr<TComboItemsPeer> ComboItemsOf(TControl::TImpl& ComboBox) override;
+};
 
 // The items of a LISTBOX's or a COMBOBOX's list (ListBox.cpp), told by the messages of each.
 struct TItemMessages;
