@@ -115,8 +115,8 @@ class TComboBox : public TWinControl {
   TNotifyEvent FOnChange;
 };
 
-class TLineStore;
 class TMemoLineView;
+class TMemoPeer;
 
 // A multi-line edit. Lines() is a TStrings over the text on the screen: each line a paragraph.
 // Lines refilled between BeginUpdate and EndUpdate (Clear first, then the lines: Assign,
@@ -152,24 +152,15 @@ class TMemo : public TWinControl {
 
  private:
   class TMemoStrings;  // the lines as callers see them (MemoLines.h)
-  class TEditLines;    // the window system's edit control's own lines
   friend TMemoLineView* LineViewOf(const TMemo& Memo);
   // Text with each of its line breaks (CR LF, a lone LF, a lone CR) made Break, the one the
   // window system's control takes.
   static std::string WithLineBreaks(const std::string& Text, const char* Break);
-  // The window system's part of the lines. Whether the edit control's window exists; the
-  // control's text made Lines in one call; the view shown over Lines (Lines null: hidden, the
-  // edit control shown again), and told that its lines changed. None of these calls OnChange.
-  bool HasEditWindow() const;
-  void SetEditLines(const TLineStore& Lines);
-  void ShowLineView(const TLineStore* Lines);
-  void LineViewChanged();
   // OnChange, for the changes that the edit control does not tell: its text set in one call,
   // the lines of the view.
   void Change();
-  std::unique_ptr<TEditLines> FEditLines;
+  std::unique_ptr<TMemoPeer> FMemoPeer;  // the window system's part of the lines
   std::unique_ptr<TMemoStrings> FLines;
-  std::unique_ptr<TMemoLineView> FView;
   TScrollStyle FScrollBars = ssNone;
   bool FWordWrap = true;
   TBorderStyle FBorderStyle = bsSingle;

@@ -228,6 +228,28 @@ class TComboItemsPeer : public TListItemsPeer {
   virtual void FontSet() = 0;
 };
 
+class TLineStore;
+class TMemoLineView;
+
+// What shows a memo's lines beyond its control's peer: the edit control's own lines, and the
+// view that shows a very large text in its place (vcl/gui/MemoLines.h). Made by the window
+// system over the memo's peer, owned by the memo. None of these calls raises OnChange.
+class TMemoPeer {
+ public:
+  virtual ~TMemoPeer() = default;
+  // Whether the edit control's window exists.
+  virtual bool HasWindow() const = 0;
+  // The lines of the edit control's text.
+  virtual TStrings& EditLines() = 0;
+  // The edit control's text made Lines, in one call.
+  virtual void SetEditLines(const TLineStore& Lines) = 0;
+  // The view shown over Lines (null: hidden, the edit control shown again), and told that its
+  // lines, the memo's scroll bars, wrapping or font changed; the view while it shows, else null.
+  virtual void ShowLineView(const TLineStore* Lines) = 0;
+  virtual void LineViewChanged() = 0;
+  virtual TMemoLineView* LineView() const = 0;
+};
+
 // What the window system gives the whole program.
 class TWindowSystem {
  public:
@@ -262,6 +284,8 @@ class TWindowSystem {
   virtual std::unique_ptr<TControl::TImpl> NewComboBox(std::function<void()> Picked,
                                                        std::function<void()> Edited) = 0;
   virtual std::unique_ptr<TComboItemsPeer> ComboItemsOf(TControl::TImpl& ComboBox) = 0;
+  // A memo's lines over its peer.
+  virtual std::unique_ptr<TMemoPeer> MemoOf(TControl::TImpl& Memo) = 0;
 };
 
 // The window system in use, made on first use and kept for the process.

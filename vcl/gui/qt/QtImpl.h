@@ -127,6 +127,7 @@ class TQtControlPeers : public TWindowSystem {
   std::unique_ptr<TControl::TImpl> NewComboBox(std::function<void()> Picked,
                                                std::function<void()> Edited) override;
   std::unique_ptr<TComboItemsPeer> ComboItemsOf(TControl::TImpl& ComboBox) override;
+  std::unique_ptr<TMemoPeer> MemoOf(TControl::TImpl& Memo) override;
 };
 
 // Rectangles: TRect's right and bottom edges lie outside, QRect's inside.

@@ -117,6 +117,7 @@ class TWin32ControlPeers : public TWindowSystem {
   std::unique_ptr<TControl::TImpl> NewComboBox(std::function<void()> Picked,
                                                std::function<void()> Edited) override;
   std::unique_ptr<TComboItemsPeer> ComboItemsOf(TControl::TImpl& ComboBox) override;
+  std::unique_ptr<TMemoPeer> MemoOf(TControl::TImpl& Memo) override;
 };
 
 // The items of a LISTBOX's or a COMBOBOX's list (ListBox.cpp), told by the messages of each.
