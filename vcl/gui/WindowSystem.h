@@ -21,6 +21,7 @@
 #include <vcl/Graphics.h>
 #include <vcl/gui/ComCtrls.h>
 #include <vcl/gui/Controls.h>
+#include <vcl/gui/Dialogs.h>
 #include <vcl/gui/ExtCtrls.h>
 #include <vcl/gui/Forms.h>
 #include <vcl/gui/StdCtrls.h>
@@ -228,6 +229,14 @@ class TComboItemsPeer : public TListItemsPeer {
   virtual void FontSet() = 0;
 };
 
+// A font as a font dialog shows it and as the user chose it.
+struct TFontPick {
+  std::string Face;    // the installed face
+  int32_t Height = 0;  // in pixels, negative for the character height; 0 for none
+  TFontStyles Style;
+  TColor Color = clBlack;  // a plain colour
+};
+
 class TLineStore;
 class TMemoLineView;
 
@@ -264,6 +273,15 @@ class TWindowSystem {
   virtual void ShowCursor(TCursor From, TCursor Cursor) = 0;
   // The standard error box: modal, critical, one OK button.
   virtual void ShowErrorBox(const std::string& Title, const std::string& Text) = 0;
+  // The font dialog, modal, opened on Font: Shown is Font as the dialog shows it (the face the
+  // window system draws its name with, its colour as a plain colour); false when the user
+  // cancels, else what the user chose. The sizes limit the choice in points (0: no limit),
+  // where the dialog can.
+  virtual bool RunFontDialog(const TFont& Font, TFontDialogOptions Options, int32_t MinSize,
+                             int32_t MaxSize, TFontPick& Shown, TFontPick& Chosen) = 0;
+  // The colour dialog, modal, opened on Initial; false when the user cancels, else the plain
+  // colour the user chose.
+  virtual bool RunColorDialog(TColor Initial, TColorDialogOptions Options, TColor& Chosen) = 0;
   // The primary screen in pixels; empty when there is none.
   virtual TRect ScreenRect() const = 0;
   // The program's executable name without folder and extension.

@@ -128,6 +128,10 @@ class TQtControlPeers : public TWindowSystem {
                                                std::function<void()> Edited) override;
   std::unique_ptr<TComboItemsPeer> ComboItemsOf(TControl::TImpl& ComboBox) override;
   std::unique_ptr<TMemoPeer> MemoOf(TControl::TImpl& Memo) override;
+  // Dialogs.cpp
+  bool RunFontDialog(const TFont& Font, TFontDialogOptions Options, int32_t MinSize,
+                     int32_t MaxSize, TFontPick& Shown, TFontPick& Chosen) override;
+  bool RunColorDialog(TColor Initial, TColorDialogOptions Options, TColor& Chosen) override;
 };
 
 // Rectangles: TRect's right and bottom edges lie outside, QRect's inside.

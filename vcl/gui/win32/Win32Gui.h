@@ -118,6 +118,10 @@ class TWin32ControlPeers : public TWindowSystem {
                                                std::function<void()> Edited) override;
   std::unique_ptr<TComboItemsPeer> ComboItemsOf(TControl::TImpl& ComboBox) override;
   std::unique_ptr<TMemoPeer> MemoOf(TControl::TImpl& Memo) override;
+  // Dialogs.cpp
+  bool RunFontDialog(const TFont& Font, TFontDialogOptions Options, int32_t MinSize,
+                     int32_t MaxSize, TFontPick& Shown, TFontPick& Chosen) override;
+  bool RunColorDialog(TColor Initial, TColorDialogOptions Options, TColor& Chosen) override;
 };
 
 // The items of a LISTBOX's or a COMBOBOX's list (ListBox.cpp), told by the messages of each.
