@@ -54,9 +54,12 @@ class TButton : public TWinControl {
   bool FDefault = false;
 };
 
+class TEditPeer;
+
 class TEdit : public TWinControl {
  public:
   explicit TEdit(TComponent* AOwner);
+  ~TEdit() override;
   std::string Text() const;
   // Fires OnChange when the text differs.
   void SetText(const std::string& Value);
@@ -70,6 +73,7 @@ class TEdit : public TWinControl {
   const char* ClassName() const override { return "TEdit"; }
 
  private:
+  std::unique_ptr<TEditPeer> FEditPeer;
   TNotifyEvent FOnChange;
 };
 

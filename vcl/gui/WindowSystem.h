@@ -188,6 +188,20 @@ class TTreeView::TImpl {
   static void Clicked(TTreeView& Tree);
 };
 
+// A one-line edit's text on the window system's control: made by the window system over the
+// edit's peer, owned by the edit. Once the window has gone the text is empty and the changes do
+// nothing.
+class TEditPeer {
+ public:
+  virtual ~TEditPeer() = default;
+  // The text as it was given (bytes that the control cannot show kept as they were); a text
+  // that differs is reported as the user's changes are.
+  virtual std::string Text() const = 0;
+  virtual void SetText(const std::string& Value) = 0;
+  virtual bool ReadOnly() const = 0;
+  virtual void SetReadOnly(bool Value) = 0;
+};
+
 // The items of a list box, or of a combo box's list, on the window system's control: made by the
 // window system over the control's peer, owned by the control. Once the control's window has
 // gone, Count is 0, Selected -1, and the changes do nothing. No call raises an event; the
@@ -293,6 +307,9 @@ class TWindowSystem {
   // An up-down: two arrows, the upper calling Step(+1), the lower Step(-1), when clicked.
   virtual std::unique_ptr<TControl::TImpl> NewUpDown(
       std::function<void(int32_t Direction)> Step) = 0;
+  // An edit: Changed for every change of its text, by the user or from code; and its text.
+  virtual std::unique_ptr<TControl::TImpl> NewEdit(std::function<void()> Changed) = 0;
+  virtual std::unique_ptr<TEditPeer> EditOf(TControl::TImpl& Edit) = 0;
   // A list box: Click for each of the user's clicks and keys that OnClick reports (TListBox),
   // and its items over its peer.
   virtual std::unique_ptr<TControl::TImpl> NewListBox(std::function<void()> Click) = 0;
