@@ -37,9 +37,12 @@ class TLabel : public TControl {
   TWinControl* FFocusControl = nullptr;
 };
 
+class TButtonPeer;
+
 class TButton : public TWinControl {
  public:
   explicit TButton(TComponent* AOwner);
+  ~TButton() override;
   // "&Start": the S is underlined and Alt+S presses the button.
   const std::string& Caption() const { return FCaption; }
   void SetCaption(const std::string& Value);
@@ -50,6 +53,7 @@ class TButton : public TWinControl {
   const char* ClassName() const override { return "TButton"; }
 
  private:
+  std::unique_ptr<TButtonPeer> FButtonPeer;
   std::string FCaption;
   bool FDefault = false;
 };

@@ -188,6 +188,15 @@ class TTreeView::TImpl {
   static void Clicked(TTreeView& Tree);
 };
 
+// A push button's caption and default state on the window system's control: made by the window
+// system over the button's peer, owned by the button; nothing once the window has gone.
+class TButtonPeer {
+ public:
+  virtual ~TButtonPeer() = default;
+  virtual void SetCaption(const std::string& Caption) = 0;
+  virtual void SetDefault(bool Default) = 0;
+};
+
 // A one-line edit's text on the window system's control: made by the window system over the
 // edit's peer, owned by the edit. Once the window has gone the text is empty and the changes do
 // nothing.
@@ -307,6 +316,9 @@ class TWindowSystem {
   // An up-down: two arrows, the upper calling Step(+1), the lower Step(-1), when clicked.
   virtual std::unique_ptr<TControl::TImpl> NewUpDown(
       std::function<void(int32_t Direction)> Step) = 0;
+  // A push button: Click when the user presses it; and its caption and default state.
+  virtual std::unique_ptr<TControl::TImpl> NewButton(std::function<void()> Click) = 0;
+  virtual std::unique_ptr<TButtonPeer> ButtonOf(TControl::TImpl& Button) = 0;
   // An edit: Changed for every change of its text, by the user or from code; and its text.
   virtual std::unique_ptr<TControl::TImpl> NewEdit(std::function<void()> Changed) = 0;
   virtual std::unique_ptr<TEditPeer> EditOf(TControl::TImpl& Edit) = 0;

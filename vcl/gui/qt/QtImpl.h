@@ -122,6 +122,8 @@ inline std::unique_ptr<TQtPeer> MakeImpl(QWidget* Widget,
 class TQtControlPeers : public TWindowSystem {
  public:
   std::unique_ptr<TControl::TImpl> NewUpDown(std::function<void(int32_t)> Step) override;
+  std::unique_ptr<TControl::TImpl> NewButton(std::function<void()> Click) override;
+  std::unique_ptr<TButtonPeer> ButtonOf(TControl::TImpl& Button) override;
   std::unique_ptr<TControl::TImpl> NewEdit(std::function<void()> Changed) override;
   std::unique_ptr<TEditPeer> EditOf(TControl::TImpl& Edit) override;
   std::unique_ptr<TControl::TImpl> NewListBox(std::function<void()> Click) override;

@@ -112,6 +112,8 @@ std::unique_ptr<TWindowPeer> MakeImpl(const char* ClassName, DWORD Style, DWORD 
 class TWin32ControlPeers : public TWindowSystem {
  public:
   std::unique_ptr<TControl::TImpl> NewUpDown(std::function<void(int32_t)> Step) override;
+  std::unique_ptr<TControl::TImpl> NewButton(std::function<void()> Click) override;
+  std::unique_ptr<TButtonPeer> ButtonOf(TControl::TImpl& Button) override;
   std::unique_ptr<TControl::TImpl> NewEdit(std::function<void()> Changed) override;
   std::unique_ptr<TEditPeer> EditOf(TControl::TImpl& Edit) override;
   std::unique_ptr<TControl::TImpl> NewListBox(std::function<void()> Click) override;
