@@ -335,6 +335,29 @@ class TWindowSystem {
   virtual std::unique_ptr<TMemoPeer> MemoOf(TControl::TImpl& Memo) = 0;
 };
 
+// The part of the window system that makes the controls' peers and shows the dialogs: declared
+// once here, each member defined in the window system's file of that control (vcl/gui/qt/Edit.cpp,
+// vcl/gui/win32/Edit.cpp, ...), which only the build's own window system links. Its final
+// class, which adds the rest, derives from it.
+class TControlPeers : public TWindowSystem {
+ public:
+  std::unique_ptr<TControl::TImpl> NewUpDown(std::function<void(int32_t)> Step) override;
+  std::unique_ptr<TControl::TImpl> NewButton(std::function<void()> Click) override;
+  std::unique_ptr<TButtonPeer> ButtonOf(TControl::TImpl& Button) override;
+  std::unique_ptr<TControl::TImpl> NewEdit(std::function<void()> Changed) override;
+  std::unique_ptr<TEditPeer> EditOf(TControl::TImpl& Edit) override;
+  std::unique_ptr<TControl::TImpl> NewListBox(std::function<void()> Click) override;
+  std::unique_ptr<TListItemsPeer> ListItemsOf(TControl::TImpl& ListBox) override;
+  std::unique_ptr<TControl::TImpl> NewComboBox(std::function<void()> Picked,
+                                               std::function<void()> Edited) override;
+  std::unique_ptr<TComboItemsPeer> ComboItemsOf(TControl::TImpl& ComboBox) override;
+  std::unique_ptr<TMemoPeer> MemoOf(TControl::TImpl& Memo) override;
+  // Dialogs.cpp
+  bool RunFontDialog(const TFont& Font, TFontDialogOptions Options, int32_t MinSize,
+                     int32_t MaxSize, TFontPick& Shown, TFontPick& Chosen) override;
+  bool RunColorDialog(TColor Initial, TColorDialogOptions Options, TColor& Chosen) override;
+};
+
 // The window system in use, made on first use and kept for the process.
 TWindowSystem& WindowSystem();
 

@@ -24,7 +24,7 @@ class TQtButton final : public TButtonPeer {
 
 }  // namespace
 
-std::unique_ptr<TControl::TImpl> TQtControlPeers::NewButton(std::function<void()> Click) {
+std::unique_ptr<TControl::TImpl> TControlPeers::NewButton(std::function<void()> Click) {
   auto* button = new QPushButton;
   auto peer = MakeImpl(button, QPalette::Button);  // which owns the widget
   button->setAutoDefault(false);
@@ -32,7 +32,7 @@ std::unique_ptr<TControl::TImpl> TQtControlPeers::NewButton(std::function<void()
   return peer;
 }
 
-std::unique_ptr<TButtonPeer> TQtControlPeers::ButtonOf(TControl::TImpl& Button) {
+std::unique_ptr<TButtonPeer> TControlPeers::ButtonOf(TControl::TImpl& Button) {
   return std::make_unique<TQtButton>(static_cast<TQtPeer&>(Button));
 }
 

@@ -111,8 +111,8 @@ class TQtComboItems final : public TComboItemsPeer {
 
 }  // namespace
 
-std::unique_ptr<TControl::TImpl> TQtControlPeers::NewComboBox(std::function<void()> Picked,
-                                                              std::function<void()> Edited) {
+std::unique_ptr<TControl::TImpl> TControlPeers::NewComboBox(std::function<void()> Picked,
+                                                            std::function<void()> Edited) {
   auto* combo = new QComboBox;
   auto peer = MakeImpl(combo, QPalette::Base);  // which owns the widget
   combo->setEditable(true);
@@ -128,7 +128,7 @@ std::unique_ptr<TControl::TImpl> TQtControlPeers::NewComboBox(std::function<void
   return peer;
 }
 
-std::unique_ptr<TComboItemsPeer> TQtControlPeers::ComboItemsOf(TControl::TImpl& ComboBox) {
+std::unique_ptr<TComboItemsPeer> TControlPeers::ComboItemsOf(TControl::TImpl& ComboBox) {
   return std::make_unique<TQtComboItems>(static_cast<TQtPeer&>(ComboBox));
 }
 

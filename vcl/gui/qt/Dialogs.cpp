@@ -116,8 +116,8 @@ TColor QColorToColor(const QColor& Color) {
                              (static_cast<uint32_t>(rgb.blue()) << 16));
 }
 
-bool TQtControlPeers::RunFontDialog(const TFont& Font, TFontDialogOptions Options, int32_t, int32_t,
-                                    TFontPick& Shown, TFontPick& Chosen) {
+bool TControlPeers::RunFontDialog(const TFont& Font, TFontDialogOptions Options, int32_t, int32_t,
+                                  TFontPick& Shown, TFontPick& Chosen) {
   QFontDialog dialog(FontToQFont(Font));
   dialog.setOption(QFontDialog::DontUseNativeDialog);
   dialog.setObjectName(QStringLiteral("vclFontDialog"));
@@ -142,7 +142,7 @@ bool TQtControlPeers::RunFontDialog(const TFont& Font, TFontDialogOptions Option
   return true;
 }
 
-bool TQtControlPeers::RunColorDialog(TColor Initial, TColorDialogOptions, TColor& Chosen) {
+bool TControlPeers::RunColorDialog(TColor Initial, TColorDialogOptions, TColor& Chosen) {
   QColorDialog dialog(ColorToQColor(Initial));
   dialog.setOption(QColorDialog::DontUseNativeDialog);
   dialog.setObjectName(QStringLiteral("vclColorDialog"));

@@ -29,7 +29,7 @@ class TQtEdit final : public TEditPeer {
 
 }  // namespace
 
-std::unique_ptr<TControl::TImpl> TQtControlPeers::NewEdit(std::function<void()> Changed) {
+std::unique_ptr<TControl::TImpl> TControlPeers::NewEdit(std::function<void()> Changed) {
   auto* edit = new QLineEdit;
   auto peer = MakeImpl(edit, QPalette::Base);  // which owns the widget
   QObject::connect(edit, &QLineEdit::textChanged, edit,
@@ -37,7 +37,7 @@ std::unique_ptr<TControl::TImpl> TQtControlPeers::NewEdit(std::function<void()> 
   return peer;
 }
 
-std::unique_ptr<TEditPeer> TQtControlPeers::EditOf(TControl::TImpl& Edit) {
+std::unique_ptr<TEditPeer> TControlPeers::EditOf(TControl::TImpl& Edit) {
   return std::make_unique<TQtEdit>(static_cast<TQtPeer&>(Edit));
 }
 

@@ -178,7 +178,7 @@ class TClicks : public QObject {
 
 }  // namespace
 
-std::unique_ptr<TControl::TImpl> TQtControlPeers::NewListBox(std::function<void()> Click) {
+std::unique_ptr<TControl::TImpl> TControlPeers::NewListBox(std::function<void()> Click) {
   auto* list = new QListWidget;
   auto peer = MakeImpl(list, QPalette::Base);  // which owns the widget
   list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -193,7 +193,7 @@ std::unique_ptr<TControl::TImpl> TQtControlPeers::NewListBox(std::function<void(
   return peer;
 }
 
-std::unique_ptr<TListItemsPeer> TQtControlPeers::ListItemsOf(TControl::TImpl& ListBox) {
+std::unique_ptr<TListItemsPeer> TControlPeers::ListItemsOf(TControl::TImpl& ListBox) {
   return std::make_unique<TQtListItems>(static_cast<TQtPeer&>(ListBox));
 }
 

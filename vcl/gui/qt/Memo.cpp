@@ -271,7 +271,7 @@ class TQtMemo final : public TMemoPeer {
 
 }  // namespace
 
-std::unique_ptr<TMemoPeer> TQtControlPeers::MemoOf(TControl::TImpl& Memo) {
+std::unique_ptr<TMemoPeer> TControlPeers::MemoOf(TControl::TImpl& Memo) {
   return std::make_unique<TQtMemo>(static_cast<TQtPeer&>(Memo));
 }
 

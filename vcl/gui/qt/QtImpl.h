@@ -117,26 +117,6 @@ inline std::unique_ptr<TQtPeer> MakeImpl(QWidget* Widget,
   return impl;
 }
 
-// The window system's makers of the controls' peers, each defined in its control's file; the
-// rest of the window system is Application.cpp's.
-class TQtControlPeers : public TWindowSystem {
- public:
-  std::unique_ptr<TControl::TImpl> NewUpDown(std::function<void(int32_t)> Step) override;
-  std::unique_ptr<TControl::TImpl> NewButton(std::function<void()> Click) override;
-  std::unique_ptr<TButtonPeer> ButtonOf(TControl::TImpl& Button) override;
-  std::unique_ptr<TControl::TImpl> NewEdit(std::function<void()> Changed) override;
-  std::unique_ptr<TEditPeer> EditOf(TControl::TImpl& Edit) override;
-  std::unique_ptr<TControl::TImpl> NewListBox(std::function<void()> Click) override;
-  std::unique_ptr<TListItemsPeer> ListItemsOf(TControl::TImpl& ListBox) override;
-  std::unique_ptr<TControl::TImpl> NewComboBox(std::function<void()> Picked,
-                                               std::function<void()> Edited) override;
-  std::unique_ptr<TComboItemsPeer> ComboItemsOf(TControl::TImpl& ComboBox) override;
-  std::unique_ptr<TMemoPeer> MemoOf(TControl::TImpl& Memo) override;
-  // Dialogs.cpp
-  bool RunFontDialog(const TFont& Font, TFontDialogOptions Options, int32_t MinSize,
-                     int32_t MaxSize, TFontPick& Shown, TFontPick& Chosen) override;
-  bool RunColorDialog(TColor Initial, TColorDialogOptions Options, TColor& Chosen) override;
-};
 
 // Rectangles: TRect's right and bottom edges lie outside, QRect's inside.
 inline QRect ToQRect(const TRect& R) {

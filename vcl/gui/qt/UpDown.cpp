@@ -43,7 +43,7 @@ void TQtPeer::SetArrowKeys(std::function<void(int32_t)> Step) {
   Widget->installEventFilter(ArrowKeys.get());
 }
 
-std::unique_ptr<TControl::TImpl> TQtControlPeers::NewUpDown(std::function<void(int32_t)> Step) {
+std::unique_ptr<TControl::TImpl> TControlPeers::NewUpDown(std::function<void(int32_t)> Step) {
   auto* widget = new QWidget;
   auto peer = MakeImpl(widget);            // which owns the widget
   auto* layout = new QVBoxLayout(widget);  // owned by the widget

@@ -21,7 +21,7 @@ class TWin32Button final : public TButtonPeer {
 
 }  // namespace
 
-std::unique_ptr<TControl::TImpl> TWin32ControlPeers::NewButton(std::function<void()> Click) {
+std::unique_ptr<TControl::TImpl> TControlPeers::NewButton(std::function<void()> Click) {
   auto peer = MakeImpl("BUTTON", BS_PUSHBUTTON | WS_VISIBLE);
   peer->OnParentNotify = [Click = std::move(Click)](UINT Code, LPARAM, LRESULT& Result) {
     if (Code != BN_CLICKED) return false;
@@ -32,7 +32,7 @@ std::unique_ptr<TControl::TImpl> TWin32ControlPeers::NewButton(std::function<voi
   return peer;
 }
 
-std::unique_ptr<TButtonPeer> TWin32ControlPeers::ButtonOf(TControl::TImpl& Button) {
+std::unique_ptr<TButtonPeer> TControlPeers::ButtonOf(TControl::TImpl& Button) {
   return std::make_unique<TWin32Button>(static_cast<TWindowPeer&>(Button));
 }
 

@@ -65,8 +65,8 @@ class TWin32ComboItems final : public TWin32ItemsOf<TComboItemsPeer> {
 
 }  // namespace
 
-std::unique_ptr<TControl::TImpl> TWin32ControlPeers::NewComboBox(std::function<void()> Picked,
-                                                                 std::function<void()> Edited) {
+std::unique_ptr<TControl::TImpl> TControlPeers::NewComboBox(std::function<void()> Picked,
+                                                            std::function<void()> Edited) {
   auto peer = MakeImpl("COMBOBOX", ComboStyle(csDropDown));
   TWindowPeer* self = peer.get();
   peer->OnParentNotify = [self, Picked = std::move(Picked),
@@ -79,7 +79,7 @@ std::unique_ptr<TControl::TImpl> TWin32ControlPeers::NewComboBox(std::function<v
   return peer;
 }
 
-std::unique_ptr<TComboItemsPeer> TWin32ControlPeers::ComboItemsOf(TControl::TImpl& ComboBox) {
+std::unique_ptr<TComboItemsPeer> TControlPeers::ComboItemsOf(TControl::TImpl& ComboBox) {
   return std::make_unique<TWin32ComboItems>(static_cast<TWindowPeer&>(ComboBox));
 }
 

@@ -37,9 +37,8 @@ std::string ResolvedFace(const TFont& Font) {
   return face;
 }
 
-bool TWin32ControlPeers::RunFontDialog(const TFont& Font, TFontDialogOptions Options,
-                                       int32_t MinSize, int32_t MaxSize, TFontPick& Shown,
-                                       TFontPick& Chosen) {
+bool TControlPeers::RunFontDialog(const TFont& Font, TFontDialogOptions Options, int32_t MinSize,
+                                  int32_t MaxSize, TFontPick& Shown, TFontPick& Chosen) {
   LOGFONTA font{};
   font.lfHeight = Font.Height();
   const TFontStyles style = Font.Style();
@@ -80,8 +79,7 @@ bool TWin32ControlPeers::RunFontDialog(const TFont& Font, TFontDialogOptions Opt
   return true;
 }
 
-bool TWin32ControlPeers::RunColorDialog(TColor Initial, TColorDialogOptions Options,
-                                        TColor& Chosen) {
+bool TControlPeers::RunColorDialog(TColor Initial, TColorDialogOptions Options, TColor& Chosen) {
   static COLORREF custom[16] = {RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
                                 RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
                                 RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),

@@ -25,7 +25,7 @@ class TWin32Edit final : public TEditPeer {
 
 }  // namespace
 
-std::unique_ptr<TControl::TImpl> TWin32ControlPeers::NewEdit(std::function<void()> Changed) {
+std::unique_ptr<TControl::TImpl> TControlPeers::NewEdit(std::function<void()> Changed) {
   auto peer = MakeImpl("EDIT", ES_AUTOHSCROLL | WS_VISIBLE, WS_EX_CLIENTEDGE);
   // No length limit of its own (the edit control's default would be 32767 characters).
   SendMessageA(peer->Handle, EM_LIMITTEXT, 0, 0);
@@ -36,7 +36,7 @@ std::unique_ptr<TControl::TImpl> TWin32ControlPeers::NewEdit(std::function<void(
   return peer;
 }
 
-std::unique_ptr<TEditPeer> TWin32ControlPeers::EditOf(TControl::TImpl& Edit) {
+std::unique_ptr<TEditPeer> TControlPeers::EditOf(TControl::TImpl& Edit) {
   return std::make_unique<TWin32Edit>(static_cast<TWindowPeer&>(Edit));
 }
 

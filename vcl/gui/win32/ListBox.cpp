@@ -100,7 +100,7 @@ class TListBoxItems final : public TWin32ItemsOf<TListItemsPeer> {
 
 // Every click on a line and every navigation key sends LBN_SELCHANGE, and a selection set
 // from code sends nothing.
-std::unique_ptr<TControl::TImpl> TWin32ControlPeers::NewListBox(std::function<void()> Click) {
+std::unique_ptr<TControl::TImpl> TControlPeers::NewListBox(std::function<void()> Click) {
   auto peer = MakeImpl("LISTBOX", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_VISIBLE,
                        WS_EX_CLIENTEDGE);
   peer->OnParentNotify = [Click = std::move(Click)](UINT Code, LPARAM, LRESULT&) {
@@ -128,7 +128,7 @@ std::unique_ptr<TControl::TImpl> TWin32ControlPeers::NewListBox(std::function<vo
   return peer;
 }
 
-std::unique_ptr<TListItemsPeer> TWin32ControlPeers::ListItemsOf(TControl::TImpl& ListBox) {
+std::unique_ptr<TListItemsPeer> TControlPeers::ListItemsOf(TControl::TImpl& ListBox) {
   return std::make_unique<TListBoxItems>(static_cast<TWindowPeer&>(ListBox));
 }
 

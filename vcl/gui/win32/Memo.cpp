@@ -402,7 +402,7 @@ TWin32Memo& MemoPeer(const std::unique_ptr<TMemoPeer>& Peer) {
 
 }  // namespace
 
-std::unique_ptr<TMemoPeer> TWin32ControlPeers::MemoOf(TControl::TImpl& Memo) {
+std::unique_ptr<TMemoPeer> TControlPeers::MemoOf(TControl::TImpl& Memo) {
   return std::make_unique<TWin32Memo>(static_cast<TWindowPeer&>(Memo));
 }
 

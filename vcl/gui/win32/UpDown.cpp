@@ -19,7 +19,7 @@ void TWindowPeer::SetArrowKeys(std::function<void(int32_t)> Step) {
 // The arrows are the up-down control's own; its position is the class library's: every step
 // goes to Step, and the control's own position never moves. It sits in the middle of a wide
 // range, so that the control never finds itself at an end and refuses an arrow.
-std::unique_ptr<TControl::TImpl> TWin32ControlPeers::NewUpDown(std::function<void(int32_t)> Step) {
+std::unique_ptr<TControl::TImpl> TControlPeers::NewUpDown(std::function<void(int32_t)> Step) {
   auto peer = MakeImpl(UPDOWN_CLASSA, WS_VISIBLE);
   SendMessageA(peer->Handle, UDM_SETRANGE32, static_cast<WPARAM>(-1000000), 1000000);
   SendMessageA(peer->Handle, UDM_SETPOS32, 0, 0);

@@ -107,26 +107,6 @@ inline TWindowPeer* Peer(const TControl& Control) { return Peer(&Control); }
 
 // Makes a control's window of a standard or own class, parked until the control gets a parent.
 std::unique_ptr<TWindowPeer> MakeImpl(const char* ClassName, DWORD Style, DWORD ExStyle = 0);
-// The window system's makers of the controls' peers, each defined in its control's file; the
-// rest of the window system is Application.cpp's.
-class TWin32ControlPeers : public TWindowSystem {
- public:
-  std::unique_ptr<TControl::TImpl> NewUpDown(std::function<void(int32_t)> Step) override;
-  std::unique_ptr<TControl::TImpl> NewButton(std::function<void()> Click) override;
-  std::unique_ptr<TButtonPeer> ButtonOf(TControl::TImpl& Button) override;
-  std::unique_ptr<TControl::TImpl> NewEdit(std::function<void()> Changed) override;
-  std::unique_ptr<TEditPeer> EditOf(TControl::TImpl& Edit) override;
-  std::unique_ptr<TControl::TImpl> NewListBox(std::function<void()> Click) override;
-  std::unique_ptr<TListItemsPeer> ListItemsOf(TControl::TImpl& ListBox) override;
-  std::unique_ptr<TControl::TImpl> NewComboBox(std::function<void()> Picked,
-                                               std::function<void()> Edited) override;
-  std::unique_ptr<TComboItemsPeer> ComboItemsOf(TControl::TImpl& ComboBox) override;
-  std::unique_ptr<TMemoPeer> MemoOf(TControl::TImpl& Memo) override;
-  // Dialogs.cpp
-  bool RunFontDialog(const TFont& Font, TFontDialogOptions Options, int32_t MinSize,
-                     int32_t MaxSize, TFontPick& Shown, TFontPick& Chosen) override;
-  bool RunColorDialog(TColor Initial, TColorDialogOptions Options, TColor& Chosen) override;
-};
 
 // The items of a LISTBOX's or a COMBOBOX's list (ListBox.cpp), told by the messages of each.
 struct TItemMessages;
