@@ -36,6 +36,9 @@ class TPersistent : public TObject {
   friend class TStrings;
 };
 
+// What Notification tells of a component: that it is about to go.
+enum TOperation : uint8_t { opInsert, opRemove };
+
 // A component belongs to its owner, which frees it when the owner itself is freed. A component
 // freed earlier (through the unique_ptr that Release() hands out, or by its owner's
 // RemoveComponent) leaves its owner's list first.
@@ -73,11 +76,24 @@ class TComponent : public TPersistent {
   // descendant whose owned components need its own parts alive calls it first in its destructor.
   void DestroyComponents();
 
+  // Asks that AComponent be told (Notification with opRemove) when this component is freed:
+  // for a component that keeps a pointer to this one without owning it. The request holds
+  // both ways: whichever of the two goes first, the other forgets it. Asking twice is asking
+  // once; a null component or this one is ignored.
+  void FreeNotification(TComponent* AComponent);
+  // Takes such a request back, in both directions.
+  void RemoveFreeNotification(TComponent* AComponent);
+
  protected:
   const char* ClassName() const override { return "TComponent"; }
+  // AComponent, which asked for it (FreeNotification), is being freed (opRemove): a component
+  // that refers to it forgets it here. Only its TComponent part is left by then: compare its
+  // address, call nothing on it.
+  virtual void Notification(TComponent* AComponent, TOperation Operation);
 
  private:
   void Forget(TComponent* AComponent);
+  std::vector<TComponent*> FFreeNotifies;  // told when this one goes, and telling it
   TComponent* FOwner;
   std::string FName;
   intptr_t FTag = 0;

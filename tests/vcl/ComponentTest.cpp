@@ -102,6 +102,61 @@ TEST(TComponent, DestroyComponentsFreesNowAndKeepsTheOwner) {
   EXPECT_EQ(owner.ComponentCount(), 0);
 }
 
+// Keeps a pointer to another component, which it forgets when that one goes, and logs what it
+// heard.
+class Watcher : public TComponent {
+ public:
+  Watcher(std::vector<std::string>& log) : TComponent(nullptr), FLog(log) {}
+  void Watch(TComponent* target) {
+    FTarget = target;
+    target->FreeNotification(this);
+  }
+  TComponent* Target() const { return FTarget; }
+
+ protected:
+  void Notification(TComponent* component, vcl::TOperation operation) override {
+    if (operation != vcl::opRemove) return;
+    FLog.push_back(component == FTarget ? "target" : "other");
+    if (component == FTarget) FTarget = nullptr;
+  }
+
+ private:
+  std::vector<std::string>& FLog;
+  TComponent* FTarget = nullptr;
+};
+
+TEST(TComponent, FreeNotificationTellsWhicheverStaysOnce) {
+  std::vector<std::string> log;
+  {  // The watched component goes first; asking twice tells once.
+    Watcher watcher(log);
+    auto* target = new TComponent(nullptr);
+    watcher.Watch(target);
+    watcher.Watch(target);
+    vcl::FreeComponent(target);
+    EXPECT_EQ(log, (std::vector<std::string>{"target"}));
+    EXPECT_EQ(watcher.Target(), nullptr);
+  }
+  log.clear();
+  {  // The watcher goes first: the target, freed later, tells nobody.
+    TComponent owner(nullptr);
+    auto* target = new TComponent(&owner);
+    auto* watcher = new Watcher(log);
+    watcher->Watch(target);
+    vcl::FreeComponent(watcher);
+  }
+  EXPECT_TRUE(log.empty());
+  {  // A request taken back, from either side.
+    Watcher first(log), second(log);
+    auto target = std::make_unique<TComponent>(nullptr);
+    first.Watch(target.get());
+    second.Watch(target.get());
+    target->RemoveFreeNotification(&first);
+    second.RemoveFreeNotification(target.get());
+    target.reset();
+  }
+  EXPECT_TRUE(log.empty());
+}
+
 TEST(TComponent, NameTagAndFindComponent) {
   TComponent owner(nullptr);
   auto* l1 = new TComponent(&owner);

@@ -39,23 +39,19 @@ class TUpDown : public TWinControl {
 
  protected:
   const char* ClassName() const override { return "TUpDown"; }
+  // The associate is freed: the up-down forgets it.
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
- public:
-  // The window system's part beyond TControl's: the two arrows and the arrow keys of the
-  // associate.
-  class TImpl;
-
- private:
-  friend class TImpl;
   void WriteAssociate();
   TEdit* FAssociate = nullptr;
+  // The associate as a component, which the free notification names once the edit is gone.
+  TComponent* FAssociateComponent = nullptr;
   int32_t FMin = 0;
   int32_t FMax = 100;
   int32_t FPosition = 0;
   bool FThousands = true;
   bool FWrap = false;
-  std::unique_ptr<TImpl> FUpDownImpl;
 };
 
 class TTreeNodes;

@@ -1,6 +1,7 @@
 // The part of a memo that needs no window system: its text's line breaks, as the window
 // system's control takes them, and the lines of a very large text (MemoLines.h).
 #include <vcl/gui/MemoLines.h>
+#include <vcl/gui/WindowSystem.h>
 
 #include <algorithm>
 #include <cstring>
@@ -160,7 +161,7 @@ void TMemo::TMemoStrings::Delete(int Index) {
 }
 
 void TMemo::TMemoStrings::Clear() {
-  if (UpdateCount() > 0 && FOwner.HasEditWindow()) {
+  if (UpdateCount() > 0 && FOwner.FMemoPeer->HasWindow()) {
     // A refill: the lines wait here for the end of the update.
     if (FStore) {
       FStore->Clear();
@@ -173,7 +174,7 @@ void TMemo::TMemoStrings::Clear() {
   const bool viewing = FViewing;
   if (FViewing) {
     FViewing = false;
-    FOwner.ShowLineView(nullptr);
+    FOwner.FMemoPeer->ShowLineView(nullptr);
   }
   FStore.reset();
   FEdit.Clear();
@@ -194,27 +195,33 @@ void TMemo::TMemoStrings::SetUpdateState(bool Updating) {
 
 void TMemo::TMemoStrings::Changed() {
   if (!FViewing || UpdateCount() > 0) return;
-  FOwner.LineViewChanged();
+  FOwner.FMemoPeer->LineViewChanged();
   FOwner.Change();
 }
 
 void TMemo::TMemoStrings::EndRefill() {
-  if (!FStore || !FOwner.HasEditWindow()) return;
+  if (!FStore || !FOwner.FMemoPeer->HasWindow()) return;
   if (NeedsLineView(FStore->Count(), FStore->TextBytes())) {
     if (!FViewing) {
       FViewing = true;
-      FOwner.ShowLineView(FStore.get());
+      FOwner.FMemoPeer->ShowLineView(FStore.get());
     }
-    FOwner.LineViewChanged();
+    FOwner.FMemoPeer->LineViewChanged();
   } else {
     if (FViewing) {
       FViewing = false;
-      FOwner.ShowLineView(nullptr);
+      FOwner.FMemoPeer->ShowLineView(nullptr);
     }
     const std::unique_ptr<TLineStore> lines = std::move(FStore);
-    FOwner.SetEditLines(*lines);
+    FOwner.FMemoPeer->SetEditLines(*lines);
   }
   FOwner.Change();  // once for the whole refill
 }
+
+void TMemo::Change() {
+  if (FOnChange) Dispatch(this, [&] { FOnChange(this); });
+}
+
+TMemoLineView* LineViewOf(const TMemo& Memo) { return Memo.FMemoPeer->LineView(); }
 
 }  // namespace vcl

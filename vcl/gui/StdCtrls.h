@@ -37,9 +37,12 @@ class TLabel : public TControl {
   TWinControl* FFocusControl = nullptr;
 };
 
+class TButtonPeer;
+
 class TButton : public TWinControl {
  public:
   explicit TButton(TComponent* AOwner);
+  ~TButton() override;
   // "&Start": the S is underlined and Alt+S presses the button.
   const std::string& Caption() const { return FCaption; }
   void SetCaption(const std::string& Value);
@@ -50,13 +53,17 @@ class TButton : public TWinControl {
   const char* ClassName() const override { return "TButton"; }
 
  private:
+  std::unique_ptr<TButtonPeer> FButtonPeer;
   std::string FCaption;
   bool FDefault = false;
 };
 
+class TEditPeer;
+
 class TEdit : public TWinControl {
  public:
   explicit TEdit(TComponent* AOwner);
+  ~TEdit() override;
   std::string Text() const;
   // Fires OnChange when the text differs.
   void SetText(const std::string& Value);
@@ -70,6 +77,7 @@ class TEdit : public TWinControl {
   const char* ClassName() const override { return "TEdit"; }
 
  private:
+  std::unique_ptr<TEditPeer> FEditPeer;
   TNotifyEvent FOnChange;
 };
 
@@ -106,15 +114,17 @@ class TComboBox : public TWinControl {
 
  private:
   class TComboStrings;
-  void ConnectEdit();
+  // The user picked an item, or edited the text.
+  void Picked();
+  void Edited();
   std::unique_ptr<TComboStrings> FItems;
   TComboBoxStyle FStyle = csDropDown;
   int32_t FItemHeight = 13;
   TNotifyEvent FOnChange;
 };
 
-class TLineStore;
 class TMemoLineView;
+class TMemoPeer;
 
 // A multi-line edit. Lines() is a TStrings over the text on the screen: each line a paragraph.
 // Lines refilled between BeginUpdate and EndUpdate (Clear first, then the lines: Assign,
@@ -150,24 +160,15 @@ class TMemo : public TWinControl {
 
  private:
   class TMemoStrings;  // the lines as callers see them (MemoLines.h)
-  class TEditLines;    // the window system's edit control's own lines
   friend TMemoLineView* LineViewOf(const TMemo& Memo);
   // Text with each of its line breaks (CR LF, a lone LF, a lone CR) made Break, the one the
   // window system's control takes.
   static std::string WithLineBreaks(const std::string& Text, const char* Break);
-  // The window system's part of the lines. Whether the edit control's window exists; the
-  // control's text made Lines in one call; the view shown over Lines (Lines null: hidden, the
-  // edit control shown again), and told that its lines changed. None of these calls OnChange.
-  bool HasEditWindow() const;
-  void SetEditLines(const TLineStore& Lines);
-  void ShowLineView(const TLineStore* Lines);
-  void LineViewChanged();
   // OnChange, for the changes that the edit control does not tell: its text set in one call,
   // the lines of the view.
   void Change();
-  std::unique_ptr<TEditLines> FEditLines;
+  std::unique_ptr<TMemoPeer> FMemoPeer;  // the window system's part of the lines
   std::unique_ptr<TMemoStrings> FLines;
-  std::unique_ptr<TMemoLineView> FView;
   TScrollStyle FScrollBars = ssNone;
   bool FWordWrap = true;
   TBorderStyle FBorderStyle = bsSingle;
@@ -203,16 +204,7 @@ class TListBox : public TWinControl {
 
  private:
   class TListStrings;
-
- public:
-  // The window system's part beyond TControl's: what turns the user's keys and clicks into
-  // OnClick.
-  class TImpl;
-
- private:
-  friend class TImpl;
   std::unique_ptr<TListStrings> FItems;
-  std::unique_ptr<TImpl> FListImpl;
   int32_t FItemHeight = 13;
 };
 

@@ -1,8 +1,10 @@
-// TUpDown's stepping, which needs no window system: two arrows that step a position and write it
-// into the associated edit. Like the Windows control with a buddy, a step starts from the number
-// the edit shows, so a number the user typed is stepped from.
+// TUpDown: two arrows that step a position and write it into the associated edit, whose Up and
+// Down keys step as the arrows do. Like the Windows control with a buddy, a step starts from the
+// number the edit shows, so a number the user typed is stepped from. The window system shows
+// the arrows and lends the edit's keys; the rest is here.
 #include <vcl/gui/ComCtrls.h>
 #include <vcl/gui/StdCtrls.h>
+#include <vcl/gui/WindowSystem.h>
 
 #include <algorithm>
 
@@ -22,6 +24,38 @@ std::string WithThousands(int32_t Value) {
 }
 
 }  // namespace
+
+TUpDown::TUpDown(TComponent* AOwner)
+    : TWinControl(AOwner, WindowSystem().NewUpDown([this](int32_t Direction) {
+        Dispatch(this, [&] { Step(Direction); });
+      })) {}
+
+TUpDown::~TUpDown() { SetAssociate(nullptr); }
+
+void TUpDown::SetAssociate(TEdit* Value) {
+  if (FAssociate == Value) return;
+  if (FAssociate) {
+    if (FAssociate->Impl()) FAssociate->Impl()->SetArrowKeys(nullptr);
+    FAssociateComponent->RemoveFreeNotification(this);
+  }
+  FAssociate = Value;
+  FAssociateComponent = Value;
+  if (!FAssociate) return;
+  FAssociateComponent->FreeNotification(this);
+  if (FAssociate->Impl()) {
+    FAssociate->Impl()->SetArrowKeys(
+        [this](int32_t Direction) { Dispatch(this, [&] { Step(Direction); }); });
+  }
+}
+
+void TUpDown::Notification(TComponent* AComponent, TOperation Operation) {
+  TWinControl::Notification(AComponent, Operation);
+  // The edit's peer, and the keys it lent, went with it.
+  if (Operation == opRemove && AComponent && AComponent == FAssociateComponent) {
+    FAssociate = nullptr;
+    FAssociateComponent = nullptr;
+  }
+}
 
 void TUpDown::SetMin(int32_t Value) {
   FMin = Value;

@@ -21,8 +21,10 @@
 #include <vcl/Graphics.h>
 #include <vcl/gui/ComCtrls.h>
 #include <vcl/gui/Controls.h>
+#include <vcl/gui/Dialogs.h>
 #include <vcl/gui/ExtCtrls.h>
 #include <vcl/gui/Forms.h>
+#include <vcl/gui/StdCtrls.h>
 
 namespace vcl {
 
@@ -77,6 +79,9 @@ class TControl::TImpl {
   // window).
   virtual void StackChildren(const std::vector<TControl*>& InTabOrder) = 0;
   virtual void ChainTabStops(const std::vector<TControl*>& Chain) = 0;
+  // The Up and Down keys in the control call Step with +1 and -1 in place of what they do
+  // there (an up-down's associate); an empty Step gives them back.
+  virtual void SetArrowKeys(std::function<void(int32_t Direction)> Step) = 0;
 };
 
 // What shows a form beyond its control's peer: its top-level window's show states, closing, the
@@ -183,6 +188,100 @@ class TTreeView::TImpl {
   static void Clicked(TTreeView& Tree);
 };
 
+// A push button's caption and default state on the window system's control: made by the window
+// system over the button's peer, owned by the button; nothing once the window has gone.
+class TButtonPeer {
+ public:
+  virtual ~TButtonPeer() = default;
+  virtual void SetCaption(const std::string& Caption) = 0;
+  virtual void SetDefault(bool Default) = 0;
+};
+
+// A one-line edit's text on the window system's control: made by the window system over the
+// edit's peer, owned by the edit. Once the window has gone the text is empty and the changes do
+// nothing.
+class TEditPeer {
+ public:
+  virtual ~TEditPeer() = default;
+  // The text as it was given (bytes that the control cannot show kept as they were); a text
+  // that differs is reported as the user's changes are.
+  virtual std::string Text() const = 0;
+  virtual void SetText(const std::string& Value) = 0;
+  virtual bool ReadOnly() const = 0;
+  virtual void SetReadOnly(bool Value) = 0;
+};
+
+// The items of a list box, or of a combo box's list, on the window system's control: made by the
+// window system over the control's peer, owned by the control. Once the control's window has
+// gone, Count is 0, Selected -1, and the changes do nothing. No call raises an event; the
+// toolkit may move the selection on its own meanwhile, which the caller puts back.
+class TListItemsPeer {
+ public:
+  virtual ~TListItemsPeer() = default;
+  virtual bool HasWindow() const = 0;
+  virtual int Count() const = 0;
+  virtual std::string Item(int Index) const = 0;
+  virtual void SetItem(int Index, const std::string& S) = 0;
+  virtual void InsertItem(int Index, const std::string& S) = 0;
+  virtual void DeleteItem(int Index) = 0;
+  // Every item goes (a combo box's edit line is emptied with them).
+  virtual void ClearItems() = 0;
+  // Not redrawn between true and false.
+  virtual void SetUpdating(bool Updating) = 0;
+  // The selected item, -1 for none; selecting one, -1 for none.
+  virtual int Selected() const = 0;
+  virtual void Select(int Index) = 0;
+  // A list box's: every line Height pixels high; the control's colours set anew.
+  virtual void SetItemHeight(int32_t Height) = 0;
+  virtual void ColorsSet() = 0;
+};
+
+// A combo box's items with its edit line.
+class TComboItemsPeer : public TListItemsPeer {
+ public:
+  // The edit line's text as it was given (bytes that the control cannot show kept as they
+  // were), and the item index and the text set together.
+  virtual std::string Text() const = 0;
+  virtual void SetState(int Index, const std::string& Text) = 0;
+  // No item is selected any more; the edit line keeps its text and caret.
+  virtual void DropSelection() = 0;
+  // The control shown in another style, with the same items (the item index and the text are
+  // the caller's to put back).
+  virtual void Restyle(TComboBoxStyle Style) = 0;
+  // The control's font set anew.
+  virtual void FontSet() = 0;
+};
+
+// A font as a font dialog shows it and as the user chose it.
+struct TFontPick {
+  std::string Face;    // the installed face
+  int32_t Height = 0;  // in pixels, negative for the character height; 0 for none
+  TFontStyles Style;
+  TColor Color = clBlack;  // a plain colour
+};
+
+class TLineStore;
+class TMemoLineView;
+
+// What shows a memo's lines beyond its control's peer: the edit control's own lines, and the
+// view that shows a very large text in its place (vcl/gui/MemoLines.h). Made by the window
+// system over the memo's peer, owned by the memo. None of these calls raises OnChange.
+class TMemoPeer {
+ public:
+  virtual ~TMemoPeer() = default;
+  // Whether the edit control's window exists.
+  virtual bool HasWindow() const = 0;
+  // The lines of the edit control's text.
+  virtual TStrings& EditLines() = 0;
+  // The edit control's text made Lines, in one call.
+  virtual void SetEditLines(const TLineStore& Lines) = 0;
+  // The view shown over Lines (null: hidden, the edit control shown again), and told that its
+  // lines, the memo's scroll bars, wrapping or font changed; the view while it shows, else null.
+  virtual void ShowLineView(const TLineStore* Lines) = 0;
+  virtual void LineViewChanged() = 0;
+  virtual TMemoLineView* LineView() const = 0;
+};
+
 // What the window system gives the whole program.
 class TWindowSystem {
  public:
@@ -197,12 +296,66 @@ class TWindowSystem {
   virtual void ShowCursor(TCursor From, TCursor Cursor) = 0;
   // The standard error box: modal, critical, one OK button.
   virtual void ShowErrorBox(const std::string& Title, const std::string& Text) = 0;
+  // The font dialog, modal, opened on Font: Shown is Font as the dialog shows it (the face the
+  // window system draws its name with, its colour as a plain colour); false when the user
+  // cancels, else what the user chose. The sizes limit the choice in points (0: no limit),
+  // where the dialog can.
+  virtual bool RunFontDialog(const TFont& Font, TFontDialogOptions Options, int32_t MinSize,
+                             int32_t MaxSize, TFontPick& Shown, TFontPick& Chosen) = 0;
+  // The colour dialog, modal, opened on Initial; false when the user cancels, else the plain
+  // colour the user chose.
+  virtual bool RunColorDialog(TColor Initial, TColorDialogOptions Options, TColor& Chosen) = 0;
   // The primary screen in pixels; empty when there is none.
   virtual TRect ScreenRect() const = 0;
   // The program's executable name without folder and extension.
   virtual std::string ProgramName() const = 0;
   // A new timer, stopped, that calls Piece at the end of each piece.
   virtual std::unique_ptr<TTimer::TImpl> NewTimer(std::function<void()> Piece) = 0;
+
+  // The peers of the controls, each for its control's constructor, which raises their events.
+  // An up-down: two arrows, the upper calling Step(+1), the lower Step(-1), when clicked.
+  virtual std::unique_ptr<TControl::TImpl> NewUpDown(
+      std::function<void(int32_t Direction)> Step) = 0;
+  // A push button: Click when the user presses it; and its caption and default state.
+  virtual std::unique_ptr<TControl::TImpl> NewButton(std::function<void()> Click) = 0;
+  virtual std::unique_ptr<TButtonPeer> ButtonOf(TControl::TImpl& Button) = 0;
+  // An edit: Changed for every change of its text, by the user or from code; and its text.
+  virtual std::unique_ptr<TControl::TImpl> NewEdit(std::function<void()> Changed) = 0;
+  virtual std::unique_ptr<TEditPeer> EditOf(TControl::TImpl& Edit) = 0;
+  // A list box: Click for each of the user's clicks and keys that OnClick reports (TListBox),
+  // and its items over its peer.
+  virtual std::unique_ptr<TControl::TImpl> NewListBox(std::function<void()> Click) = 0;
+  virtual std::unique_ptr<TListItemsPeer> ListItemsOf(TControl::TImpl& ListBox) = 0;
+  // A combo box in the style csDropDown: Picked when the user picks an item from the list or
+  // with the arrow keys, Edited when the user changes the text; and its items over its peer.
+  virtual std::unique_ptr<TControl::TImpl> NewComboBox(std::function<void()> Picked,
+                                                       std::function<void()> Edited) = 0;
+  virtual std::unique_ptr<TComboItemsPeer> ComboItemsOf(TControl::TImpl& ComboBox) = 0;
+  // A memo's lines over its peer.
+  virtual std::unique_ptr<TMemoPeer> MemoOf(TControl::TImpl& Memo) = 0;
+};
+
+// The part of the window system that makes the controls' peers and shows the dialogs: declared
+// once here, each member defined in the window system's file of that control (vcl/gui/qt/Edit.cpp,
+// vcl/gui/win32/Edit.cpp, ...), which only the build's own window system links. Its final
+// class, which adds the rest, derives from it.
+class TControlPeers : public TWindowSystem {
+ public:
+  std::unique_ptr<TControl::TImpl> NewUpDown(std::function<void(int32_t)> Step) override;
+  std::unique_ptr<TControl::TImpl> NewButton(std::function<void()> Click) override;
+  std::unique_ptr<TButtonPeer> ButtonOf(TControl::TImpl& Button) override;
+  std::unique_ptr<TControl::TImpl> NewEdit(std::function<void()> Changed) override;
+  std::unique_ptr<TEditPeer> EditOf(TControl::TImpl& Edit) override;
+  std::unique_ptr<TControl::TImpl> NewListBox(std::function<void()> Click) override;
+  std::unique_ptr<TListItemsPeer> ListItemsOf(TControl::TImpl& ListBox) override;
+  std::unique_ptr<TControl::TImpl> NewComboBox(std::function<void()> Picked,
+                                               std::function<void()> Edited) override;
+  std::unique_ptr<TComboItemsPeer> ComboItemsOf(TControl::TImpl& ComboBox) override;
+  std::unique_ptr<TMemoPeer> MemoOf(TControl::TImpl& Memo) override;
+  // Dialogs.cpp
+  bool RunFontDialog(const TFont& Font, TFontDialogOptions Options, int32_t MinSize,
+                     int32_t MaxSize, TFontPick& Shown, TFontPick& Chosen) override;
+  bool RunColorDialog(TColor Initial, TColorDialogOptions Options, TColor& Chosen) override;
 };
 
 // The window system in use, made on first use and kept for the process.

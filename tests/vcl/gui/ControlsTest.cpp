@@ -114,6 +114,28 @@ TEST_F(ControlsTest, UpDownThousandsSeparators) {
   EXPECT_EQ(edit->Text(), "12347");
 }
 
+TEST_F(ControlsTest, UpDownForgetsAnAssociateFreedFirst) {
+  auto* edit = Make<vcl::TEdit>();
+  auto* other = Make<vcl::TEdit>();
+  auto* updown = Make<vcl::TUpDown>();
+  updown->SetAssociate(edit);
+  vcl::FreeComponent(edit);
+  EXPECT_EQ(updown->Associate(), nullptr);
+  updown->SetPosition(7);
+  updown->Step(1);
+  EXPECT_EQ(updown->Position(), 8);
+  // A new associate takes the arrows' steps and keys as the first did.
+  updown->SetAssociate(other);
+  ShowForm();
+  other->SetText("3");
+  PressKey(*other, TKey::Up);
+  EXPECT_EQ(other->Text(), "4");
+  // The up-down freed first gives the edit its keys back.
+  vcl::FreeComponent(updown);
+  PressKey(*other, TKey::Up);
+  EXPECT_EQ(other->Text(), "4");
+}
+
 TEST_F(ControlsTest, EditTextAndChange) {
   auto* edit = Make<vcl::TEdit>();
   int changes = 0;

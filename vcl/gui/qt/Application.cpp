@@ -75,7 +75,7 @@ Qt::CursorShape ShapeOf(TCursor Cursor) {
   }
 }
 
-class TQtWindowSystem final : public TWindowSystem {
+class TQtWindowSystem final : public TControlPeers {
  public:
   void Start(int* Argc, char** Argv) override { EnsureQtApplication(Argc, Argv); }
   std::unique_ptr<TApplication::TImpl> NewLoop() override { return std::make_unique<TQtLoop>(); }

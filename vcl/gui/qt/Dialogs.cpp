@@ -116,53 +116,39 @@ TColor QColorToColor(const QColor& Color) {
                              (static_cast<uint32_t>(rgb.blue()) << 16));
 }
 
-TFontDialog::TFontDialog(TComponent* AOwner)
-    : TComponent(AOwner), FFont(std::make_unique<TFont>()) {}
-TFontDialog::~TFontDialog() = default;
-
-bool TFontDialog::Execute() {
-  QFontDialog dialog(FontToQFont(*FFont));
+bool TControlPeers::RunFontDialog(const TFont& Font, TFontDialogOptions Options, int32_t, int32_t,
+                                  TFontPick& Shown, TFontPick& Chosen) {
+  QFontDialog dialog(FontToQFont(Font));
   dialog.setOption(QFontDialog::DontUseNativeDialog);
   dialog.setObjectName(QStringLiteral("vclFontDialog"));
-  const bool effects = FOptions.Contains(fdEffects);
-  const TColor shownColor = ColorToRGB(FFont->Color());
-  if (effects) AddColorBox(dialog, shownColor);
+  const bool effects = Options.Contains(fdEffects);
+  Shown.Face = FromQString(FontFamilyFor(Font.Name()));
+  Shown.Color = ColorToRGB(Font.Color());
+  if (effects) AddColorBox(dialog, Shown.Color);
   StartModal(&dialog, testing::TModalKind::FontDialog);
   if (dialog.exec() != QDialog::Accepted) return false;
   const QFont chosen = dialog.selectedFont();
-  TFont result;
-  result.Assign(*FFont);
-  // The family drawn for the stored name, kept by the user, keeps the stored name.
-  if (chosen.family() != FontFamilyFor(FFont->Name())) result.SetName(FromQString(chosen.family()));
+  Chosen.Face = FromQString(chosen.family());
   const int pixels =
       chosen.pixelSize() > 0
           ? chosen.pixelSize()
           : static_cast<int>(std::lround(chosen.pointSizeF() * ScreenPixelsPerInch / 72.0));
-  if (pixels > 0) result.SetHeight(-pixels);
-  TFontStyles style;
-  if (chosen.bold()) style.Include(fsBold);
-  if (chosen.italic()) style.Include(fsItalic);
-  if (chosen.underline()) style.Include(fsUnderline);
-  if (chosen.strikeOut()) style.Include(fsStrikeOut);
-  result.SetStyle(style);
-  if (effects) {
-    // A colour the dialog shows as the one the font had is the font's colour, system or not.
-    const auto chosenColor = static_cast<TColor>(FontColorBox(&dialog)->currentData().toInt());
-    if (chosenColor != shownColor) result.SetColor(chosenColor);
-  }
-  FFont->Assign(result);
+  Chosen.Height = pixels > 0 ? -pixels : 0;
+  if (chosen.bold()) Chosen.Style.Include(fsBold);
+  if (chosen.italic()) Chosen.Style.Include(fsItalic);
+  if (chosen.underline()) Chosen.Style.Include(fsUnderline);
+  if (chosen.strikeOut()) Chosen.Style.Include(fsStrikeOut);
+  if (effects) Chosen.Color = static_cast<TColor>(FontColorBox(&dialog)->currentData().toInt());
   return true;
 }
 
-TColorDialog::TColorDialog(TComponent* AOwner) : TComponent(AOwner) {}
-
-bool TColorDialog::Execute() {
-  QColorDialog dialog(ColorToQColor(FColor));
+bool TControlPeers::RunColorDialog(TColor Initial, TColorDialogOptions, TColor& Chosen) {
+  QColorDialog dialog(ColorToQColor(Initial));
   dialog.setOption(QColorDialog::DontUseNativeDialog);
   dialog.setObjectName(QStringLiteral("vclColorDialog"));
   StartModal(&dialog, testing::TModalKind::ColorDialog);
   if (dialog.exec() != QDialog::Accepted) return false;
-  FColor = QColorToColor(dialog.selectedColor());
+  Chosen = QColorToColor(dialog.selectedColor());
   return true;
 }
 

@@ -1,39 +1,46 @@
-// TEdit: a one-line edit. Its OnChange fires for every change of the text, from the user or
-// from code, as the Windows edit control's change notification does.
+// TEdit on Qt: a QLineEdit, whose textChanged reports every change of the text.
 #include "QtImpl.h"
 
 #include <QLineEdit>
 
 namespace vcl {
+namespace {
 
-TEdit::TEdit(TComponent* AOwner)
-    : TWinControl(AOwner, MakeImpl(new QLineEdit, QPalette::Base)) {  // owned by the control
-  QLineEdit* edit = EditWidget(this);
-  QObject::connect(edit, &QLineEdit::textChanged, edit, [this] {
-    if (FOnChange) Dispatch(this, [&] { FOnChange(this); });
-  });
-  SetDefaultColor(clWindow);
-  ApplyColor();
-  SetTabStop(true);
+class TQtEdit final : public TEditPeer {
+ public:
+  explicit TQtEdit(TQtPeer& APeer) : FPeer(APeer) {}
+  std::string Text() const override {
+    return Edit() ? FromQString(Edit()->text(), Edit()->property(RawTextProperty)) : std::string();
+  }
+  void SetText(const std::string& Value) override {
+    if (!Edit()) return;
+    Edit()->setProperty(RawTextProperty, RawTextOf(Value));
+    Edit()->setText(ToQString(Value));
+  }
+  bool ReadOnly() const override { return Edit() && Edit()->isReadOnly(); }
+  void SetReadOnly(bool Value) override {
+    if (Edit()) Edit()->setReadOnly(Value);
+  }
+
+ private:
+  QLineEdit* Edit() const { return static_cast<QLineEdit*>(FPeer.Widget.data()); }
+  TQtPeer& FPeer;
+};
+
+}  // namespace
+
+std::unique_ptr<TControl::TImpl> TControlPeers::NewEdit(std::function<void()> Changed) {
+  auto* edit = new QLineEdit;
+  auto peer = MakeImpl(edit, QPalette::Base);  // which owns the widget
+  QObject::connect(edit, &QLineEdit::textChanged, edit,
+                   [Changed = std::move(Changed)] { Changed(); });
+  return peer;
+}
+
+std::unique_ptr<TEditPeer> TControlPeers::EditOf(TControl::TImpl& Edit) {
+  return std::make_unique<TQtEdit>(static_cast<TQtPeer&>(Edit));
 }
 
 QLineEdit* EditWidget(const TEdit* Control) { return static_cast<QLineEdit*>(WidgetOf(Control)); }
-
-std::string TEdit::Text() const {
-  QLineEdit* edit = EditWidget(this);
-  return edit ? FromQString(edit->text(), edit->property(RawTextProperty)) : std::string();
-}
-
-void TEdit::SetText(const std::string& Value) {
-  QLineEdit* edit = EditWidget(this);
-  if (!edit) return;
-  edit->setProperty(RawTextProperty, RawTextOf(Value));
-  edit->setText(ToQString(Value));
-}
-
-bool TEdit::ReadOnly() const { return EditWidget(this) && EditWidget(this)->isReadOnly(); }
-void TEdit::SetReadOnly(bool Value) {
-  if (EditWidget(this)) EditWidget(this)->setReadOnly(Value);
-}
 
 }  // namespace vcl

@@ -1,5 +1,5 @@
-// TListBox: a single-selection list. Only the user's own changes of the selection raise
-// OnClick: every change made from code runs with the widget's signals blocked.
+// TListBox on Qt: a QListWidget. Only the user's own changes of the selection click: every
+// change made from code runs with the widget's signals blocked.
 #include "QtImpl.h"
 
 #include <QCoreApplication>
@@ -15,16 +15,13 @@ namespace {
 // Every line ItemHeight pixels high.
 class TItemHeightDelegate : public QStyledItemDelegate {
  public:
-  TItemHeightDelegate(QObject* AParent, const int32_t& AHeight)
-      : QStyledItemDelegate(AParent), FHeight(AHeight) {}
+  explicit TItemHeightDelegate(QObject* AParent) : QStyledItemDelegate(AParent) {}
+  int32_t Height = 13;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QSize size = QStyledItemDelegate::sizeHint(option, index);
-    size.setHeight(FHeight);
+    size.setHeight(Height);
     return size;
   }
-
- private:
-  const int32_t& FHeight;
 };
 
 int SelectedRow(const QListWidget& list) {
@@ -42,91 +39,89 @@ void SelectRow(QListWidget& list, int row) {
   }
 }
 
-}  // namespace
-
-class TListBox::TListStrings : public TStrings {
+// The items on the list widget, with the bytes that the widget cannot show kept beside them.
+class TQtListItems final : public TListItemsPeer {
  public:
-  explicit TListStrings(TListBox& AOwner) : FOwner(AOwner) {}
+  explicit TQtListItems(TQtPeer& APeer) : FPeer(APeer) {}
+  bool HasWindow() const override { return List() != nullptr; }
   int Count() const override { return List() ? List()->count() : 0; }
-  std::string Strings(int Index) const override {
-    Check(Index, Count());
+  std::string Item(int Index) const override {
     const QListWidgetItem* item = List()->item(Index);
     return FromQString(item->text(), item->data(RawTextRole));
   }
-  void SetStrings(int Index, const std::string& S) override {
-    Check(Index, Count());
+  void SetItem(int Index, const std::string& S) override {
     const QSignalBlocker block(List());
-    List()->item(Index)->setText(ToQString(S));
     QListWidgetItem* item = List()->item(Index);
+    item->setText(ToQString(S));
     if (QVariant raw = RawTextOf(S); raw.isValid() || item->data(RawTextRole).isValid())
       item->setData(RawTextRole, raw);
   }
-  void Insert(int Index, const std::string& S) override {
-    if (!List())
-      throw Exception(Format("Control '%s' has no parent window", FOwner.Name().c_str()));
-    Check(Index, Count() + 1);
-    QListWidget* list = List();
-    const int selected = SelectedRow(*list);
-    {
-      const QSignalBlocker block(list);
-      list->insertItem(Index, ToQString(S));
-      if (QVariant raw = RawTextOf(S); raw.isValid()) list->item(Index)->setData(RawTextRole, raw);
-    }
-    SelectRow(*list, selected >= Index ? selected + 1 : selected);
+  void InsertItem(int Index, const std::string& S) override {
+    const QSignalBlocker block(List());
+    List()->insertItem(Index, ToQString(S));
+    if (QVariant raw = RawTextOf(S); raw.isValid()) List()->item(Index)->setData(RawTextRole, raw);
   }
-  void Delete(int Index) override {
-    Check(Index, Count());
-    QListWidget* list = List();
-    const int selected = SelectedRow(*list);
-    {
-      const QSignalBlocker block(list);
-      std::unique_ptr<QListWidgetItem> gone(list->takeItem(Index));
-    }
-    // The selected line gone, none is selected.
-    SelectRow(*list, selected == Index ? -1 : (selected > Index ? selected - 1 : selected));
+  void DeleteItem(int Index) override {
+    const QSignalBlocker block(List());
+    std::unique_ptr<QListWidgetItem> gone(List()->takeItem(Index));
   }
-  void Clear() override {
+  void ClearItems() override {
     if (!List()) return;
     const QSignalBlocker block(List());
     List()->clear();
   }
-
- protected:
-  void SetUpdateState(bool Updating) override {
+  void SetUpdating(bool Updating) override {
     if (!List()) return;
     List()->setUpdatesEnabled(!Updating);
     if (!Updating) List()->viewport()->update();
   }
+  int Selected() const override { return List() ? SelectedRow(*List()) : -1; }
+  void Select(int Index) override {
+    // Selecting scrolls the line into view: a line selected already stays as it is.
+    if (!List() || (Index >= 0 && Selected() == Index && List()->currentRow() == Index)) return;
+    SelectRow(*List(), Index);
+  }
+  void SetItemHeight(int32_t Height) override {
+    if (!List()) return;
+    if (auto* delegate = dynamic_cast<TItemHeightDelegate*>(List()->itemDelegate()))
+      delegate->Height = Height;
+    List()->doItemsLayout();
+  }
+  // The selected line keeps its highlight when the list loses the focus, as on Windows.
+  void ColorsSet() override {
+    if (!List()) return;
+    QPalette palette = List()->palette();
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText}) {
+      palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+    }
+    List()->setPalette(palette);
+  }
 
  private:
-  QListWidget* List() const { return ListWidget(&FOwner); }
-  static void Check(int Index, int Limit) {
-    if (Index < 0 || Index >= Limit)
-      throw EStringListError(Format("List index out of bounds (%d)", Index));
-  }
-  TListBox& FOwner;
+  QListWidget* List() const { return static_cast<QListWidget*>(FPeer.Widget.data()); }
+  TQtPeer& FPeer;
 };
 
-// The user's clicks: one OnClick when the mouse button comes up over a line, however the
-// selection moved while it was down. Selection changes by the keys click at once.
-class TListBox::TImpl : public QObject {
+// The user's clicks: one click when the mouse button comes up over a line, however the
+// selection moved while it was down. Selection changes by the keys click at once. A child of
+// the list widget, which it watches with its viewport.
+class TClicks : public QObject {
  public:
-  explicit TImpl(TListBox& AOwner) : FOwner(AOwner) {}
+  TClicks(QListWidget* AList, std::function<void()> AClick)
+      : QObject(AList), FList(AList), FClick(std::move(AClick)) {}
   bool eventFilter(QObject* Watched, QEvent* Event) override {
     const auto type = Event->type();
-    if (type == QEvent::KeyPress && Watched == ListWidget(&FOwner))
-      return NavigationKey(Watched, Event);
+    if (type == QEvent::KeyPress && Watched == FList) return NavigationKey(Watched, Event);
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease) return false;
     auto* mouse = static_cast<QMouseEvent*>(Event);
     if (mouse->button() != Qt::LeftButton || FForwarding) return false;
-    QListWidget* list = ListWidget(&FOwner);
     if (type == QEvent::MouseButtonPress) {
       FMouseDown = true;
       FChangedWhileDown = false;
-      FPressedOnLine = list && list->itemAt(mouse->position().toPoint()) != nullptr;
-      if (list && !FPressedOnLine && list->count() > 0) {
+      FPressedOnLine = FList->itemAt(mouse->position().toPoint()) != nullptr;
+      if (!FPressedOnLine && FList->count() > 0) {
         // Below the last line, as on Windows, the press takes the last line.
-        list->setCurrentRow(list->count() - 1, QItemSelectionModel::ClearAndSelect);
+        FList->setCurrentRow(FList->count() - 1, QItemSelectionModel::ClearAndSelect);
         FPressedOnLine = true;
         return true;
       }
@@ -138,14 +133,14 @@ class TListBox::TImpl : public QObject {
     FForwarding = false;
     const bool click = FMouseDown && (FPressedOnLine || FChangedWhileDown);
     FMouseDown = false;
-    if (click) FOwner.FireClick();
+    if (click) FClick();
     return true;
   }
   void SelectionChanged() {
     if (FMouseDown) {
       FChangedWhileDown = true;
     } else if (!FInNavigationKey) {
-      FOwner.FireClick();
+      FClick();
     }
   }
 
@@ -168,73 +163,42 @@ class TListBox::TImpl : public QObject {
     FInNavigationKey = true;
     QCoreApplication::sendEvent(Watched, Event);
     FInNavigationKey = false;
-    QListWidget* list = ListWidget(&FOwner);
-    if (list && list->count() > 0) FOwner.FireClick();
+    if (FList->count() > 0) FClick();
     return true;
   }
 
+  QListWidget* FList;  // the parent
+  std::function<void()> FClick;
   bool FInNavigationKey = false;
-  TListBox& FOwner;
   bool FForwarding = false;
   bool FMouseDown = false;
   bool FPressedOnLine = false;
   bool FChangedWhileDown = false;
 };
 
-TListBox::TListBox(TComponent* AOwner)
-    : TWinControl(AOwner,
-                  MakeImpl(new QListWidget, QPalette::Base)),  // widget owned by the control
-      FItems(std::make_unique<TListStrings>(*this)),
-      FListImpl(std::make_unique<TImpl>(*this)) {
-  QListWidget* list = ListWidget(this);
+}  // namespace
+
+std::unique_ptr<TControl::TImpl> TControlPeers::NewListBox(std::function<void()> Click) {
+  auto* list = new QListWidget;
+  auto peer = MakeImpl(list, QPalette::Base);  // which owns the widget
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   list->setUniformItemSizes(true);
-  list->setItemDelegate(new TItemHeightDelegate(list, FItemHeight));  // owned by the list
-  list->viewport()->installEventFilter(FListImpl.get());
-  list->installEventFilter(FListImpl.get());
+  list->setItemDelegate(new TItemHeightDelegate(list));  // owned by the list
+  auto* clicks = new TClicks(list, std::move(Click));    // owned by the list
+  list->viewport()->installEventFilter(clicks);
+  list->installEventFilter(clicks);
   // Signals reach here only from the user: code changes the list with them blocked.
-  QObject::connect(list, &QListWidget::itemSelectionChanged, list,
-                   [this] { FListImpl->SelectionChanged(); });
-  SetDefaultColor(clWindow);
-  ApplyColor();
-  SetTabStop(true);
+  QObject::connect(list, &QListWidget::itemSelectionChanged, clicks,
+                   [clicks] { clicks->SelectionChanged(); });
+  return peer;
 }
 
-TListBox::~TListBox() {
-  if (QListWidget* list = ListWidget(this)) {
-    list->viewport()->removeEventFilter(FListImpl.get());
-    list->removeEventFilter(FListImpl.get());
-  }
+std::unique_ptr<TListItemsPeer> TControlPeers::ListItemsOf(TControl::TImpl& ListBox) {
+  return std::make_unique<TQtListItems>(static_cast<TQtPeer&>(ListBox));
 }
 
 QListWidget* ListWidget(const TListBox* Control) {
   return static_cast<QListWidget*>(WidgetOf(Control));
-}
-
-TStrings& TListBox::Items() { return *FItems; }
-
-int32_t TListBox::ItemIndex() const {
-  return ListWidget(this) ? SelectedRow(*ListWidget(this)) : -1;
-}
-
-void TListBox::SetItemIndex(int32_t Value) {
-  if (ListWidget(this)) SelectRow(*ListWidget(this), Value);
-}
-
-void TListBox::ApplyColor() {
-  TControl::ApplyColor();
-  QListWidget* list = ListWidget(this);
-  if (!list) return;
-  QPalette palette = list->palette();
-  for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText}) {
-    palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
-  }
-  list->setPalette(palette);
-}
-
-void TListBox::SetItemHeight(int32_t Value) {
-  FItemHeight = Value;
-  if (ListWidget(this)) ListWidget(this)->doItemsLayout();
 }
 
 }  // namespace vcl

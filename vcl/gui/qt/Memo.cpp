@@ -22,9 +22,11 @@
 
 namespace vcl {
 
-class TMemo::TEditLines : public TStrings {
+namespace {
+
+class TEditLines final : public TStrings {
  public:
-  explicit TEditLines(TMemo& AOwner) : FOwner(AOwner) {}
+  explicit TEditLines(TQtPeer& APeer) : FPeer(APeer) {}
 
   int Count() const override {
     const QTextDocument* doc = Document();
@@ -44,7 +46,7 @@ class TMemo::TEditLines : public TStrings {
   }
   void Insert(int Index, const std::string& S) override {
     if (!Document())
-      throw Exception(Format("Control '%s' has no parent window", FOwner.Name().c_str()));
+      throw Exception(Format("Control '%s' has no parent window", FPeer.Control->Name().c_str()));
     const int count = Count();
     Check(Index, count + 1);
     QTextDocument* doc = Document();
@@ -74,27 +76,28 @@ class TMemo::TEditLines : public TStrings {
     cursor.removeSelectedText();
   }
   void Clear() override {
-    if (MemoWidget(&FOwner)) MemoWidget(&FOwner)->clear();
+    if (Memo()) Memo()->clear();
   }
 
  protected:
   void SetUpdateState(bool Updating) override {
-    QPlainTextEdit* memo = MemoWidget(&FOwner);
+    QPlainTextEdit* memo = Memo();
     if (!memo) return;
     memo->setUpdatesEnabled(!Updating);
     if (!Updating) memo->viewport()->update();
   }
 
  private:
-  QTextDocument* Document() const {
-    return MemoWidget(&FOwner) ? MemoWidget(&FOwner)->document() : nullptr;
-  }
+  QPlainTextEdit* Memo() const { return static_cast<QPlainTextEdit*>(FPeer.Widget.data()); }
+  QTextDocument* Document() const { return Memo() ? Memo()->document() : nullptr; }
   static void Check(int Index, int Limit) {
     if (Index < 0 || Index >= Limit)
       throw EStringListError(Format("List index out of bounds (%d)", Index));
   }
-  TMemo& FOwner;
+  TQtPeer& FPeer;
 };
+
+}  // namespace
 
 // ---- the view of a very large text ----
 
@@ -218,14 +221,68 @@ void TMemoLineView::Changed() {
   if (FArea) FArea->Changed();
 }
 
-TMemoLineView* LineViewOf(const TMemo& Memo) { return Memo.FView.get(); }
+// ---- the memo's lines ----
+
+namespace {
+
+class TQtMemo final : public TMemoPeer {
+ public:
+  explicit TQtMemo(TQtPeer& APeer) : FPeer(APeer), FEdit(APeer) {}
+  bool HasWindow() const override { return Memo() != nullptr; }
+  TStrings& EditLines() override { return FEdit; }
+  void SetEditLines(const TLineStore& Lines) override {
+    if (!Memo()) return;
+    const QSignalBlocker quiet(Memo());
+    Memo()->setPlainText(ToQString(Lines.Joined("\n")));
+  }
+  void ShowLineView(const TLineStore* Lines) override {
+    QPlainTextEdit* memo = Memo();
+    if (!Lines) {
+      const bool focused = FView && FView->Area() && FView->Area()->hasFocus();
+      if (memo) memo->setFocusProxy(nullptr);
+      FView.reset();
+      if (memo && focused) memo->setFocus();
+      return;
+    }
+    if (!memo) return;
+    {
+      const QSignalBlocker quiet(memo);
+      memo->clear();
+    }
+    FView = std::make_unique<TMemoLineView>(memo, *Lines);
+    QAbstractScrollArea* area = FView->Area();
+    const bool focused = memo->hasFocus();
+    memo->setFocusProxy(area);
+    area->show();
+    area->raise();
+    if (focused) area->setFocus();
+  }
+  void LineViewChanged() override {
+    if (FView) FView->Changed();
+  }
+  TMemoLineView* LineView() const override { return FView.get(); }
+
+ private:
+  QPlainTextEdit* Memo() const { return static_cast<QPlainTextEdit*>(FPeer.Widget.data()); }
+  TQtPeer& FPeer;
+  TEditLines FEdit;
+  std::unique_ptr<TMemoLineView> FView;
+};
+
+}  // namespace
+
+std::unique_ptr<TMemoPeer> TControlPeers::MemoOf(TControl::TImpl& Memo) {
+  return std::make_unique<TQtMemo>(static_cast<TQtPeer&>(Memo));
+}
 
 // ---- the memo ----
 
 TMemo::TMemo(TComponent* AOwner)
     : TWinControl(AOwner, MakeImpl(new QPlainTextEdit, QPalette::Base)),
-      FEditLines(std::make_unique<TEditLines>(*this)),
-      FLines(std::make_unique<TMemoStrings>(*this, *FEditLines)) {  // widget owned by the control
+      FMemoPeer(WindowSystem().MemoOf(*Impl())),
+      FLines(
+          std::make_unique<TMemoStrings>(*this,
+                                         FMemoPeer->EditLines())) {  // widget owned by the control
   QPlainTextEdit* memo = MemoWidget(this);
   memo->setTabChangesFocus(true);
   memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -252,47 +309,8 @@ std::string TMemo::Text() const { return FLines->Text(); }
 
 void TMemo::SetText(const std::string& Value) {
   if (!MemoWidget(this)) return;
-  if (FView) FLines->Clear();  // the edit control shows the text again
+  if (FLines->ViewLines()) FLines->Clear();  // the edit control shows the text again
   MemoWidget(this)->setPlainText(ToQString(WithLineBreaks(Value, "\n")));
-}
-
-bool TMemo::HasEditWindow() const { return MemoWidget(this) != nullptr; }
-
-void TMemo::SetEditLines(const TLineStore& Lines) {
-  if (!MemoWidget(this)) return;
-  const QSignalBlocker quiet(MemoWidget(this));
-  MemoWidget(this)->setPlainText(ToQString(Lines.Joined("\n")));
-}
-
-void TMemo::Change() {
-  if (FOnChange) Dispatch(this, [&] { FOnChange(this); });
-}
-
-void TMemo::ShowLineView(const TLineStore* Lines) {
-  QPlainTextEdit* memo = MemoWidget(this);
-  if (!Lines) {
-    const bool focused = FView && FView->Area() && FView->Area()->hasFocus();
-    if (memo) memo->setFocusProxy(nullptr);
-    FView.reset();
-    if (memo && focused) memo->setFocus();
-    return;
-  }
-  if (!memo) return;
-  {
-    const QSignalBlocker quiet(memo);
-    memo->clear();
-  }
-  FView = std::make_unique<TMemoLineView>(memo, *Lines);
-  QAbstractScrollArea* area = FView->Area();
-  const bool focused = memo->hasFocus();
-  memo->setFocusProxy(area);
-  area->show();
-  area->raise();
-  if (focused) area->setFocus();
-}
-
-void TMemo::LineViewChanged() {
-  if (FView) FView->Changed();
 }
 
 void TMemo::SetScrollBars(TScrollStyle Value) {
@@ -300,7 +318,7 @@ void TMemo::SetScrollBars(TScrollStyle Value) {
   if (!MemoWidget(this)) return;
   struct TFollow {
     TMemo& Memo;
-    ~TFollow() { Memo.LineViewChanged(); }
+    ~TFollow() { Memo.FMemoPeer->LineViewChanged(); }
   } follow{*this};
   const bool vertical = Value == ssVertical || Value == ssBoth;
   const bool horizontal = Value == ssHorizontal || Value == ssBoth;
@@ -314,7 +332,7 @@ void TMemo::SetWordWrap(bool Value) {
   FWordWrap = Value;
   if (MemoWidget(this))
     MemoWidget(this)->setLineWrapMode(Value ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-  LineViewChanged();
+  FMemoPeer->LineViewChanged();
 }
 
 bool TMemo::ReadOnly() const { return MemoWidget(this) && MemoWidget(this)->isReadOnly(); }
@@ -333,7 +351,7 @@ void TMemo::SetBorderStyle(TBorderStyle Value) {
 void TMemo::ApplyFont() {
   TControl::ApplyFont();
   if (MemoWidget(this)) MemoWidget(this)->document()->setDefaultFont(FontToQFont(Font()));
-  LineViewChanged();  // the rows' heights follow the font
+  FMemoPeer->LineViewChanged();  // the rows' heights follow the font
 }
 
 void TMemo::ApplyColor() {

@@ -63,6 +63,8 @@ class TQtPeer final : public TControl::TImpl {
   bool FixedPicture = false;
   // A container's watcher that lays out its aligned children when its size changes.
   std::unique_ptr<QObject> AlignWatcher;
+  // The filter that lends the widget's Up and Down keys to an up-down (UpDown.cpp).
+  std::unique_ptr<QObject> ArrowKeys;
 
   void Attach(TControl& AControl) override;
   void HoldChildren(TWinControl* Holder) override;
@@ -85,6 +87,7 @@ class TQtPeer final : public TControl::TImpl {
   void Focus() override;
   void StackChildren(const std::vector<TControl*>&) override {}  // one chain per window
   void ChainTabStops(const std::vector<TControl*>& Chain) override;
+  void SetArrowKeys(std::function<void(int32_t)> Step) override;
 };
 
 inline TQtPeer* Peer(const TControl* Control) {
@@ -113,6 +116,7 @@ inline std::unique_ptr<TQtPeer> MakeImpl(QWidget* Widget,
   impl->ColorRole = Role;
   return impl;
 }
+
 
 // Rectangles: TRect's right and bottom edges lie outside, QRect's inside.
 inline QRect ToQRect(const TRect& R) {

@@ -3,84 +3,66 @@
 
 #include <QEvent>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace vcl {
 namespace {
 
-// The Up and Down keys in the associated edit step as the arrows do.
+// The Up and Down keys of a widget call the step in place of their own meaning.
 class TArrowKeys : public QObject {
  public:
-  explicit TArrowKeys(TUpDown& AOwner) : QObject(nullptr), FOwner(AOwner) {}
+  explicit TArrowKeys(std::function<void(int32_t)> AStep) : FStep(std::move(AStep)) {}
   bool eventFilter(QObject*, QEvent* Event) override {
     if (Event->type() != QEvent::KeyPress) return false;
     const int key = static_cast<QKeyEvent*>(Event)->key();
-    if (key == Qt::Key_Up || key == Qt::Key_Down) {
-      Dispatch(&FOwner, [&] { FOwner.Step(key == Qt::Key_Up ? 1 : -1); });
-      return true;
-    }
-    return false;
+    if (key != Qt::Key_Up && key != Qt::Key_Down) return false;
+    FStep(key == Qt::Key_Up ? 1 : -1);
+    return true;
   }
 
  private:
-  TUpDown& FOwner;
+  std::function<void(int32_t)> FStep;
 };
+
+QToolButton* Arrow(const TUpDown* UpDown, const char* Name) {
+  QWidget* widget = WidgetOf(UpDown);
+  return widget ? widget->findChild<QToolButton*>(QLatin1String(Name), Qt::FindDirectChildrenOnly)
+                : nullptr;
+}
 
 }  // namespace
 
-class TUpDown::TImpl {
- public:
-  QToolButton* Up = nullptr;  // child widgets of the control's widget
-  QToolButton* Down = nullptr;
-  QPointer<QObject> ArrowKeys;  // the key filter on the associate, owned by its widget
-  static const TImpl& Of(const TUpDown& UpDown) { return *UpDown.FUpDownImpl; }
-};
+QToolButton* UpButton(const TUpDown* UpDown) { return Arrow(UpDown, "vclUp"); }
+QToolButton* DownButton(const TUpDown* UpDown) { return Arrow(UpDown, "vclDown"); }
 
-QToolButton* UpButton(const TUpDown* UpDown) { return TUpDown::TImpl::Of(*UpDown).Up; }
-QToolButton* DownButton(const TUpDown* UpDown) { return TUpDown::TImpl::Of(*UpDown).Down; }
+void TQtPeer::SetArrowKeys(std::function<void(int32_t)> Step) {
+  ArrowKeys.reset();  // a filter that goes leaves the widget's list by itself
+  if (!Step || !Widget) return;
+  ArrowKeys = std::make_unique<TArrowKeys>(std::move(Step));
+  Widget->installEventFilter(ArrowKeys.get());
+}
 
-TUpDown::TUpDown(TComponent* AOwner)
-    : TWinControl(AOwner, MakeImpl(new QWidget)),  // owned by the control
-      FUpDownImpl(std::make_unique<TImpl>()) {
-  FUpDownImpl->Up = new QToolButton(WidgetOf(this));  // children of the widget
-  FUpDownImpl->Down = new QToolButton(WidgetOf(this));
-  QToolButton* up = FUpDownImpl->Up;
-  QToolButton* down = FUpDownImpl->Down;
-  auto* layout = new QVBoxLayout(WidgetOf(this));  // owned by the widget
+std::unique_ptr<TControl::TImpl> TControlPeers::NewUpDown(std::function<void(int32_t)> Step) {
+  auto* widget = new QWidget;
+  auto peer = MakeImpl(widget);            // which owns the widget
+  auto* layout = new QVBoxLayout(widget);  // owned by the widget
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  for (QToolButton* button : {up, down}) {
-    button->setArrowType(button == up ? Qt::UpArrow : Qt::DownArrow);
-    button->setAccessibleName(button == up ? QStringLiteral("Up") : QStringLiteral("Down"));
+  for (const int direction : {1, -1}) {
+    auto* button = new QToolButton(widget);  // a child of the widget
+    const bool up = direction > 0;
+    button->setObjectName(up ? QStringLiteral("vclUp") : QStringLiteral("vclDown"));
+    button->setArrowType(up ? Qt::UpArrow : Qt::DownArrow);
+    button->setAccessibleName(up ? QStringLiteral("Up") : QStringLiteral("Down"));
     button->setAutoRepeat(true);
     button->setFocusPolicy(Qt::NoFocus);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     button->setMinimumSize(1, 1);
     layout->addWidget(button);
-    const int direction = button == up ? 1 : -1;
-    QObject::connect(button, &QToolButton::clicked, button,
-                     [this, direction] { Dispatch(this, [&] { Step(direction); }); });
+    QObject::connect(button, &QToolButton::clicked, button, [Step, direction] { Step(direction); });
   }
-}
-
-TUpDown::~TUpDown() {
-  // The key filter refers to this control; the edit may outlive it.
-  std::unique_ptr<QObject> keys(FUpDownImpl->ArrowKeys.data());
-}
-
-void TUpDown::SetAssociate(TEdit* Value) {
-  if (FAssociate == Value) return;
-  std::unique_ptr<QObject> previous(FUpDownImpl->ArrowKeys.data());
-  FUpDownImpl->ArrowKeys = nullptr;
-  FAssociate = Value;
-  if (FAssociate && EditWidget(FAssociate)) {
-    auto* keys = new TArrowKeys(*this);
-    keys->setParent(EditWidget(FAssociate));  // owned by the edit's widget
-    EditWidget(FAssociate)->installEventFilter(keys);
-    FUpDownImpl->ArrowKeys = keys;
-  }
+  return peer;
 }
 
 }  // namespace vcl

@@ -62,7 +62,7 @@ class TWin32Loop final : public TApplication::TImpl {
   void Quit() override { PostMessageA(MessageWindow(), WM_NULL, 0, 0); }
 };
 
-class TWin32WindowSystem final : public TWindowSystem {
+class TWin32WindowSystem final : public TControlPeers {
  public:
   void Start(int*, char**) override { RegisterWindowClasses(); }
   std::unique_ptr<TApplication::TImpl> NewLoop() override { return std::make_unique<TWin32Loop>(); }

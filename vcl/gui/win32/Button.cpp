@@ -1,33 +1,39 @@
 // TButton on Win32: a BUTTON window.
 #include "Win32Gui.h"
 
-#include <algorithm>
-#include <vector>
-
 namespace vcl {
+namespace {
 
-// ---- TButton ----
+class TWin32Button final : public TButtonPeer {
+ public:
+  explicit TWin32Button(TWindowPeer& APeer) : FPeer(APeer) {}
+  void SetCaption(const std::string& Caption) override {
+    if (FPeer.Handle) SetWindowTextA(FPeer.Handle, Caption.c_str());
+  }
+  void SetDefault(bool Default) override {
+    if (FPeer.Handle)
+      SendMessageA(FPeer.Handle, BM_SETSTYLE, Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+  }
 
-TButton::TButton(TComponent* AOwner)
-    : TWinControl(AOwner, MakeImpl("BUTTON", BS_PUSHBUTTON | WS_VISIBLE)) {
-  Peer(this)->OnParentNotify = [this](UINT Code, LPARAM, LRESULT& Result) {
+ private:
+  TWindowPeer& FPeer;
+};
+
+}  // namespace
+
+std::unique_ptr<TControl::TImpl> TControlPeers::NewButton(std::function<void()> Click) {
+  auto peer = MakeImpl("BUTTON", BS_PUSHBUTTON | WS_VISIBLE);
+  peer->OnParentNotify = [Click = std::move(Click)](UINT Code, LPARAM, LRESULT& Result) {
     if (Code != BN_CLICKED) return false;
-    FireClick();
+    Click();
     Result = 0;
     return true;
   };
-  SetTabStop(true);
+  return peer;
 }
 
-void TButton::SetCaption(const std::string& Value) {
-  FCaption = Value;
-  if (HandleOf(this)) SetWindowTextA(HandleOf(this), Value.c_str());
-}
-
-void TButton::SetDefault(bool Value) {
-  FDefault = Value;
-  if (HandleOf(this))
-    SendMessageA(HandleOf(this), BM_SETSTYLE, Value ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+std::unique_ptr<TButtonPeer> TControlPeers::ButtonOf(TControl::TImpl& Button) {
+  return std::make_unique<TWin32Button>(static_cast<TWindowPeer&>(Button));
 }
 
 }  // namespace vcl

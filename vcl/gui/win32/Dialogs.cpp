@@ -37,63 +37,49 @@ std::string ResolvedFace(const TFont& Font) {
   return face;
 }
 
-TFontDialog::TFontDialog(TComponent* AOwner)
-    : TComponent(AOwner), FFont(std::make_unique<TFont>()) {}
-TFontDialog::~TFontDialog() = default;
-
-bool TFontDialog::Execute() {
+bool TControlPeers::RunFontDialog(const TFont& Font, TFontDialogOptions Options, int32_t MinSize,
+                                  int32_t MaxSize, TFontPick& Shown, TFontPick& Chosen) {
   LOGFONTA font{};
-  font.lfHeight = FFont->Height();
-  const TFontStyles style = FFont->Style();
+  font.lfHeight = Font.Height();
+  const TFontStyles style = Font.Style();
   font.lfWeight = style.Contains(fsBold) ? FW_BOLD : FW_NORMAL;
   font.lfItalic = style.Contains(fsItalic);
   font.lfUnderline = style.Contains(fsUnderline);
   font.lfStrikeOut = style.Contains(fsStrikeOut);
   font.lfCharSet = DEFAULT_CHARSET;
-  const std::string shown = ResolvedFace(*FFont);
-  lstrcpynA(font.lfFaceName, shown.c_str(), LF_FACESIZE);
+  Shown.Face = ResolvedFace(Font);
+  Shown.Color = static_cast<TColor>(ToColorRef(Font.Color()));
+  lstrcpynA(font.lfFaceName, Shown.Face.c_str(), LF_FACESIZE);
   CHOOSEFONTA choose{};
   choose.lStructSize = sizeof choose;
   choose.hwndOwner = DialogOwner();
   choose.lpLogFont = &font;
   choose.Flags = CF_INITTOLOGFONTSTRUCT | CF_SCREENFONTS | CF_ENABLEHOOK;
-  if (FOptions.Contains(fdEffects)) choose.Flags |= CF_EFFECTS;
-  if (FOptions.Contains(fdTrueTypeOnly)) choose.Flags |= CF_TTONLY;
-  if (FOptions.Contains(fdFixedPitchOnly)) choose.Flags |= CF_FIXEDPITCHONLY;
-  if (FOptions.Contains(fdForceFontExist)) choose.Flags |= CF_FORCEFONTEXIST;
-  if (FOptions.Contains(fdNoSimulations)) choose.Flags |= CF_NOSIMULATIONS;
-  if (FOptions.Contains(fdScalableOnly)) choose.Flags |= CF_SCALABLEONLY;
-  if (FMinFontSize > 0 || FMaxFontSize > 0 || FOptions.Contains(fdLimitSize)) {
+  if (Options.Contains(fdEffects)) choose.Flags |= CF_EFFECTS;
+  if (Options.Contains(fdTrueTypeOnly)) choose.Flags |= CF_TTONLY;
+  if (Options.Contains(fdFixedPitchOnly)) choose.Flags |= CF_FIXEDPITCHONLY;
+  if (Options.Contains(fdForceFontExist)) choose.Flags |= CF_FORCEFONTEXIST;
+  if (Options.Contains(fdNoSimulations)) choose.Flags |= CF_NOSIMULATIONS;
+  if (Options.Contains(fdScalableOnly)) choose.Flags |= CF_SCALABLEONLY;
+  if (MinSize > 0 || MaxSize > 0 || Options.Contains(fdLimitSize)) {
     choose.Flags |= CF_LIMITSIZE;
-    choose.nSizeMin = FMinFontSize;
-    choose.nSizeMax = FMaxFontSize > 0 ? FMaxFontSize : 1638;
+    choose.nSizeMin = MinSize;
+    choose.nSizeMax = MaxSize > 0 ? MaxSize : 1638;
   }
-  choose.rgbColors = ToColorRef(FFont->Color());
+  choose.rgbColors = ToColorRef(Font.Color());
   choose.lpfnHook = FontHook;
   if (!ChooseFontA(&choose)) return false;
-  TFont result;
-  result.Assign(*FFont);
-  // The face shown for the stored name, kept by the user, keeps the stored name.
-  if (!SameText(font.lfFaceName, shown)) result.SetName(font.lfFaceName);
-  if (font.lfHeight != 0) result.SetHeight(font.lfHeight < 0 ? font.lfHeight : -font.lfHeight);
-  TFontStyles chosen;
-  if (font.lfWeight >= FW_BOLD) chosen.Include(fsBold);
-  if (font.lfItalic) chosen.Include(fsItalic);
-  if (font.lfUnderline) chosen.Include(fsUnderline);
-  if (font.lfStrikeOut) chosen.Include(fsStrikeOut);
-  result.SetStyle(chosen);
-  if (FOptions.Contains(fdEffects)) {
-    // A colour the dialog shows as the one the font had is the font's colour, system or not.
-    if (choose.rgbColors != ToColorRef(FFont->Color()))
-      result.SetColor(static_cast<TColor>(choose.rgbColors));
-  }
-  FFont->Assign(result);
+  Chosen.Face = font.lfFaceName;
+  Chosen.Height = font.lfHeight;
+  if (font.lfWeight >= FW_BOLD) Chosen.Style.Include(fsBold);
+  if (font.lfItalic) Chosen.Style.Include(fsItalic);
+  if (font.lfUnderline) Chosen.Style.Include(fsUnderline);
+  if (font.lfStrikeOut) Chosen.Style.Include(fsStrikeOut);
+  Chosen.Color = static_cast<TColor>(choose.rgbColors);
   return true;
 }
 
-TColorDialog::TColorDialog(TComponent* AOwner) : TComponent(AOwner) {}
-
-bool TColorDialog::Execute() {
+bool TControlPeers::RunColorDialog(TColor Initial, TColorDialogOptions Options, TColor& Chosen) {
   static COLORREF custom[16] = {RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
                                 RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
                                 RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
@@ -103,16 +89,16 @@ bool TColorDialog::Execute() {
   CHOOSECOLORA choose{};
   choose.lStructSize = sizeof choose;
   choose.hwndOwner = DialogOwner();
-  choose.rgbResult = ToColorRef(FColor);
+  choose.rgbResult = ToColorRef(Initial);
   choose.lpCustColors = custom;
   choose.Flags = CC_RGBINIT | CC_ENABLEHOOK;
-  if (FOptions.Contains(cdFullOpen)) choose.Flags |= CC_FULLOPEN;
-  if (FOptions.Contains(cdPreventFullOpen)) choose.Flags |= CC_PREVENTFULLOPEN;
-  if (FOptions.Contains(cdSolidColor)) choose.Flags |= CC_SOLIDCOLOR;
-  if (FOptions.Contains(cdAnyColor)) choose.Flags |= CC_ANYCOLOR;
+  if (Options.Contains(cdFullOpen)) choose.Flags |= CC_FULLOPEN;
+  if (Options.Contains(cdPreventFullOpen)) choose.Flags |= CC_PREVENTFULLOPEN;
+  if (Options.Contains(cdSolidColor)) choose.Flags |= CC_SOLIDCOLOR;
+  if (Options.Contains(cdAnyColor)) choose.Flags |= CC_ANYCOLOR;
   choose.lpfnHook = ColorHook;
   if (!ChooseColorA(&choose)) return false;
-  FColor = static_cast<TColor>(choose.rgbResult);
+  Chosen = static_cast<TColor>(choose.rgbResult);
   return true;
 }
 

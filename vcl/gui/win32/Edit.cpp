@@ -1,40 +1,43 @@
-// TEdit on Win32: a one-line EDIT window.
+// TEdit on Win32: a one-line EDIT window, which notifies every change of its text.
 #include "Win32Gui.h"
 
-#include <algorithm>
-#include <vector>
-
 namespace vcl {
+namespace {
 
-// ---- TEdit ----
+class TWin32Edit final : public TEditPeer {
+ public:
+  explicit TWin32Edit(TWindowPeer& APeer) : FPeer(APeer) {}
+  std::string Text() const override { return WindowText(FPeer.Handle); }
+  void SetText(const std::string& Value) override {
+    if (FPeer.Handle && WindowText(FPeer.Handle) != Value)
+      SetWindowTextA(FPeer.Handle, Value.c_str());
+  }
+  bool ReadOnly() const override {
+    return FPeer.Handle && (GetWindowLongPtrA(FPeer.Handle, GWL_STYLE) & ES_READONLY) != 0;
+  }
+  void SetReadOnly(bool Value) override {
+    if (FPeer.Handle) SendMessageA(FPeer.Handle, EM_SETREADONLY, Value, 0);
+  }
 
-TEdit::TEdit(TComponent* AOwner)
-    : TWinControl(AOwner, MakeImpl("EDIT", ES_AUTOHSCROLL | WS_VISIBLE, WS_EX_CLIENTEDGE)) {
+ private:
+  TWindowPeer& FPeer;
+};
+
+}  // namespace
+
+std::unique_ptr<TControl::TImpl> TControlPeers::NewEdit(std::function<void()> Changed) {
+  auto peer = MakeImpl("EDIT", ES_AUTOHSCROLL | WS_VISIBLE, WS_EX_CLIENTEDGE);
   // No length limit of its own (the edit control's default would be 32767 characters).
-  SendMessageA(HandleOf(this), EM_LIMITTEXT, 0, 0);
-  // Every change of the text, by the user or from code, as the edit control notifies.
-  Peer(this)->OnParentNotify = [this](UINT Code, LPARAM, LRESULT&) {
-    if (Code == EN_CHANGE && FOnChange) Dispatch(this, [&] { FOnChange(this); });
+  SendMessageA(peer->Handle, EM_LIMITTEXT, 0, 0);
+  peer->OnParentNotify = [Changed = std::move(Changed)](UINT Code, LPARAM, LRESULT&) {
+    if (Code == EN_CHANGE) Changed();
     return false;
   };
-  SetDefaultColor(clWindow);
-  ApplyColor();
-  SetTabStop(true);
+  return peer;
 }
 
-std::string TEdit::Text() const { return WindowText(HandleOf(this)); }
-
-void TEdit::SetText(const std::string& Value) {
-  if (HandleOf(this) && WindowText(HandleOf(this)) != Value)
-    SetWindowTextA(HandleOf(this), Value.c_str());
-}
-
-bool TEdit::ReadOnly() const {
-  return HandleOf(this) && (GetWindowLongPtrA(HandleOf(this), GWL_STYLE) & ES_READONLY) != 0;
-}
-
-void TEdit::SetReadOnly(bool Value) {
-  if (HandleOf(this)) SendMessageA(HandleOf(this), EM_SETREADONLY, Value, 0);
+std::unique_ptr<TEditPeer> TControlPeers::EditOf(TControl::TImpl& Edit) {
+  return std::make_unique<TWin32Edit>(static_cast<TWindowPeer&>(Edit));
 }
 
 }  // namespace vcl

@@ -21,13 +21,11 @@ DWORD MemoStyle(TScrollStyle Bars, bool WordWrap) {
   return style;
 }
 
-}  // namespace
-
 // The lines of the edit control's text, each ended by CR LF; a last line that the user typed
 // without one still counts. The lines are kept split while only this object changes the text.
-class TMemo::TEditLines : public TStrings {
+class TEditLines final : public TStrings {
  public:
-  explicit TEditLines(TMemo& AOwner) : FOwner(AOwner) {}
+  explicit TEditLines(TWindowPeer& APeer) : FPeer(APeer) {}
 
   int Count() const override { return static_cast<int>(Lines().size()); }
   std::string Strings(int Index) const override {
@@ -70,9 +68,9 @@ class TMemo::TEditLines : public TStrings {
     FLines.erase(FLines.begin() + Index);
   }
   void Clear() override {
-    if (!HandleOf(&FOwner)) return;
+    if (!FPeer.Handle) return;
     FOwn = true;
-    SetWindowTextA(HandleOf(&FOwner), "");
+    SetWindowTextA(FPeer.Handle, "");
     FOwn = false;
     FLines.clear();
     FLength = 0;
@@ -86,7 +84,7 @@ class TMemo::TEditLines : public TStrings {
 
  protected:
   void SetUpdateState(bool Updating) override {
-    HWND memo = HandleOf(&FOwner);
+    HWND memo = FPeer.Handle;
     if (!memo) return;
     SendMessageA(memo, WM_SETREDRAW, !Updating, 0);
     if (!Updating) InvalidateRect(memo, nullptr, TRUE);
@@ -95,7 +93,7 @@ class TMemo::TEditLines : public TStrings {
  private:
   const std::vector<std::string>& Lines() const {
     if (!FValid) {
-      const std::string text = WindowText(HandleOf(&FOwner));
+      const std::string text = WindowText(FPeer.Handle);
       FLines.clear();
       size_t start = 0;
       while (start < text.size()) {
@@ -122,8 +120,9 @@ class TMemo::TEditLines : public TStrings {
     return offset;
   }
   void Replace(size_t Start, size_t End, const std::string& S) {
-    HWND memo = HandleOf(&FOwner);
-    if (!memo) throw Exception(Format("Control '%s' has no parent window", FOwner.Name().c_str()));
+    HWND memo = FPeer.Handle;
+    if (!memo)
+      throw Exception(Format("Control '%s' has no parent window", FPeer.Control->Name().c_str()));
     FOwn = true;
     SendMessageA(memo, EM_SETSEL, Start, End);
     SendMessageA(memo, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(S.c_str()));
@@ -131,13 +130,15 @@ class TMemo::TEditLines : public TStrings {
     FLength = FLength - (End - Start) + S.size();
   }
 
-  TMemo& FOwner;
+  TWindowPeer& FPeer;
   mutable std::vector<std::string> FLines;
   mutable size_t FLength = 0;
   mutable bool FEndsWithBreak = true;
   mutable bool FValid = true;
   bool FOwn = false;
 };
+
+}  // namespace
 
 // ---- the view of a very large text ----
 
@@ -352,24 +353,76 @@ bool TMemoLineView::Handle(UINT Message, WPARAM W, LPARAM L, LRESULT& Result) {
   }
 }
 
-TMemoLineView* LineViewOf(const TMemo& Memo) { return Memo.FView.get(); }
+// ---- the memo's lines ----
+
+namespace {
+
+class TWin32Memo final : public TMemoPeer {
+ public:
+  explicit TWin32Memo(TWindowPeer& APeer) : Edit(APeer), FPeer(APeer) {}
+  bool HasWindow() const override { return FPeer.Handle != nullptr; }
+  TStrings& EditLines() override { return Edit; }
+  void SetEditLines(const TLineStore& Lines) override {
+    if (!FPeer.Handle) return;
+    SetText(Lines.Joined("\r\n"));
+  }
+  void ShowLineView(const TLineStore* Lines) override {
+    HWND memo = FPeer.Handle;
+    if (!Lines) {
+      FView.reset();
+      if (memo && GetFocus() == memo) ShowCaret(memo);
+      if (memo) InvalidateRect(memo, nullptr, TRUE);
+      return;
+    }
+    if (!memo) return;
+    Edit.Clear();
+    FView = std::make_unique<TMemoLineView>(static_cast<TMemo&>(*FPeer.Control), *Lines);
+    if (GetFocus() == memo) HideCaret(memo);
+  }
+  void LineViewChanged() override {
+    if (FView) FView->Changed();
+  }
+  TMemoLineView* LineView() const override { return FView.get(); }
+  // The whole text in one call, which the edit control does not tell (WM_SETTEXT).
+  void SetText(const std::string& Text) {
+    Edit.TextChanged();
+    SetWindowTextA(FPeer.Handle, Text.c_str());
+    Edit.TextChanged();
+  }
+  TEditLines Edit;
+
+ private:
+  TWindowPeer& FPeer;
+  std::unique_ptr<TMemoLineView> FView;
+};
+
+TWin32Memo& MemoPeer(const std::unique_ptr<TMemoPeer>& Peer) {
+  return static_cast<TWin32Memo&>(*Peer);
+}
+
+}  // namespace
+
+std::unique_ptr<TMemoPeer> TControlPeers::MemoOf(TControl::TImpl& Memo) {
+  return std::make_unique<TWin32Memo>(static_cast<TWindowPeer&>(Memo));
+}
 
 // ---- the memo ----
 
 TMemo::TMemo(TComponent* AOwner)
     : TWinControl(AOwner, MakeImpl("EDIT", MemoStyle(ssNone, true), WS_EX_CLIENTEDGE)),
-      FEditLines(std::make_unique<TEditLines>(*this)),
-      FLines(std::make_unique<TMemoStrings>(*this, *FEditLines)) {
+      FMemoPeer(WindowSystem().MemoOf(*Impl())),
+      FLines(std::make_unique<TMemoStrings>(*this, FMemoPeer->EditLines())) {
   SendMessageA(HandleOf(this), EM_LIMITTEXT, 0, 0);
   Peer(this)->OnParentNotify = [this](UINT Code, LPARAM, LRESULT&) {
     if (Code != EN_CHANGE) return false;
-    FEditLines->TextChanged();
+    MemoPeer(FMemoPeer).Edit.TextChanged();
     if (FOnChange) Dispatch(this, [&] { FOnChange(this); });
     return false;
   };
   // Tab moves the focus on; the edit control would take it.
   Peer(this)->OnMessage = [this](UINT Message, WPARAM W, LPARAM L, LRESULT& Result) {
-    if (FView && FView->Handle(Message, W, L, Result)) return true;
+    if (TMemoLineView* view = FMemoPeer->LineView(); view && view->Handle(Message, W, L, Result))
+      return true;
     if (Message != WM_GETDLGCODE) return false;
     Result = CallWindowProcA(Peer(this)->ClassProc, HandleOf(this), Message, W, L);
     const auto* message = reinterpret_cast<const MSG*>(L);
@@ -391,44 +444,8 @@ std::string TMemo::Text() const { return FLines->Text(); }
 
 void TMemo::SetText(const std::string& Value) {
   if (!HandleOf(this)) return;
-  if (FView) FLines->Clear();  // the edit control shows the text again
-  const std::string text = WithLineBreaks(Value, "\r\n");
-  FEditLines->TextChanged();
-  SetWindowTextA(HandleOf(this), text.c_str());
-  FEditLines->TextChanged();
-}
-
-bool TMemo::HasEditWindow() const { return HandleOf(this) != nullptr; }
-
-void TMemo::SetEditLines(const TLineStore& Lines) {
-  if (!HandleOf(this)) return;
-  const std::string text = Lines.Joined("\r\n");
-  FEditLines->TextChanged();
-  SetWindowTextA(HandleOf(this), text.c_str());
-  FEditLines->TextChanged();
-}
-
-// A multi-line edit control tells no change of its whole text (WM_SETTEXT).
-void TMemo::Change() {
-  if (FOnChange) Dispatch(this, [&] { FOnChange(this); });
-}
-
-void TMemo::ShowLineView(const TLineStore* Lines) {
-  HWND memo = HandleOf(this);
-  if (!Lines) {
-    FView.reset();
-    if (memo && GetFocus() == memo) ShowCaret(memo);
-    if (memo) InvalidateRect(memo, nullptr, TRUE);
-    return;
-  }
-  if (!memo) return;
-  FEditLines->Clear();
-  FView = std::make_unique<TMemoLineView>(*this, *Lines);
-  if (GetFocus() == memo) HideCaret(memo);
-}
-
-void TMemo::LineViewChanged() {
-  if (FView) FView->Changed();
+  if (FLines->ViewLines()) FLines->Clear();  // the edit control shows the text again
+  MemoPeer(FMemoPeer).SetText(WithLineBreaks(Value, "\r\n"));
 }
 
 void TMemo::SetScrollBars(TScrollStyle Value) {
@@ -441,7 +458,7 @@ void TMemo::SetScrollBars(TScrollStyle Value) {
   SendMessageA(HandleOf(this), EM_LIMITTEXT, 0, 0);
   SendMessageA(HandleOf(this), EM_SETREADONLY, readOnly, 0);
   SetWindowTextA(HandleOf(this), text.c_str());
-  LineViewChanged();
+  FMemoPeer->LineViewChanged();
 }
 
 void TMemo::SetWordWrap(bool Value) {

@@ -97,6 +97,7 @@ class TWindowPeer final : public TControl::TImpl {
   void Focus() override;
   void StackChildren(const std::vector<TControl*>& InTabOrder) override;
   void ChainTabStops(const std::vector<TControl*>&) override {}  // the Z order is the chain
+  void SetArrowKeys(std::function<void(int32_t)> Step) override;
 };
 
 inline TWindowPeer* Peer(const TControl* Control) {
@@ -106,6 +107,35 @@ inline TWindowPeer* Peer(const TControl& Control) { return Peer(&Control); }
 
 // Makes a control's window of a standard or own class, parked until the control gets a parent.
 std::unique_ptr<TWindowPeer> MakeImpl(const char* ClassName, DWORD Style, DWORD ExStyle = 0);
+
+// The items of a LISTBOX's or a COMBOBOX's list (ListBox.cpp), told by the messages of each.
+struct TItemMessages;
+extern const TItemMessages& ListBoxMessages;
+extern const TItemMessages& ComboBoxMessages;
+template <class Base>
+class TWin32ItemsOf : public Base {
+ public:
+  TWin32ItemsOf(TWindowPeer& APeer, const TItemMessages& AMessages);
+  bool HasWindow() const override { return FPeer.Handle != nullptr; }
+  int Count() const override;
+  std::string Item(int Index) const override;
+  void SetItem(int Index, const std::string& S) override;
+  void InsertItem(int Index, const std::string& S) override;
+  void DeleteItem(int Index) override;
+  void ClearItems() override;
+  int Selected() const override;
+  void Select(int Index) override;
+
+ protected:
+  TWindowPeer& Window() const { return FPeer; }
+
+ private:
+  LRESULT Send(UINT Message, WPARAM W, LPARAM L) const;
+  TWindowPeer& FPeer;
+  const TItemMessages& FMessages;
+};
+extern template class TWin32ItemsOf<TListItemsPeer>;
+extern template class TWin32ItemsOf<TComboItemsPeer>;
 // Makes the window of a standard control anew with other styles (the ones Windows takes only
 // at creation), in the same place, Z order, parent and font; the contents are the caller's.
 void Recreate(TWindowPeer& Impl, const char* ClassName, DWORD Style, DWORD ExStyle = 0);
