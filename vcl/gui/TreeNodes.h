@@ -87,6 +87,16 @@ class TTreeNodes::TImpl {
     if (FTextsGivenUp > 4 * kChunkBytes && FTextsGivenUp > FTextsInUse) PackTexts();
   }
 
+  // Takes Item out of its parent's children, the later siblings moving up a row, and frees it
+  // with every node below it.
+  void Remove(TTreeNode::TImpl* Item) {
+    std::vector<TTreeNode::TImpl*>& siblings = Item->Parent->Children;
+    siblings.erase(siblings.begin() + Item->Row);
+    for (size_t row = static_cast<size_t>(Item->Row); row < siblings.size(); ++row)
+      siblings[row]->Row = static_cast<int>(row);
+    DestroyTree(Item);
+  }
+
   // Frees Item and every node below it; the slots are used again for new nodes.
   void DestroyTree(TTreeNode::TImpl* Item) {
     std::vector<TTreeNode::TImpl*> pending{Item};

@@ -86,8 +86,8 @@ void TTreeNodes::BeginUpdate() {
 void TTreeNodes::EndUpdate() {
   if (FUpdateCount == 0) return;  // unbalanced: nothing to end
   if (--FUpdateCount > 0) return;
+  ++FOwner->FRefreshCount;  // the tree is drawn again even where the control refuses nodes now
   PeerOf(*this).EndUpdate();
-  ++FOwner->FRefreshCount;
 }
 
 void TTreeNodes::Clear() {
@@ -112,8 +112,7 @@ TTreeNode* TTreeNodes::AddChild(TTreeNode* Parent, std::string_view S) {
   parent->Children.back() = item;
   ++FImpl->Count;
   if (!PeerOf(*this).Added(*item, FUpdateCount > 0)) {
-    parent->Children.pop_back();
-    FImpl->DestroyTree(item);
+    FImpl->Remove(item);
     throw EOutOfResources("The tree view took no more items");
   }
   return &item->Node;
@@ -127,12 +126,8 @@ void TTreeNodes::Delete(TTreeNode* Node) {
   if (!Node) return;
   TTreeView::TImpl& peer = PeerOf(*this);
   TTreeNode::TImpl* item = Node->FItem;
-  TTreeNode::TImpl* parent = item->Parent;
   peer.BeginDelete(*item);
-  parent->Children.erase(parent->Children.begin() + item->Row);
-  for (size_t row = static_cast<size_t>(item->Row); row < parent->Children.size(); ++row)
-    parent->Children[row]->Row = static_cast<int>(row);
-  FImpl->DestroyTree(item);
+  FImpl->Remove(item);
   peer.EndDelete();
   FImpl->PackWhenWasteful();
 }

@@ -160,7 +160,9 @@ class TTreeView::TImpl {
   virtual void BeginUpdate() = 0;
   virtual void EndUpdate() = 0;
   // Item was added as the last child of its parent; InUpdate while an update is open. False
-  // when the control takes no more items.
+  // when the control takes no more items. A control may take the nodes of an update later (at
+  // its end, or when a call needs them); a node it refuses then goes from the store with the
+  // nodes below it (TTreeNodes::TImpl::Remove), and the call raises EOutOfResources.
   virtual bool Added(TTreeNode::TImpl& Item, bool InUpdate) = 0;
   // Every node is about to go, and has gone.
   virtual void BeginClear() = 0;

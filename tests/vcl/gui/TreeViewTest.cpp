@@ -49,6 +49,26 @@ class TreeViewTest : public gui_test::GuiFixture {
     return lines;
   }
 
+  // Every node in the order of the rows that the control shows, each node expanded first:
+  // "level|text". What the user sees, where Dump gives the nodes as the tree keeps them.
+  std::vector<std::string> Shown() const {
+    for (vcl::TTreeNode* node = tree->Items().GetFirstNode(); node; node = node->GetNextSibling())
+      node->Expand(true);
+    Settle();
+    std::vector<std::string> lines;
+    const vcl::TTreeNode* last = nullptr;
+    for (int y = 0; y < tree->ClientHeight(); ++y) {
+      for (int x = 0; x < tree->ClientWidth(); x += 4) {
+        vcl::TTreeNode* node = NodeAt(*tree, x, y);
+        if (!node) continue;
+        if (node != last) lines.push_back(std::to_string(node->Level()) + "|" + node->Text());
+        last = node;
+        break;
+      }
+    }
+    return lines;
+  }
+
   vcl::TForm* form = nullptr;
   vcl::TTreeView* tree = nullptr;
 };
@@ -135,15 +155,19 @@ TEST_F(TreeViewTest, NodesAddedDuringAnUpdateKeepTheirOrder) {
   EXPECT_EQ(key1->Item(2), key2);
   EXPECT_EQ(key1->Item(0)->Data(), 1);
   EXPECT_EQ(key2->Parent(), key1);
+  key1->SetExpanded(true);  // a call that needs the control's items
+  EXPECT_TRUE(key1->Expanded());
   nodes.AddChild(key1, "value 5");
   vcl::TTreeNode* key3 = nodes.AddChild(key1, "key 3");
   nodes.AddChild(key3, "value 6");
   nodes.Add(leaf1, "leaf 3");
   nodes.EndUpdate();
-  EXPECT_EQ(Dump(), (std::vector<std::string>{"0|old top", "1|old child", "1|leaf 1", "1|key 1",
-                                              "2|value 1", "2|value 2", "2|key 2", "3|value 3",
-                                              "2|value 4", "2|value 5", "2|key 3", "3|value 6",
-                                              "1|leaf 2", "1|leaf 3", "0|new top", "1|x"}));
+  const std::vector<std::string> all{"0|old top", "1|old child", "1|leaf 1",  "1|key 1",
+                                     "2|value 1", "2|value 2",   "2|key 2",   "3|value 3",
+                                     "2|value 4", "2|value 5",   "2|key 3",   "3|value 6",
+                                     "1|leaf 2",  "1|leaf 3",    "0|new top", "1|x"};
+  EXPECT_EQ(Dump(), all);
+  EXPECT_EQ(Shown(), all) << "the control shows the nodes in the same order";
   EXPECT_EQ(nodes.Count(), 16);
 
   // Nodes still waiting when the tree is cleared go with it.
@@ -153,6 +177,7 @@ TEST_F(TreeViewTest, NodesAddedDuringAnUpdateKeepTheirOrder) {
   nodes.AddChild(nodes.AddChild(nullptr, "after clear"), "below");
   nodes.EndUpdate();
   EXPECT_EQ(Dump(), (std::vector<std::string>{"0|after clear", "1|below"}));
+  EXPECT_EQ(Shown(), Dump());
   EXPECT_EQ(nodes.Count(), 2);
 }
 
