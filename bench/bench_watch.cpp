@@ -34,8 +34,8 @@ namespace {
 using namespace vcl::regapi;
 namespace fs = std::filesystem;
 
-constexpr int kSamples = 400;
-const char kKey[] = "Software\\BenchWatch";
+constexpr int Samples = 400;
+const char Key[] = "Software\\BenchWatch";
 
 int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -61,7 +61,7 @@ bool ReadLine(FILE* in, std::string* line) {
 int Writer() {
   std::string line;
   UniqueKey key;
-  if (RegCreateKey(RootHandle(Root::CurrentUser), kKey, Access::All, key.out()) != ERROR_SUCCESS)
+  if (RegCreateKey(RootHandle(Root::CurrentUser), Key, Access::All, key.out()) != ERROR_SUCCESS)
     Die("the writer cannot open its key");
   while (ReadLine(stdin, &line)) {
     if (line.rfind("set ", 0) == 0) {
@@ -149,9 +149,9 @@ void Pause(std::mt19937& random) {
 }
 
 Figures MeasureWatcher(Child& writer, std::mt19937& random) {
-  vcl::TRegistryWatcher watcher(Root::CurrentUser, kKey, false);
+  vcl::TRegistryWatcher watcher(Root::CurrentUser, Key, false);
   std::vector<double> delays;
-  for (int i = 0; i < kSamples; ++i) {
+  for (int i = 0; i < Samples; ++i) {
     const std::string data = "w" + std::to_string(i);
     std::fprintf(writer.in, "set %s\n", data.c_str());
     std::fflush(writer.in);
@@ -173,10 +173,10 @@ Figures MeasureWatcher(Child& writer, std::mt19937& random) {
 // The poll keeps its own rhythm: each write is sent at a random point between two reads.
 Figures MeasurePoll(Child& writer, std::mt19937& random) {
   UniqueKey key;
-  if (RegOpenKey(RootHandle(Root::CurrentUser), kKey, Access::Read, key.out()) != ERROR_SUCCESS)
+  if (RegOpenKey(RootHandle(Root::CurrentUser), Key, Access::Read, key.out()) != ERROR_SUCCESS)
     Die("cannot open the key");
   std::vector<double> delays;
-  for (int i = 0; i < kSamples; ++i) {
+  for (int i = 0; i < Samples; ++i) {
     const std::string data = "p" + std::to_string(i);
     const int64_t start = NowNs(), sendAt = start + static_cast<int64_t>(random() % 2'000'000);
     bool sent = false;
@@ -223,7 +223,7 @@ int main(int argc, char** argv) {
   const Figures polled = MeasurePoll(writer, random);
 
   std::printf("Delay from a commit in one process to its report in another (%d writes):\n",
-              kSamples);
+              Samples);
   std::printf("  %-36s median %7.3f ms   p99 %7.3f ms\n", "TRegistryWatcher", watched.median,
               watched.p99);
   std::printf("  %-36s median %7.3f ms   p99 %7.3f ms\n", "RegQueryValue every 1 ms", polled.median,
@@ -238,7 +238,7 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::seconds(1));
     long watching = -1, polling = -1;
     {
-      vcl::TRegistryWatcher watcher(Root::CurrentUser, kKey, true);
+      vcl::TRegistryWatcher watcher(Root::CurrentUser, Key, true);
       watcher.Start([](const vcl::TRegistryChanges&) {});
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
       watching = IdleCalls(writer);
@@ -247,7 +247,7 @@ int main(int argc, char** argv) {
       std::atomic<bool> stop{false};
       std::thread poller([&] {
         UniqueKey key;
-        RegOpenKey(RootHandle(Root::CurrentUser), kKey, Access::Read, key.out());
+        RegOpenKey(RootHandle(Root::CurrentUser), Key, Access::Read, key.out());
         uint32_t type = 0;
         std::vector<uint8_t> bytes;
         while (!stop.load()) {

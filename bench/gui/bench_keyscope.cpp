@@ -42,25 +42,25 @@
 namespace {
 
 using namespace vcl::regapi;
-using keyscope_bench::kValues;
+using keyscope_bench::Values;
 
 // The same data outside the store: key path to (value name, data) in order, and the keys of
 // each section in the order of the walk.
-std::unordered_map<std::string, std::vector<std::pair<std::string, std::string>>> g_map;
-std::map<std::string, std::vector<std::string>> g_sectionKeys;
-sqlite3* g_bare = nullptr;
-sqlite3_stmt* g_bareKey = nullptr;
+std::unordered_map<std::string, std::vector<std::pair<std::string, std::string>>> Map;
+std::map<std::string, std::vector<std::string>> SectionKeys;
+sqlite3* BareDb = nullptr;
+sqlite3_stmt* BareKey = nullptr;
 
 void Keep(const std::string& section, const std::string& path, const std::string& name,
           const std::string& data) {
-  auto& values = g_map[path];
-  if (values.empty()) g_sectionKeys[section].push_back(path);
+  auto& values = Map[path];
+  if (values.empty()) SectionKeys[section].push_back(path);
   values.emplace_back(name, data);
 }
 
 void SeedBare(const std::filesystem::path& file) {
-  if (sqlite3_open(file.c_str(), &g_bare) != SQLITE_OK ||
-      sqlite3_exec(g_bare,
+  if (sqlite3_open(file.c_str(), &BareDb) != SQLITE_OK ||
+      sqlite3_exec(BareDb,
                    "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"
                    "CREATE TABLE settings(key TEXT, name TEXT, data BLOB, PRIMARY KEY(key, name));"
                    "BEGIN",
@@ -69,8 +69,8 @@ void SeedBare(const std::filesystem::path& file) {
     std::exit(1);
   }
   sqlite3_stmt* insert = nullptr;
-  sqlite3_prepare_v2(g_bare, "INSERT INTO settings VALUES(?1, ?2, ?3)", -1, &insert, nullptr);
-  for (const auto& [path, values] : g_map)
+  sqlite3_prepare_v2(BareDb, "INSERT INTO settings VALUES(?1, ?2, ?3)", -1, &insert, nullptr);
+  for (const auto& [path, values] : Map)
     for (const auto& [name, data] : values) {
       sqlite3_bind_text(insert, 1, path.data(), static_cast<int>(path.size()), SQLITE_STATIC);
       sqlite3_bind_text(insert, 2, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
@@ -79,20 +79,20 @@ void SeedBare(const std::filesystem::path& file) {
       sqlite3_reset(insert);
     }
   sqlite3_finalize(insert);
-  sqlite3_exec(g_bare, "COMMIT", nullptr, nullptr, nullptr);
-  sqlite3_prepare_v3(g_bare, "SELECT name, data FROM settings WHERE key = ?1", -1,
-                     SQLITE_PREPARE_PERSISTENT, &g_bareKey, nullptr);
+  sqlite3_exec(BareDb, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_prepare_v3(BareDb, "SELECT name, data FROM settings WHERE key = ?1", -1,
+                     SQLITE_PREPARE_PERSISTENT, &BareKey, nullptr);
 }
 
 // The section's values read from the map and from the bare table, each name and data copied
 // out as a handler would get them.
 void BM_MapSection(benchmark::State& state, const char* section) {
-  const std::vector<std::string>& keys = g_sectionKeys[section];
+  const std::vector<std::string>& keys = SectionKeys[section];
   int64_t values = 0, bytes = 0;
   for (auto _ : state) {
     values = 0;
     for (const std::string& path : keys) {
-      for (const auto& [name, data] : g_map.find(path)->second) {
+      for (const auto& [name, data] : Map.find(path)->second) {
         const std::string copyName = name, copyData = data;
         bytes += static_cast<int64_t>(copyName.size() + copyData.size());
         ++values;
@@ -100,7 +100,7 @@ void BM_MapSection(benchmark::State& state, const char* section) {
     }
   }
   benchmark::DoNotOptimize(bytes);
-  if (values != kValues) state.SkipWithError("the map does not hold every value");
+  if (values != Values) state.SkipWithError("the map does not hold every value");
 }
 BENCHMARK_CAPTURE(BM_MapSection, wide_100_keys_of_1000, "Bench\\Wide")
     ->Unit(benchmark::kMillisecond);
@@ -108,25 +108,25 @@ BENCHMARK_CAPTURE(BM_MapSection, deep_10000_keys_of_10, "Bench\\Deep")
     ->Unit(benchmark::kMillisecond);
 
 void BM_BareSection(benchmark::State& state, const char* section) {
-  const std::vector<std::string>& keys = g_sectionKeys[section];
+  const std::vector<std::string>& keys = SectionKeys[section];
   int64_t values = 0, bytes = 0;
   for (auto _ : state) {
     values = 0;
     for (const std::string& path : keys) {
-      sqlite3_bind_text(g_bareKey, 1, path.data(), static_cast<int>(path.size()), SQLITE_STATIC);
-      while (sqlite3_step(g_bareKey) == SQLITE_ROW) {
-        const std::string name(reinterpret_cast<const char*>(sqlite3_column_text(g_bareKey, 0)),
-                               static_cast<size_t>(sqlite3_column_bytes(g_bareKey, 0)));
-        const std::string data(static_cast<const char*>(sqlite3_column_blob(g_bareKey, 1)),
-                               static_cast<size_t>(sqlite3_column_bytes(g_bareKey, 1)));
+      sqlite3_bind_text(BareKey, 1, path.data(), static_cast<int>(path.size()), SQLITE_STATIC);
+      while (sqlite3_step(BareKey) == SQLITE_ROW) {
+        const std::string name(reinterpret_cast<const char*>(sqlite3_column_text(BareKey, 0)),
+                               static_cast<size_t>(sqlite3_column_bytes(BareKey, 0)));
+        const std::string data(static_cast<const char*>(sqlite3_column_blob(BareKey, 1)),
+                               static_cast<size_t>(sqlite3_column_bytes(BareKey, 1)));
         bytes += static_cast<int64_t>(name.size() + data.size());
         ++values;
       }
-      sqlite3_reset(g_bareKey);
+      sqlite3_reset(BareKey);
     }
   }
   benchmark::DoNotOptimize(bytes);
-  if (values != kValues) state.SkipWithError("the bare table does not hold every value");
+  if (values != Values) state.SkipWithError("the bare table does not hold every value");
 }
 BENCHMARK_CAPTURE(BM_BareSection, wide_100_keys_of_1000, "Bench\\Wide")
     ->Unit(benchmark::kMillisecond);
@@ -176,7 +176,7 @@ void PrintRatios(const RatioReporter& reporter) {
 }
 
 // Every press of each benchmark, for the medians and ranges at the end.
-std::map<std::string, keyscope_bench::TWalks> g_presses;
+std::map<std::string, keyscope_bench::TWalks> Presses;
 
 // `first`: every press is the first of the program, on a store just opened; otherwise the
 // section was shown once before, untimed, as when the user presses the button again.
@@ -184,7 +184,7 @@ void DisplayRegistry(benchmark::State& state, const char* section, bool first) {
   TfrmKeyScopeMain& form = *frmKeyScopeMain;
   if (!first) keyscope_bench::DisplayRegistry(form, section, 1);
   keyscope_bench::TWalks& all =
-      g_presses[std::string(first ? "DisplayRegistryFirst/" : "DisplayRegistry/") + section];
+      Presses[std::string(first ? "DisplayRegistryFirst/" : "DisplayRegistry/") + section];
   double handlerMs = 0;
   bool complete = true;
   for (auto _ : state) {
@@ -235,7 +235,7 @@ BENCHMARK_CAPTURE(BM_DisplayRegistry, deep_10000_keys_of_10, "Bench\\Deep")
 int RunMemoRows() {
   int status = 0;
   std::fflush(stdout);  // what this process printed comes before the rows
-  for (const keyscope_bench::TMemoRow& row : keyscope_bench::kMemoRows) {
+  for (const keyscope_bench::TMemoRow& row : keyscope_bench::MemoRows) {
     std::string program = "/proc/self/exe", option = std::string("--memo=") + row.Name;
     char* args[] = {program.data(), option.data(), nullptr};
     pid_t child = 0;
@@ -271,7 +271,7 @@ int main(int argc, char** argv) {
   }
   keyscope_bench::Seed("", Keep);
   SeedBare(dir / "bare.db");
-  std::printf("seeded 2 x %d values; peak before the window: %.1f MB\n", kValues,
+  std::printf("seeded 2 x %d values; peak before the window: %.1f MB\n", Values,
               keyscope_bench::PeakMegabytes());
 
   int status = 0;
@@ -288,12 +288,12 @@ int main(int argc, char** argv) {
       RatioReporter reporter;
       benchmark::RunSpecifiedBenchmarks(&reporter);
       PrintRatios(reporter);
-      for (const auto& [name, walks] : g_presses) keyscope_bench::PrintWalks(name, walks);
+      for (const auto& [name, walks] : Presses) keyscope_bench::PrintWalks(name, walks);
     }
     benchmark::Shutdown();
   }
-  sqlite3_finalize(g_bareKey);
-  sqlite3_close(g_bare);
+  sqlite3_finalize(BareKey);
+  sqlite3_close(BareDb);
   RegReconnect();
   std::filesystem::remove_all(dir);
   if (RunMemoRows() != 0) status = 1;

@@ -78,7 +78,7 @@ TEST(StoreFiles, FolderIsPrivateAndFilesTooWhateverTheUmask) {
 }
 
 // Names and data full of quotes, semicolons, comment marks and SQL keywords.
-const char* const kHostile[] = {
+const char* const HostileTexts[] = {
     "'",
     "''",
     "\"",
@@ -105,8 +105,8 @@ TEST(SqlLookingText, RoundTripsExactlyAndLeavesTheSchemaAlone) {
 
   vellum::TVellum component(nullptr);
   component.SetSubKey("Hostile");
-  for (size_t row = 0; row < std::size(kHostile); ++row) {
-    const std::string text = kHostile[row];
+  for (size_t row = 0; row < std::size(HostileTexts); ++row) {
+    const std::string text = HostileTexts[row];
     SCOPED_TRACE("row " + std::to_string(row) + ": " + text);
     // The text as a key, as a value name, and as the data; through the component and the API.
     component.SetString(text + "\\" + text, text + "|data \\ \\\\ '\\'");
@@ -141,8 +141,8 @@ TEST(SqlLookingText, RoundTripsExactlyAndLeavesTheSchemaAlone) {
     if (Level == 1) keys.Add(Key);
   });
   component.GetAll("Hostile", 1);
-  EXPECT_EQ(keys.Count(), static_cast<int>(std::size(kHostile)) + 1);  // and "api"
-  for (const char* text : kHostile) EXPECT_GE(keys.IndexOf(text), 0) << text;
+  EXPECT_EQ(keys.Count(), static_cast<int>(std::size(HostileTexts)) + 1);  // and "api"
+  for (const char* text : HostileTexts) EXPECT_GE(keys.IndexOf(text), 0) << text;
   vellum::TVellum plain(nullptr);
   EXPECT_EQ(plain.GetString("Plain\\Start", "<missing>"), "x");
 

@@ -15,7 +15,7 @@ struct RectWithoutRoom {
   const char* title;
   vcl::TRect rect;
 };
-inline constexpr RectWithoutRoom kRectsWithoutRoom[] = {
+inline constexpr RectWithoutRoom RectsWithoutRoom[] = {
     {"all zero", {0, 0, 0, 0}},
     {"no width", {200, 100, 200, 400}},
     {"inverted width", {700, 100, 200, 400}},
@@ -26,7 +26,7 @@ inline constexpr RectWithoutRoom kRectsWithoutRoom[] = {
 // Whole normal rectangles that a window could not be seen or closed in where they are: too
 // small for a caption, off the screen, or larger than it. A program opens its window from one
 // fitted onto the screen.
-inline constexpr RectWithoutRoom kRectsOffTheScreen[] = {
+inline constexpr RectWithoutRoom RectsOffTheScreen[] = {
     {"one pixel", {100, 100, 101, 101}},
     {"ten pixels at the end of int32", {INT_MAX - 10, INT_MAX - 10, INT_MAX, INT_MAX}},
     {"the whole int32 plane", {INT_MIN, INT_MIN, INT_MAX, INT_MAX}},

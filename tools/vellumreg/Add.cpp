@@ -46,7 +46,7 @@ int Add(const Args& args, std::ostream& out, std::ostream& err) {
   if (std::string problem = NameLengthProblem(name, regapi::MaxValueNameLength, "a value name");
       !problem.empty())
     return Fail(err, subject, problem);
-  if (key.Levels() > kMaxKeyLevels)
+  if (key.Levels() > MaxKeyLevels)
     return Fail(err, display,
                 "the key is " + std::to_string(key.Levels()) +
                     " levels deep; the registry holds keys at most 512 levels deep");

@@ -14,7 +14,7 @@ namespace vellumreg {
 namespace regapi = vcl::regapi;
 
 // The deepest key the registry holds: 512 levels below a root, as on Windows.
-constexpr size_t kMaxKeyLevels = 512;
+constexpr size_t MaxKeyLevels = 512;
 
 struct KeyName {
   regapi::Root root = regapi::Root::CurrentUser;

@@ -26,7 +26,7 @@ namespace {
 int RunMemoRows(const char* Program) {
   int status = 0;
   std::fflush(stdout);  // what this process printed comes before the rows
-  for (const keyscope_bench::TMemoRow& row : keyscope_bench::kMemoRows) {
+  for (const keyscope_bench::TMemoRow& row : keyscope_bench::MemoRows) {
     const std::string option = std::string("--memo=") + row.Name;
     const char* args[] = {Program, option.c_str(), nullptr};
     if (_spawnv(_P_WAIT, Program, args) != 0) {
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   const std::string section = "Software\\VellumBench\\" + std::to_string(_getpid()) + "\\";
   std::printf("seeding HKEY_CURRENT_USER\\%s\n", section.c_str());
   keyscope_bench::Seed(section);
-  std::printf("seeded 2 x %d values; peak before the window: %.1f MB\n", keyscope_bench::kValues,
+  std::printf("seeded 2 x %d values; peak before the window: %.1f MB\n", keyscope_bench::Values,
               keyscope_bench::PeakMegabytes());
 
   int status = 0;

@@ -13,7 +13,7 @@ namespace {
 using namespace vcl;
 
 std::optional<StoredValue> Setting(const std::string& name) {
-  return ReadValue(Root::CurrentUser, kSettingsKey, name);
+  return ReadValue(Root::CurrentUser, SettingsKey, name);
 }
 
 using namespace vcl::testing;
@@ -74,7 +74,7 @@ TEST_F(KeyScopeTest, MemoFontButtonAsksColourThenFont) {
   for (const MemoRow& row : rows) {
     SCOPED_TRACE(row.name);
     Stop();
-    DeleteValue(Root::CurrentUser, kSettingsKey, "MEMO_FAC");
+    DeleteValue(Root::CurrentUser, SettingsKey, "MEMO_FAC");
     Start();
     TFont designedFont;
     designedFont.Assign(Form().Memo1->Font());

@@ -21,7 +21,7 @@
 namespace keyscope_test {
 
 // Where KeyScope keeps its settings, below HKEY_CURRENT_USER.
-inline const std::string kSettingsKey = "SOFTWARE\\PELTON\\TVELLUM\\KEYSCOPE";
+inline const std::string SettingsKey = "SOFTWARE\\PELTON\\TVELLUM\\KEYSCOPE";
 
 class KeyScopeTest : public vellum_test::StoreTest {
  protected:

@@ -18,7 +18,7 @@ namespace {
 
 using vellum_test::Process;
 
-constexpr int kLineMs = 10000;
+constexpr int LineMs = 10000;
 
 class WatchTest : public VellumregTest {
  protected:
@@ -61,7 +61,7 @@ class WatchTest : public VellumregTest {
         SCOPED_TRACE("program " + std::to_string(w));
         ASSERT_TRUE(seen[w]) << "the program reported nothing";
         do {
-          ASSERT_TRUE(watches[w]->ReadLine(&line, kLineMs));
+          ASSERT_TRUE(watches[w]->ReadLine(&line, LineMs));
         } while (line.size() < end.size() ||
                  line.compare(line.size() - end.size(), end.size(), end) != 0);
       }
@@ -106,10 +106,10 @@ TEST_F(WatchTest, EachChangeIsALineAsItHappensAndAnInterruptEndsTheWatch) {
     Write(row.write);
     for (const std::string& expected : row.lines) {
       std::string line;
-      ASSERT_TRUE(tree->ReadLine(&line, kLineMs)) << "no line for: " << expected;
+      ASSERT_TRUE(tree->ReadLine(&line, LineMs)) << "no line for: " << expected;
       EXPECT_EQ(line, expected);
       if (row.belowOnly) continue;
-      ASSERT_TRUE(key->ReadLine(&line, kLineMs)) << "without -s, no line for: " << expected;
+      ASSERT_TRUE(key->ReadLine(&line, LineMs)) << "without -s, no line for: " << expected;
       EXPECT_EQ(line, expected);
     }
   }
@@ -117,9 +117,9 @@ TEST_F(WatchTest, EachChangeIsALineAsItHappensAndAnInterruptEndsTheWatch) {
   Write("delvalue\tW\tv");
   const std::string last = "value deleted    " + w + "    v    REG_DWORD    0x1f4";
   std::string line;
-  EXPECT_TRUE(key->ReadLine(&line, kLineMs));
+  EXPECT_TRUE(key->ReadLine(&line, LineMs));
   EXPECT_EQ(line, last);
-  EXPECT_TRUE(tree->ReadLine(&line, kLineMs));
+  EXPECT_TRUE(tree->ReadLine(&line, LineMs));
   EXPECT_EQ(line, last);
 
 #ifdef _WIN32

@@ -12,7 +12,7 @@
 namespace vcl {
 namespace {
 
-const char* const kControlProperty = "vclControl";
+const char* const ControlProperty = "vclControl";
 
 // The caption a control shows, blank for one that shows none.
 std::string CaptionOf(const TControl& Control) {
@@ -61,7 +61,7 @@ void ApplyAccessibleText(TControl& Control) {
 
 TControl* FindControl(const QWidget* Widget) {
   if (!Widget) return nullptr;
-  const QVariant value = Widget->property(kControlProperty);
+  const QVariant value = Widget->property(ControlProperty);
   if (!value.isValid()) return nullptr;
   return reinterpret_cast<TControl*>(value.value<quintptr>());
 }
@@ -69,7 +69,7 @@ TControl* FindControl(const QWidget* Widget) {
 TControl::TControl(TComponent* AOwner, std::unique_ptr<TImpl> AImpl)
     : TComponent(AOwner), FImpl(std::move(AImpl)), FFont(std::make_unique<TFont>()) {
   QWidget* AWidget = FImpl->Widget.data();
-  AWidget->setProperty(kControlProperty, QVariant::fromValue(reinterpret_cast<quintptr>(this)));
+  AWidget->setProperty(ControlProperty, QVariant::fromValue(reinterpret_cast<quintptr>(this)));
   FFont->SetOnChange([this] { FontChanged(); });
 }
 
@@ -79,7 +79,7 @@ TControl::~TControl() {
     // Nothing of this control may be reached from the widget's last signals.
     widget->blockSignals(true);
     for (QObject* child : widget->findChildren<QObject*>()) child->blockSignals(true);
-    widget->setProperty(kControlProperty, QVariant());
+    widget->setProperty(ControlProperty, QVariant());
     std::unique_ptr<QWidget> owned(widget);  // the control's own widget goes with it
   }
 }

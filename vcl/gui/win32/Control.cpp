@@ -8,10 +8,10 @@ namespace vcl {
 namespace {
 
 // One tooltip window for the hints of every control, made with the first hint.
-HWND g_hints = nullptr;
+HWND Hints = nullptr;
 
 HWND HintWindow() {
-  HWND& hints = g_hints;
+  HWND& hints = Hints;
   if (!hints || !IsWindow(hints)) {
     hints = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr,
                             WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
@@ -48,7 +48,7 @@ void RelayToHints(HWND Window, UINT Message, WPARAM W, LPARAM L) {
     case WM_RBUTTONUP: break;
     default: return;
   }
-  if (!g_hints) return;  // no hint yet
+  if (!Hints) return;  // no hint yet
   MSG message{};
   message.hwnd = Window;
   message.message = Message;
@@ -57,7 +57,7 @@ void RelayToHints(HWND Window, UINT Message, WPARAM W, LPARAM L) {
   message.time = static_cast<DWORD>(GetMessageTime());
   const DWORD position = GetMessagePos();
   message.pt = {static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
-  SendMessageA(g_hints, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&message));
+  SendMessageA(Hints, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&message));
 }
 
 TControl::TControl(TComponent* AOwner, std::unique_ptr<TImpl> AImpl)
@@ -128,7 +128,7 @@ void TControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AH
   int height = std::max(AHeight, 0);
   // A drop-down combo box's window is as high as its open list.
   if (auto* combo = dynamic_cast<TComboBox*>(this)) {
-    height += kComboDropDownItems * combo->ItemHeight() + 2;
+    height += ComboDropDownItems * combo->ItemHeight() + 2;
   }
   SetWindowPos(window, nullptr, ALeft, ATop, std::max(AWidth, 0), height,
                SWP_NOZORDER | SWP_NOACTIVATE);

@@ -36,7 +36,7 @@ void TWinControl::Realign() {
     if (HWND window = HandleOf(child)) {
       int height = std::max(h, 0);
       if (auto* combo = dynamic_cast<TComboBox*>(child)) {
-        height += kComboDropDownItems * combo->ItemHeight() + 2;
+        height += ComboDropDownItems * combo->ItemHeight() + 2;
       }
       SetWindowPos(window, nullptr, x, y, std::max(w, 0), height, SWP_NOZORDER | SWP_NOACTIVATE);
     }
