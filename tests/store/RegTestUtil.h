@@ -33,6 +33,12 @@ inline LONG Open(HKEY parent, std::string_view path, Key* key, Access access = A
   return RegOpenKey(parent, path, access, key->out());
 }
 
+// Whether the current user's root has the key at path, to read.
+inline bool HasKey(std::string_view path) {
+  Key key;
+  return Open(CurrentUser(), path, &key, Access::Read) == ERROR_SUCCESS;
+}
+
 inline LONG SetBytes(HKEY key, std::string_view name, uint32_t type, std::string_view bytes) {
   return RegSetValue(key, name, type, reinterpret_cast<const uint8_t*>(bytes.data()),
                      static_cast<uint32_t>(bytes.size()));
