@@ -23,11 +23,14 @@
 #include "StoreProbe.h"
 #include "support/Platform.h"
 #include "support/TempStore.h"
+#include "support/Text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace regapi = vcl::regapi;
+using vellum_test::Repeat;
+using vellum_test::Utf16Le;
 
 unsigned ModeOf(const fs::path& path) {
   struct stat st {};
@@ -166,22 +169,6 @@ struct Hostile {
   int maxFactor = 8;
 };
 
-std::string Repeat(const std::string& s, size_t n) {
-  std::string out;
-  out.reserve(s.size() * n);
-  for (size_t i = 0; i < n; ++i) out += s;
-  return out;
-}
-
-std::string Utf16(const std::u16string& text) {
-  std::string out = "\xFF\xFE";
-  for (char16_t c : text) {
-    out += static_cast<char>(c & 0xFF);
-    out += static_cast<char>(c >> 8);
-  }
-  return out;
-}
-
 std::vector<Hostile> HostileFiles() {
   std::vector<Hostile> files;
   const std::string head = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Hostile]\r\n";
@@ -219,12 +206,12 @@ std::vector<Hostile> HostileFiles() {
                    true, "", 3});
   const std::u16string surrogates =
       u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Hostile\xD800]\r\n\"a\xDC00\"=\"\xDFFF\xD800x\"\r\n";
-  files.push_back({"UTF-16 with lone surrogates", [=] { return Utf16(surrogates); }, false,
+  files.push_back({"UTF-16 with lone surrogates", [=] { return Utf16Le(surrogates); }, false,
                    "line 3: a lone UTF-16 surrogate 0xD800 in the key name"});
   files.push_back(
       {"UTF-16 cut in the middle of a character",
        [] {
-         return Utf16(
+         return Utf16Le(
                     u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Hostile]\r\n") +
                 "\x41";
        },
@@ -232,7 +219,7 @@ std::vector<Hostile> HostileFiles() {
   files.push_back(
       {"UTF-16 in a file of a million unpaired surrogates",
        [] {
-         return Utf16(
+         return Utf16Le(
              u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Hostile]\r\n\"s\"=\"" +
              std::u16string(1u << 20, u'\xDBFF') + u"\"\r\n");
        },

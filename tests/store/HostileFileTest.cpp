@@ -34,13 +34,6 @@ namespace {
 using vellum_test::ReadFile;
 using vellum_test::WriteFile;
 
-// A store file made elsewhere through the API, holding the key `name`.
-void MakeOtherStore(const fs::path& file, const std::string& name) {
-  ASSERT_EQ(RegSetLocation(file.string()), ERROR_SUCCESS);
-  { Key key = MustCreate(CurrentUser(), name); }
-  ASSERT_EQ(RegSetLocation(""), ERROR_SUCCESS);  // closes it: the WAL goes into the file
-}
-
 // The store's file deleted, renamed away or replaced under a running program: every write goes
 // to the file that the path names at the time of the write, reads see that file, and handles
 // opened in the old file find their keys gone.
@@ -66,7 +59,7 @@ TEST(StoreFileMoved, WritesAndReadsFollowThePath) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     vellum_test::TempStore store;
-    MakeOtherStore(store.Dir() / "other.db", "FromOther");
+    MakeStoreAt(store.Dir() / "other.db", "FromOther");
     Key old = MustCreate(CurrentUser(), "Before");
     ASSERT_EQ(SetBytes(old.get(), "v", REG_SZ, "1"), ERROR_SUCCESS);
     row.act(store.File(), store.Dir());

@@ -34,14 +34,6 @@ namespace {
 using vellum_test::ReadFile;
 using vellum_test::WriteFile;
 
-// A store file made through the API at `file`, holding the key `name`, closed again (its WAL
-// folded into it), as a backup or a store to restore is.
-void MakeStoreAt(const fs::path& file, const std::string& name) {
-  ASSERT_EQ(RegSetLocation(file.string()), ERROR_SUCCESS);
-  { Key key = MustCreate(CurrentUser(), name); }
-  ASSERT_EQ(RegSetLocation(""), ERROR_SUCCESS);
-}
-
 // The files of `dir` whose names hold ".set-aside-".
 std::vector<fs::path> SetAside(const fs::path& dir) {
   std::vector<fs::path> found;

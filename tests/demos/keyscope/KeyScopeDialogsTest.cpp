@@ -12,10 +12,6 @@ namespace {
 
 using namespace vcl;
 
-std::optional<StoredValue> Setting(const std::string& name) {
-  return ReadValue(Root::CurrentUser, SettingsKey, name);
-}
-
 using namespace vcl::testing;
 
 void SetDialogFont(TModalWindow& dialog) {

@@ -29,10 +29,6 @@ void PickFont(vcl::testing::TModalWindow& Dialog, const char* Name, int32_t Pixe
 using vcl::regapi::REG_DWORD;
 using vcl::regapi::REG_SZ;
 
-std::optional<StoredValue> Setting(const std::string& name) {
-  return ReadValue(Root::CurrentUser, SettingsKey, name);
-}
-
 TEST_F(KeyScopeTest, FirstStartOnAnEmptyStoreShowsTheDesignAndWritesNothing) {
   TfrmKeyScopeMain& f = Form();
   EXPECT_EQ(f.Left(), 388);

@@ -10,12 +10,6 @@ namespace {
 const auto CU = regapi::Root::CurrentUser;
 const std::string V5 = "Windows Registry Editor Version 5.00\r\n\r\n";
 
-std::string Repeat(const std::string& s, size_t n) {
-  std::string out;
-  for (size_t i = 0; i < n; ++i) out += s;
-  return out;
-}
-
 using ImportTextTest = VellumregTest;
 
 TEST_F(ImportTextTest, ALoneSurrogateIsRefusedWithItsLine) {
