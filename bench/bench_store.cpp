@@ -59,15 +59,15 @@ constexpr const char* SubKey = "Software\\Pelton\\TVellum\\Bench";
 constexpr const char* ValueName = "SUBKEY";
 const std::string Text = "Software\\Microsoft\\Windows\\CurrentVersion";
 
-std::filesystem::path g_dir;
+std::filesystem::path Dir;
 // The same data as the store, in memory: composite name (key path and value name) to data.
-std::unordered_map<std::string, std::string> g_map;
+std::unordered_map<std::string, std::string> Map;
 // The composite names of the 20,000 "Name" values (relative to Software), in a fixed random
 // order, for the reads that hop from key to key.
-std::vector<std::string> g_randomNames;
-sqlite3* g_bare = nullptr;
-sqlite3_stmt* g_bareRead = nullptr;
-sqlite3_stmt* g_bareUpsert = nullptr;
+std::vector<std::string> RandomNames;
+sqlite3* BareDb = nullptr;
+sqlite3_stmt* BareReadStatement = nullptr;
+sqlite3_stmt* BareUpsertStatement = nullptr;
 
 void Check(bool ok, const char* what) {
   if (!ok) {
@@ -84,7 +84,7 @@ void SetText(HKEY key, const std::string& name, const std::string& text) {
 
 // The store: 20,000 keys of two values each, and the key that the component reads.
 void BuildStore() {
-  setenv("VELLUM_REGISTRY", (g_dir / "registry.db").c_str(), 1);
+  setenv("VELLUM_REGISTRY", (Dir / "registry.db").c_str(), 1);
   RegReconnect();
   Check(RegBeginTransaction() == ERROR_SUCCESS, "beginning the fill");
   for (int g = 0; g < Groups; ++g) {
@@ -96,9 +96,9 @@ void BuildStore() {
       SetText(key, "Name", path);
       SetText(key, "Other", Text);
       RegCloseKey(key);
-      g_map[path + "\\Name"] = path;
-      g_map[path + "\\Other"] = Text;
-      g_randomNames.push_back("Fill\\G" + std::to_string(g) + "\\K" + std::to_string(k) + "\\Name");
+      Map[path + "\\Name"] = path;
+      Map[path + "\\Other"] = Text;
+      RandomNames.push_back("Fill\\G" + std::to_string(g) + "\\K" + std::to_string(k) + "\\Name");
     }
   }
   HKEY key = nullptr;
@@ -112,43 +112,43 @@ void BuildStore() {
   SetText(key, "Value", Text);
   RegCloseKey(key);
   Check(RegCommitTransaction() == ERROR_SUCCESS, "committing the fill");
-  g_map[std::string(SubKey) + "\\" + ValueName] = Text;
+  Map[std::string(SubKey) + "\\" + ValueName] = Text;
   // A fixed shuffle (a linear congruential generator), the same in every run.
   uint64_t seed = 12345;
-  for (size_t i = g_randomNames.size(); i > 1; --i) {
+  for (size_t i = RandomNames.size(); i > 1; --i) {
     seed = seed * 6364136223846793005u + 1442695040888963407u;
-    std::swap(g_randomNames[i - 1], g_randomNames[(seed >> 33) % i]);
+    std::swap(RandomNames[i - 1], RandomNames[(seed >> 33) % i]);
   }
 }
 
 // The bare side: one table, as many rows as the store has keys, WAL and synchronous=NORMAL.
 void BuildBare() {
-  Check(sqlite3_open((g_dir / "bare.db").c_str(), &g_bare) == SQLITE_OK,
-        "opening the bare database");
-  Check(sqlite3_exec(g_bare,
+  Check(sqlite3_open((Dir / "bare.db").c_str(), &BareDb) == SQLITE_OK, "opening the bare database");
+  Check(sqlite3_exec(BareDb,
                      "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"
                      "CREATE TABLE settings(name TEXT PRIMARY KEY, value BLOB);",
                      nullptr, nullptr, nullptr) == SQLITE_OK,
         "setting up the bare database");
-  Check(sqlite3_prepare_v3(g_bare,
+  Check(sqlite3_prepare_v3(BareDb,
                            "INSERT INTO settings(name, value) VALUES(?1, ?2)"
                            " ON CONFLICT(name) DO UPDATE SET value = excluded.value",
-                           -1, SQLITE_PREPARE_PERSISTENT, &g_bareUpsert, nullptr) == SQLITE_OK,
+                           -1, SQLITE_PREPARE_PERSISTENT, &BareUpsertStatement,
+                           nullptr) == SQLITE_OK,
         "preparing the upsert");
-  Check(sqlite3_prepare_v3(g_bare, "SELECT value FROM settings WHERE name = ?1", -1,
-                           SQLITE_PREPARE_PERSISTENT, &g_bareRead, nullptr) == SQLITE_OK,
+  Check(sqlite3_prepare_v3(BareDb, "SELECT value FROM settings WHERE name = ?1", -1,
+                           SQLITE_PREPARE_PERSISTENT, &BareReadStatement, nullptr) == SQLITE_OK,
         "preparing the read");
-  sqlite3_exec(g_bare, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_exec(BareDb, "BEGIN", nullptr, nullptr, nullptr);
   for (int i = 0; i < Groups * KeysPerGroup; ++i) {
     const std::string name = "Fill\\" + std::to_string(i);
-    sqlite3_bind_text(g_bareUpsert, 1, name.data(), static_cast<int>(name.size()),
+    sqlite3_bind_text(BareUpsertStatement, 1, name.data(), static_cast<int>(name.size()),
                       SQLITE_TRANSIENT);
-    sqlite3_bind_blob(g_bareUpsert, 2, Text.data(), static_cast<int>(Text.size()),
+    sqlite3_bind_blob(BareUpsertStatement, 2, Text.data(), static_cast<int>(Text.size()),
                       SQLITE_TRANSIENT);
-    Check(sqlite3_step(g_bareUpsert) == SQLITE_DONE, "filling the bare database");
-    sqlite3_reset(g_bareUpsert);
+    Check(sqlite3_step(BareUpsertStatement) == SQLITE_DONE, "filling the bare database");
+    sqlite3_reset(BareUpsertStatement);
   }
-  sqlite3_exec(g_bare, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_exec(BareDb, "COMMIT", nullptr, nullptr, nullptr);
 }
 
 const std::string BareName = std::string(SubKey) + "\\" + ValueName;
@@ -156,8 +156,8 @@ const std::string BareName = std::string(SubKey) + "\\" + ValueName;
 void BM_MapRead(benchmark::State& state) {
   std::string value;
   for (auto _ : state) {
-    const auto it = g_map.find(BareName);
-    value = it == g_map.end() ? std::string() : it->second;
+    const auto it = Map.find(BareName);
+    value = it == Map.end() ? std::string() : it->second;
     benchmark::DoNotOptimize(value.data());
   }
   if (value != Text) state.SkipWithError("the map read found no value");
@@ -166,12 +166,12 @@ void BM_MapRead(benchmark::State& state) {
 void BM_MapReadRandom(benchmark::State& state) {
   // The map is keyed from Software down, as the names below are relative to it.
   std::vector<std::string> names;
-  for (const std::string& name : g_randomNames) names.push_back("Software\\" + name);
+  for (const std::string& name : RandomNames) names.push_back("Software\\" + name);
   std::string value;
   size_t i = 0, found = 0;
   for (auto _ : state) {
-    const auto it = g_map.find(names[i]);
-    value = it == g_map.end() ? std::string() : it->second;
+    const auto it = Map.find(names[i]);
+    value = it == Map.end() ? std::string() : it->second;
     found += !value.empty();
     benchmark::DoNotOptimize(value.data());
     if (++i == names.size()) i = 0;
@@ -184,34 +184,35 @@ void BM_MapWrite(benchmark::State& state) {
   const std::string values[2] = {Text + "1", Text + "2"};
   int i = 0;
   for (auto _ : state) {
-    g_map[BareName] = values[i++ & 1];
-    benchmark::DoNotOptimize(g_map);
+    Map[BareName] = values[i++ & 1];
+    benchmark::DoNotOptimize(Map);
   }
   // The reads after it find the value as the map was filled.
-  g_map[BareName] = Text;
+  Map[BareName] = Text;
 }
 
 void BareUpsert(const std::string& value) {
-  sqlite3_bind_text(g_bareUpsert, 1, BareName.data(), static_cast<int>(BareName.size()),
+  sqlite3_bind_text(BareUpsertStatement, 1, BareName.data(), static_cast<int>(BareName.size()),
                     SQLITE_STATIC);
-  sqlite3_bind_blob(g_bareUpsert, 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
-  Check(sqlite3_step(g_bareUpsert) == SQLITE_DONE, "the bare upsert");
-  sqlite3_reset(g_bareUpsert);
+  sqlite3_bind_blob(BareUpsertStatement, 2, value.data(), static_cast<int>(value.size()),
+                    SQLITE_STATIC);
+  Check(sqlite3_step(BareUpsertStatement) == SQLITE_DONE, "the bare upsert");
+  sqlite3_reset(BareUpsertStatement);
 }
 
 void BM_BareRead(benchmark::State& state) {
   BareUpsert(Text);
   size_t bytes = 0;
   for (auto _ : state) {
-    sqlite3_bind_text(g_bareRead, 1, BareName.data(), static_cast<int>(BareName.size()),
+    sqlite3_bind_text(BareReadStatement, 1, BareName.data(), static_cast<int>(BareName.size()),
                       SQLITE_STATIC);
-    if (sqlite3_step(g_bareRead) == SQLITE_ROW) {
-      const std::string value(static_cast<const char*>(sqlite3_column_blob(g_bareRead, 0)),
-                              static_cast<size_t>(sqlite3_column_bytes(g_bareRead, 0)));
+    if (sqlite3_step(BareReadStatement) == SQLITE_ROW) {
+      const std::string value(static_cast<const char*>(sqlite3_column_blob(BareReadStatement, 0)),
+                              static_cast<size_t>(sqlite3_column_bytes(BareReadStatement, 0)));
       bytes = value.size();
       benchmark::DoNotOptimize(value.data());
     }
-    sqlite3_reset(g_bareRead);
+    sqlite3_reset(BareReadStatement);
   }
   if (bytes != Text.size()) state.SkipWithError("the bare read found no value");
 }
@@ -239,10 +240,10 @@ void BM_GetStringRandom(benchmark::State& state) {
   std::string value;
   size_t i = 0, found = 0;
   for (auto _ : state) {
-    value = v.GetString(g_randomNames[i], "");
+    value = v.GetString(RandomNames[i], "");
     found += !value.empty();
     benchmark::DoNotOptimize(value.data());
-    if (++i == g_randomNames.size()) i = 0;
+    if (++i == RandomNames.size()) i = 0;
   }
   if (found != static_cast<size_t>(state.iterations()))
     state.SkipWithError("GetString missed a value");
@@ -254,15 +255,15 @@ void BM_BareReadRandom(benchmark::State& state) {
     names.push_back("Fill\\" + std::to_string((i * 7919) % (Groups * KeysPerGroup)));
   size_t i = 0, found = 0;
   for (auto _ : state) {
-    sqlite3_bind_text(g_bareRead, 1, names[i].data(), static_cast<int>(names[i].size()),
+    sqlite3_bind_text(BareReadStatement, 1, names[i].data(), static_cast<int>(names[i].size()),
                       SQLITE_STATIC);
-    if (sqlite3_step(g_bareRead) == SQLITE_ROW) {
-      const std::string value(static_cast<const char*>(sqlite3_column_blob(g_bareRead, 0)),
-                              static_cast<size_t>(sqlite3_column_bytes(g_bareRead, 0)));
+    if (sqlite3_step(BareReadStatement) == SQLITE_ROW) {
+      const std::string value(static_cast<const char*>(sqlite3_column_blob(BareReadStatement, 0)),
+                              static_cast<size_t>(sqlite3_column_bytes(BareReadStatement, 0)));
       found += !value.empty();
       benchmark::DoNotOptimize(value.data());
     }
-    sqlite3_reset(g_bareRead);
+    sqlite3_reset(BareReadStatement);
     if (++i == names.size()) i = 0;
   }
   if (found != static_cast<size_t>(state.iterations()))
@@ -293,7 +294,7 @@ void ReadAfterAnotherProcesssWrite(benchmark::State& state, Read read) {
   vellum::TVellum other(nullptr);
   other.SetSubKey("Software\\Fill\\G0\\K0");
   other.GetString("Other", "");
-  const std::string file = (g_dir / "registry.db").string();
+  const std::string file = (Dir / "registry.db").string();
   const auto otherWrite = [&](int i) {
     const std::string command =
         "sqlite3 -cmd '.timeout 5000' '" + file + "' \"UPDATE vals SET data = CAST('" +
@@ -338,8 +339,8 @@ void BM_MapReadAfterAnotherProcesssWrite(benchmark::State& state) {
   const std::string name = std::string(SubKey) + "\\" + ValueName;
   std::string value;
   ReadAfterAnotherProcesssWrite(state, [&] {
-    const auto it = g_map.find(name);
-    value = it == g_map.end() ? std::string() : it->second;
+    const auto it = Map.find(name);
+    value = it == Map.end() ? std::string() : it->second;
     benchmark::DoNotOptimize(value.data());
   });
   if (value != Text) state.SkipWithError("the map read found no value");
@@ -399,7 +400,7 @@ double ReadsPerSecond(int threads, MakeReader makeReader) {
     for (int t = 0; t < threads; ++t) {
       workers.emplace_back([&, t] {
         auto read = makeReader();
-        const size_t n = g_randomNames.size();
+        const size_t n = RandomNames.size();
         size_t i = static_cast<size_t>(t) * n / static_cast<size_t>(threads);
         for (size_t k = 0; k < n; ++k) Check(read((i + k) % n), "a threaded read");
         ready.fetch_add(1);
@@ -433,17 +434,17 @@ double ReadsPerSecond(int threads, MakeReader makeReader) {
 void PrintThreadRows() {
   std::shared_mutex mapMutex;
   std::vector<std::string> mapNames;
-  for (const std::string& name : g_randomNames) mapNames.push_back("Software\\" + name);
+  for (const std::string& name : RandomNames) mapNames.push_back("Software\\" + name);
   const auto store = [] {
     auto v = std::make_shared<vellum::TVellum>(nullptr);
     v->SetSubKey("Software");
-    return [v](size_t i) { return !v->GetString(g_randomNames[i], "").empty(); };
+    return [v](size_t i) { return !v->GetString(RandomNames[i], "").empty(); };
   };
   const auto map = [&] {
     return [&](size_t i) {
       std::shared_lock lock(mapMutex);
-      const auto it = g_map.find(mapNames[i]);
-      std::string value = it == g_map.end() ? std::string() : it->second;
+      const auto it = Map.find(mapNames[i]);
+      std::string value = it == Map.end() ? std::string() : it->second;
       benchmark::DoNotOptimize(value.data());
       return !value.empty();
     };
@@ -559,7 +560,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   char pattern[] = "/tmp/vellum-bench-store-XXXXXX";
   Check(mkdtemp(pattern) != nullptr, "making a temporary folder");
-  g_dir = pattern;
+  Dir = pattern;
   BuildStore();
   BuildBare();
   bench::RatioReporter reporter;
@@ -588,11 +589,11 @@ int main(int argc, char** argv) {
                     1.5);
   PrintThreadRows();
   benchmark::Shutdown();
-  sqlite3_finalize(g_bareRead);
-  sqlite3_finalize(g_bareUpsert);
-  sqlite3_close(g_bare);
+  sqlite3_finalize(BareReadStatement);
+  sqlite3_finalize(BareUpsertStatement);
+  sqlite3_close(BareDb);
   RegReconnect();
   std::error_code ec;
-  std::filesystem::remove_all(g_dir, ec);
+  std::filesystem::remove_all(Dir, ec);
   return 0;
 }

@@ -14,13 +14,13 @@ namespace {
 using namespace vcl::regapi;
 
 constexpr uint32_t ValueSize = 1 << 20;
-std::filesystem::path g_storeDir;
+std::filesystem::path StoreDir;
 
 void SeedValue() {
   char pattern[] = "/tmp/vellum-bench-strings-XXXXXX";
   if (!mkdtemp(pattern)) std::abort();
-  g_storeDir = pattern;
-  setenv("VELLUM_REGISTRY", (g_storeDir / "registry.db").c_str(), 1);
+  StoreDir = pattern;
+  setenv("VELLUM_REGISTRY", (StoreDir / "registry.db").c_str(), 1);
   RegReconnect();
   std::vector<uint8_t> data(ValueSize);
   for (uint32_t i = 0; i < ValueSize; ++i) data[i] = static_cast<uint8_t>(i * 31 + (i >> 8));
@@ -63,6 +63,6 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   RegReconnect();
   std::error_code ec;
-  std::filesystem::remove_all(g_storeDir, ec);
+  std::filesystem::remove_all(StoreDir, ec);
   return 0;
 }

@@ -28,7 +28,7 @@ constexpr int KeysPerGroup = 100;  // 200 x 100 = 20,000 keys holding values
 constexpr int ValuesPerKey = 10;
 constexpr int64_t TreeValues = int64_t{Groups} * KeysPerGroup * ValuesPerKey;
 
-std::filesystem::path g_storeDir;
+std::filesystem::path StoreDir;
 
 // The same tree in memory: each key's path to its values (name and text, in order) and to its
 // subkeys' names, as a program holding its settings in a hash map would keep them.
@@ -36,14 +36,14 @@ struct MapKey {
   std::vector<std::pair<std::string, std::string>> values;
   std::vector<std::string> subkeys;
 };
-std::unordered_map<std::string, MapKey> g_map;
+std::unordered_map<std::string, MapKey> Map;
 
 // A store of the benchmark's own in a temporary folder, filled once.
 void BuildTree() {
   char pattern[] = "/tmp/vellum-bench-walk-XXXXXX";
   if (!mkdtemp(pattern)) std::abort();
-  g_storeDir = pattern;
-  setenv("VELLUM_REGISTRY", (g_storeDir / "registry.db").c_str(), 1);
+  StoreDir = pattern;
+  setenv("VELLUM_REGISTRY", (StoreDir / "registry.db").c_str(), 1);
   RegReconnect();
 
   RegBeginTransaction();
@@ -77,10 +77,10 @@ void BuildTree() {
 
   for (int g = 0; g < Groups; ++g) {
     const std::string group = "Bench\\G" + std::to_string(g);
-    g_map["Bench"].subkeys.push_back("G" + std::to_string(g));
+    Map["Bench"].subkeys.push_back("G" + std::to_string(g));
     for (int k = 0; k < KeysPerGroup; ++k) {
-      g_map[group].subkeys.push_back("K" + std::to_string(k));
-      MapKey& key = g_map[group + "\\K" + std::to_string(k)];
+      Map[group].subkeys.push_back("K" + std::to_string(k));
+      MapKey& key = Map[group + "\\K" + std::to_string(k)];
       for (int v = 0; v < ValuesPerKey; ++v) {
         const std::string name = "Value" + std::to_string(v);
         if (v % 3 == 0)
@@ -96,8 +96,8 @@ void BuildTree() {
 // The map's walk: depth first as GetAll goes, each key found by its path and each value's text
 // copied out, as an event handler would get it.
 int64_t MapWalk(const std::string& path, int64_t* textBytes) {
-  const auto it = g_map.find(path);
-  if (it == g_map.end()) return 0;
+  const auto it = Map.find(path);
+  if (it == Map.end()) return 0;
   int64_t values = 0;
   for (const auto& [name, text] : it->second.values) {
     const std::string copy = text;
@@ -246,6 +246,6 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   RegReconnect();
   std::error_code ec;
-  std::filesystem::remove_all(g_storeDir, ec);
+  std::filesystem::remove_all(StoreDir, ec);
   return 0;
 }

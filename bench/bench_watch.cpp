@@ -55,7 +55,7 @@ namespace {
 using namespace vcl::regapi;
 namespace fs = std::filesystem;
 
-constexpr int kSamples = 400;
+constexpr int Samples = 400;
 
 int64_t NowNs() {
 #ifdef _WIN32
@@ -238,7 +238,7 @@ void Pause(std::mt19937& random) {
 Figures MeasureWatcher(Child& writer, const std::string& path, std::mt19937& random) {
   vcl::TRegistryWatcher watcher(Root::CurrentUser, path, false);
   std::vector<double> delays;
-  for (int i = 0; i < kSamples; ++i) {
+  for (int i = 0; i < Samples; ++i) {
     const std::string data = "w" + std::to_string(i);
     std::fprintf(writer.in, "set %s\n", data.c_str());
     std::fflush(writer.in);
@@ -263,7 +263,7 @@ Figures MeasurePoll(Child& writer, const std::string& path, std::mt19937& random
   if (RegOpenKey(RootHandle(Root::CurrentUser), path, Access::Read, key.out()) != ERROR_SUCCESS)
     Die("cannot open the key");
   std::vector<double> delays;
-  for (int i = 0; i < kSamples; ++i) {
+  for (int i = 0; i < Samples; ++i) {
     const std::string data = "p" + std::to_string(i);
     const int64_t start = NowNs(), sendAt = start + static_cast<int64_t>(random() % 2'000'000);
     bool sent = false;
@@ -353,7 +353,7 @@ int main(int argc, char** argv) {
   const Figures polled = MeasurePoll(writer, path, random);
 
   std::printf("Delay from a commit in one process to its report in another (%d writes):\n",
-              kSamples);
+              Samples);
   std::printf("  %-36s median %7.3f ms   p99 %7.3f ms\n", "TRegistryWatcher", watched.median,
               watched.p99);
   std::printf("  %-36s median %7.3f ms   p99 %7.3f ms\n", "RegQueryValue every 1 ms", polled.median,

@@ -32,7 +32,11 @@ class Window : public vcl::IWindowPlacement {
     Placement = FPlacement;
     return true;
   }
+  // As the interface asks, a normal frame without room in it is refused: a window placed by it
+  // could be neither seen nor closed.
   bool SetWindowPlacement(const vcl::TWindowPlacement& Placement) override {
+    const vcl::TRect& r = Placement.rcNormalPosition;
+    if (r.right <= r.left || r.bottom <= r.top) return false;
     FPlacement = Placement;
     return true;
   }

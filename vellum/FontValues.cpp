@@ -9,15 +9,13 @@ namespace vellum {
 
 // Only a whole placement record is applied: exactly 44 bytes whose length field says 44. A
 // shorter value that happens to start with its own size would leave the rest of the record
-// undefined, so it is ignored like any other partial record. So is a record whose normal
-// rectangle is empty or inverted: applied, it would leave a window too small to be seen or
-// closed, and the next close would store that again.
+// undefined, so it is ignored like any other partial record. What the record holds is the
+// form's to judge: IWindowPlacement refuses a normal rectangle that is empty or inverted, so a
+// window is never left too small to be seen or closed.
 void TVellum::GetFormPlace(const std::string& AName, vcl::IWindowPlacement& AForm) {
   vcl::TWindowPlacement placement;  // length field 44
   const int32_t n = GetBinary(AName, &placement, static_cast<int32_t>(sizeof placement));
   if (n != static_cast<int32_t>(sizeof placement) || placement.length != sizeof placement) return;
-  const vcl::TRect& r = placement.rcNormalPosition;
-  if (r.right <= r.left || r.bottom <= r.top) return;
   AForm.SetWindowPlacement(placement);  // its result is of no interest
 }
 

@@ -244,12 +244,12 @@ TWalks DisplayRegistry(TfrmKeyScopeMain& Form, const std::string& Section, int P
   walker.SetOnGetAll(value);
   walks.HandlerMs = std::chrono::duration<double, std::milli>(inHandlers).count() /
                     static_cast<double>(std::max(Presses, 1));
-  walks.Complete = Form.ValuePaths().Count() == kValues;
+  walks.Complete = Form.ValuePaths().Count() == Values;
   walks.TreeNodes = Form.Tree->Items().Count();
   return walks;
 }
 
-const TMemoRow kMemoRows[4] = {
+const TMemoRow MemoRows[4] = {
     {"binary_4MiB", true, 4 << 20},
     {"binary_16MiB", true, 16 << 20},
     {"binary_64MiB", true, 64 << 20},
@@ -257,7 +257,7 @@ const TMemoRow kMemoRows[4] = {
 };
 
 const TMemoRow* FindMemoRow(const std::string& Name) {
-  for (const TMemoRow& row : kMemoRows)
+  for (const TMemoRow& row : MemoRows)
     if (Name == row.Name) return &row;
   return nullptr;
 }

@@ -13,14 +13,14 @@ class TfrmKeyScopeMain;
 
 namespace keyscope_bench {
 
-constexpr int kValues = 100000;
+constexpr int Values = 100000;
 
 // Each value as it is written: its section ("Bench\Wide" or "Bench\Deep"), its key's path below
 // the prefix, its name and its data.
 using TValueSink = std::function<void(const std::string& Section, const std::string& Path,
                                       const std::string& Name, const std::string& Data)>;
 
-// Writes the two sections of kValues values each (text, integer and binary in turn) under
+// Writes the two sections of Values values each (text, integer and binary in turn) under
 // Prefix in HKEY_CURRENT_USER, in one transaction: Bench\Wide holds 100 keys of 1,000 values,
 // Bench\Deep 10,000 keys of 10 values in 100 groups of 100. Ends the process when a key cannot
 // be made.
@@ -72,7 +72,7 @@ struct TMemoRow {
   bool Binary;
   int Size;  // bytes of binary data, or items of the list
 };
-extern const TMemoRow kMemoRows[4];
+extern const TMemoRow MemoRows[4];
 // The row of that name, null when none.
 const TMemoRow* FindMemoRow(const std::string& Name);
 

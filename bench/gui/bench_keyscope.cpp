@@ -43,20 +43,20 @@
 namespace {
 
 using namespace vcl::regapi;
-using keyscope_bench::kValues;
+using keyscope_bench::Values;
 using Clock = std::chrono::steady_clock;
 
 struct TSection {
   const char* Name;  // as the figures name it
   const char* Key;   // below the run's prefix
 };
-constexpr TSection kSections[] = {{"wide_100_keys_of_1000", "Bench\\Wide"},
-                                  {"deep_10000_keys_of_10", "Bench\\Deep"}};
+constexpr TSection Sections[] = {{"wide_100_keys_of_1000", "Bench\\Wide"},
+                                 {"deep_10000_keys_of_10", "Bench\\Deep"}};
 
 #ifdef _WIN32
-constexpr double kFirstPressTargetMs = 5000, kPeakTargetMB = 200;
+constexpr double FirstPressTargetMs = 5000, PeakTargetMB = 200;
 #else
-constexpr double kFirstPressTargetMs = 300, kPeakTargetMB = 150;
+constexpr double FirstPressTargetMs = 300, PeakTargetMB = 150;
 #endif
 
 // The median and the range of a few timings, in milliseconds.
@@ -136,13 +136,13 @@ std::vector<TFirstPress> FirstPresses(const std::string& Program, const std::str
 #ifndef _WIN32
 // The same data outside the store, on Linux: key path to (value name, data) in order, and the
 // keys of each section in the order of the walk; and a bare table of SQLite holding them.
-std::unordered_map<std::string, std::vector<std::pair<std::string, std::string>>> g_map;
-std::map<std::string, std::vector<std::string>> g_sectionKeys;
+std::unordered_map<std::string, std::vector<std::pair<std::string, std::string>>> Map;
+std::map<std::string, std::vector<std::string>> SectionKeys;
 
 void Keep(const std::string& section, const std::string& path, const std::string& name,
           const std::string& data) {
-  auto& values = g_map[path];
-  if (values.empty()) g_sectionKeys[section].push_back(path);
+  auto& values = Map[path];
+  if (values.empty()) SectionKeys[section].push_back(path);
   values.emplace_back(name, data);
 }
 
@@ -161,7 +161,7 @@ class TBareTable {
     }
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(FDb, "INSERT INTO settings VALUES(?1, ?2, ?3)", -1, &insert, nullptr);
-    for (const auto& [path, values] : g_map)
+    for (const auto& [path, values] : Map)
       for (const auto& [name, data] : values) {
         sqlite3_bind_text(insert, 1, path.data(), static_cast<int>(path.size()), SQLITE_STATIC);
         sqlite3_bind_text(insert, 2, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
@@ -208,7 +208,7 @@ class TBareTable {
 int64_t ReadMapSection(const std::vector<std::string>& Keys, int64_t& Bytes) {
   int64_t values = 0;
   for (const std::string& path : Keys) {
-    for (const auto& [name, data] : g_map.find(path)->second) {
+    for (const auto& [name, data] : Map.find(path)->second) {
       const std::string copyName = name, copyData = data;
       Bytes += static_cast<int64_t>(copyName.size() + copyData.size());
       ++values;
@@ -218,7 +218,7 @@ int64_t ReadMapSection(const std::vector<std::string>& Keys, int64_t& Bytes) {
 }
 
 // Where the reads' byte counts go, so that no read is left out.
-volatile int64_t g_bytesRead = 0;
+volatile int64_t BytesRead = 0;
 
 // Times Read over the section Rounds times; the median in milliseconds, or -1 when a round
 // missed values.
@@ -230,9 +230,9 @@ double TimeRead(int Rounds, Read read) {
     const auto start = Clock::now();
     const int64_t values = read(bytes);
     ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    if (values != kValues) return -1;
+    if (values != Values) return -1;
   }
-  g_bytesRead = bytes;
+  BytesRead = bytes;
   return SpreadOf(ms).Median;
 }
 #endif
@@ -261,14 +261,14 @@ int RunSections(int argc, char** argv, int Runs) {
   keyscope_bench::Seed(prefix, Keep);
   TBareTable bare(run.Location().Folder + "/bare.db");
 #endif
-  std::printf("seeded 2 x %d values; peak before the window: %.1f MB\n", kValues,
+  std::printf("seeded 2 x %d values; peak before the window: %.1f MB\n", Values,
               keyscope_bench::PeakMegabytes());
   std::fflush(stdout);
 
   int status = 0;
   std::map<std::string, std::vector<TFirstPress>> first;
   const std::string resultFile = run.Location().Folder + "/first-press.txt";
-  for (const TSection& section : kSections) {
+  for (const TSection& section : Sections) {
     first[section.Name] = FirstPresses(argv[0], prefix + section.Key, resultFile, Runs);
     if (first[section.Name].size() != static_cast<size_t>(Runs)) status = 1;
   }
@@ -280,7 +280,7 @@ int RunSections(int argc, char** argv, int Runs) {
     vcl::Application->CreateForm<TfrmKeyScopeMain>(frmKeyScopeMain);
     frmKeyScopeMain->Show();
     vcl::Application->ProcessMessages();
-    for (const TSection& section : kSections) {
+    for (const TSection& section : Sections) {
       keyscope_bench::DisplayRegistry(*frmKeyScopeMain, prefix + section.Key, 1);
       again[section.Name] =
           keyscope_bench::DisplayRegistry(*frmKeyScopeMain, prefix + section.Key, 3);
@@ -289,7 +289,7 @@ int RunSections(int argc, char** argv, int Runs) {
   const double peak = keyscope_bench::PeakMegabytes();
 
   std::printf("\n");
-  for (const TSection& section : kSections) {
+  for (const TSection& section : Sections) {
     const std::vector<TFirstPress>& presses = first[section.Name];
     std::vector<double> ms, handlerMs, peaks;
     bool complete = !presses.empty();
@@ -308,9 +308,9 @@ int RunSections(int argc, char** argv, int Runs) {
         "%s: first press %.0f ms (target < %.0f; min %.0f, max %.0f; %d processes), handlers "
         "%.0f ms; press again %.0f ms (min %.0f, max %.0f), handlers %.0f ms; peak %.1f MB "
         "(target < %.0f); %d tree nodes, %s\n",
-        section.Name, f.Median, kFirstPressTargetMs, f.Min, f.Max, static_cast<int>(presses.size()),
+        section.Name, f.Median, FirstPressTargetMs, f.Min, f.Max, static_cast<int>(presses.size()),
         SpreadOf(handlerMs).Median, a.Median, a.Min, a.Max, walks.HandlerMs,
-        std::max(SpreadOf(peaks).Max, peak), kPeakTargetMB,
+        std::max(SpreadOf(peaks).Max, peak), PeakTargetMB,
         presses.empty() ? 0 : presses.front().TreeNodes,
         complete && walks.Complete ? "every value" : "VALUES MISSING");
     std::printf("  first presses:");
@@ -318,7 +318,7 @@ int RunSections(int argc, char** argv, int Runs) {
     std::printf(" ms\n");
     if (!complete || !walks.Complete) status = 1;
 #ifndef _WIN32
-    const std::vector<std::string>& keys = g_sectionKeys[section.Key];
+    const std::vector<std::string>& keys = SectionKeys[section.Key];
     const double bareMs =
         TimeRead(5, [&](int64_t& bytes) { return bare.ReadSection(keys, bytes); });
     const double mapMs = TimeRead(5, [&](int64_t& bytes) { return ReadMapSection(keys, bytes); });
@@ -336,7 +336,7 @@ int RunSections(int argc, char** argv, int Runs) {
 int RunMemoRows(const char* Program) {
   int status = 0;
   std::fflush(stdout);  // what this process printed comes before the rows
-  for (const keyscope_bench::TMemoRow& row : keyscope_bench::kMemoRows) {
+  for (const keyscope_bench::TMemoRow& row : keyscope_bench::MemoRows) {
     if (keyscope_bench::RunSelf(Program, {std::string("--memo=") + row.Name}) != 0) {
       std::printf("memo/%s: FAILED\n", row.Name);
       status = 1;

@@ -12,8 +12,8 @@ using vcl::TCanvas;
 using vcl::TColor;
 using vcl::TRect;
 
-constexpr TColor kGrey = vcl::clGray;
-constexpr TColor kShadowWhite = vcl::clWhite;
+constexpr TColor Grey = vcl::clGray;
+constexpr TColor ShadowWhite = vcl::clWhite;
 
 // The letter A of the tree-font glyph, as strokes inside a 16 x 16 cell at x0.
 void PaintLetterA(TCanvas& c, int x0, int dx, int dy, TColor colour) {
@@ -58,8 +58,8 @@ vcl::TBitmap TreeFontGlyph() {
     PaintLetterA(c, 0, 0, 0, vcl::clBlack);
     // The greyed form: a white copy one pixel down and right under a grey letter, as a
     // disabled control draws its picture.
-    PaintLetterA(c, 16, 1, 1, kShadowWhite);
-    PaintLetterA(c, 16, 0, 0, kGrey);
+    PaintLetterA(c, 16, 1, 1, ShadowWhite);
+    PaintLetterA(c, 16, 0, 0, Grey);
   });
 }
 
@@ -68,14 +68,14 @@ vcl::TBitmap MemoFontGlyph() {
     // Stepped from the top left to the bottom right, clear of the bottom row.
     PaintLetter(c, TRect{0, 0, 10, 11}, "A", vcl::clRed);
     PaintLetter(c, TRect{7, 6, 17, 17}, "B", vcl::clBlue);
-    PaintLetter(c, TRect{14, 12, 24, 23}, "C", kGrey);
+    PaintLetter(c, TRect{14, 12, 24, 23}, "C", Grey);
   });
 }
 
 vcl::TBitmap InfoGlyph() {
   return vcl::GlyphCanvas(40, 20, [](TCanvas& c) {
     PaintInfoSign(c, 0, vcl::clBlue, vcl::clWhite);
-    PaintInfoSign(c, 20, kGrey, vcl::clSilver);
+    PaintInfoSign(c, 20, Grey, vcl::clSilver);
   });
 }
 

@@ -8,12 +8,12 @@ namespace {
 
 // Each piece of the line that is searched for an identifier is cut to this many characters:
 // whatever lies further than 255 characters beyond an identifier's "cl" is never examined.
-constexpr size_t kWindow = 255;
+constexpr size_t WindowLength = 255;
 
-// The text from Pos on, at most kWindow characters; empty when Pos lies past the end.
+// The text from Pos on, at most WindowLength characters; empty when Pos lies past the end.
 std::string Window(const std::string& S, size_t Pos) {
   if (Pos >= S.size()) return std::string();
-  return S.substr(Pos, kWindow);
+  return S.substr(Pos, WindowLength);
 }
 
 }  // namespace

@@ -19,9 +19,9 @@ TfrmTrafficMain* frmTrafficMain = nullptr;
 namespace {
 
 // The captions of the two state buttons, each indexed by its state.
-const char* const kDisplayWords[2] = {"Show", "Hide"};  // by btnDisplay's Tag
-const char* const kDisplaySuffix = " Traffic &List";
-const char* const kStartCaptions[2] = {"&Start", "&Stop"};  // by whether Timer1 is on
+const char* const DisplayWords[2] = {"Show", "Hide"};  // by btnDisplay's Tag
+const char* const DisplaySuffix = " Traffic &List";
+const char* const StartCaptions[2] = {"&Start", "&Stop"};  // by whether Timer1 is on
 
 template <class T>
 T* MakeControl(vcl::TComponent* Owner, vcl::TWinControl* Parent, const char* Name, int32_t Left,
@@ -232,13 +232,13 @@ void TfrmTrafficMain::btnDisplayClick(vcl::TObject* Sender) {
   if (Sender) btnDisplay->SetTag((btnDisplay->Tag() + 1) % 2);
   const int tag = static_cast<int>(btnDisplay->Tag());
   pnlTraffic->SetVisible(tag == 1);
-  btnDisplay->SetCaption(std::string(kDisplayWords[tag]) + kDisplaySuffix);
+  btnDisplay->SetCaption(std::string(DisplayWords[tag]) + DisplaySuffix);
 }
 
 void TfrmTrafficMain::btnStartClick(vcl::TObject* Sender) {
   if (Sender) Timer1->SetEnabled(!Timer1->Enabled());
   const bool running = Timer1->Enabled();
-  btnStart->SetCaption(kStartCaptions[running ? 1 : 0]);
+  btnStart->SetCaption(StartCaptions[running ? 1 : 0]);
   btnEdit->SetEnabled(!running);
   btnAdd->SetEnabled(!running);
   btnDel->SetEnabled(!running);

@@ -8,17 +8,15 @@
 
 #include <vcl/RegApi.h>
 
-#include "support/TempStore.h"
+#include "RegApiTest.h"
 
 namespace vellum_test {
 namespace {
 
 using namespace vcl::regapi;
 
-class RegApiEdge : public StoreTest {
+class RegApiEdge : public RegApiTest {
  protected:
-  HKEY User() const { return RootHandle(Root::CurrentUser); }
-
   LONG Put(HKEY key, std::string_view name, std::string_view data, uint32_t type = REG_SZ) {
     return RegSetValue(key, name, type, reinterpret_cast<const uint8_t*>(data.data()),
                        static_cast<uint32_t>(data.size()));

@@ -9,27 +9,14 @@
 
 #include <vcl/RegApi.h>
 
-#include "support/TempStore.h"
+#include "RegApiTest.h"
 
 namespace vellum_test {
 namespace {
 
 using namespace vcl::regapi;
 
-std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
-
-class RegApiLetters : public StoreTest {
- protected:
-  HKEY User() const { return RootHandle(Root::CurrentUser); }
-  void Create(std::string_view path, UniqueKey& key) {
-    ASSERT_EQ(RegCreateKey(User(), path, Access::All, key.out()), ERROR_SUCCESS) << path;
-  }
-  void Set(HKEY key, std::string_view name, uint32_t type, const std::vector<uint8_t>& data) {
-    ASSERT_EQ(RegSetValue(key, name, type, data.data(), static_cast<uint32_t>(data.size())),
-              ERROR_SUCCESS)
-        << name;
-  }
-};
+class RegApiLetters : public RegApiTest {};
 
 // Letters beyond ASCII fold as Windows folds them, one upper-case letter for one lower-case
 // letter (so sharp s is no "SS"), in lookups of keys and values, and subkeys are listed in the

@@ -10,30 +10,14 @@
 #include <vcl/RegApi.h>
 
 #include "support/Platform.h"
-#include "support/TempStore.h"
+#include "RegApiTest.h"
 
 namespace vellum_test {
 namespace {
 
 using namespace vcl::regapi;
 
-std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
-
-class RegApiParity : public StoreTest {
- protected:
-  HKEY User() const { return RootHandle(Root::CurrentUser); }
-
-  // Creates `path` below the current user's root, or fails the test.
-  void Create(std::string_view path, UniqueKey& key) {
-    ASSERT_EQ(RegCreateKey(User(), path, Access::All, key.out()), ERROR_SUCCESS) << path;
-  }
-
-  void Set(HKEY key, std::string_view name, uint32_t type, const std::vector<uint8_t>& data) {
-    ASSERT_EQ(RegSetValue(key, name, type, data.data(), static_cast<uint32_t>(data.size())),
-              ERROR_SUCCESS)
-        << name;
-  }
-};
+class RegApiParity : public RegApiTest {};
 
 TEST_F(RegApiParity, RootsAreFixedAndNamed) {
   const struct {

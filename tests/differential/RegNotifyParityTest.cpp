@@ -23,9 +23,9 @@ using namespace vcl::regapi;
 
 // How long a registration that must stay unsignalled is watched: a check that nothing came,
 // not a measure of how fast something comes.
-constexpr int kQuietMs = 200;
+constexpr int QuietMs = 200;
 // How long a signal that must come may take.
-constexpr int kSignalMs = 5000;
+constexpr int SignalMs = 5000;
 
 // Wine signals no registration on a key when that key itself is deleted (only a registration
 // on a key above it, for names, sees the deletion); Windows and the store do.
@@ -128,7 +128,7 @@ TEST_P(RegNotifyParity, EachFilterSignalsItsChangesAndNoOthers) {
     ASSERT_EQ(Watch(key, row.subtree, row.filter), ERROR_SUCCESS);
     EXPECT_FALSE(Signalled(0));
     ASSERT_EQ(Change(row.change), ERROR_SUCCESS);
-    EXPECT_EQ(Signalled(row.signals ? kSignalMs : kQuietMs), row.signals);
+    EXPECT_EQ(Signalled(row.signals ? SignalMs : QuietMs), row.signals);
   }
 }
 
@@ -136,16 +136,16 @@ TEST_P(RegNotifyParity, ARegistrationSignalsOnceAndIsThenGone) {
   UniqueKey key;
   ASSERT_EQ(Watch(key, false, REG_NOTIFY_CHANGE_LAST_SET), ERROR_SUCCESS);
   ASSERT_EQ(Change("set\tW\tv\ttwo"), ERROR_SUCCESS);
-  ASSERT_TRUE(Signalled(kSignalMs));
+  ASSERT_TRUE(Signalled(SignalMs));
   EXPECT_TRUE(Signalled(0)) << "the event stays set until it is reset";
   RegResetEvent(FEvent);
   ASSERT_EQ(Change("set\tW\tv\tthree"), ERROR_SUCCESS);
-  EXPECT_FALSE(Signalled(kQuietMs)) << "a second change without a new registration";
+  EXPECT_FALSE(Signalled(QuietMs)) << "a second change without a new registration";
   // Registered again, it signals again.
   ASSERT_EQ(RegNotifyChangeKeyValue(key.get(), false, REG_NOTIFY_CHANGE_LAST_SET, FEvent, true),
             ERROR_SUCCESS);
   ASSERT_EQ(Change("set\tW\tv\tfour"), ERROR_SUCCESS);
-  EXPECT_TRUE(Signalled(kSignalMs));
+  EXPECT_TRUE(Signalled(SignalMs));
 }
 
 // Several registrations on one event, as a watcher makes them: a change that signals the first
@@ -155,12 +155,12 @@ TEST_P(RegNotifyParity, ARegistrationLeavesTheEventAsItWas) {
   UniqueKey first, second;
   ASSERT_EQ(Watch(first, false, REG_NOTIFY_CHANGE_LAST_SET), ERROR_SUCCESS);
   ASSERT_EQ(Change("set\tW\tv\ttwo"), ERROR_SUCCESS);
-  ASSERT_TRUE(Signalled(kSignalMs));
+  ASSERT_TRUE(Signalled(SignalMs));
   ASSERT_EQ(Watch(second, false, REG_NOTIFY_CHANGE_LAST_SET, "Other"), ERROR_SUCCESS);
   EXPECT_TRUE(Signalled(0)) << "the next registration took the first one's signal back";
   RegResetEvent(FEvent);
   ASSERT_EQ(Change("set\tOther\tv\ttwo"), ERROR_SUCCESS);
-  EXPECT_TRUE(Signalled(kSignalMs));
+  EXPECT_TRUE(Signalled(SignalMs));
 }
 
 TEST_P(RegNotifyParity, DeletingTheWatchedKeySignalsIt) {
@@ -187,7 +187,7 @@ TEST_P(RegNotifyParity, DeletingTheWatchedKeySignalsIt) {
     ASSERT_EQ(Change(row.change), ERROR_SUCCESS);
     // Wine signals a tree's deletion only through the subkeys deleted below the watched key.
     const bool wineMisses = WineMissesDeletion() && !row.seenBelow;
-    EXPECT_EQ(Signalled(wineMisses ? kQuietMs : kSignalMs), !wineMisses);
+    EXPECT_EQ(Signalled(wineMisses ? QuietMs : SignalMs), !wineMisses);
   }
 }
 
@@ -195,11 +195,11 @@ TEST_P(RegNotifyParity, ClosingTheHandleSignalsIt) {
   UniqueKey key;
   ASSERT_EQ(Watch(key, true, REG_NOTIFY_CHANGE_LAST_SET), ERROR_SUCCESS);
   key.Reset();
-  EXPECT_TRUE(Signalled(kSignalMs));
+  EXPECT_TRUE(Signalled(SignalMs));
   // Nothing is left registered by it.
   RegResetEvent(FEvent);
   ASSERT_EQ(Change("set\tW\tv\ttwo"), ERROR_SUCCESS);
-  EXPECT_FALSE(Signalled(kQuietMs));
+  EXPECT_FALSE(Signalled(QuietMs));
 }
 
 TEST_P(RegNotifyParity, TheSynchronousFormReturnsAfterTheChange) {
@@ -212,7 +212,7 @@ TEST_P(RegNotifyParity, TheSynchronousFormReturnsAfterTheChange) {
     rc = RegNotifyChangeKeyValue(key.get(), true, REG_NOTIFY_CHANGE_LAST_SET, nullptr, false);
     returned = true;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(kQuietMs));
+  std::this_thread::sleep_for(std::chrono::milliseconds(QuietMs));
   EXPECT_FALSE(returned.load()) << "returned before any change";
   ASSERT_EQ(Change("set\tW\\Sub\tv\ttwo"), ERROR_SUCCESS);
   waiter.join();
@@ -231,7 +231,7 @@ TEST_P(RegNotifyParity, ARegistrationOutlivesItsThread) {
   }).join();
   ASSERT_EQ(rc, ERROR_SUCCESS);
   ASSERT_EQ(Change("set\tW\tv\ttwo"), ERROR_SUCCESS);
-  EXPECT_TRUE(Signalled(kSignalMs));
+  EXPECT_TRUE(Signalled(SignalMs));
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, RegNotifyParity, ::testing::Bool(),

@@ -25,6 +25,7 @@
 #include "Child.h"
 #include "CrashOps.h"
 #include "StoreProbe.h"
+#include "support/Keys.h"
 #include "support/Platform.h"
 #include "support/TempStore.h"
 
@@ -80,7 +81,7 @@ State Inspect(uint64_t cycle, uint64_t i) {
     }
     case OpKind::Import: {
       const std::string key = ImportKey(cycle, i);
-      if (!KeyExists(key)) return State::Absent;
+      if (!vellum_test::KeyExists(vcl::regapi::Root::CurrentUser, key)) return State::Absent;
       for (int k = 0; k < ImportValues; ++k) {
         const std::vector<uint8_t> want = ImportData(cycle, i, k);
         const State s = Compare(ReadRaw(key, "v" + std::to_string(k)), vcl::regapi::REG_BINARY,

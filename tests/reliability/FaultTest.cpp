@@ -41,7 +41,7 @@ struct FaultCase {
   regapi::LONG code;  // what vellumreg's write reports
 };
 
-const FaultCase kCases[] = {
+const FaultCase Cases[] = {
     {"busy past the timeout", Fault::Busy, true, Outcome::Works, Outcome::Raises,
      regapi::ERROR_BUSY},
     // Acts when the file is opened: the store reconnects.
@@ -105,7 +105,7 @@ class FaultTest : public vellum_test::StoreTest {
 
 TEST_F(FaultTest, ComponentCallsGiveTheAccessorsErrorOrMissing) {
   VELLUM_SKIP_ON_WIN32("faults of the embedded store's file");
-  for (const FaultCase& c : kCases) {
+  for (const FaultCase& c : Cases) {
     SCOPED_TRACE(c.name);
     Start(c);
     {
@@ -153,7 +153,7 @@ TEST_F(FaultTest, VellumregSaysWhatFailedOnOneLine) {
   const std::string file = (dir.Path() / "in.reg").string();
   std::ofstream(file, std::ios::binary)
       << "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Fault\\App]\r\n\"Name\"=\"imported\"\r\n";
-  for (const FaultCase& c : kCases) {
+  for (const FaultCase& c : Cases) {
     SCOPED_TRACE(c.name);
     Start(c);
     {

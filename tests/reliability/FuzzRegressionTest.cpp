@@ -19,6 +19,7 @@
 #include <vcl/RegApi.h>
 
 #include "StoreProbe.h"
+#include "support/Keys.h"
 #include "support/Platform.h"
 #include "support/TempStore.h"
 #include "../../tools/vellumreg/RegReader.h"
@@ -84,7 +85,7 @@ TEST(FuzzRegression, KeyNameOfTooManyBytesFailsTheImportWhole) {
   EXPECT_NE(line.find("(200 characters)"), std::string::npos) << line;
   EXPECT_NE(line.find("(nothing imported)\n"), std::string::npos) << line;
   // The sound key before it was never written.
-  EXPECT_FALSE(reliability::KeyExists("First"));
+  EXPECT_FALSE(vellum_test::KeyExists(vcl::regapi::Root::CurrentUser, "First"));
 }
 
 }  // namespace

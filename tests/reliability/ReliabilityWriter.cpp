@@ -105,12 +105,12 @@ int Crash(uint64_t cycle, const std::string& tmpdir) {
 }
 
 int Soak(int id, int milliseconds) {
-  using clock = std::chrono::steady_clock;
-  const auto end = clock::now() + std::chrono::milliseconds(milliseconds);
+  using Clock = std::chrono::steady_clock;
+  const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
   vellum::TVellum component(nullptr);
   component.SetSubKey("Soak\\W" + std::to_string(id));
   uint64_t writes = 0;
-  while (clock::now() < end) {
+  while (Clock::now() < end) {
     // New keys keep appearing while the walks run: key k exists from write 4k on.
     const uint64_t keys = 1 + writes / 16;
     const uint64_t k = reliability::Seed(id, writes, 1) % (keys < 24 ? keys : 24);
@@ -142,10 +142,10 @@ int Measure(const char* result, char** argv) {
 }
 
 int StressWrite(int id, int milliseconds, const std::string& tmpdir) {
-  using clock = std::chrono::steady_clock;
-  const auto end = clock::now() + std::chrono::milliseconds(milliseconds);
+  using Clock = std::chrono::steady_clock;
+  const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
   uint64_t round = 0;
-  for (; clock::now() < end; ++round) {
+  for (; Clock::now() < end; ++round) {
     if (const std::string failed = reliability::StressRound(id, round, tmpdir); !failed.empty()) {
       Report("error " + failed);
       return 3;
@@ -156,10 +156,10 @@ int StressWrite(int id, int milliseconds, const std::string& tmpdir) {
 }
 
 int StressRead(int id, int milliseconds) {
-  using clock = std::chrono::steady_clock;
-  const auto end = clock::now() + std::chrono::milliseconds(milliseconds);
+  using Clock = std::chrono::steady_clock;
+  const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
   uint64_t values = 0;
-  for (uint64_t round = 0; clock::now() < end; ++round) {
+  for (uint64_t round = 0; Clock::now() < end; ++round) {
     if (const std::string failed = reliability::StressReadRound(id, round, &values);
         !failed.empty()) {
       Report("error " + failed);
@@ -189,10 +189,10 @@ int RunOnce(char** argv) {
 }
 
 int Repeat(int milliseconds, char** argv) {
-  using clock = std::chrono::steady_clock;
-  const auto end = clock::now() + std::chrono::milliseconds(milliseconds);
+  using Clock = std::chrono::steady_clock;
+  const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
   uint64_t runs = 0;
-  for (; clock::now() < end; ++runs) {
+  for (; Clock::now() < end; ++runs) {
     const int status = RunOnce(argv);
     if (status < 0 || status > 2) {
       Report("error run " + std::to_string(runs) + " of " + argv[0] + " " +

@@ -23,11 +23,14 @@
 #include "StoreProbe.h"
 #include "support/Platform.h"
 #include "support/TempStore.h"
+#include "support/Text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace regapi = vcl::regapi;
+using vellum_test::Repeat;
+using vellum_test::Utf16Le;
 
 unsigned ModeOf(const fs::path& path) {
   struct stat st {};
@@ -78,7 +81,7 @@ TEST(StoreFiles, FolderIsPrivateAndFilesTooWhateverTheUmask) {
 }
 
 // Names and data full of quotes, semicolons, comment marks and SQL keywords.
-const char* const kHostile[] = {
+const char* const HostileTexts[] = {
     "'",
     "''",
     "\"",
@@ -105,8 +108,8 @@ TEST(SqlLookingText, RoundTripsExactlyAndLeavesTheSchemaAlone) {
 
   vellum::TVellum component(nullptr);
   component.SetSubKey("Hostile");
-  for (size_t row = 0; row < std::size(kHostile); ++row) {
-    const std::string text = kHostile[row];
+  for (size_t row = 0; row < std::size(HostileTexts); ++row) {
+    const std::string text = HostileTexts[row];
     SCOPED_TRACE("row " + std::to_string(row) + ": " + text);
     // The text as a key, as a value name, and as the data; through the component and the API.
     component.SetString(text + "\\" + text, text + "|data \\ \\\\ '\\'");
@@ -141,8 +144,8 @@ TEST(SqlLookingText, RoundTripsExactlyAndLeavesTheSchemaAlone) {
     if (Level == 1) keys.Add(Key);
   });
   component.GetAll("Hostile", 1);
-  EXPECT_EQ(keys.Count(), static_cast<int>(std::size(kHostile)) + 1);  // and "api"
-  for (const char* text : kHostile) EXPECT_GE(keys.IndexOf(text), 0) << text;
+  EXPECT_EQ(keys.Count(), static_cast<int>(std::size(HostileTexts)) + 1);  // and "api"
+  for (const char* text : HostileTexts) EXPECT_GE(keys.IndexOf(text), 0) << text;
   vellum::TVellum plain(nullptr);
   EXPECT_EQ(plain.GetString("Plain\\Start", "<missing>"), "x");
 
@@ -165,22 +168,6 @@ struct Hostile {
   // value. A UTF-16 file's text turns into up to 1.5 times as many bytes of UTF-8.
   int maxFactor = 8;
 };
-
-std::string Repeat(const std::string& s, size_t n) {
-  std::string out;
-  out.reserve(s.size() * n);
-  for (size_t i = 0; i < n; ++i) out += s;
-  return out;
-}
-
-std::string Utf16(const std::u16string& text) {
-  std::string out = "\xFF\xFE";
-  for (char16_t c : text) {
-    out += static_cast<char>(c & 0xFF);
-    out += static_cast<char>(c >> 8);
-  }
-  return out;
-}
 
 std::vector<Hostile> HostileFiles() {
   std::vector<Hostile> files;
@@ -219,12 +206,12 @@ std::vector<Hostile> HostileFiles() {
                    true, "", 3});
   const std::u16string surrogates =
       u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Hostile\xD800]\r\n\"a\xDC00\"=\"\xDFFF\xD800x\"\r\n";
-  files.push_back({"UTF-16 with lone surrogates", [=] { return Utf16(surrogates); }, false,
+  files.push_back({"UTF-16 with lone surrogates", [=] { return Utf16Le(surrogates); }, false,
                    "line 3: a lone UTF-16 surrogate 0xD800 in the key name"});
   files.push_back(
       {"UTF-16 cut in the middle of a character",
        [] {
-         return Utf16(
+         return Utf16Le(
                     u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Hostile]\r\n") +
                 "\x41";
        },
@@ -232,7 +219,7 @@ std::vector<Hostile> HostileFiles() {
   files.push_back(
       {"UTF-16 in a file of a million unpaired surrogates",
        [] {
-         return Utf16(
+         return Utf16Le(
              u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Hostile]\r\n\"s\"=\"" +
              std::u16string(1u << 20, u'\xDBFF') + u"\"\r\n");
        },

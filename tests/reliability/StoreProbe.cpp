@@ -22,15 +22,6 @@ std::optional<RawValue> ReadRaw(const std::string& key, const std::string& name)
   return value;
 }
 
-bool KeyExists(const std::string& key) {
-  regapi::HKEY handle = nullptr;
-  if (regapi::RegOpenKey(regapi::RootHandle(regapi::Root::CurrentUser), key, regapi::Access::Read,
-                         &handle) != regapi::ERROR_SUCCESS)
-    return false;
-  regapi::RegCloseKey(handle);
-  return true;
-}
-
 namespace {
 // One connection of our own, closed on every path.
 class Db {

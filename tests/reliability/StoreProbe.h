@@ -19,7 +19,6 @@ struct RawValue {
 
 // The value `name` of HKEY_CURRENT_USER\<key>, or nothing when the key or the value is missing.
 std::optional<RawValue> ReadRaw(const std::string& key, const std::string& name);
-bool KeyExists(const std::string& key);
 // The same value read past this process's store altogether: through a connection of its own
 // on the database file at `path`, walking the store's tables.
 std::optional<RawValue> ReadDirect(const std::string& path, const std::string& key,

@@ -2,7 +2,6 @@
 // the log cannot follow makes it forget everything, and RegNotifyChangeKeyValue's registrations
 // are signalled by what changed, where, and once.
 #include <spawn.h>
-#include <sqlite3.h>
 #include <sys/wait.h>
 
 #include <string>
@@ -11,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "OtherConnection.h"
 #include "RegTestUtil.h"
 #include "WorkerRun.h"
 #include "StoreSeam.h"
@@ -21,20 +21,6 @@ using namespace store_test;
 
 namespace {
 
-
-// SQL on the store file through a connection of its own, as another program writes; with
-// `triggers` false, as a program that turned SQLite's triggers off.
-void Sql(const vellum_test::TempStore& store, const std::string& sql, bool triggers = true) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(store.File().c_str(), &db), SQLITE_OK);
-  sqlite3_busy_timeout(db, 5000);
-  if (!triggers) sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
-  char* error = nullptr;
-  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
-      << (error ? error : "");
-  sqlite3_free(error);
-  sqlite3_close(db);
-}
 
 std::string Read(HKEY key, const std::string& name) {
   std::string data;
@@ -107,7 +93,7 @@ TEST_F(ChangeLogTest, WhatTheLogCannotTellDropsEverything) {
   ASSERT_EQ(SetBytes(k.get(), "v", REG_SZ, "old"), ERROR_SUCCESS);
   ASSERT_EQ(Read(k.get(), "v"), "old");
 
-  Sql(Store, "UPDATE vals SET data = CAST('unlogged' AS BLOB)", false);
+  ExecOther(Store.File(), "UPDATE vals SET data = CAST('unlogged' AS BLOB)", false);
   EXPECT_EQ(Read(k.get(), "v"), "unlogged");
 
   // Far more entries than are followed: one import-sized transaction of another process.
@@ -119,7 +105,7 @@ TEST_F(ChangeLogTest, WhatTheLogCannotTellDropsEverything) {
            "' AS BLOB), 1, CAST('x' AS BLOB) FROM keys WHERE name = CAST('K' "
            "AS BLOB);";
   sql += "UPDATE vals SET data = CAST('many' AS BLOB) WHERE folded = CAST('V' AS BLOB); COMMIT;";
-  Sql(Store, sql);
+  ExecOther(Store.File(), sql);
   EXPECT_EQ(Read(k.get(), "v"), "many");
   KeyInfo info;
   ASSERT_EQ(RegQueryInfoKey(k.get(), &info), ERROR_SUCCESS);
@@ -137,17 +123,10 @@ TEST_F(ChangeLogTest, TheLogIsPrunedAndAReaderBehindItsEndStaysRight) {
     sql += "UPDATE vals SET data = CAST('w" + std::to_string(i) +
            "' AS BLOB) WHERE folded = CAST('V' AS BLOB);";
   sql += "COMMIT;";
-  Sql(Store, sql);
+  ExecOther(Store.File(), sql);
   EXPECT_EQ(Read(k.get(), "v"), "w39999");
   // Pruned every 1,024 entries to the last 16,384.
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(Store.File().c_str(), &db), SQLITE_OK);
-  sqlite3_stmt* stmt = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM changes", -1, &stmt, nullptr), SQLITE_OK);
-  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-  EXPECT_LE(sqlite3_column_int64(stmt, 0), 16384 + 1024);
-  sqlite3_finalize(stmt);
-  sqlite3_close(db);
+  EXPECT_LE(std::stoll(QueryOther(Store.File(), "SELECT count(*) FROM changes")), 16384 + 1024);
 }
 
 class NotifyTest : public vellum_test::StoreTest {

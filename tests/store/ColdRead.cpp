@@ -20,14 +20,14 @@
 
 namespace {
 
-std::chrono::steady_clock::time_point g_read;  // when the data was there
+std::chrono::steady_clock::time_point DataReadAt;  // when the data was there
 
 void Mark(const char* text) {
   if (write(-1, text, std::strlen(text)) < 0) return;  // it fails: it only marks the trace
 }
 
 void DataRead() {
-  g_read = std::chrono::steady_clock::now();
+  DataReadAt = std::chrono::steady_clock::now();
   Mark("cold-read-end");
 }
 
@@ -75,6 +75,6 @@ int main(int argc, char** argv) {
   }
   std::printf("%s %llu %.1f\n", data.c_str(),
               static_cast<unsigned long long>(vcl::regapi::seam::StatementsPrepared.load()),
-              std::chrono::duration<double, std::micro>(g_read - start).count());
+              std::chrono::duration<double, std::micro>(DataReadAt - start).count());
   return 0;
 }

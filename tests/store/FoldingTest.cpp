@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "OtherConnection.h"
 #include "RegTestUtil.h"
 #include "support/EarlierLayout.h"
 #include "support/TempStore.h"
@@ -25,18 +26,6 @@ const std::string Gruss =
 const std::string GrussUpper =
     "GR\xC3\x9C\xC3\x9F"
     "E";
-
-// Runs SQL on the store file through a connection of its own, as another program would.
-void Sql(const vellum_test::TempStore& store, const std::string& sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(store.File().c_str(), &db), SQLITE_OK);
-  sqlite3_busy_timeout(db, 5000);
-  char* error = nullptr;
-  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
-      << (error ? error : "");
-  sqlite3_free(error);
-  sqlite3_close(db);
-}
 
 int64_t Layout(const vellum_test::TempStore& store) {
   sqlite3* db = nullptr;
@@ -83,7 +72,7 @@ TEST(Folding, AnEarlierStoreMovesToFoldingEveryLetterWithNothingLost) {
   Fill();
   const std::string before = Everything(CurrentUser(), "HKCU");
   RegReconnect();
-  Sql(store, ToEarlierLayout);
+  ExecOther(store.File(), ToEarlierLayout);
   ASSERT_EQ(Layout(store), 2);
 
   EXPECT_EQ(Everything(CurrentUser(), "HKCU"), before);
@@ -103,17 +92,18 @@ TEST(Folding, NamesThatWouldBecomeOneKeepTheStoreOnItsRuleUntilOneGoes) {
   RegReconnect();
   // Under the earlier rule "äRGER" was a key of its own beside "Ärger", and "ö" a value beside
   // "Ö": what that layout allowed.
-  Sql(store, std::string(ToEarlierLayout) +
-                 "INSERT INTO keys(parent, name, folded) SELECT parent, CAST('" + Lower +
-                 "' AS BLOB), CAST(upper('" + Lower + "') AS BLOB) FROM keys WHERE name = CAST('" +
-                 Upper +
-                 "' AS BLOB);"
-                 "INSERT INTO vals(key, folded, seq, name, type, data) SELECT id, "
-                 "CAST('\xC3\x96' AS BLOB), 7, CAST('\xC3\x96' AS BLOB), 1, CAST('big' AS BLOB) "
-                 "FROM keys WHERE name = CAST('plain' AS BLOB);"
-                 "INSERT INTO vals(key, folded, seq, name, type, data) SELECT id, "
-                 "CAST('\xC3\xB6' AS BLOB), 8, CAST('\xC3\xB6' AS BLOB), 1, CAST('small' AS BLOB) "
-                 "FROM keys WHERE name = CAST('plain' AS BLOB);");
+  ExecOther(store.File(),
+            std::string(ToEarlierLayout) +
+                "INSERT INTO keys(parent, name, folded) SELECT parent, CAST('" + Lower +
+                "' AS BLOB), CAST(upper('" + Lower + "') AS BLOB) FROM keys WHERE name = CAST('" +
+                Upper +
+                "' AS BLOB);"
+                "INSERT INTO vals(key, folded, seq, name, type, data) SELECT id, "
+                "CAST('\xC3\x96' AS BLOB), 7, CAST('\xC3\x96' AS BLOB), 1, CAST('big' AS BLOB) "
+                "FROM keys WHERE name = CAST('plain' AS BLOB);"
+                "INSERT INTO vals(key, folded, seq, name, type, data) SELECT id, "
+                "CAST('\xC3\xB6' AS BLOB), 8, CAST('\xC3\xB6' AS BLOB), 1, CAST('small' AS BLOB) "
+                "FROM keys WHERE name = CAST('plain' AS BLOB);");
   const std::string before = Everything(CurrentUser(), "HKCU");
 
   // Both of each pair stay, each found by its own spelling; the store keeps its layout.
@@ -156,10 +146,10 @@ TEST(Folding, AProcessOnTheOldRuleFollowsAMoveMadeByAnother) {
   vellum_test::TempStore store;
   Fill();
   RegReconnect();
-  Sql(store, std::string(ToEarlierLayout) +
-                 "INSERT INTO keys(parent, name, folded) SELECT parent, CAST('" + Lower +
-                 "' AS BLOB), CAST(upper('" + Lower + "') AS BLOB) FROM keys WHERE name = CAST('" +
-                 Upper + "' AS BLOB);");
+  ExecOther(store.File(), std::string(ToEarlierLayout) +
+                              "INSERT INTO keys(parent, name, folded) SELECT parent, CAST('" +
+                              Lower + "' AS BLOB), CAST(upper('" + Lower +
+                              "') AS BLOB) FROM keys WHERE name = CAST('" + Upper + "' AS BLOB);");
   Key upper;
   ASSERT_EQ(Open(CurrentUser(), "Software\\" + Upper, &upper, Access::Read), ERROR_SUCCESS);
   Key lower;
@@ -168,7 +158,7 @@ TEST(Folding, AProcessOnTheOldRuleFollowsAMoveMadeByAnother) {
   ASSERT_EQ(Layout(store), 2);
   // Another program removes the second key; then a process of this version opens the store and
   // moves it.
-  Sql(store, "DELETE FROM keys WHERE name = CAST('" + Lower + "' AS BLOB);");
+  ExecOther(store.File(), "DELETE FROM keys WHERE name = CAST('" + Lower + "' AS BLOB);");
   ASSERT_EQ(std::system((std::string(STORE_WORKER) + " create Other").c_str()), 0);
   ASSERT_EQ(Layout(store), 3);
 
@@ -184,7 +174,8 @@ TEST(Folding, AProcessOnTheOldRuleFollowsAMoveMadeByAnother) {
 
   // A name filed by the old rule in a store on the new one cannot be found by its spelling:
   // the check says so.
-  Sql(store, "UPDATE keys SET folded = name WHERE name = CAST('" + Upper + "' AS BLOB);");
+  ExecOther(store.File(),
+            "UPDATE keys SET folded = name WHERE name = CAST('" + Upper + "' AS BLOB);");
   EXPECT_EQ(RegCheckStore(&problems), ERROR_BADDB);
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_NE(problems[0].find("1 names are filed by another rule"), std::string::npos)

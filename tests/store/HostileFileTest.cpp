@@ -5,7 +5,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sqlite3.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -20,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "OtherConnection.h"
 #include "RegTestUtil.h"
 #include "support/Files.h"
 #include "support/TempStore.h"
@@ -33,44 +33,6 @@ namespace {
 
 using vellum_test::ReadFile;
 using vellum_test::WriteFile;
-
-bool HasKey(std::string_view path) {
-  Key key;
-  return Open(CurrentUser(), path, &key, Access::Read) == ERROR_SUCCESS;
-}
-
-// Runs one statement on the file through a connection of its own; returns the first column of
-// the first row, or "" when there is none.
-std::string QueryOther(const fs::path& file, const std::string& sql) {
-  sqlite3* db = nullptr;
-  EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK) << file;
-  sqlite3_busy_timeout(db, 5000);
-  sqlite3_stmt* stmt = nullptr;
-  std::string result;
-  EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK)
-      << sqlite3_errmsg(db) << " in " << file;
-  const int rc = sqlite3_step(stmt);
-  if (rc == SQLITE_ROW && sqlite3_column_text(stmt, 0))
-    result = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-  EXPECT_TRUE(rc == SQLITE_ROW || rc == SQLITE_DONE) << sqlite3_errmsg(db);
-  sqlite3_finalize(stmt);
-  sqlite3_close(db);
-  return result;
-}
-
-// Whether the store file at `file` holds a key of this name (any level), read by another
-// connection.
-bool FileHasKeyNamed(const fs::path& file, const std::string& name) {
-  return QueryOther(file, "SELECT count(*) FROM keys WHERE name = CAST('" + name + "' AS BLOB)") !=
-         "0";
-}
-
-// A store file made elsewhere through the API, holding the key `name`.
-void MakeOtherStore(const fs::path& file, const std::string& name) {
-  ASSERT_EQ(RegSetLocation(file.string()), ERROR_SUCCESS);
-  { Key key = MustCreate(CurrentUser(), name); }
-  ASSERT_EQ(RegSetLocation(""), ERROR_SUCCESS);  // closes it: the WAL goes into the file
-}
 
 // The store's file deleted, renamed away or replaced under a running program: every write goes
 // to the file that the path names at the time of the write, reads see that file, and handles
@@ -97,7 +59,7 @@ TEST(StoreFileMoved, WritesAndReadsFollowThePath) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     vellum_test::TempStore store;
-    MakeOtherStore(store.Dir() / "other.db", "FromOther");
+    MakeStoreAt(store.Dir() / "other.db", "FromOther");
     Key old = MustCreate(CurrentUser(), "Before");
     ASSERT_EQ(SetBytes(old.get(), "v", REG_SZ, "1"), ERROR_SUCCESS);
     row.act(store.File(), store.Dir());

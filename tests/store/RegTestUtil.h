@@ -2,6 +2,7 @@
 // written and read as byte strings.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,20 @@ inline Key MustCreateAt(const char* file, int line, HKEY parent, std::string_vie
 
 inline LONG Open(HKEY parent, std::string_view path, Key* key, Access access = Access::All) {
   return RegOpenKey(parent, path, access, key->out());
+}
+
+// Makes a store at file through the API, holding the key `name`, and closes it again (its WAL
+// folded into it), as a backup or a store to restore is, or one another program made.
+inline void MakeStoreAt(const std::filesystem::path& file, const std::string& name) {
+  ASSERT_EQ(RegSetLocation(file.string()), ERROR_SUCCESS);
+  { Key key = MustCreate(CurrentUser(), name); }
+  ASSERT_EQ(RegSetLocation(""), ERROR_SUCCESS);
+}
+
+// Whether the current user's root has the key at path, to read.
+inline bool HasKey(std::string_view path) {
+  Key key;
+  return Open(CurrentUser(), path, &key, Access::Read) == ERROR_SUCCESS;
 }
 
 inline LONG SetBytes(HKEY key, std::string_view name, uint32_t type, std::string_view bytes) {

@@ -5,7 +5,6 @@
 // written.
 #include <fcntl.h>
 #include <spawn.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "OtherConnection.h"
 #include "RegTestUtil.h"
 #include "support/Files.h"
 #include "support/TempStore.h"
@@ -33,33 +33,6 @@ namespace {
 
 using vellum_test::ReadFile;
 using vellum_test::WriteFile;
-
-bool HasKey(std::string_view path) {
-  Key key;
-  return Open(CurrentUser(), path, &key, Access::Read) == ERROR_SUCCESS;
-}
-
-// Whether the store file holds a key of this name, read by a connection of its own once every
-// program has closed it.
-bool FileHasKeyNamed(const fs::path& file, const std::string& name) {
-  sqlite3* db = nullptr;
-  EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-  sqlite3_stmt* stmt = nullptr;
-  const std::string sql = "SELECT count(*) FROM keys WHERE name = CAST('" + name + "' AS BLOB)";
-  EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << file;
-  const bool found = sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int(stmt, 0) > 0;
-  sqlite3_finalize(stmt);
-  sqlite3_close(db);
-  return found;
-}
-
-// A store file made through the API at `file`, holding the key `name`, closed again (its WAL
-// folded into it), as a backup or a store to restore is.
-void MakeStoreAt(const fs::path& file, const std::string& name) {
-  ASSERT_EQ(RegSetLocation(file.string()), ERROR_SUCCESS);
-  { Key key = MustCreate(CurrentUser(), name); }
-  ASSERT_EQ(RegSetLocation(""), ERROR_SUCCESS);
-}
 
 // The files of `dir` whose names hold ".set-aside-".
 std::vector<fs::path> SetAside(const fs::path& dir) {

@@ -1,6 +1,5 @@
 // The store's process-wide calls: snapshots, the integrity check, opening the store up front and
 // choosing its file.
-#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -11,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "OtherConnection.h"
 #include "RegTestUtil.h"
 #include "support/TempStore.h"
 
@@ -18,18 +18,6 @@ using namespace store_test;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Another connection to the store file, as another process would have: runs one statement.
-void ExecOther(const fs::path& file, const char* sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-  sqlite3_busy_timeout(db, 5000);
-  char* error = nullptr;
-  const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
-  EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "") << " in " << sql;
-  sqlite3_free(error);
-  sqlite3_close(db);
-}
 
 std::string ValueOf(std::string_view path, std::string_view name) {
   Key key;

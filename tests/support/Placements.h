@@ -9,24 +9,27 @@
 
 namespace vellum_test {
 
-// Normal rectangles with no room in them: a window placed by one could be neither seen nor
-// closed.
-struct RectWithoutRoom {
+// A window's normal rectangle, with what it is in a test's trace.
+struct TitledRect {
   const char* title;
   vcl::TRect rect;
 };
-inline constexpr RectWithoutRoom kRectsWithoutRoom[] = {
+
+// Normal rectangles with no room in them: a window placed by one could be neither seen nor
+// closed.
+inline constexpr TitledRect RectsWithoutRoom[] = {
     {"all zero", {0, 0, 0, 0}},
     {"no width", {200, 100, 200, 400}},
     {"inverted width", {700, 100, 200, 400}},
     {"no height", {200, 300, 700, 300}},
     {"inverted height", {200, 400, 700, 100}},
+    {"inverted both ways, from the far corners of int32", {INT_MAX, INT_MAX, INT_MIN, INT_MIN}},
 };
 
 // Whole normal rectangles that a window could not be seen or closed in where they are: too
 // small for a caption, off the screen, or larger than it. A program opens its window from one
 // fitted onto the screen.
-inline constexpr RectWithoutRoom kRectsOffTheScreen[] = {
+inline constexpr TitledRect RectsOffTheScreen[] = {
     {"one pixel", {100, 100, 101, 101}},
     {"ten pixels at the end of int32", {INT_MAX - 10, INT_MAX - 10, INT_MAX, INT_MAX}},
     {"the whole int32 plane", {INT_MIN, INT_MIN, INT_MAX, INT_MAX}},

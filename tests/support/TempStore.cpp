@@ -51,8 +51,8 @@ TempDir::~TempDir() {
 
 namespace {
 
-const ::HKEY kRoots[vcl::regapi::RootCount] = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER,
-                                               HKEY_LOCAL_MACHINE, HKEY_USERS, HKEY_CURRENT_CONFIG};
+const ::HKEY Roots[vcl::regapi::RootCount] = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER,
+                                              HKEY_LOCAL_MACHINE, HKEY_USERS, HKEY_CURRENT_CONFIG};
 
 struct Win32Frame {
   const TempStore* owner;
@@ -82,7 +82,7 @@ std::vector<Win32Frame>& Frames() {
 
 void Redirect(const ::HKEY (&targets)[vcl::regapi::RootCount]) {
   for (int i = 0; i < vcl::regapi::RootCount; ++i) {
-    const LONG rc = ::RegOverridePredefKey(kRoots[i], targets[i]);
+    const LONG rc = ::RegOverridePredefKey(Roots[i], targets[i]);
     if (rc != ERROR_SUCCESS)
       throw std::runtime_error("RegOverridePredefKey failed: " + std::to_string(rc));
   }

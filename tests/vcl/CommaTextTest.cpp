@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Text.h"
+
 namespace {
 
 using vcl::TStringList;
+using vellum_test::Lines;
 using Lns = std::vector<std::string>;
 
 void Fill(TStringList& list, const Lns& items) {
@@ -18,12 +21,6 @@ std::string Write(const Lns& items) {
   TStringList list;
   Fill(list, items);
   return list.CommaText();
-}
-
-Lns Lines(const vcl::TStrings& s) {
-  Lns out;
-  for (int i = 0; i < s.Count(); ++i) out.push_back(s.Strings(i));
-  return out;
 }
 
 Lns Read(const std::string& text) {

@@ -29,7 +29,7 @@ namespace {
 using namespace vcl;
 using namespace vcl::regapi;
 
-constexpr int kSignalMs = 5000;
+constexpr int SignalMs = 5000;
 
 // A change in a short form: "value changed HKEY_CURRENT_USER\W\Sub:v one->two".
 std::string Show(const TRegistryChange& c) {
@@ -45,19 +45,19 @@ std::string Show(const TRegistryChange& c) {
   return line;
 }
 
-// Every change until the batches hold at least `atLeast` of them, or until kSignalMs pass
+// Every change until the batches hold at least `atLeast` of them, or until SignalMs pass
 // without a change (a round that finds nothing new is no change).
 std::vector<std::string> Collect(TRegistryWatcher& watcher, size_t atLeast) {
   using Clock = std::chrono::steady_clock;
   std::vector<std::string> lines;
-  for (auto deadline = Clock::now() + std::chrono::milliseconds(kSignalMs);
+  for (auto deadline = Clock::now() + std::chrono::milliseconds(SignalMs);
        lines.size() < atLeast && Clock::now() < deadline;) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     const TRegistryChanges batch = watcher.WaitForChanges(static_cast<int>(left) + 1);
     if (batch.empty()) continue;
     for (const auto& change : batch) lines.push_back(Show(change));
-    deadline = Clock::now() + std::chrono::milliseconds(kSignalMs);
+    deadline = Clock::now() + std::chrono::milliseconds(SignalMs);
   }
   return lines;
 }
@@ -215,7 +215,7 @@ TEST_F(RegistryWatcherTest, AThreadOfItsOwnDeliversAndStops) {
   Write("set\tW\tv\tone");
   {
     std::unique_lock<std::mutex> lock(mutex);
-    arrived.wait_for(lock, std::chrono::milliseconds(kSignalMs), [&] { return !seen.empty(); });
+    arrived.wait_for(lock, std::chrono::milliseconds(SignalMs), [&] { return !seen.empty(); });
     EXPECT_EQ(seen, std::vector<std::string>{"value added HKEY_CURRENT_USER\\W:v ->one"});
   }
   watcher.Stop();
@@ -229,9 +229,9 @@ TEST_F(RegistryWatcherTest, ManyWritersEndWhereTheRegistryEnds) {
   Write("set\tW\tseed\t0");
   TRegistryWatcher watcher(Root::CurrentUser, "W", true);
   Model model = StoreModel("W");
-  constexpr int kWriters = 3, kLines = 150;
+  constexpr int Writers = 3, Lines = 150;
   std::vector<std::unique_ptr<Process>> writers;
-  for (int i = 0; i < kWriters + 1; ++i)
+  for (int i = 0; i < Writers + 1; ++i)
     writers.push_back(
         std::make_unique<Process>(BuiltProgram(REGAPI_WRITER), std::vector<std::string>{}));
   std::mt19937 random(42);
@@ -239,7 +239,7 @@ TEST_F(RegistryWatcherTest, ManyWritersEndWhereTheRegistryEnds) {
   const char* keys[] = {"W", "W\\A", "W\\A\\B", "W\\C", "W\\Sub\\Deep"};
   // Commands go out to all writers at once; their answers are read afterwards, the last
   // writer's never: it is killed while its lines are still coming.
-  for (int line = 0; line < kLines; ++line) {
+  for (int line = 0; line < Lines; ++line) {
     for (auto& writer : writers) {
       const std::string key = keys[pick(5)];
       const std::string name = "v" + std::to_string(pick(4));
@@ -252,12 +252,12 @@ TEST_F(RegistryWatcherTest, ManyWritersEndWhereTheRegistryEnds) {
       }
       writer->WriteLine(command);
     }
-    if (line == kLines / 2) writers.back()->Kill();
+    if (line == Lines / 2) writers.back()->Kill();
     if (line % 10 == 0) Apply(watcher.WaitForChanges(0), &model);
   }
-  for (int i = 0; i < kWriters; ++i) {
+  for (int i = 0; i < Writers; ++i) {
     std::string answer;
-    for (int line = 0; line < kLines; ++line) ASSERT_TRUE(writers[i]->ReadLine(&answer, 60000));
+    for (int line = 0; line < Lines; ++line) ASSERT_TRUE(writers[i]->ReadLine(&answer, 60000));
     writers[i]->WriteLine("quit");
     EXPECT_EQ(writers[i]->Wait(), 0);
   }
@@ -265,7 +265,7 @@ TEST_F(RegistryWatcherTest, ManyWritersEndWhereTheRegistryEnds) {
   writers.back()->Wait();
   // Once the writers are done, the watcher catches up: at most a few rounds.
   for (int round = 0; round < 50; ++round) {
-    const TRegistryChanges batch = watcher.WaitForChanges(round == 0 ? kSignalMs : 300);
+    const TRegistryChanges batch = watcher.WaitForChanges(round == 0 ? SignalMs : 300);
     if (batch.empty() && model == StoreModel("W")) break;
     Apply(batch, &model);
   }
@@ -346,7 +346,7 @@ int RunWords(const std::vector<std::string>& words) {
 // Reads batches into the model until it is the registry's, at most a few rounds.
 void CatchUp(TRegistryWatcher& watcher, Model* model) {
   for (int round = 0; round < 50; ++round) {
-    const TRegistryChanges batch = watcher.WaitForChanges(round == 0 ? kSignalMs : 300);
+    const TRegistryChanges batch = watcher.WaitForChanges(round == 0 ? SignalMs : 300);
     if (batch.empty() && *model == StoreModel("W")) return;
     Apply(batch, model);
   }

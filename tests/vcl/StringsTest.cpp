@@ -5,16 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Text.h"
+
 namespace {
 
 using vcl::TStringList;
 using vcl::TStrings;
-
-std::vector<std::string> Lines(const TStrings& s) {
-  std::vector<std::string> out;
-  for (int i = 0; i < s.Count(); ++i) out.push_back(s.Strings(i));
-  return out;
-}
+using vellum_test::Lines;
 
 using Lns = std::vector<std::string>;
 

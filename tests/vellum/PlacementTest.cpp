@@ -1,8 +1,11 @@
 // Window placement values.
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
+#include "support/Placements.h"
 #include "VellumTest.h"
 
 namespace vellum_test {
@@ -92,13 +95,6 @@ TEST_F(ComponentTest, GetFormPlaceIgnoresAnythingButAWholeRecord) {
   vcl::TWindowPlacement wrongLength;
   wrongLength.length = 40;
   const IgnoredRow rows[] = {
-      {"an all-zero rectangle", true, RecordBytes(WithRect(0, 0, 0, 0))},
-      {"no width: right equal to left", true, RecordBytes(WithRect(100, 100, 100, 400))},
-      {"inverted: right left of left", true, RecordBytes(WithRect(500, 100, 100, 400))},
-      {"no height: bottom equal to top", true, RecordBytes(WithRect(100, 300, 600, 300))},
-      {"inverted: bottom above top", true, RecordBytes(WithRect(100, 400, 600, 100))},
-      {"inverted both ways, far off", true,
-       RecordBytes(WithRect(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN))},
       {"missing", false, ""},
       {"empty binary", true, ""},
       {"44 bytes whose first word is 0", true, RecordBytes(zeroLength)},
@@ -121,12 +117,19 @@ TEST_F(ComponentTest, GetFormPlaceIgnoresAnythingButAWholeRecord) {
   }
 }
 
-TEST_F(ComponentTest, GetFormPlaceAppliesAnyRectangleWithRoom) {
-  const vcl::TWindowPlacement rows[] = {WithRect(-300, -200, -299, -199), WithRect(10, 20, 11, 21),
-                                        WithRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX)};
-  for (const vcl::TWindowPlacement& p : rows) {
-    SCOPED_TRACE(std::to_string(p.rcNormalPosition.left) + "," +
-                 std::to_string(p.rcNormalPosition.top));
+// Whether the frame has room in it is the form's to judge (IWindowPlacement refuses one without):
+// the component hands every whole record over as stored, one without room as well.
+TEST_F(ComponentTest, GetFormPlaceHandsEveryWholeRecordToTheForm) {
+  std::vector<TitledRect> rows = {
+      {"one pixel far up and left", {-300, -200, -299, -199}},
+      {"one pixel", {10, 20, 11, 21}},
+      {"the whole int32 plane", {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}},
+  };
+  rows.insert(rows.end(), std::begin(RectsWithoutRoom), std::end(RectsWithoutRoom));
+  for (const TitledRect& row : rows) {
+    SCOPED_TRACE(row.title);
+    const vcl::TWindowPlacement p =
+        WithRect(row.rect.left, row.rect.top, row.rect.right, row.rect.bottom);
     ASSERT_TRUE(Seed("App", "FP", REG_BINARY, RecordBytes(p)));
     TTestForm form;
     V.GetFormPlace("FP", form);

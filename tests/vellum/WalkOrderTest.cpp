@@ -88,10 +88,10 @@ TEST_F(StoreTest, ADescendantsGetStringStillRendersEveryPlainName) {
             (Log{"before", "value 1 N [a]=marked plain", "value 1 N [x\\y]=odd", "after"}));
 }
 
-// A chain Deep\D\D\...\D of kDepth keys below the start key Deep, each with one value, and
+// A chain Deep\D\D\...\D of Depth keys below the start key Deep, each with one value, and
 // every tenth with a leaf subkey L that sorts after D, so that the walk comes back up through
 // every frame and goes on with a sibling there.
-constexpr int kDepth = 500;
+constexpr int Depth = 500;
 
 class WalkDeep : public ComponentTest {
  protected:
@@ -100,7 +100,7 @@ class WalkDeep : public ComponentTest {
   void SetUp() override {
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKey(RootOf(), "Deep", Access::All, &key), ERROR_SUCCESS);
-    for (int level = 0; level <= kDepth; ++level) {
+    for (int level = 0; level <= Depth; ++level) {
       SetText(key, "v", "at " + std::to_string(level));
       if (level % 10 == 0) {
         HKEY leaf = nullptr;
@@ -108,7 +108,7 @@ class WalkDeep : public ComponentTest {
         SetText(leaf, "w", "leaf " + std::to_string(level));
         RegCloseKey(leaf);
       }
-      if (level == kDepth) break;
+      if (level == Depth) break;
       HKEY child = nullptr;
       ASSERT_EQ(RegCreateKey(key, "D", Access::All, &child), ERROR_SUCCESS) << "at level " << level;
       RegCloseKey(key);
@@ -190,11 +190,11 @@ TEST_F(WalkDeep, FollowsTheRecursiveOrderAllTheWayDown) {
     return path;
   }();
   const DeepRow rows[] = {
-      {"the whole tree", kDepth + 10, "", ""},
+      {"the whole tree", Depth + 10, "", ""},
       {"cut at level 250", 250, "", ""},
-      {"stopped at a leaf deep down", kDepth, "key 401 L", ""},
-      {"stopped at a value deep down", kDepth, "value 401 " + chain400 + " [v]=at 400", ""},
-      {"raised deep down", kDepth, "", "key 477 D"},
+      {"stopped at a leaf deep down", Depth, "key 401 L", ""},
+      {"stopped at a value deep down", Depth, "value 401 " + chain400 + " [v]=at 400", ""},
+      {"raised deep down", Depth, "", "key 477 D"},
   };
   for (const DeepRow& row : rows) {
     SCOPED_TRACE(row.Title);
@@ -212,7 +212,7 @@ TEST_F(WalkDeep, FollowsTheRecursiveOrderAllTheWayDown) {
     EXPECT_EQ(V.GetString("V", "none"), "none");  // SubKey applies again
   }
   // The whole tree has every level and every leaf.
-  EXPECT_EQ(Expected(kDepth + 1).size(), 2u + 2 * (kDepth + 1) + 2 * (kDepth / 10 + 1));
+  EXPECT_EQ(Expected(Depth + 1).size(), 2u + 2 * (Depth + 1) + 2 * (Depth / 10 + 1));
 }
 
 }  // namespace

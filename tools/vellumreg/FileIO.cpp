@@ -26,7 +26,7 @@ namespace {
 std::string SystemError() { return std::strerror(errno); }
 
 std::string SizeText(uint64_t limit) {
-  return limit == kMaxInputSize ? std::string(kMaxInputSizeText) : std::to_string(limit) + " bytes";
+  return limit == MaxInputSize ? std::string(MaxInputSizeText) : std::to_string(limit) + " bytes";
 }
 
 std::string TooLarge(uint64_t limit) {
@@ -82,7 +82,7 @@ bool ReplaceFile(const std::string& from, const std::string& to) {
 // and SIGSTOP cannot be caught): those sent by others (SIGTERM, SIGHUP, SIGUSR1, SIGALRM, the
 // real-time signals...) and those of a fault (SIGSEGV, SIGABRT...), which end the program all
 // the same.
-constexpr int kFixedCleanupSignals[] = {
+constexpr int FixedCleanupSignals[] = {
     SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,  SIGFPE,  SIGUSR1, SIGSEGV,
     SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS,
 #ifdef SIGPOLL
@@ -101,10 +101,10 @@ constexpr int kFixedCleanupSignals[] = {
     SIGLOST,
 #endif
 };
-constexpr size_t kMaxCleanupSignals = std::size(kFixedCleanupSignals) + 64;
+constexpr size_t MaxCleanupSignals = std::size(FixedCleanupSignals) + 64;
 
 struct CleanupSignals {
-  int signals[kMaxCleanupSignals];
+  int signals[MaxCleanupSignals];
   size_t count = 0;
   sigset_t set;
 };
@@ -115,12 +115,12 @@ const CleanupSignals& TheCleanupSignals() {
     CleanupSignals l;
     sigemptyset(&l.set);
     auto add = [&l](int sig) {
-      if (l.count < kMaxCleanupSignals && !sigismember(&l.set, sig)) {
+      if (l.count < MaxCleanupSignals && !sigismember(&l.set, sig)) {
         l.signals[l.count++] = sig;
         sigaddset(&l.set, sig);
       }
     };
-    for (const int sig : kFixedCleanupSignals) add(sig);
+    for (const int sig : FixedCleanupSignals) add(sig);
 #ifdef SIGRTMIN
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) add(sig);
 #endif
@@ -129,34 +129,34 @@ const CleanupSignals& TheCleanupSignals() {
   return list;
 }
 
-char gTempPath[4096];
-volatile std::sig_atomic_t gTempArmed = 0;
-struct sigaction gPrevious[kMaxCleanupSignals];
-bool gHandled[kMaxCleanupSignals];  // whether the handler was put in place of gPrevious
+char TempPath[4096];
+volatile std::sig_atomic_t TempArmed = 0;
+struct sigaction Previous[MaxCleanupSignals];
+bool Handled[MaxCleanupSignals];  // whether the handler was put in place of Previous
 
 extern "C" void RemoveTempAndDie(int sig) {
-  if (gTempArmed) ::unlink(gTempPath);
+  if (TempArmed) ::unlink(TempPath);
   // SA_RESETHAND put the default action back: the signal, held back until the handler returns,
   // ends the program as it would have, and its status tells the same signal.
   ::raise(sig);
 }
 
 void ArmTempCleanup(const std::string& path) {
-  if (path.size() >= sizeof gTempPath) return;
-  std::memcpy(gTempPath, path.c_str(), path.size() + 1);
-  gTempArmed = 1;
+  if (path.size() >= sizeof TempPath) return;
+  std::memcpy(TempPath, path.c_str(), path.size() + 1);
+  TempArmed = 1;
   const CleanupSignals& list = TheCleanupSignals();
   struct sigaction action {};
   action.sa_handler = RemoveTempAndDie;
   action.sa_flags = SA_RESETHAND;
   action.sa_mask = list.set;  // one handler at a time
   for (size_t i = 0; i < list.count; ++i) {
-    gHandled[i] = false;
-    if (::sigaction(list.signals[i], nullptr, &gPrevious[i]) != 0) continue;
+    Handled[i] = false;
+    if (::sigaction(list.signals[i], nullptr, &Previous[i]) != 0) continue;
     // A signal that the program ignores (as under nohup) stays ignored, and one that it
     // handles itself stays its own.
-    if (gPrevious[i].sa_handler != SIG_DFL || (gPrevious[i].sa_flags & SA_SIGINFO)) continue;
-    gHandled[i] = ::sigaction(list.signals[i], &action, nullptr) == 0;
+    if (Previous[i].sa_handler != SIG_DFL || (Previous[i].sa_flags & SA_SIGINFO)) continue;
+    Handled[i] = ::sigaction(list.signals[i], &action, nullptr) == 0;
   }
 }
 
@@ -174,11 +174,11 @@ class HoldCleanupSignals {
 };
 
 void DisarmTempCleanup() {
-  if (!gTempArmed) return;
+  if (!TempArmed) return;
   const CleanupSignals& list = TheCleanupSignals();
   for (size_t i = 0; i < list.count; ++i)
-    if (gHandled[i]) ::sigaction(list.signals[i], &gPrevious[i], nullptr);
-  gTempArmed = 0;
+    if (Handled[i]) ::sigaction(list.signals[i], &Previous[i], nullptr);
+  TempArmed = 0;
 }
 
 unsigned CurrentUmask() {

@@ -1,7 +1,7 @@
 // The few file operations vellumreg needs, in binary mode.
 //
 // Input: a .reg file is read whole, from a regular file or from standard input ("-"), up to
-// kMaxInputSize bytes; anything else (a device, a FIFO, a folder) is refused, so that an endless
+// MaxInputSize bytes; anything else (a device, a FIFO, a folder) is refused, so that an endless
 // source cannot exhaust memory.
 //
 // Output: an export to a regular file is written to a temporary file beside it and renamed over
@@ -25,14 +25,14 @@ namespace vellumreg {
 
 // The largest .reg file that import reads: 1 GiB, more than any registry export that the store
 // can take (a value holds less than that) and small enough to be read into memory.
-constexpr uint64_t kMaxInputSize = uint64_t{1} << 30;
-constexpr const char* kMaxInputSizeText = "1 GiB";
+constexpr uint64_t MaxInputSize = uint64_t{1} << 30;
+constexpr const char* MaxInputSizeText = "1 GiB";
 
 // Reads `path` whole, or standard input for "-" (or for a path that names standard input, such
 // as /dev/stdin). Fails with a reason for anything that is not a regular file or standard
 // input, and for more than `limit` bytes.
 bool ReadFileBytes(const std::string& path, std::string* bytes, std::string* error,
-                   uint64_t limit = kMaxInputSize);
+                   uint64_t limit = MaxInputSize);
 // The same over an open descriptor, which stays open; for tests of the limit on a pipe.
 bool ReadDescriptor(int fd, std::string* bytes, std::string* error, uint64_t limit);
 bool FileExists(const std::string& path);

@@ -20,7 +20,7 @@ std::string StoreHelp() {
 #endif
 }
 
-const char kKeys[] =
+const char Keys[] =
     "KEY begins with a root, short or long, in any letter case: HKCR, HKCU, HKLM, HKU, HKCC or\n"
     "HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS, HKEY_CURRENT_CONFIG.\n"
     "Options may be written with - or / (-v or /v).\n";
@@ -234,7 +234,7 @@ std::string OverviewHelp() {
           "below; a new file and its folders are made as the default store's are (mode 0600,\n"
           "folders 0700).\n"
           "\n") +
-      kKeys +
+      Keys +
       "Quote a KEY that holds backslashes in the shell: 'HKCU\\Software\\Pelton'.\n"
       "\n"
       "vellumreg VERB --help explains a verb, vellumreg --version prints the version.\n"
@@ -254,7 +254,7 @@ const std::string& VerbHelp(const std::string& verb) {
   static const std::string none;
   static const std::map<std::string, std::string> full = [] {
     std::map<std::string, std::string> texts;
-    for (const auto& [name, text] : Texts()) texts[name] = text + "\n" + kKeys;
+    for (const auto& [name, text] : Texts()) texts[name] = text + "\n" + Keys;
     return texts;
   }();
   const auto it = full.find(verb);

@@ -14,12 +14,12 @@ namespace vellumreg {
 
 namespace {
 
-volatile std::sig_atomic_t g_stop = 0;
-std::atomic<intptr_t> g_wake{-1};
+volatile std::sig_atomic_t Stop = 0;
+std::atomic<intptr_t> Wake{-1};
 
 void Interrupted() {
-  g_stop = 1;
-  const intptr_t wake = g_wake.load();
+  Stop = 1;
+  const intptr_t wake = Wake.load();
   if (wake == -1) return;
 #ifdef _WIN32
   ::SetEvent(reinterpret_cast<HANDLE>(wake));
@@ -49,8 +49,8 @@ struct InterruptScope::Saved {
 };
 
 InterruptScope::InterruptScope(intptr_t wake) : FSaved(std::make_unique<Saved>()) {
-  g_stop = 0;
-  g_wake = wake;
+  Stop = 0;
+  Wake = wake;
 #ifdef _WIN32
   ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 #else
@@ -69,9 +69,9 @@ InterruptScope::~InterruptScope() {
   ::sigaction(SIGINT, &FSaved->interrupt, nullptr);
   ::sigaction(SIGTERM, &FSaved->terminate, nullptr);
 #endif
-  g_wake = -1;
+  Wake = -1;
 }
 
-bool InterruptScope::Interrupted() const { return g_stop != 0; }
+bool InterruptScope::Interrupted() const { return Stop != 0; }
 
 }  // namespace vellumreg

@@ -46,10 +46,10 @@ bool FdOutBuf::WriteAll(const char* s, size_t n) {
     for (size_t i = 0; i < n; ++i) {
       const auto byte = static_cast<unsigned char>(s[i]);
       if ((byte < 0x20 && byte != '\n' && byte != '\t') || byte == 0x7F) {
-        static const char kHex[] = "0123456789abcdef";
+        static const char Hex[] = "0123456789abcdef";
         shown += "\\x";
-        shown += kHex[byte >> 4];
-        shown += kHex[byte & 0xF];
+        shown += Hex[byte >> 4];
+        shown += Hex[byte & 0xF];
       } else {
         shown += static_cast<char>(byte);
       }

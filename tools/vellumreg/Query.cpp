@@ -17,7 +17,7 @@ namespace vellumreg {
 
 namespace {
 
-const char kIndent[] = "    ";
+const char Indent[] = "    ";
 
 // `text` matches `pattern` as a whole, `*` standing for any run of characters and `?` for one
 // byte. Iterative, with one step back to the last `*`: linear in practice, never exponential.
@@ -96,8 +96,8 @@ struct QueryWalk {
 
   std::string ValueLine(const std::string& name, uint32_t type,
                         const std::vector<uint8_t>& data) const {
-    return kIndent + (name.empty() ? std::string("(Default)") : Shown(name)) + kIndent +
-           TypeColumn(type) + kIndent + Shown(FormatData(type, data, separator));
+    return Indent + (name.empty() ? std::string("(Default)") : Shown(name)) + Indent +
+           TypeColumn(type) + Indent + Shown(FormatData(type, data, separator));
   }
 
   // The key's values as lines, those that the search keeps; false on a registry failure.
@@ -173,8 +173,8 @@ struct QueryWalk {
     } else if (top && !recursive && defaultAsked && rc == regapi::ERROR_FILE_NOT_FOUND &&
                search.types.empty()) {
       // reg query KEY /ve on a key without a default value.
-      Block(display, {kIndent + std::string("(Default)") + kIndent + TypeColumn(regapi::REG_SZ) +
-                      kIndent + "(value not set)"});
+      Block(display, {Indent + std::string("(Default)") + Indent + TypeColumn(regapi::REG_SZ) +
+                      Indent + "(value not set)"});
       ++matches;
     }
     return true;

@@ -12,22 +12,22 @@ namespace regapi = vcl::regapi;
 
 namespace {
 
-constexpr int32_t kEol = -1;
-constexpr int32_t kEof = -2;
-constexpr int32_t kBrokenUnit = -3;  // a UTF-16 file ends with half a character
+constexpr int32_t Eol = -1;
+constexpr int32_t Eof = -2;
+constexpr int32_t BrokenUnit = -3;  // a UTF-16 file ends with half a character
 
-constexpr size_t kMaxRootText = 32;
-constexpr size_t kMaxKeyLine =
-    2 + kMaxRootText + regapi::MaxKeyDepth * (regapi::MaxKeyNameLength + 1) + 256;
-constexpr size_t kMaxHeader = 64;
-constexpr size_t kMaxTypeWord = 16;
-constexpr size_t kKeptDataCapacity = 64 * 1024;
+constexpr size_t MaxRootText = 32;
+constexpr size_t MaxKeyLine =
+    2 + MaxRootText + regapi::MaxKeyDepth * (regapi::MaxKeyNameLength + 1) + 256;
+constexpr size_t MaxHeader = 64;
+constexpr size_t MaxTypeWord = 16;
+constexpr size_t KeptDataCapacity = 64 * 1024;
 
-const char kHeader4[] = "REGEDIT4";
-const char kHeader5[] = "Windows Registry Editor Version 5.00";
+const char Header4[] = "REGEDIT4";
+const char Header5[] = "Windows Registry Editor Version 5.00";
 
 // The file's characters, one at a time: bytes, or UTF-16 code units; CRLF, LF and a lone CR
-// each come as one kEol. Line numbers count from 1.
+// each come as one Eol. Line numbers count from 1.
 class CharSource {
  public:
   CharSource(std::string_view bytes, bool utf16) : FBytes(bytes), FUtf16(utf16) {}
@@ -39,11 +39,11 @@ class CharSource {
     if (c == '\r') {
       const size_t mark = FPos;
       if (Unit() != '\n') FPos = mark;
-      c = kEol;
+      c = Eol;
     } else if (c == '\n') {
-      c = kEol;
+      c = Eol;
     }
-    if (c == kEol) FPendingLines = 1;
+    if (c == Eol) FPendingLines = 1;
     return c;
   }
   // The line of the character that Next() returned last.
@@ -59,11 +59,11 @@ class CharSource {
 
  private:
   int32_t Unit() {
-    if (FPos >= FBytes.size()) return kEof;
+    if (FPos >= FBytes.size()) return Eof;
     if (!FUtf16) return static_cast<uint8_t>(FBytes[FPos++]);
     if (FPos + 1 >= FBytes.size()) {
       FPos = FBytes.size();
-      return kBrokenUnit;
+      return BrokenUnit;
     }
     const int32_t c = static_cast<uint8_t>(FBytes[FPos]) |
                       (static_cast<uint8_t>(FBytes[FPos + 1]) << 8);
@@ -177,7 +177,7 @@ std::string LoneSurrogateText(char16_t unit, const char* where) {
 }
 
 std::string Shown(int32_t c) {
-  if (c == kEol || c == kEof) return "the end of the line";
+  if (c == Eol || c == Eof) return "the end of the line";
   if (c >= 0x21 && c < 0x7F) return std::string("'") + static_cast<char>(c) + "'";
   char buf[32];
   std::snprintf(buf, sizeof buf, "character 0x%02X", static_cast<unsigned>(c));
@@ -203,13 +203,13 @@ class Reader {
     for (;;) {
       if (FastPath()) continue;
       const int32_t c = FSource.Next();
-      if (c == kBrokenUnit) {
+      if (c == BrokenUnit) {
         Error("the file ends in the middle of a UTF-16 character");
         return;
       }
       (this->*Handler(FState))(c);
       if (FStopped) return;
-      if (c == kEof) break;
+      if (c == Eof) break;
     }
     FResult.ok = true;
   }
@@ -290,7 +290,7 @@ class Reader {
         break;
       }
       case State::KeyLine: {
-        const size_t room = kMaxKeyLine - std::min(FText.Size(), kMaxKeyLine);
+        const size_t room = MaxKeyLine - std::min(FText.Size(), MaxKeyLine);
         while (n < rest.size() && n < room && rest[n] != '\r' && rest[n] != '\n') ++n;
         FText.AddBytes(rest.substr(0, n));
         break;
@@ -339,8 +339,8 @@ class Reader {
 
   // --- the header line ---
   void OnHeader(int32_t c) {
-    if (IsBlank(c) || c == kEol) return;  // blank lines before the header
-    if (c == kEof)
+    if (IsBlank(c) || c == Eol) return;  // blank lines before the header
+    if (c == Eof)
       return Error(
           "the file is empty: no REGEDIT4 or \"Windows Registry Editor Version 5.00\" header");
     FHeader.clear();
@@ -349,15 +349,15 @@ class Reader {
   }
 
   void OnHeaderText(int32_t c) {
-    if (c != kEol && c != kEof) {
-      if (FHeader.size() <= kMaxHeader) FHeader += c < 0x80 ? static_cast<char>(c) : '?';
+    if (c != Eol && c != Eof) {
+      if (FHeader.size() <= MaxHeader) FHeader += c < 0x80 ? static_cast<char>(c) : '?';
       return;
     }
     while (!FHeader.empty() && (FHeader.back() == ' ' || FHeader.back() == '\t'))
       FHeader.pop_back();
-    if (FHeader == kHeader4) {
+    if (FHeader == Header4) {
       FResult.version = RegFileVersion::Regedit4;
-    } else if (FHeader == kHeader5) {
+    } else if (FHeader == Header5) {
       FResult.version = RegFileVersion::Version5;
     } else {
       return Error(
@@ -368,7 +368,7 @@ class Reader {
 
   // --- the start of a line: a key, a value, a comment or nothing ---
   void OnLineStart(int32_t c) {
-    if (IsBlank(c) || c == kEol || c == kEof) return;
+    if (IsBlank(c) || c == Eol || c == Eof) return;
     if (c == '[') {
       FText.Clear();
       FState = State::KeyLine;
@@ -391,13 +391,13 @@ class Reader {
   }
 
   void OnComment(int32_t c) {
-    if (c == kEol || c == kEof) FState = State::LineStart;
+    if (c == Eol || c == Eof) FState = State::LineStart;
   }
 
   // --- [KEY] and [-KEY]: the rest of the line, ending at its last ']' ---
   void OnKeyLine(int32_t c) {
-    if (c != kEol && c != kEof) {
-      if (FText.Size() >= kMaxKeyLine) return Error("the key name is too long");
+    if (c != Eol && c != Eof) {
+      if (FText.Size() >= MaxKeyLine) return Error("the key name is too long");
       FText.Add(c);
       return;
     }
@@ -456,7 +456,7 @@ class Reader {
 
   // --- "name" ---
   void OnValueName(int32_t c) {
-    if (c == kEol || c == kEof) return Error("an unterminated value name (no closing \")");
+    if (c == Eol || c == Eof) return Error("an unterminated value name (no closing \")");
     if (c == '\\') {
       FState = State::ValueNameEscape;
     } else if (c == '"') {
@@ -468,7 +468,7 @@ class Reader {
 
   void OnValueNameEscape(int32_t c) {
     if (c != '\\' && c != '"')
-      return Error("a bad escape \\" + (c == kEol || c == kEof ? std::string() : Shown(c)) +
+      return Error("a bad escape \\" + (c == Eol || c == Eof ? std::string() : Shown(c)) +
                    " in a value name (only \\\\ and \\\" are escapes)");
     AddNameChar(c);
     FState = State::ValueName;
@@ -503,7 +503,7 @@ class Reader {
       FState = State::StringData;
     } else if (c == '-') {
       FState = State::DeleteMark;
-    } else if (c == kEol || c == kEof) {
+    } else if (c == Eol || c == Eof) {
       Error("no data after =");
     } else {
       FTypeWord.clear();
@@ -513,7 +513,7 @@ class Reader {
   }
 
   void OnStringData(int32_t c) {
-    if (c == kEol || c == kEof) return Error("an unterminated string (no closing \")");
+    if (c == Eol || c == Eof) return Error("an unterminated string (no closing \")");
     if (c == '\\') {
       FState = State::StringEscape;
     } else if (c == '"') {
@@ -522,7 +522,7 @@ class Reader {
       FText.StoreTextInto(&FValue.data);
       FText.Clear();
       FValue.type = regapi::REG_SZ;
-      if (kStringsEndInZero) FValue.data.push_back(0);  // as regedit stores it on Windows
+      if (StringsEndInZero) FValue.data.push_back(0);  // as regedit stores it on Windows
       EmitValue();
     } else {
       FText.Add(c);
@@ -531,7 +531,7 @@ class Reader {
 
   void OnStringEscape(int32_t c) {
     if (c != '\\' && c != '"')
-      return Error("a bad escape \\" + (c == kEol || c == kEof ? std::string() : Shown(c)) +
+      return Error("a bad escape \\" + (c == Eol || c == Eof ? std::string() : Shown(c)) +
                    " in a string (only \\\\ and \\\" are escapes)");
     FText.Add(c);
     FState = State::StringData;
@@ -541,7 +541,7 @@ class Reader {
     if (c != ':') {
       const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
                         (c >= '0' && c <= '9') || c == '(' || c == ')';
-      if (!word || FTypeWord.size() >= kMaxTypeWord)
+      if (!word || FTypeWord.size() >= MaxTypeWord)
         return Error("unknown data after = (expected \"text\", dword:, hex:, hex(N): or -)");
       FTypeWord += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
       return;
@@ -582,7 +582,7 @@ class Reader {
       FDword = FDword * 16 + static_cast<uint32_t>(d);
       return;
     }
-    if (c != kEol && c != kEof && c != ';' && !IsBlank(c))
+    if (c != Eol && c != Eof && c != ';' && !IsBlank(c))
       return Error("a bad character " + Shown(c) + " in dword: data");
     if (FDwordDigits == 0) return Error("dword: needs 1 to 8 hex digits");
     FValue.data.clear();
@@ -599,7 +599,7 @@ class Reader {
       FState = State::HexSecondDigit;
     } else if (c == '\\') {
       FState = State::HexContinuation;
-    } else if (c == kEol || c == kEof || c == ';') {
+    } else if (c == Eol || c == Eof || c == ';') {
       EmitHexValue(c);
     } else if (c == ',') {
       Error("an empty byte in hex data (two commas)");
@@ -621,7 +621,7 @@ class Reader {
       FState = State::HexByteStart;
     } else if (c == '\\') {
       Error("a \\ that continues hex data must follow a comma");
-    } else if (c == kEol || c == kEof || c == ';') {
+    } else if (c == Eol || c == Eof || c == ';') {
       EmitHexValue(c);
     } else if (HexValue(c) >= 0) {
       Error("a byte in hex data has more than two hex digits");
@@ -633,9 +633,9 @@ class Reader {
   // After the backslash that continues hex data on the next line; a comment may follow it.
   void OnHexContinuation(int32_t c) {
     if (IsBlank(c)) return;
-    if (c == kEol) {
+    if (c == Eol) {
       FState = State::HexContinuationLine;
-    } else if (c == kEof) {
+    } else if (c == Eof) {
       EmitHexValue(c);  // the data read so far is the value
     } else if (c == ';') {
       FState = State::HexContinuationComment;
@@ -645,9 +645,9 @@ class Reader {
   }
 
   void OnHexContinuationComment(int32_t c) {
-    if (c == kEol) {
+    if (c == Eol) {
       FState = State::HexContinuationLine;
-    } else if (c == kEof) {
+    } else if (c == Eof) {
       EmitHexValue(c);
     }
   }
@@ -655,8 +655,8 @@ class Reader {
   // The start of a line after a continuing backslash: blank lines and comment lines are
   // skipped, and the data goes on on the next line that holds some.
   void OnHexContinuationLine(int32_t c) {
-    if (IsBlank(c) || c == kEol) return;
-    if (c == kEof) return EmitHexValue(c);
+    if (IsBlank(c) || c == Eol) return;
+    if (c == Eof) return EmitHexValue(c);
     if (c == ';') {
       FState = State::HexContinuationComment;
       return;
@@ -668,7 +668,7 @@ class Reader {
 
   void OnDeleteMark(int32_t c) {
     if (IsBlank(c)) return;
-    if (c != kEol && c != kEof && c != ';') return Error("unexpected " + Shown(c) + " after =-");
+    if (c != Eol && c != Eof && c != ';') return Error("unexpected " + Shown(c) + " after =-");
     FValue.remove = true;
     EmitValue();
     AfterValue(c);
@@ -682,14 +682,14 @@ class Reader {
       FState = State::Comment;
       return;
     }
-    if (c != kEol && c != kEof) return Error("unexpected " + Shown(c) + " after the value's data");
+    if (c != Eol && c != Eof) return Error("unexpected " + Shown(c) + " after the value's data");
     FState = State::LineStart;
   }
 
   // Where the line goes on once a value was handed on: `c` is the character that ended its data.
   void AfterValue(int32_t c) {
     if (FStopped) return;
-    if (c == kEol || c == kEof) {
+    if (c == Eol || c == Eof) {
       FState = State::LineStart;
     } else if (c == ';') {
       FState = State::Comment;
@@ -733,7 +733,7 @@ class Reader {
     }
     FValue.data.clear();
     // The memory of a large value is not kept for the values after it.
-    if (FValue.data.capacity() > kKeptDataCapacity) FValue.data.shrink_to_fit();
+    if (FValue.data.capacity() > KeptDataCapacity) FValue.data.shrink_to_fit();
     FState = State::AfterData;
   }
 

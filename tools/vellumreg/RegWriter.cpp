@@ -14,8 +14,8 @@ namespace {
 
 // Where Windows' editor breaks a hex line: after the comma that brings the line to 77 or more
 // columns, which gives 80-column lines and 25 bytes on each continuation line.
-constexpr size_t kHexBreakColumn = 77;
-constexpr size_t kSpillSize = 1 << 20;
+constexpr size_t HexBreakColumn = 77;
+constexpr size_t SpillSize = 1 << 20;
 
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
@@ -37,7 +37,7 @@ void RegWriter::Line(std::string_view text) {
     FOut += text;
     FOut += "\r\n";
   }
-  if (FSpill && FOut.size() >= kSpillSize) FSpill(FOut);
+  if (FSpill && FOut.size() >= SpillSize) FSpill(FOut);
 }
 
 void RegWriter::Header() {
@@ -103,7 +103,7 @@ bool RegWriter::Value(std::string_view name, uint32_t type, const std::vector<ui
   if (type == regapi::REG_SZ) {
     std::string_view quoted = text;
     bool fits = true;
-    if (kStringsEndInZero) {
+    if (StringsEndInZero) {
       fits = !quoted.empty() && quoted.back() == '\0';
       if (fits) quoted.remove_suffix(1);
     }
@@ -136,16 +136,16 @@ bool RegWriter::Value(std::string_view name, uint32_t type, const std::vector<ui
   const std::string_view bytes = (FUnicode && IsStringType(type)) ? std::string_view(converted)
                                                                   : text;
 
-  static const char kDigits[] = "0123456789abcdef";
+  static const char Digits[] = "0123456789abcdef";
   size_t column = Columns(line);
   for (size_t i = 0; i < bytes.size(); ++i) {
     const auto b = static_cast<uint8_t>(bytes[i]);
-    line += kDigits[b >> 4];
-    line += kDigits[b & 15];
+    line += Digits[b >> 4];
+    line += Digits[b & 15];
     if (i + 1 == bytes.size()) break;
     line += ',';
     column += 3;
-    if (column >= kHexBreakColumn) {
+    if (column >= HexBreakColumn) {
       line += '\\';
       Line(line);
       line = "  ";

@@ -7,10 +7,10 @@ namespace vellumreg {
 namespace {
 
 void Escape(std::string& out, uint8_t b) {
-  static const char kDigits[] = "0123456789abcdef";
+  static const char Digits[] = "0123456789abcdef";
   out += "\\x";
-  out += kDigits[b >> 4];
-  out += kDigits[b & 15];
+  out += Digits[b >> 4];
+  out += Digits[b & 15];
 }
 
 #ifndef _WIN32

@@ -41,13 +41,13 @@ void AppendUtf16(std::u16string& out, uint32_t cp) {
 
 // Windows-1252 for 0x80..0x9F; the five bytes it leaves undefined map to the C1 control of the
 // same number, as Windows' own conversion does. Every other byte is its Latin-1 character.
-constexpr char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020,
-                                      0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D,
-                                      0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D,
-                                      0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A,
-                                      0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char16_t Cp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020,
+                                     0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D,
+                                     0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D,
+                                     0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A,
+                                     0x0153, 0x009D, 0x017E, 0x0178};
 
-char16_t Cp1252(uint8_t b) { return (b >= 0x80 && b < 0xA0) ? kCp1252High[b - 0x80] : b; }
+char16_t Cp1252(uint8_t b) { return (b >= 0x80 && b < 0xA0) ? Cp1252High[b - 0x80] : b; }
 
 // Length of the valid UTF-8 sequence starting at s[i] (strict: no overlong forms, no encoded
 // surrogates, nothing past U+10FFFF), or 0 when there is none.

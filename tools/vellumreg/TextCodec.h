@@ -16,9 +16,9 @@ namespace vellumreg {
 // REG_MULTI_SZ data with it, and every other program's strings have one too. On Linux the
 // store keeps 8-bit text without one, as the component writes it.
 #ifdef _WIN32
-inline constexpr bool kStringsEndInZero = true;
+inline constexpr bool StringsEndInZero = true;
 #else
-inline constexpr bool kStringsEndInZero = false;
+inline constexpr bool StringsEndInZero = false;
 #endif
 
 std::u16string StoreTextToUtf16(std::string_view text);

@@ -18,16 +18,16 @@ struct NamedType {
   const char* name;
   uint32_t type;
 };
-constexpr NamedType kTypes[] = {{"REG_NONE", regapi::REG_NONE},
-                                {"REG_SZ", regapi::REG_SZ},
-                                {"REG_EXPAND_SZ", regapi::REG_EXPAND_SZ},
-                                {"REG_BINARY", regapi::REG_BINARY},
-                                {"REG_DWORD", regapi::REG_DWORD},
-                                {"REG_DWORD_BIG_ENDIAN", regapi::REG_DWORD_BIG_ENDIAN},
-                                {"REG_MULTI_SZ", regapi::REG_MULTI_SZ},
-                                {"REG_QWORD", regapi::REG_QWORD},
-                                // Another name of a type above, taken by -t but never shown.
-                                {"REG_DWORD_LITTLE_ENDIAN", regapi::REG_DWORD}};
+constexpr NamedType Types[] = {{"REG_NONE", regapi::REG_NONE},
+                               {"REG_SZ", regapi::REG_SZ},
+                               {"REG_EXPAND_SZ", regapi::REG_EXPAND_SZ},
+                               {"REG_BINARY", regapi::REG_BINARY},
+                               {"REG_DWORD", regapi::REG_DWORD},
+                               {"REG_DWORD_BIG_ENDIAN", regapi::REG_DWORD_BIG_ENDIAN},
+                               {"REG_MULTI_SZ", regapi::REG_MULTI_SZ},
+                               {"REG_QWORD", regapi::REG_QWORD},
+                               // Another name of a type above, taken by -t but never shown.
+                               {"REG_DWORD_LITTLE_ENDIAN", regapi::REG_DWORD}};
 
 
 int HexDigit(char c) {
@@ -55,12 +55,12 @@ bool ParseNumber(std::string_view text, uint64_t max, uint64_t* value) {
 }
 
 std::string HexDigits(const std::vector<uint8_t>& data) {
-  static const char kDigits[] = "0123456789ABCDEF";
+  static const char Digits[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(data.size() * 2);
   for (uint8_t b : data) {
-    out += kDigits[b >> 4];
-    out += kDigits[b & 15];
+    out += Digits[b >> 4];
+    out += Digits[b & 15];
   }
   return out;
 }
@@ -84,10 +84,10 @@ std::string NumberHex(const std::vector<uint8_t>& data, bool bigEndian) {
   } else {
     for (size_t i = data.size(); i-- > 0;) v = (v << 8) | data[i];
   }
-  static const char kDigits[] = "0123456789abcdef";
+  static const char Digits[] = "0123456789abcdef";
   std::string digits;
   do {
-    digits.insert(digits.begin(), kDigits[v & 15]);
+    digits.insert(digits.begin(), Digits[v & 15]);
     v >>= 4;
   } while (v);
   return "0x" + digits;
@@ -96,7 +96,7 @@ std::string NumberHex(const std::vector<uint8_t>& data, bool bigEndian) {
 }  // namespace
 
 std::string TypeName(uint32_t type) {
-  for (const NamedType& t : kTypes)
+  for (const NamedType& t : Types)
     if (t.type == type) return t.name;
   char buf[16];
   std::snprintf(buf, sizeof buf, "0x%x", static_cast<unsigned>(type));
@@ -104,7 +104,7 @@ std::string TypeName(uint32_t type) {
 }
 
 bool ParseTypeName(std::string_view text, uint32_t* type) {
-  for (const NamedType& t : kTypes) {
+  for (const NamedType& t : Types) {
     if (SameFolded(text, t.name)) {
       *type = t.type;
       return true;
@@ -157,10 +157,10 @@ bool ParseData(uint32_t type, std::string_view text, std::string_view separator,
     case regapi::REG_SZ:
     case regapi::REG_EXPAND_SZ:
       data->assign(text.begin(), text.end());
-      if (kStringsEndInZero) data->push_back(0);
+      if (StringsEndInZero) data->push_back(0);
       return true;
     case regapi::REG_NONE:
-      if (kStringsEndInZero) {
+      if (StringsEndInZero) {
         // Windows' reg stores REG_NONE data from -d as the string it is: its UTF-16 characters
         // and a terminating zero character, not converted by the registry (REG_NONE is no
         // string type), so written here as those bytes.

@@ -29,7 +29,7 @@ namespace vellumreg {
 
 namespace {
 
-const char kColumn[] = "    ";
+const char Column[] = "    ";
 
 struct ChangeWriter {
   std::ostream& out;
@@ -37,23 +37,23 @@ struct ChangeWriter {
 
   std::string Shown(const std::string& text) const { return terminal ? TerminalSafe(text) : text; }
   std::string Value(uint32_t type, const std::vector<uint8_t>& data) const {
-    return TypeName(type) + kColumn + Shown(FormatData(type, data));
+    return TypeName(type) + Column + Shown(FormatData(type, data));
   }
 
   void Write(const vcl::TRegistryChange& change) {
     using Kind = vcl::TRegistryChangeKind;
     std::string line =
-        std::string(vcl::RegistryChangeKindName(change.Kind)) + kColumn + Shown(change.KeyPath);
+        std::string(vcl::RegistryChangeKindName(change.Kind)) + Column + Shown(change.KeyPath);
     if (change.Kind != Kind::KeyAdded && change.Kind != Kind::KeyDeleted) {
       line +=
-          kColumn + (change.ValueName.empty() ? std::string("(Default)") : Shown(change.ValueName));
-      line += kColumn;
+          Column + (change.ValueName.empty() ? std::string("(Default)") : Shown(change.ValueName));
+      line += Column;
       if (change.Kind == Kind::ValueAdded) {
         line += Value(change.NewType, change.NewData);
       } else if (change.Kind == Kind::ValueDeleted) {
         line += Value(change.OldType, change.OldData);
       } else {
-        line += Value(change.OldType, change.OldData) + kColumn + "->" + kColumn +
+        line += Value(change.OldType, change.OldData) + Column + "->" + Column +
                 Value(change.NewType, change.NewData);
       }
     }

@@ -22,12 +22,12 @@ using namespace regapi;
 namespace {
 
 // How soon a round that failed (the store busy past its timeout, say) is tried again.
-constexpr int kRetryMs = 100;
+constexpr int RetryMs = 100;
 
 // How many times a round reads again when a change came while it read.
-constexpr int kRereads = 8;
+constexpr int Rereads = 8;
 
-constexpr uint32_t kWatchedChanges = REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET;
+constexpr uint32_t WatchedChanges = REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET;
 
 bool IsMissing(LONG rc) { return rc == ERROR_FILE_NOT_FOUND || rc == ERROR_KEY_DELETED; }
 
@@ -109,7 +109,7 @@ LONG TRegistryWatcher::Arm(TState* State) {
     return RegNotifyChangeKeyValue(key, subtree, filter, FEvent, true);
   };
   for (;;) {
-    LONG rc = registerOn(FPath, FWatchSubtree, kWatchedChanges);
+    LONG rc = registerOn(FPath, FWatchSubtree, WatchedChanges);
     if (rc == ERROR_SUCCESS) {
       // Not on a root: a root's handle is the same predefined handle every round and is never
       // closed, and under Wine registrations made on it again and again stop being signalled;
@@ -242,7 +242,7 @@ TRegistryChanges TRegistryWatcher::Compare(const TState& Before, const TState& A
 }
 
 TRegistryChanges TRegistryWatcher::WaitForChanges(int TimeoutMs) {
-  if (FRetry && (TimeoutMs < 0 || TimeoutMs > kRetryMs)) TimeoutMs = kRetryMs;
+  if (FRetry && (TimeoutMs < 0 || TimeoutMs > RetryMs)) TimeoutMs = RetryMs;
   const LONG waited = RegWaitEvent(FEvent, TimeoutMs);
   if (waited == WAIT_TIMEOUT && !FRetry) return {};
   if (waited != ERROR_SUCCESS && waited != WAIT_TIMEOUT) {
@@ -255,7 +255,7 @@ TRegistryChanges TRegistryWatcher::WaitForChanges(int TimeoutMs) {
   // torn the read (on Windows an enumeration by index skips a key when one before it is deleted
   // meanwhile): read again, a few times at most, so that a round reports one state.
   for (int again = 0;
-       rc == ERROR_SUCCESS && again < kRereads && RegWaitEvent(FEvent, 0) == ERROR_SUCCESS; ++again)
+       rc == ERROR_SUCCESS && again < Rereads && RegWaitEvent(FEvent, 0) == ERROR_SUCCESS; ++again)
     rc = Arm(&now);
   FLastError = rc;
   if (rc != ERROR_SUCCESS) {

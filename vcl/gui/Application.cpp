@@ -98,10 +98,10 @@ void TApplication::ShowException(const std::exception& E) {
 }
 
 namespace {
-TScreen g_screen;
+TScreen TheScreen;
 }  // namespace
 
-TScreen* Screen = &g_screen;
+TScreen* Screen = &TheScreen;
 
 void TScreen::SetCursor(TCursor Value) {
   if (Value == FCursor) return;

@@ -7,18 +7,18 @@ namespace vcl {
 namespace {
 
 // The other minimising show commands, beyond SW_SHOWMINIMIZED.
-constexpr uint32_t kMinimize = 6;         // SW_MINIMIZE
-constexpr uint32_t kShowMinNoActive = 7;  // SW_SHOWMINNOACTIVE
-constexpr uint32_t kForceMinimize = 11;   // SW_FORCEMINIMIZE
+constexpr uint32_t Minimize = 6;         // SW_MINIMIZE
+constexpr uint32_t ShowMinNoActive = 7;  // SW_SHOWMINNOACTIVE
+constexpr uint32_t ForceMinimize = 11;   // SW_FORCEMINIMIZE
 
 }  // namespace
 
 TWindowState StateOfShowCmd(uint32_t ShowCmd) {
   switch (ShowCmd) {
     case SW_SHOWMINIMIZED:
-    case kMinimize:
-    case kShowMinNoActive:
-    case kForceMinimize: return wsMinimized;
+    case Minimize:
+    case ShowMinNoActive:
+    case ForceMinimize: return wsMinimized;
     case SW_SHOWMAXIMIZED: return wsMaximized;
     default: return wsNormal;
   }

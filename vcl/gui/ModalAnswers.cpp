@@ -13,7 +13,7 @@ std::deque<testing::TModalAnswer>& ModalAnswers() {
   return answers;
 }
 
-int g_modalCount = 0;
+int ModalsRun = 0;
 
 struct TFallback {
   testing::TModalAnswer Answer;
@@ -31,7 +31,7 @@ namespace testing {
 void QueueModalAnswer(TModalAnswer Answer) { ModalAnswers().push_back(std::move(Answer)); }
 int QueuedModalAnswers() { return static_cast<int>(ModalAnswers().size()); }
 void ClearModalAnswers() { ModalAnswers().clear(); }
-int ModalCount() { return g_modalCount; }
+int ModalCount() { return ModalsRun; }
 
 void SetModalFallback(TModalAnswer Answer, int DelayMs) {
   Fallback() = {std::move(Answer), DelayMs};
@@ -40,7 +40,7 @@ void SetModalFallback(TModalAnswer Answer, int DelayMs) {
 }  // namespace testing
 
 TModalTurn TakeModalTurn(bool HasWindow) {
-  ++g_modalCount;
+  ++ModalsRun;
   if (!HasWindow) return {};
   if (ModalAnswers().empty()) {
     // The fallback stays set for the windows after this one.

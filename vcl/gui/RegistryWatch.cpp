@@ -16,7 +16,7 @@ namespace {
 
 // How soon a round that failed (the store busy, say) is read again: a failed round may have
 // left no registration that would make the descriptor ready.
-constexpr uint32_t kRetryMs = 100;
+constexpr uint32_t RetryMs = 100;
 
 std::string TrimSeparators(const std::string& path) {
   const size_t first = path.find_first_not_of('\\');
@@ -86,7 +86,7 @@ void TRegistryWatch::Ready() {
   if (watcher->LastError() != ERROR_SUCCESS) {
     if (!FRetryTimer) {
       FRetryTimer = std::make_unique<TTimer>(nullptr);
-      FRetryTimer->SetInterval(kRetryMs);
+      FRetryTimer->SetInterval(RetryMs);
       FRetryTimer->SetOnTimer([this](TObject*) {
         FRetryTimer->SetEnabled(false);
         Ready();

@@ -12,7 +12,7 @@ namespace {
 
 // The longest piece the window system's timer is given: its timers take an int of milliseconds
 // (Windows' up to 0x7FFFFFFF), the interval is an unsigned 32-bit count.
-constexpr uint64_t kLongestPiece = 1u << 30;  // about 12.4 days
+constexpr uint64_t LongestPiece = 1u << 30;  // about 12.4 days
 
 int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -53,7 +53,7 @@ void TTimer::UpdateTimer() {
 void TTimer::Arm(uint64_t Milliseconds) {
   FRemaining = Milliseconds;
   FStartedAt = NowMs();
-  FPiece = std::min(Milliseconds, kLongestPiece);
+  FPiece = std::min(Milliseconds, LongestPiece);
   if (!FImpl->Start(FPiece)) throw EOutOfResources("Not enough timers available");
 }
 
@@ -63,7 +63,7 @@ void TTimer::Timeout() {
     Arm(FRemaining - FPiece);  // more of a long interval to go
     return;
   }
-  if (FInterval > kLongestPiece) {
+  if (FInterval > LongestPiece) {
     Arm(FInterval);
   } else {
     FRemaining = FInterval;  // the window system's timer repeats by itself

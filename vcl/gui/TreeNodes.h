@@ -58,10 +58,9 @@ class TTreeNodes::TImpl {
       place = FFree.back();
       FFree.pop_back();
     } else {
-      if (FUsed == FBlocks.size() * kBlockNodes)
+      if (FUsed == FBlocks.size() * BlockNodes)
         FBlocks.push_back(std::unique_ptr<TBlock>(new TBlock));  // the bytes left as they are
-      place =
-          FBlocks[FUsed / kBlockNodes]->Bytes + (FUsed % kBlockNodes) * sizeof(TTreeNode::TImpl);
+      place = FBlocks[FUsed / BlockNodes]->Bytes + (FUsed % BlockNodes) * sizeof(TTreeNode::TImpl);
       ++FUsed;
     }
     auto* item = new (place) TTreeNode::TImpl(AOwner, Parent, Row);
@@ -84,7 +83,7 @@ class TTreeNodes::TImpl {
 
   // Once more room is given up than used, and more than a few chunks: the texts packed anew.
   void PackWhenWasteful() {
-    if (FTextsGivenUp > 4 * kChunkBytes && FTextsGivenUp > FTextsInUse) PackTexts();
+    if (FTextsGivenUp > 4 * ChunkBytes && FTextsGivenUp > FTextsInUse) PackTexts();
   }
 
   // Takes Item out of its parent's children, the later siblings moving up a row, and frees it
@@ -152,27 +151,27 @@ class TTreeNodes::TImpl {
   // Chunks of text: room is taken from the end of the last chunk, a long text gets a chunk of
   // its own.
   struct TTextChunks {
-    static constexpr size_t kChunkBytes = 64 * 1024;
+    static constexpr size_t ChunkBytes = 64 * 1024;
     std::vector<std::unique_ptr<char[]>> Chunks;  // the last one is being filled
     std::vector<std::unique_ptr<char[]>> Long;
     size_t Left = 0;  // bytes left at the end of the last chunk
 
     char* Take(size_t Size) {
       if (Size == 0) return nullptr;
-      if (Size > kChunkBytes / 8) {
+      if (Size > ChunkBytes / 8) {
         Long.emplace_back(new char[Size]);
         return Long.back().get();
       }
       if (Size > Left) {
-        Chunks.emplace_back(new char[kChunkBytes]);
-        Left = kChunkBytes;
+        Chunks.emplace_back(new char[ChunkBytes]);
+        Left = ChunkBytes;
       }
-      char* room = Chunks.back().get() + (kChunkBytes - Left);
+      char* room = Chunks.back().get() + (ChunkBytes - Left);
       Left -= Size;
       return room;
     }
   };
-  static constexpr size_t kChunkBytes = TTextChunks::kChunkBytes;
+  static constexpr size_t ChunkBytes = TTextChunks::ChunkBytes;
 
   char* TakeRoom(size_t Size) { return FTexts.Take(Size); }
 
@@ -209,9 +208,9 @@ class TTreeNodes::TImpl {
   size_t FTextsInUse = 0;    // room held by the nodes' texts
   size_t FTextsGivenUp = 0;  // room no node uses any more
 
-  static constexpr size_t kBlockNodes = 1024;
+  static constexpr size_t BlockNodes = 1024;
   struct TBlock {
-    alignas(TTreeNode::TImpl) std::byte Bytes[kBlockNodes * sizeof(TTreeNode::TImpl)];
+    alignas(TTreeNode::TImpl) std::byte Bytes[BlockNodes * sizeof(TTreeNode::TImpl)];
   };
   std::vector<std::unique_ptr<TBlock>> FBlocks;
   size_t FUsed = 0;          // slots of the blocks handed out so far, in order

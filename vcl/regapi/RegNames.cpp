@@ -10,7 +10,7 @@ struct RootNames {
   const char* shortName;
 };
 
-constexpr RootNames kRootNames[RootCount] = {
+constexpr RootNames RootNameTable[RootCount] = {
     {Root::ClassesRoot, "HKEY_CLASSES_ROOT", "HKCR"},
     {Root::CurrentUser, "HKEY_CURRENT_USER", "HKCU"},
     {Root::LocalMachine, "HKEY_LOCAL_MACHINE", "HKLM"},
@@ -21,13 +21,13 @@ constexpr RootNames kRootNames[RootCount] = {
 }  // namespace
 
 const char* RootName(Root root) {
-  for (const RootNames& entry : kRootNames)
+  for (const RootNames& entry : RootNameTable)
     if (entry.root == root) return entry.name;
   return "";
 }
 
 const char* RootShortName(Root root) {
-  for (const RootNames& entry : kRootNames)
+  for (const RootNames& entry : RootNameTable)
     if (entry.root == root) return entry.shortName;
   return "";
 }

@@ -155,7 +155,7 @@ TEST_F(KeyScopeTest, ControlSettingsFollowTheDesign) {
   EXPECT_TRUE(f.dlgColor->Options().Contains(cdAnyColor));
 
   EXPECT_EQ(f.Vellum1->RootKey(), vellum::RKEY_CURRENT_USER);
-  EXPECT_EQ(f.Vellum1->SubKey(), kSettingsKey);
+  EXPECT_EQ(f.Vellum1->SubKey(), SettingsKey);
   EXPECT_FALSE(f.Vellum1->OnGetAll());
   EXPECT_EQ(f.Vellum2->SubKey(), "");
   EXPECT_EQ(f.Vellum2->StringsRevision(), vellum::srEarlier);
@@ -236,7 +236,7 @@ TEST_F(KeyScopeTest, AResizedWindowShowsWhatAFreshOneOfThatSizeShows) {
   for (const SizeRow& row : rows) {
     SCOPED_TRACE(row.name);
     Stop();
-    DeleteValue(Root::CurrentUser, kSettingsKey, "FORMPLACE");
+    DeleteValue(Root::CurrentUser, SettingsKey, "FORMPLACE");
     Start();
     vcl::testing::Wait(50);
     Form().SetBounds(Form().Left(), Form().Top(), row.width, row.height);

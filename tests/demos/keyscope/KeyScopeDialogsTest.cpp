@@ -12,10 +12,6 @@ namespace {
 
 using namespace vcl;
 
-std::optional<StoredValue> Setting(const std::string& name) {
-  return ReadValue(Root::CurrentUser, kSettingsKey, name);
-}
-
 using namespace vcl::testing;
 
 void SetDialogFont(TModalWindow& dialog) {
@@ -74,7 +70,7 @@ TEST_F(KeyScopeTest, MemoFontButtonAsksColourThenFont) {
   for (const MemoRow& row : rows) {
     SCOPED_TRACE(row.name);
     Stop();
-    DeleteValue(Root::CurrentUser, kSettingsKey, "MEMO_FAC");
+    DeleteValue(Root::CurrentUser, SettingsKey, "MEMO_FAC");
     Start();
     TFont designedFont;
     designedFont.Assign(Form().Memo1->Font());

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,12 @@
 namespace keyscope_test {
 
 // Where KeyScope keeps its settings, below HKEY_CURRENT_USER.
-inline const std::string kSettingsKey = "SOFTWARE\\PELTON\\TVELLUM\\KEYSCOPE";
+inline const std::string SettingsKey = "SOFTWARE\\PELTON\\TVELLUM\\KEYSCOPE";
+
+// One of KeyScope's settings as stored; none when it is missing.
+inline std::optional<StoredValue> Setting(const std::string& name) {
+  return ReadValue(Root::CurrentUser, SettingsKey, name);
+}
 
 class KeyScopeTest : public vellum_test::StoreTest {
  protected:

@@ -29,10 +29,6 @@ void PickFont(vcl::testing::TModalWindow& Dialog, const char* Name, int32_t Pixe
 using vcl::regapi::REG_DWORD;
 using vcl::regapi::REG_SZ;
 
-std::optional<StoredValue> Setting(const std::string& name) {
-  return ReadValue(Root::CurrentUser, kSettingsKey, name);
-}
-
 TEST_F(KeyScopeTest, FirstStartOnAnEmptyStoreShowsTheDesignAndWritesNothing) {
   TfrmKeyScopeMain& f = Form();
   EXPECT_EQ(f.Left(), 388);
@@ -52,7 +48,7 @@ TEST_F(KeyScopeTest, FirstStartOnAnEmptyStoreShowsTheDesignAndWritesNothing) {
   // Nothing written by the start: not even the key exists.
   {
     vcl::regapi::HKEY key = nullptr;
-    EXPECT_EQ(vcl::regapi::RegOpenKey(vcl::regapi::RootHandle(Root::CurrentUser), kSettingsKey,
+    EXPECT_EQ(vcl::regapi::RegOpenKey(vcl::regapi::RootHandle(Root::CurrentUser), SettingsKey,
                                       vcl::regapi::Access::Read, &key),
               vcl::regapi::ERROR_FILE_NOT_FOUND);
   }
@@ -79,7 +75,7 @@ TEST_F(KeyScopeTest, FirstStartOnAnEmptyStoreShowsTheDesignAndWritesNothing) {
   EXPECT_FALSE(Setting("TREE_FONT"));
   EXPECT_FALSE(Setting("MEMO_FAC"));
   // Which values, not their order: each registry lists values in an order of its own.
-  std::vector<std::string> names = ValueNames(Root::CurrentUser, kSettingsKey);
+  std::vector<std::string> names = ValueNames(Root::CurrentUser, SettingsKey);
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"FORMPLACE", "HKEY", "LEVELS", "SUBKEY"}));
 }
@@ -87,7 +83,7 @@ TEST_F(KeyScopeTest, FirstStartOnAnEmptyStoreShowsTheDesignAndWritesNothing) {
 // A stored rectangle with no room would give a window that can be neither seen nor closed: it is
 // ignored, the window opens where the design puts it, and the next close stores that.
 TEST_F(KeyScopeTest, StoredPlacementWithoutRoomIsIgnored) {
-  for (const auto& row : vellum_test::kRectsWithoutRoom) {
+  for (const auto& row : vellum_test::RectsWithoutRoom) {
     SCOPED_TRACE(row.title);
     Stop();
     TWindowPlacement stored;
@@ -95,7 +91,7 @@ TEST_F(KeyScopeTest, StoredPlacementWithoutRoomIsIgnored) {
     stored.rcNormalPosition = row.rect;
     std::vector<uint8_t> bytes(sizeof stored);
     std::memcpy(bytes.data(), &stored, sizeof stored);
-    WriteBinary(Root::CurrentUser, kSettingsKey, "FORMPLACE", bytes);
+    WriteBinary(Root::CurrentUser, SettingsKey, "FORMPLACE", bytes);
     TfrmKeyScopeMain& f = Start();
     EXPECT_TRUE(vcl::testing::Showing(f));
     EXPECT_EQ(f.Left(), 388);
@@ -119,7 +115,7 @@ TEST_F(KeyScopeTest, StoredPlacementWithoutRoomIsIgnored) {
 // screen with room for its caption; opening leaves the stored value alone, and the close stores
 // the window as it was.
 TEST_F(KeyScopeTest, StoredPlacementOffTheScreenOpensOnIt) {
-  for (const auto& row : vellum_test::kRectsOffTheScreen) {
+  for (const auto& row : vellum_test::RectsOffTheScreen) {
     SCOPED_TRACE(row.title);
     Stop();
     TWindowPlacement stored;
@@ -127,7 +123,7 @@ TEST_F(KeyScopeTest, StoredPlacementOffTheScreenOpensOnIt) {
     stored.rcNormalPosition = row.rect;
     std::vector<uint8_t> bytes(sizeof stored);
     std::memcpy(bytes.data(), &stored, sizeof stored);
-    WriteBinary(Root::CurrentUser, kSettingsKey, "FORMPLACE", bytes);
+    WriteBinary(Root::CurrentUser, SettingsKey, "FORMPLACE", bytes);
     TfrmKeyScopeMain& f = Start();
     EXPECT_TRUE(vcl::testing::Showing(f));
     const TRect opened{f.Left(), f.Top(), f.Left() + f.Width(), f.Top() + f.Height()};
@@ -205,9 +201,9 @@ TEST_F(KeyScopeTest, StoredRootSelectsTheItemAndTheBrowsingRoot) {
     SCOPED_TRACE(row.name);
     Stop();
     if (row.stored)
-      WriteDword(Root::CurrentUser, kSettingsKey, "HKEY", *row.stored);
+      WriteDword(Root::CurrentUser, SettingsKey, "HKEY", *row.stored);
     else
-      DeleteValue(Root::CurrentUser, kSettingsKey, "HKEY");
+      DeleteValue(Root::CurrentUser, SettingsKey, "HKEY");
     Start();
     EXPECT_EQ(Form().cbHKEY->ItemIndex(), row.index);
     if (row.index < 0) {
@@ -239,11 +235,11 @@ TEST_F(KeyScopeTest, StoredTextsAreShownAsStored) {
     SCOPED_TRACE(row.name);
     Stop();
     if (row.value) {
-      WriteSz(Root::CurrentUser, kSettingsKey, "SUBKEY", row.value);
-      WriteSz(Root::CurrentUser, kSettingsKey, "LEVELS", row.value);
+      WriteSz(Root::CurrentUser, SettingsKey, "SUBKEY", row.value);
+      WriteSz(Root::CurrentUser, SettingsKey, "LEVELS", row.value);
     } else {
-      DeleteValue(Root::CurrentUser, kSettingsKey, "SUBKEY");
-      DeleteValue(Root::CurrentUser, kSettingsKey, "LEVELS");
+      DeleteValue(Root::CurrentUser, SettingsKey, "SUBKEY");
+      DeleteValue(Root::CurrentUser, SettingsKey, "LEVELS");
     }
     Start();
     EXPECT_EQ(Form().edSubKey->Text(), row.subKey);
@@ -274,8 +270,8 @@ TEST_F(KeyScopeTest, RootChangeRefusesASenderThatIsNoComboBox) {
 TEST_F(KeyScopeTest, UnreadableSettingStopsTheShowButTheWindowWorks) {
   Close();
   Stop();
-  WriteSz(Root::CurrentUser, kSettingsKey, "HKEY", "3");  // text where a number belongs
-  WriteSz(Root::CurrentUser, kSettingsKey, "SUBKEY", "Probe");
+  WriteSz(Root::CurrentUser, SettingsKey, "HKEY", "3");  // text where a number belongs
+  WriteSz(Root::CurrentUser, SettingsKey, "SUBKEY", "Probe");
   WriteSz(Root::CurrentUser, "Probe", "Where", "current user");
   std::string shown;
   AnswerErrorBox(&shown);

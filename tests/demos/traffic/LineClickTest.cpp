@@ -17,7 +17,7 @@ using namespace vcl;
 
 // Every row starts from the same state, so that a lamp or interval left alone shows.
 constexpr TColor S = clSilver;  // the lamps before the line is applied
-constexpr uint32_t kIntervalBefore = 1234;
+constexpr uint32_t IntervalBefore = 1234;
 
 struct LineCase {
   std::string name;
@@ -47,22 +47,22 @@ std::vector<LineCase> OddLineCases() {
   return {
       {"no blank: identifiers only",
        "clRed,clGray,clGray",
-       kIntervalBefore,
+       IntervalBefore,
        {clRed, clGray, clGray, S, S, S},
        ""},
       {"first character a blank",
        " 500 clRed,clLime",
-       kIntervalBefore,
+       IntervalBefore,
        {clRed, clLime, S, S, S, S},
        ""},
       {"a word as interval",
        "fast clGreen,clGreen",
-       kIntervalBefore,
+       IntervalBefore,
        {S, S, S, S, S, S},
        "'fast' is not a valid integer value"},
       {"identifiers before the first blank",
        "clRed,clGray,clGray    clRed,clYellow,clGray",
-       kIntervalBefore,
+       IntervalBefore,
        {S, S, S, S, S, S},
        "'clRed,clGray,clGray' is not a valid integer value"},
       {"hexadecimal interval", "$FA0 clRed", 4000, {clRed, S, S, S, S, S}, ""},
@@ -96,7 +96,7 @@ std::vector<LineCase> OddLineCases() {
        100,
        {clBtnFace, clNone, S, S, S, S},
        ""},
-      {"empty line", "", kIntervalBefore, {S, S, S, S, S, S}, ""},
+      {"empty line", "", IntervalBefore, {S, S, S, S, S, S}, ""},
       {"longer than 255 characters after its first cl",
        "100 clRed" + longGap + "clBlue",
        100,
@@ -114,7 +114,7 @@ class LineClickTest : public TrafficTest {
     Form->lbTraffic->Items().Add(row.line);
     Form->lbTraffic->SetItemIndex(1);
     Form->edTraffic->SetText("before");
-    Form->Timer1->SetInterval(kIntervalBefore);
+    Form->Timer1->SetInterval(IntervalBefore);
     SetLamps(S);
 
     std::string error;
@@ -146,11 +146,11 @@ TEST_F(LineClickTest, NoSelectionChangesNothing) {
   Form->lbTraffic->Items().Add("100 clRed");
   Form->lbTraffic->SetItemIndex(-1);
   Form->edTraffic->SetText("kept");
-  Form->Timer1->SetInterval(kIntervalBefore);
+  Form->Timer1->SetInterval(IntervalBefore);
   SetLamps(S);
   Form->lbTrafficClick(Form->lbTraffic);
   EXPECT_EQ(Form->edTraffic->Text(), "kept");
-  EXPECT_EQ(Form->Timer1->Interval(), kIntervalBefore);
+  EXPECT_EQ(Form->Timer1->Interval(), IntervalBefore);
   EXPECT_EQ(Describe(Lamps()), Describe({S, S, S, S, S, S}));
 }
 

@@ -12,7 +12,7 @@ namespace {
 using namespace vcl;
 
 // Each line has an interval of its own, so the timer shows which line was applied.
-const Lines kThree = {"100 clRed", "200 clYellow", "300 clGreen"};
+const Lines Three = {"100 clRed", "200 clYellow", "300 clGreen"};
 
 struct EditCase {
   std::string name;
@@ -61,13 +61,13 @@ TEST_F(ListEditTest, Add) {
   defaultsWithFourth.insert(defaultsWithFourth.begin() + 3, "500 clBlue");
   const std::vector<EditCase> rows = {
       {"no line selected: appended",
-       kThree,
+       Three,
        -1,
        "500 clBlue",
        {"100 clRed", "200 clYellow", "300 clGreen", "500 clBlue"},
        3},
       {"last line selected: appended",
-       kThree,
+       Three,
        2,
        "500 clBlue",
        {"100 clRed", "200 clYellow", "300 clGreen", "500 clBlue"},
@@ -75,20 +75,20 @@ TEST_F(ListEditTest, Add) {
       {"line 3 of 8 selected: inserted as line 4", defaults, 2, "500 clBlue", defaultsWithFourth,
        3},
       {"first line selected: inserted as line 2",
-       kThree,
+       Three,
        0,
        "500 clBlue",
        {"100 clRed", "500 clBlue", "200 clYellow", "300 clGreen"},
        1},
       {"equal to an earlier line ignoring case: inserted, the earlier one selected",
-       kThree,
+       Three,
        1,
        "100 CLRED",
        {"100 clRed", "200 clYellow", "100 CLRED", "300 clGreen"},
        0},
       {"empty list", {}, -1, "700 clAqua", {"700 clAqua"}, 0},
       {"empty edit box adds an empty line",
-       kThree,
+       Three,
        -1,
        "",
        {"100 clRed", "200 clYellow", "300 clGreen", ""},
@@ -101,20 +101,20 @@ TEST_F(ListEditTest, Delete) {
   Start();
   const std::vector<EditCase> rows = {
       {"middle line: the next one moves up and is selected",
-       kThree,
+       Three,
        1,
        "typed",
        {"100 clRed", "300 clGreen"},
        1},
-      {"first line", kThree, 0, "typed", {"200 clYellow", "300 clGreen"}, 0},
+      {"first line", Three, 0, "typed", {"200 clYellow", "300 clGreen"}, 0},
       {"last line: the new last line is selected",
-       kThree,
+       Three,
        2,
        "typed",
        {"100 clRed", "200 clYellow"},
        1},
       {"the only line: nothing left, nothing applied", {"100 clRed"}, 0, "typed", {}, -1},
-      {"no line selected: nothing happens", kThree, -1, "typed", kThree, -1},
+      {"no line selected: nothing happens", Three, -1, "typed", Three, -1},
       {"empty list", {}, -1, "typed", {}, -1},
   };
   for (const EditCase& row : rows) Check(row, Form->btnDel);
@@ -124,13 +124,13 @@ TEST_F(ListEditTest, Edit) {
   Start();
   const std::vector<EditCase> rows = {
       {"selected line replaced in place and applied",
-       kThree,
+       Three,
        1,
        "900 clAqua",
        {"100 clRed", "900 clAqua", "300 clGreen"},
        1},
-      {"last line", kThree, 2, "50 clLime", {"100 clRed", "200 clYellow", "50 clLime"}, 2},
-      {"no line selected: nothing changes", kThree, -1, "900 clAqua", kThree, -1},
+      {"last line", Three, 2, "50 clLime", {"100 clRed", "200 clYellow", "50 clLime"}, 2},
+      {"no line selected: nothing changes", Three, -1, "900 clAqua", Three, -1},
   };
   for (const EditCase& row : rows) Check(row, Form->btnEdit);
 }
@@ -138,7 +138,7 @@ TEST_F(ListEditTest, Edit) {
 // The change to the list stays when the new line cannot be applied.
 TEST_F(ListEditTest, ChangeStaysWhenTheLineFailsToApply) {
   Start();
-  for (const std::string& line : kThree) Form->lbTraffic->Items().Add(line);
+  for (const std::string& line : Three) Form->lbTraffic->Items().Add(line);
   Form->lbTraffic->SetItemIndex(0);
   Form->edTraffic->SetText("later clBlue");
   Form->btnEdit->Click();

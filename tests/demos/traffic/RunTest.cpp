@@ -11,8 +11,8 @@ using namespace vcl;
 using namespace vcl::testing;
 
 // Long intervals: no real tick can come while a test runs a modal loop.
-const Lines kSequence = {"60000 clRed,clGray,clGray", "70000 clGray,clYellow,clGray",
-                         "80000 clGray,clGray,clGreen"};
+const Lines Sequence = {"60000 clRed,clGray,clGray", "70000 clGray,clYellow,clGray",
+                        "80000 clGray,clGray,clGreen"};
 
 class RunTest : public TrafficTest {
  protected:
@@ -40,7 +40,7 @@ class RunTest : public TrafficTest {
 };
 
 TEST_F(RunTest, StartAndStopSwitchTheEditingControls) {
-  StartWith(kSequence);
+  StartWith(Sequence);
   ClickLine(0);
   Form->btnStart->Click();
   {
@@ -72,7 +72,7 @@ TEST_F(RunTest, StartAndStopSwitchTheEditingControls) {
 }
 
 TEST_F(RunTest, TicksStepThroughTheLinesAndWrap) {
-  StartWith(kSequence);
+  StartWith(Sequence);
   Form->btnStart->Click();
   struct Step {
     int selected;
@@ -91,7 +91,7 @@ TEST_F(RunTest, TicksStepThroughTheLinesAndWrap) {
     SCOPED_TRACE("tick " + std::to_string(i + 1));
     Form->Timer1->Tick();
     EXPECT_EQ(Form->lbTraffic->ItemIndex(), steps[i].selected);
-    EXPECT_EQ(Form->edTraffic->Text(), kSequence[static_cast<size_t>(steps[i].selected)]);
+    EXPECT_EQ(Form->edTraffic->Text(), Sequence[static_cast<size_t>(steps[i].selected)]);
     EXPECT_EQ(Form->Timer1->Interval(), steps[i].interval);
     // The applied line's interval is the time to the next tick.
     EXPECT_GT(Form->Timer1->RemainingTime(), static_cast<int64_t>(steps[i].interval) - 1000);
@@ -101,7 +101,7 @@ TEST_F(RunTest, TicksStepThroughTheLinesAndWrap) {
 }
 
 TEST_F(RunTest, ClickingALineWhileRunningAppliesItAndTheTicksGoOnFromThere) {
-  StartWith(kSequence);
+  StartWith(Sequence);
   Form->btnStart->Click();
   Form->Timer1->Tick();  // line 1
   ClickLine(2);
@@ -126,7 +126,7 @@ TEST_F(RunTest, IntervalZeroStopsTheTicksUntilALineWithAnIntervalIsApplied) {
 }
 
 TEST_F(RunTest, ClosingWhileRunningRunsOnAtTheNextStart) {
-  StartWith(kSequence);
+  StartWith(Sequence);
   Form->btnStart->Click();
   Form->Timer1->Tick();
   Form->Timer1->Tick();  // line 2
@@ -138,9 +138,9 @@ TEST_F(RunTest, ClosingWhileRunningRunsOnAtTheNextStart) {
     SCOPED_TRACE("at once after the start");
     ExpectRunning();
   }
-  EXPECT_EQ(ListLines(), kSequence);
+  EXPECT_EQ(ListLines(), Sequence);
   EXPECT_EQ(Form->lbTraffic->ItemIndex(), 1);
-  EXPECT_EQ(Form->edTraffic->Text(), kSequence[1]);
+  EXPECT_EQ(Form->edTraffic->Text(), Sequence[1]);
   EXPECT_EQ(Describe(Lamps()), Describe({clGray, clYellow, clGray, clGray, clGray, clGray}));
   // The first tick comes one interval of the saved line later.
   EXPECT_TRUE(Form->Timer1->Ticking());

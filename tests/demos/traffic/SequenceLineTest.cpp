@@ -16,7 +16,7 @@
 namespace {
 
 using Lamps = std::array<std::optional<vcl::TColor>, TrafficLampCount>;
-constexpr std::nullopt_t kKeep = std::nullopt;
+constexpr std::nullopt_t Keep = std::nullopt;
 
 TEST(DefaultSequenceLines, HaveTheirDesignedLengthsAndColumns) {
   const std::vector<size_t> lengths = {47, 47, 49, 49, 49, 50, 50, 47};
@@ -55,15 +55,15 @@ TEST(ParseSequenceLine, SearchesOnlyTheWindowAfterEachIdentifier) {
     Lamps lamps;
   };
   const std::vector<Row> rows = {
-      {200, {vcl::clRed, vcl::clBlue, vcl::clLime, kKeep, kKeep, kKeep}},
+      {200, {vcl::clRed, vcl::clBlue, vcl::clLime, Keep, Keep, Keep}},
       // clRed, the blanks and clBlue fill exactly 255 characters: clBlue is whole, clLime out.
-      {244, {vcl::clRed, vcl::clBlue, kKeep, kKeep, kKeep, kKeep}},
+      {244, {vcl::clRed, vcl::clBlue, Keep, Keep, Keep, Keep}},
       // clBlue is cut to clBlu, which is no colour but uses up lamp 2; nothing after it counts.
-      {245, {vcl::clRed, kKeep, kKeep, kKeep, kKeep, kKeep}},
+      {245, {vcl::clRed, Keep, Keep, Keep, Keep, Keep}},
       // Only "cl" is left inside the window.
-      {248, {vcl::clRed, kKeep, kKeep, kKeep, kKeep, kKeep}},
+      {248, {vcl::clRed, Keep, Keep, Keep, Keep, Keep}},
       // Not even the "cl" of clBlue lies inside the window.
-      {250, {vcl::clRed, kKeep, kKeep, kKeep, kKeep, kKeep}},
+      {250, {vcl::clRed, Keep, Keep, Keep, Keep, Keep}},
   };
   for (const Row& row : rows) {
     const std::string line = "100 clRed" + std::string(row.blanks, ' ') + "clBlue,clLime";

@@ -16,7 +16,7 @@ namespace {
 
 using namespace vcl;
 
-const LampColours kGrey = {clGray, clGray, clGray, clGray, clGray, clGray};
+const LampColours Grey = {clGray, clGray, clGray, clGray, clGray, clGray};
 
 using StartupTest = TrafficTest;
 
@@ -34,7 +34,7 @@ TEST_F(StartupTest, DesignTimeStateBeforeTheWindowShows) {
   EXPECT_TRUE(Form->pnlTraffic->Visible());
   EXPECT_FALSE(Form->Timer1->Enabled());
   EXPECT_EQ(Form->Timer1->Interval(), 1000u);
-  EXPECT_EQ(Describe(Lamps()), Describe(kGrey));
+  EXPECT_EQ(Describe(Lamps()), Describe(Grey));
 
   // The components in their declared order, the lamps found by name.
   const std::vector<std::string> order = {"Vellum1",  "Panel2",       "L1",         "L2",
@@ -46,7 +46,7 @@ TEST_F(StartupTest, DesignTimeStateBeforeTheWindowShows) {
   for (size_t i = 0; i < order.size(); ++i)
     EXPECT_EQ(Form->Components(static_cast<int>(i))->Name(), order[i]);
   EXPECT_EQ(Form->FindComponent("L5"), Form->L5);
-  EXPECT_EQ(Form->Vellum1->SubKey(), kSubKey);
+  EXPECT_EQ(Form->Vellum1->SubKey(), SubKey);
   EXPECT_EQ(Form->Vellum1->RootKey(), vellum::RKEY_CURRENT_USER);
 }
 
@@ -153,7 +153,7 @@ TEST_F(StartupTest, FirstStartOnAnEmptyStore) {
   EXPECT_TRUE(Form->Visible());
   EXPECT_TRUE(ListLines().empty()) << "the design-time lines are discarded";
   EXPECT_EQ(Form->lbTraffic->ItemIndex(), -1);
-  EXPECT_EQ(Describe(Lamps()), Describe(kGrey));
+  EXPECT_EQ(Describe(Lamps()), Describe(Grey));
   EXPECT_FALSE(Form->pnlTraffic->Visible());
   EXPECT_EQ(Form->btnDisplay->Tag(), 0);
   EXPECT_EQ(Form->btnDisplay->Caption(), "Show Traffic &List");
@@ -209,7 +209,7 @@ TEST_F(StartupTest, ClosingSavesEverySetting) {
 // A stored rectangle with no room would give a window that can be neither seen nor closed: it is
 // ignored, the window opens where the design puts it, and the next close stores that.
 TEST_F(StartupTest, StoredPlacementWithoutRoomIsIgnored) {
-  for (const auto& row : vellum_test::kRectsWithoutRoom) {
+  for (const auto& row : vellum_test::RectsWithoutRoom) {
     SCOPED_TRACE(row.title);
     TWindowPlacement stored;
     stored.showCmd = SW_SHOWNORMAL;
@@ -236,7 +236,7 @@ TEST_F(StartupTest, StoredPlacementWithoutRoomIsIgnored) {
 // screen with room for its caption; opening leaves the stored value alone, and the close stores
 // the window as it was.
 TEST_F(StartupTest, StoredPlacementOffTheScreenOpensOnIt) {
-  for (const auto& row : vellum_test::kRectsOffTheScreen) {
+  for (const auto& row : vellum_test::RectsOffTheScreen) {
     SCOPED_TRACE(row.title);
     TWindowPlacement stored;
     stored.showCmd = SW_SHOWNORMAL;
@@ -270,7 +270,7 @@ TEST_F(StartupTest, StoredListIndexOutsideTheLinesSelectsNothing) {
     Start();
     EXPECT_EQ(ListLines().size(), 3u);
     EXPECT_EQ(Form->lbTraffic->ItemIndex(), -1);
-    EXPECT_EQ(Describe(Lamps()), Describe(kGrey));
+    EXPECT_EQ(Describe(Lamps()), Describe(Grey));
     EXPECT_EQ(Form->edTraffic->Text(), "");
     EXPECT_EQ(Form->Timer1->Interval(), 1000u);
     EXPECT_TRUE(Errors.empty());

@@ -51,7 +51,7 @@ TfrmTrafficMain& TrafficTest::Restart() {
 vellum::TVellum& TrafficTest::Settings() {
   if (!FSettings) {
     FSettings = std::make_unique<vellum::TVellum>(nullptr);
-    FSettings->SetSubKey(kSubKey);
+    FSettings->SetSubKey(SubKey);
   }
   return *FSettings;
 }

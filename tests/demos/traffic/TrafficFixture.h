@@ -26,7 +26,7 @@ namespace traffic_test {
 using Lines = std::vector<std::string>;
 using LampColours = std::array<vcl::TColor, 6>;
 
-inline const char* const kSubKey = "SOFTWARE\\PELTON\\TVELLUM\\TRAFFIC";
+inline const char* const SubKey = "SOFTWARE\\PELTON\\TVELLUM\\TRAFFIC";
 
 class TrafficTest : public vellum_test::StoreTest {
  protected:

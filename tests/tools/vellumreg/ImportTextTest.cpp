@@ -8,13 +8,7 @@ namespace vellumreg_test {
 namespace {
 
 const auto CU = regapi::Root::CurrentUser;
-const std::string kV5 = "Windows Registry Editor Version 5.00\r\n\r\n";
-
-std::string Repeat(const std::string& s, size_t n) {
-  std::string out;
-  for (size_t i = 0; i < n; ++i) out += s;
-  return out;
-}
+const std::string V5 = "Windows Registry Editor Version 5.00\r\n\r\n";
 
 using ImportTextTest = VellumregTest;
 
@@ -27,16 +21,16 @@ TEST_F(ImportTextTest, ALoneSurrogateIsRefusedWithItsLine) {
   };
   const std::string key = "[HKEY_CURRENT_USER\\Software\\U]\r\n";
   const Row rows[] = {
-      {"high half in a key name", Utf16(kV5 + "[HKEY_CURRENT_USER\\Software\\a~b]\r\n", {0xD800}),
-       3, "a lone UTF-16 surrogate 0xD800 in the key name"},
-      {"low half in a value name", Utf16(kV5 + key + "\"n~\"=\"x\"\r\n", {0xDC01}), 4,
+      {"high half in a key name", Utf16(V5 + "[HKEY_CURRENT_USER\\Software\\a~b]\r\n", {0xD800}), 3,
+       "a lone UTF-16 surrogate 0xD800 in the key name"},
+      {"low half in a value name", Utf16(V5 + key + "\"n~\"=\"x\"\r\n", {0xDC01}), 4,
        "a lone UTF-16 surrogate 0xDC01 in the value name"},
-      {"a pair the wrong way round", Utf16(kV5 + key + "\"n\"=\"~~\"\r\n", {0xDE00, 0xD83D}), 4,
+      {"a pair the wrong way round", Utf16(V5 + key + "\"n\"=\"~~\"\r\n", {0xDE00, 0xD83D}), 4,
        "a lone UTF-16 surrogate 0xDE00 in the string"},
-      {"high half at the end of a string", Utf16(kV5 + key + "\"n\"=\"ab~\"\r\n", {0xD83D}), 4,
+      {"high half at the end of a string", Utf16(V5 + key + "\"n\"=\"ab~\"\r\n", {0xD83D}), 4,
        "a lone UTF-16 surrogate 0xD83D in the string"},
       {"in hex(1) data over two lines, at the value's first line",
-       Utf16(kV5 + key + "\"n\"=hex(1):41,00,\\\r\n  00,d8,00,00\r\n"), 4,
+       Utf16(V5 + key + "\"n\"=hex(1):41,00,\\\r\n  00,d8,00,00\r\n"), 4,
        "a lone UTF-16 surrogate 0xD800 in the value's UTF-16 text"},
   };
   for (const Row& row : rows) {
@@ -52,7 +46,7 @@ TEST_F(ImportTextTest, ALoneSurrogateIsRefusedWithItsLine) {
   }
   // A whole pair is one character, U+1F600.
   const ToolRun run =
-      ImportBytes(Utf16(kV5 + key + "\"n~~\"=\"~~\"\r\n", {0xD83D, 0xDE00, 0xD83D, 0xDE00}));
+      ImportBytes(Utf16(V5 + key + "\"n~~\"=\"~~\"\r\n", {0xD83D, 0xDE00, 0xD83D, 0xDE00}));
   ASSERT_EQ(run.status, 0) << run.err;
 #ifndef _WIN32
   EXPECT_EQ(Stored(CU, "Software\\U", "n\xF0\x9F\x98\x80").data, Bytes("\xF0\x9F\x98\x80"));
@@ -80,12 +74,12 @@ TEST_F(ImportTextTest, NameLimitsCountCharactersAndAreJudgedWhenTheFileIsRead) {
        "line 2: a key name that takes 400 bytes of the registry's 8-bit text (200 characters), "
        "more than its 255"},
       {"UTF-16 key name of 255 letters",
-       Utf16(kV5 + "[HKEY_CURRENT_USER\\" + std::string(255, '~') + "]\r\n",
+       Utf16(V5 + "[HKEY_CURRENT_USER\\" + std::string(255, '~') + "]\r\n",
              std::vector<char16_t>(255, 0xE9)),
        "line 3: a key name that takes 510 bytes of the registry's 8-bit text (255 characters), "
        "more than its 255"},
       {"UTF-16 value name of 16383 letters",
-       Utf16(kV5 + key + "\"" + std::string(16383, '~') + "\"=\"x\"\r\n",
+       Utf16(V5 + key + "\"" + std::string(16383, '~') + "\"=\"x\"\r\n",
              std::vector<char16_t>(16383, 0xE9)),
        "line 4: a value name that takes 32766 bytes of the registry's 8-bit text (16383 "
        "characters), more than its 16383"},

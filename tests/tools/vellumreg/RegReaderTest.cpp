@@ -31,7 +31,7 @@ struct Recorder : vellumreg::RegFileSink {
   }
 };
 
-const char kGood[] =
+const char Good[] =
     "Windows Registry Editor Version 5.00\r\n\r\n"
     "[HKEY_CLASSES_ROOT\\.txt]\r\n@=\"txtfile\"\r\n\"n\"=dword:00000102\r\n\r\n"
     "[-HKCU\\Software\\Gone]\r\n"
@@ -40,7 +40,7 @@ const char kGood[] =
 
 TEST(RegReaderTest, HandsEachLineToTheSink) {
   Recorder sink;
-  const auto result = ReadRegFile(kGood, &sink);
+  const auto result = ReadRegFile(Good, &sink);
   ASSERT_TRUE(result.ok) << result.Message();
   EXPECT_EQ(result.version, vellumreg::RegFileVersion::Version5);
   EXPECT_EQ(result.encoding, vellumreg::RegFileEncoding::Bytes);
@@ -69,14 +69,14 @@ TEST(RegReaderTest, ASinkFailureStopsAtItsLine) {
       return Recorder::OnValue(v, reason);
     }
   } sink;
-  const auto result = ReadRegFile(kGood, &sink);
+  const auto result = ReadRegFile(Good, &sink);
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.Message(), "line 5: no thanks");
   EXPECT_EQ(sink.events.size(), 2u);
 }
 
 TEST(RegReaderTest, EveryPrefixOfAGoodFileEndsCleanly) {
-  const std::string good = kGood;
+  const std::string good = Good;
   for (size_t n = 0; n <= good.size(); ++n) {
     Recorder sink;
     const auto result = ReadRegFile(std::string_view(good).substr(0, n), &sink);
@@ -89,7 +89,7 @@ TEST(RegReaderTest, EveryPrefixOfAGoodFileEndsCleanly) {
 
 TEST(RegReaderTest, GarbledInputNeverCrashes) {
   std::mt19937 random(12345);
-  const std::string good = kGood;
+  const std::string good = Good;
   for (int round = 0; round < 3000; ++round) {
     std::string bytes = (round % 3 == 2) ? std::string("\xFF\xFE") + good : good;
     const int edits = 1 + static_cast<int>(random() % 8);

@@ -42,12 +42,12 @@ std::vector<Entry> DumpRound() {
 }
 
 std::string Hex(const std::vector<uint8_t>& data) {
-  static const char kDigits[] = "0123456789abcdef";
+  static const char Digits[] = "0123456789abcdef";
   std::string out;
   for (size_t i = 0; i < data.size(); ++i) {
     if (i) out += (i % 20 == 0) ? ",\\\r\n  " : ",";
-    out += kDigits[data[i] >> 4];
-    out += kDigits[data[i] & 15];
+    out += Digits[data[i] >> 4];
+    out += Digits[data[i] & 15];
   }
   return out;
 }

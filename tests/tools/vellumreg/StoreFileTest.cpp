@@ -142,10 +142,10 @@ Mix Count(const std::string& text, const std::string& a, const std::string& b) {
 }
 
 TEST_F(StoreFileTest, ExportAndQueryShowOneStateWhileAnotherProcessImports) {
-  constexpr int kKeys = 400;
+  constexpr int Keys = 400;
   for (const char* letter : {"A", "B"}) {
     std::string text = "REGEDIT4\r\n\r\n[-HKEY_CURRENT_USER\\Software\\Mix]\r\n";
-    for (int k = 0; k < kKeys; ++k)
+    for (int k = 0; k < Keys; ++k)
       text += "[HKEY_CURRENT_USER\\Software\\Mix\\K" + std::to_string(k) + "]\r\n\"v\"=\"" +
               letter + letter + letter + "\"\r\n";
     WriteFile(File(std::string(letter) + ".reg"), text);
@@ -180,9 +180,9 @@ TEST_F(StoreFileTest, ExportAndQueryShowOneStateWhileAnotherProcessImports) {
     }
     const Mix mix = exporting ? Count(run.out, "\"v\"=\"AAA\"", "\"v\"=\"BBB\"")
                               : Count(run.out, "REG_SZ    AAA", "REG_SZ    BBB");
-    if (mix.a + mix.b != kKeys || (mix.a != 0 && mix.b != 0)) ++mixed;
-    if (mix.a == kKeys) ++sawA;
-    if (mix.b == kKeys) ++sawB;
+    if (mix.a + mix.b != Keys || (mix.a != 0 && mix.b != 0)) ++mixed;
+    if (mix.a == Keys) ++sawA;
+    if (mix.b == Keys) ++sawB;
   }
   WriteFile(File("stop"), "");
   int status = 0;

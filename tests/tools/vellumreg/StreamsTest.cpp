@@ -239,7 +239,7 @@ TEST_F(StreamsTest, InputsThatAreNotFilesOrTooLargeAreRefusedAtOnce) {
       {"/dev/zero", "not a regular file (a device); give - to read standard input"},
       {Dir.Path().string(), "not a regular file (a folder)"},
       {sparse("huge.reg", uint64_t{3} << 30), "the file is 3221225472 bytes, more than 1 GiB"},
-      {sparse("over.reg", vellumreg::kMaxInputSize + 1),
+      {sparse("over.reg", vellumreg::MaxInputSize + 1),
        "the file is 1073741825 bytes, more than 1 GiB"},
   };
   const std::string before = QueryAllRoots();

@@ -55,24 +55,12 @@ StoredValue Stored(regapi::Root root, const std::string& path, const std::string
   return v;
 }
 
-bool KeyExists(regapi::Root root, const std::string& path) {
-  regapi::HKEY key = nullptr;
-  if (regapi::RegOpenKey(regapi::RootHandle(root), path, regapi::Access::Read, &key) !=
-      regapi::ERROR_SUCCESS)
-    return false;
-  regapi::RegCloseKey(key);
-  return true;
-}
-
 std::string Utf16(const std::string& ascii, const std::vector<char16_t>& extra, bool bom) {
-  std::string out = bom ? "\xFF\xFE" : "";
+  std::u16string units;
   size_t k = 0;
-  for (char c : ascii) {
-    const char16_t u = (c == '~' && k < extra.size()) ? extra[k++] : static_cast<char16_t>(c);
-    out += static_cast<char>(u & 0xFF);
-    out += static_cast<char>(u >> 8);
-  }
-  return out;
+  for (char c : ascii)
+    units += (c == '~' && k < extra.size()) ? extra[k++] : static_cast<char16_t>(c);
+  return vellum_test::Utf16Le(units, bom);
 }
 
 std::string GoldenPath(const std::string& name) {

@@ -12,8 +12,10 @@
 
 #include "Vellumreg.h"
 #include "support/Files.h"
+#include "support/Keys.h"
 #include "support/Platform.h"
 #include "support/TempStore.h"
+#include "support/Text.h"
 
 namespace vellumreg_test {
 
@@ -46,9 +48,10 @@ struct StoredValue {
   std::vector<uint8_t> data;
 };
 StoredValue Stored(regapi::Root root, const std::string& path, const std::string& name);
-bool KeyExists(regapi::Root root, const std::string& path);
+using vellum_test::KeyExists;
 
 using vellum_test::ReadFile;
+using vellum_test::Repeat;
 using vellum_test::WriteFile;
 std::string GoldenPath(const std::string& name);
 

@@ -21,7 +21,7 @@ namespace {
 
 using vellum_test::Process;
 
-constexpr int kLineMs = 10000;
+constexpr int LineMs = 10000;
 
 class WatchTest : public VellumregTest {
  protected:
@@ -64,7 +64,7 @@ class WatchTest : public VellumregTest {
         SCOPED_TRACE("program " + std::to_string(w));
         ASSERT_TRUE(seen[w]) << "the program reported nothing";
         do {
-          ASSERT_TRUE(watches[w]->ReadLine(&line, kLineMs));
+          ASSERT_TRUE(watches[w]->ReadLine(&line, LineMs));
         } while (line.size() < end.size() ||
                  line.compare(line.size() - end.size(), end.size(), end) != 0);
       }
@@ -105,10 +105,10 @@ TEST_F(WatchTest, EachChangeIsALineAsItHappensAndAnInterruptEndsTheWatch) {
     Write(row.write);
     for (const std::string& expected : row.lines) {
       std::string line;
-      ASSERT_TRUE(tree->ReadLine(&line, kLineMs)) << "no line for: " << expected;
+      ASSERT_TRUE(tree->ReadLine(&line, LineMs)) << "no line for: " << expected;
       EXPECT_EQ(line, expected);
       if (row.belowOnly) continue;
-      ASSERT_TRUE(key->ReadLine(&line, kLineMs)) << "without -s, no line for: " << expected;
+      ASSERT_TRUE(key->ReadLine(&line, LineMs)) << "without -s, no line for: " << expected;
       EXPECT_EQ(line, expected);
     }
   }
@@ -116,9 +116,9 @@ TEST_F(WatchTest, EachChangeIsALineAsItHappensAndAnInterruptEndsTheWatch) {
   Write("delvalue\tW\tv");
   const std::string last = "value deleted    " + w + "    v    REG_DWORD    0x1f4";
   std::string line;
-  EXPECT_TRUE(key->ReadLine(&line, kLineMs));
+  EXPECT_TRUE(key->ReadLine(&line, LineMs));
   EXPECT_EQ(line, last);
-  EXPECT_TRUE(tree->ReadLine(&line, kLineMs));
+  EXPECT_TRUE(tree->ReadLine(&line, LineMs));
   EXPECT_EQ(line, last);
 
 #ifdef _WIN32
@@ -170,7 +170,7 @@ TEST_F(WatchTest, AWatchBegunBeforeTheStoreExistsReportsItsWrites) {
        {"key added    HKEY_CURRENT_USER\\W\\Sub",
         "value added    HKEY_CURRENT_USER\\W\\Sub    s    REG_SZ    after"}) {
     std::string line;
-    ASSERT_TRUE(watch->ReadLine(&line, kLineMs)) << "no line for: " << expected;
+    ASSERT_TRUE(watch->ReadLine(&line, LineMs)) << "no line for: " << expected;
     EXPECT_EQ(line, expected);
   }
 }

@@ -14,10 +14,10 @@ namespace {
 using WideNamesTest = VellumregTest;
 const auto CU = regapi::Root::CurrentUser;
 
-const std::string kNihon = "\xE6\x97\xA5\xE6\x9C\xAC";  // U+65E5 U+672C
-const std::string kName = "\xE5\x90\x8D";               // U+540D
-const std::string kData = "\xE5\x80\xA4";               // U+5024
-const std::string kGlobe = "\xF0\x9F\x8C\x8D";          // U+1F30D, two UTF-16 units
+const std::string Nihon = "\xE6\x97\xA5\xE6\x9C\xAC";  // U+65E5 U+672C
+const std::string Name = "\xE5\x90\x8D";               // U+540D
+const std::string Data = "\xE5\x80\xA4";               // U+5024
+const std::string Globe = "\xF0\x9F\x8C\x8D";          // U+1F30D, two UTF-16 units
 
 void SeedWideNames() {
 #ifdef _WIN32
@@ -39,8 +39,8 @@ void SeedWideNames() {
             ERROR_SUCCESS);
   ::RegCloseKey(key);
 #else
-  ASSERT_TRUE(Seed(CU, "Software\\Wide\\" + kNihon, kName, regapi::REG_SZ, Bytes(kData)));
-  ASSERT_TRUE(Seed(CU, "Software\\Wide\\" + kGlobe, kGlobe, regapi::REG_DWORD, {1, 0, 0, 0}));
+  ASSERT_TRUE(Seed(CU, "Software\\Wide\\" + Nihon, Name, regapi::REG_SZ, Bytes(Data)));
+  ASSERT_TRUE(Seed(CU, "Software\\Wide\\" + Globe, Globe, regapi::REG_DWORD, {1, 0, 0, 0}));
 #endif
 }
 
@@ -52,16 +52,16 @@ TEST_F(WideNamesTest, EveryNameIsReachedAndWrittenAsTheFormatHoldsIt) {
   const std::string body =
       "[HKEY_CURRENT_USER\\Software\\Wide]\r\n\r\n"
       "[HKEY_CURRENT_USER\\Software\\Wide\\" +
-      kNihon +
+      Nihon +
       "]\r\n"
       "\"" +
-      kName + "\"=\"" + kData +
+      Name + "\"=\"" + Data +
       "\"\r\n\r\n"
       "[HKEY_CURRENT_USER\\Software\\Wide\\" +
-      kGlobe +
+      Globe +
       "]\r\n"
       "\"" +
-      kGlobe + "\"=dword:00000001\r\n\r\n";
+      Globe + "\"=dword:00000001\r\n\r\n";
   ToolRun run = Tool({"export", "HKCU\\Software\\Wide", File("plain.reg")});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(ReadFile(File("plain.reg")), "REGEDIT4\r\n\r\n" + body);
@@ -73,17 +73,17 @@ TEST_F(WideNamesTest, EveryNameIsReachedAndWrittenAsTheFormatHoldsIt) {
   std::vector<char16_t> units;
   std::string shape;
   for (size_t i = 0; i < ascii.size();) {
-    if (ascii.compare(i, kGlobe.size(), kGlobe) == 0) {
+    if (ascii.compare(i, Globe.size(), Globe) == 0) {
       units.insert(units.end(), {0xD83C, 0xDF0D});
       shape += "~~";
-      i += kGlobe.size();
+      i += Globe.size();
       continue;
     }
     bool wide = false;
     for (const auto& [utf8, unit] :
-         {std::pair{kNihon.substr(0, 3), char16_t{0x65E5}},
-          std::pair{kNihon.substr(3), char16_t{0x672C}}, std::pair{kName, char16_t{0x540D}},
-          std::pair{kData, char16_t{0x5024}}}) {
+         {std::pair{Nihon.substr(0, 3), char16_t{0x65E5}},
+          std::pair{Nihon.substr(3), char16_t{0x672C}}, std::pair{Name, char16_t{0x540D}},
+          std::pair{Data, char16_t{0x5024}}}) {
       if (ascii.compare(i, utf8.size(), utf8) == 0) {
         units.push_back(unit);
         shape += '~';
@@ -99,9 +99,9 @@ TEST_F(WideNamesTest, EveryNameIsReachedAndWrittenAsTheFormatHoldsIt) {
   run = Tool({"query", "HKCU\\Software\\Wide", "-s"});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string listing = run.out;
-  EXPECT_NE(run.out.find("    " + kName + "    REG_SZ    " + kData + "\n"), std::string::npos)
+  EXPECT_NE(run.out.find("    " + Name + "    REG_SZ    " + Data + "\n"), std::string::npos)
       << run.out;
-  EXPECT_NE(run.out.find("    " + kGlobe + "    REG_DWORD    0x1\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("    " + Globe + "    REG_DWORD    0x1\n"), std::string::npos) << run.out;
 
   // And back: deleted, then imported from each file, the same tree again.
   for (const char* file : {"plain.reg", "unicode.reg"}) {
@@ -110,8 +110,8 @@ TEST_F(WideNamesTest, EveryNameIsReachedAndWrittenAsTheFormatHoldsIt) {
     run = Tool({"import", File(file)});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(Tool({"query", "HKCU\\Software\\Wide", "-s"}).out, listing);
-    EXPECT_EQ(Stored(CU, "Software\\Wide\\" + kNihon, kName).data, Str(kData));
-    EXPECT_EQ(Stored(CU, "Software\\Wide\\" + kGlobe, kGlobe).data,
+    EXPECT_EQ(Stored(CU, "Software\\Wide\\" + Nihon, Name).data, Str(Data));
+    EXPECT_EQ(Stored(CU, "Software\\Wide\\" + Globe, Globe).data,
               (std::vector<uint8_t>{1, 0, 0, 0}));
   }
 }

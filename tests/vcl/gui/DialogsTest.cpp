@@ -14,9 +14,9 @@ using namespace vcl::testing;
 
 using DialogsTest = gui_test::GuiFixture;
 
-const TColor kSixteen[] = {clBlack, clMaroon,  clGreen,  clOlive, clNavy, clPurple,
-                           clTeal,  clGray,    clSilver, clRed,   clLime, clYellow,
-                           clBlue,  clFuchsia, clAqua,   clWhite};
+const TColor Sixteen[] = {clBlack, clMaroon,  clGreen,  clOlive, clNavy, clPurple,
+                          clTeal,  clGray,    clSilver, clRed,   clLime, clYellow,
+                          clBlue,  clFuchsia, clAqua,   clWhite};
 
 TEST_F(DialogsTest, FontDialogOpensOnTheFontsColour) {
   for (TColor colour : {clWhite, clNavy, clRed, clWindowText}) {
@@ -44,7 +44,7 @@ TEST_F(DialogsTest, FontDialogOffersTheSixteenColours) {
   dialog.Font().SetColor(clBlack);
   std::vector<TColor> chosen;
   QueueModalAnswer([&](TModalWindow& modal) {
-    for (TColor colour : kSixteen) {
+    for (TColor colour : Sixteen) {
       modal.SelectColor(colour);
       chosen.push_back(modal.SelectedColor());
     }
@@ -54,7 +54,7 @@ TEST_F(DialogsTest, FontDialogOffersTheSixteenColours) {
     modal.Reject();
   });
   EXPECT_FALSE(dialog.Execute());
-  std::vector<TColor> expected(std::begin(kSixteen), std::end(kSixteen));
+  std::vector<TColor> expected(std::begin(Sixteen), std::end(Sixteen));
   expected.push_back(clWhite);
   EXPECT_EQ(chosen, expected);
 }

@@ -8,6 +8,7 @@
 #include <vcl/gui/FormPlacing.h>
 
 #include "GuiFixture.h"
+#include "support/Placements.h"
 
 namespace {
 
@@ -264,34 +265,25 @@ TEST_F(PlacementTest, AFormShownOffTheScreenOpensOnIt) {
 }
 
 TEST_F(PlacementTest, AnEmptyOrInvertedNormalFrameIsRefusedAndChangesNothing) {
-  struct Row {
-    const char* name;
-    uint32_t showCmd;
-    int left, top, right, bottom;
-  };
-  const Row rows[] = {{"all zero", vcl::SW_SHOWNORMAL, 0, 0, 0, 0},
-                      {"no width", vcl::SW_SHOWNORMAL, 100, 100, 100, 400},
-                      {"no height", vcl::SW_SHOWNORMAL, 100, 100, 400, 100},
-                      {"inverted across", vcl::SW_SHOWNORMAL, 400, 100, 100, 400},
-                      {"inverted down", vcl::SW_SHOWNORMAL, 100, 400, 400, 100},
-                      {"inverted, maximised", vcl::SW_SHOWMAXIMIZED, 400, 400, 100, 100},
-                      {"inverted, minimised", vcl::SW_SHOWMINIMIZED, 10, 10, -300, -300}};
   for (bool shown : {false, true}) {
     if (shown) form->Show();
-    for (const Row& row : rows) {
-      SCOPED_TRACE(std::string(shown ? "shown, " : "hidden, ") + row.name);
-      const auto placement = Record(row.showCmd, row.left, row.top, row.right, row.bottom);
-      EXPECT_FALSE(form->SetWindowPlacement(placement));
-      EXPECT_EQ(form->Left(), 388);
-      EXPECT_EQ(form->Top(), 39);
-      EXPECT_EQ(form->Width(), 560);
-      EXPECT_EQ(form->Height(), 500);
-      EXPECT_EQ(form->WindowState(), vcl::wsNormal);
-      vcl::TWindowPlacement back;
-      ASSERT_TRUE(form->GetWindowPlacement(back));
-      EXPECT_EQ(back.showCmd, vcl::SW_SHOWNORMAL);
-      EXPECT_EQ(back.rcNormalPosition.right, 388 + 560);
-      EXPECT_EQ(back.rcNormalPosition.bottom, 39 + 500);
+    for (const auto& row : vellum_test::RectsWithoutRoom) {
+      for (uint32_t showCmd : {vcl::SW_SHOWNORMAL, vcl::SW_SHOWMAXIMIZED, vcl::SW_SHOWMINIMIZED}) {
+        SCOPED_TRACE(std::string(shown ? "shown, " : "hidden, ") + row.title + ", show command " +
+                     std::to_string(showCmd));
+        const vcl::TRect& r = row.rect;
+        EXPECT_FALSE(form->SetWindowPlacement(Record(showCmd, r.left, r.top, r.right, r.bottom)));
+        EXPECT_EQ(form->Left(), 388);
+        EXPECT_EQ(form->Top(), 39);
+        EXPECT_EQ(form->Width(), 560);
+        EXPECT_EQ(form->Height(), 500);
+        EXPECT_EQ(form->WindowState(), vcl::wsNormal);
+        vcl::TWindowPlacement back;
+        ASSERT_TRUE(form->GetWindowPlacement(back));
+        EXPECT_EQ(back.showCmd, vcl::SW_SHOWNORMAL);
+        EXPECT_EQ(back.rcNormalPosition.right, 388 + 560);
+        EXPECT_EQ(back.rcNormalPosition.bottom, 39 + 500);
+      }
     }
   }
   // The form shows as designed, not as a window of one pixel.

@@ -23,8 +23,8 @@ class Random {
   uint64_t FState;
 };
 
-const char* const kRoots[5] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE",
-                               "HKEY_USERS", "HKEY_CURRENT_CONFIG"};
+const char* const Roots[5] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE",
+                              "HKEY_USERS", "HKEY_CURRENT_CONFIG"};
 
 class Writer {
  public:
@@ -61,10 +61,10 @@ class Writer {
       line = buf;
     }
     size_t column = name.size() + 3 + line.size();
-    static const char kDigits[] = "0123456789abcdef";
+    static const char Digits[] = "0123456789abcdef";
     for (size_t i = 0; i < data.size(); ++i) {
-      line += kDigits[data[i] >> 4];
-      line += kDigits[data[i] & 15];
+      line += Digits[data[i] >> 4];
+      line += Digits[data[i] & 15];
       if (i + 1 == data.size()) break;
       line += ',';
       column += 3;
@@ -95,7 +95,7 @@ class Writer {
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
     if (!FSeen.insert(folded).second) return;
     if (FOut.keys) FOut.text += "\r\n";
-    FOut.text += std::string("[") + kRoots[root] + "\\" + path + "]\r\n";
+    FOut.text += std::string("[") + Roots[root] + "\\" + path + "]\r\n";
     ++FOut.keys;
     ++FOut.keysPerRoot[root];
   }
@@ -129,12 +129,12 @@ std::vector<uint8_t> Blob(Random& r, size_t size) {
   return data;
 }
 
-const char* const kVendors[] = {"Pelton",       "Harrow Tools",   "Brightwater Labs",
-                                "Quillfeather", "Müller & Söhne", "Oakridge Soft"};
-const char* const kProducts[] = {"Editor", "Viewer",      "Sync Agent", "Updater",
-                                 "Studio", "Image Tools", "Backup"};
-const char* const kExtensions[] = {"doc", "img", "dat", "log", "cfg", "pkg", "mdl", "txt"};
-const char* const kThreading[] = {"Apartment", "Both", "Free", "Neutral"};
+const char* const Vendors[] = {"Pelton",       "Harrow Tools",   "Brightwater Labs",
+                               "Quillfeather", "Müller & Söhne", "Oakridge Soft"};
+const char* const Products[] = {"Editor", "Viewer",      "Sync Agent", "Updater",
+                                "Studio", "Image Tools", "Backup"};
+const char* const Extensions[] = {"doc", "img", "dat", "log", "cfg", "pkg", "mdl", "txt"};
+const char* const Threading[] = {"Apartment", "Both", "Free", "Neutral"};
 
 }  // namespace
 
@@ -147,18 +147,18 @@ GeneratedExport GenerateRealisticExport(size_t minKeys, uint32_t seed) {
   size_t group = 0;
   while (out.keys < minKeys) {
     const std::string n = std::to_string(group);
-    const std::string vendor = kVendors[group % 6];
-    const std::string product = kProducts[r.Below(7)];
-    const std::string progId = "Pelton." + std::string(kExtensions[group % 8]) + "File." + n;
+    const std::string vendor = Vendors[group % 6];
+    const std::string product = Products[r.Below(7)];
+    const std::string progId = "Pelton." + std::string(Extensions[group % 8]) + "File." + n;
     const std::string clsid = Guid(r);
     const std::string install = "C:\\Program Files\\" + vendor + "\\" + product + " " + n;
 
     // A file extension and its ProgID.
-    w.Key(HKCR, "." + std::string(kExtensions[group % 8]) + n);
+    w.Key(HKCR, "." + std::string(Extensions[group % 8]) + n);
     w.Sz("", progId);
     w.Sz("Content Type", "application/x-pelton-" + n);
     w.Sz("PerceivedType", group % 3 ? "document" : "image");
-    w.Key(HKCR, "." + std::string(kExtensions[group % 8]) + n + "\\OpenWithProgids");
+    w.Key(HKCR, "." + std::string(Extensions[group % 8]) + n + "\\OpenWithProgids");
     w.Hex(progId, 0, {});
     w.Key(HKCR, progId);
     w.Sz("", product + " file number " + n);
@@ -177,7 +177,7 @@ GeneratedExport GenerateRealisticExport(size_t minKeys, uint32_t seed) {
     w.Sz("", product + " Document Object");
     w.Key(HKCR, "CLSID\\" + clsid + "\\InprocServer32");
     w.String("", 2, "%SystemRoot%\\system32\\pelton" + n + ".dll", false);
-    w.Sz("ThreadingModel", kThreading[r.Below(4)]);
+    w.Sz("ThreadingModel", Threading[r.Below(4)]);
     w.Key(HKCR, "CLSID\\" + clsid + "\\ProgID");
     w.Sz("", progId);
 

@@ -28,27 +28,27 @@ namespace {
 // ends, so that tests can make one TApplication after another.
 QApplication* EnsureQtApplication(int* argc, char** argv) {
   if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return existing;
-  static int s_argc = 1;
-  static std::string s_name;
-  static char* s_argv[2] = {nullptr, nullptr};
+  static int Argc = 1;
+  static std::string ExePath;
+  static char* Argv[2] = {nullptr, nullptr};
   if (!argc || *argc < 1 || !argv) {
     std::error_code error;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    s_name = error ? std::string("vcl") : exe.string();
-    s_argv[0] = s_name.data();
-    argc = &s_argc;
-    argv = s_argv;
+    ExePath = error ? std::string("vcl") : exe.string();
+    Argv[0] = ExePath.data();
+    argc = &Argc;
+    argv = Argv;
   }
   // Reachable for the whole run through this static; never freed, as Qt's own globals may
   // still refer to it while the process ends.
-  static QApplication* s_application = new QApplication(*argc, argv);
+  static QApplication* TheQtApplication = new QApplication(*argc, argv);
   // The message loop ends with the main form, not with the last window.
-  s_application->setQuitOnLastWindowClosed(false);
+  TheQtApplication->setQuitOnLastWindowClosed(false);
   // The forms are laid out in fixed pixels; one style everywhere keeps their controls' own
   // margins the same on every desktop.
   if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion")))
     QApplication::setStyle(style);
-  return s_application;
+  return TheQtApplication;
 }
 
 }  // namespace

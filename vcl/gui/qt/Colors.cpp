@@ -24,7 +24,7 @@ constexpr QPalette::ColorRole None = QPalette::NoRole;
 
 // The 25 system colours in index order: the classic scheme's value, and the palette role that
 // stands for it where there is one.
-constexpr std::array<TSystemColour, 25> kSystemColours = {{
+constexpr std::array<TSystemColour, 25> SystemColours = {{
     {212, 208, 200, false, A, None},                      // clScrollBar
     {58, 110, 165, false, A, None},                       // clBackground
     {10, 36, 106, false, A, None},                        // clActiveCaption
@@ -61,8 +61,8 @@ QColor ToQColor(TColor Color, bool FromPalette) {
   const auto bits = static_cast<uint32_t>(Color);
   if ((bits & 0xFF000000u) == 0x80000000u) {
     const uint32_t index = bits & 0xFFu;
-    if (index >= kSystemColours.size()) return QColor(0, 0, 0);
-    const TSystemColour& entry = kSystemColours[index];
+    if (index >= SystemColours.size()) return QColor(0, 0, 0);
+    const TSystemColour& entry = SystemColours[index];
     if (FromPalette && entry.fromPalette &&
         qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
       return QGuiApplication::palette().color(entry.group, entry.role);

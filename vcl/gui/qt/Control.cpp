@@ -14,7 +14,7 @@
 namespace vcl {
 namespace {
 
-const char* const kControlProperty = "vclControl";
+const char* const ControlProperty = "vclControl";
 
 // The caption a control shows, blank for one that shows none.
 std::string CaptionOf(const TControl& Control) {
@@ -63,7 +63,7 @@ void ApplyAccessibleText(TControl& Control) {
 
 TControl* FindControl(const QWidget* Widget) {
   if (!Widget) return nullptr;
-  const QVariant value = Widget->property(kControlProperty);
+  const QVariant value = Widget->property(ControlProperty);
   if (!value.isValid()) return nullptr;
   return reinterpret_cast<TControl*>(value.value<quintptr>());
 }
@@ -93,14 +93,14 @@ TQtPeer::~TQtPeer() {
     // Nothing of the control may be reached from the widget's last signals.
     widget->blockSignals(true);
     for (QObject* child : widget->findChildren<QObject*>()) child->blockSignals(true);
-    widget->setProperty(kControlProperty, QVariant());
+    widget->setProperty(ControlProperty, QVariant());
     std::unique_ptr<QWidget> owned(widget);  // the control's own widget goes with it
   }
 }
 
 void TQtPeer::Attach(TControl& AControl) {
   Control = &AControl;
-  Widget->setProperty(kControlProperty, QVariant::fromValue(reinterpret_cast<quintptr>(&AControl)));
+  Widget->setProperty(ControlProperty, QVariant::fromValue(reinterpret_cast<quintptr>(&AControl)));
 }
 
 void TQtPeer::HoldChildren(TWinControl* Holder) {

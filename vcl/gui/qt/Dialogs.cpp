@@ -26,24 +26,24 @@ struct TNamedColor {
 
 // The colours of the font dialog's colour box, in the order and with the names the Win32
 // dialog gives them.
-constexpr std::array<TNamedColor, 16> kFontColors = {{{clBlack, "Black"},
-                                                      {clMaroon, "Maroon"},
-                                                      {clGreen, "Green"},
-                                                      {clOlive, "Olive"},
-                                                      {clNavy, "Navy"},
-                                                      {clPurple, "Purple"},
-                                                      {clTeal, "Teal"},
-                                                      {clGray, "Gray"},
-                                                      {clSilver, "Silver"},
-                                                      {clRed, "Red"},
-                                                      {clLime, "Lime"},
-                                                      {clYellow, "Yellow"},
-                                                      {clBlue, "Blue"},
-                                                      {clFuchsia, "Fuchsia"},
-                                                      {clAqua, "Aqua"},
-                                                      {clWhite, "White"}}};
+constexpr std::array<TNamedColor, 16> FontColors = {{{clBlack, "Black"},
+                                                     {clMaroon, "Maroon"},
+                                                     {clGreen, "Green"},
+                                                     {clOlive, "Olive"},
+                                                     {clNavy, "Navy"},
+                                                     {clPurple, "Purple"},
+                                                     {clTeal, "Teal"},
+                                                     {clGray, "Gray"},
+                                                     {clSilver, "Silver"},
+                                                     {clRed, "Red"},
+                                                     {clLime, "Lime"},
+                                                     {clYellow, "Yellow"},
+                                                     {clBlue, "Blue"},
+                                                     {clFuchsia, "Fuchsia"},
+                                                     {clAqua, "Aqua"},
+                                                     {clWhite, "White"}}};
 
-const QString kColorBoxName = QStringLiteral("vclFontColor");
+const QString ColorBoxName = QStringLiteral("vclFontColor");
 
 // A small framed patch of the colour, shown before its name.
 QIcon Swatch(const QColor& Color) {
@@ -71,9 +71,9 @@ void AddColorBox(QFontDialog& Dialog, TColor Initial) {
   if (!holder) holder = &Dialog;
   auto* label = new QLabel(QStringLiteral("&Color:"), holder);  // owned by the dialog
   auto* box = new QComboBox(holder);
-  box->setObjectName(kColorBoxName);
+  box->setObjectName(ColorBoxName);
   label->setBuddy(box);
-  for (const TNamedColor& entry : kFontColors) {
+  for (const TNamedColor& entry : FontColors) {
     box->addItem(Swatch(ColorToQColor(entry.Color)), QString::fromLatin1(entry.Name),
                  QVariant(static_cast<int>(entry.Color)));
   }
@@ -106,7 +106,7 @@ void AddColorBox(QFontDialog& Dialog, TColor Initial) {
 }  // namespace
 
 QComboBox* FontColorBox(const QWidget* FontDialog) {
-  return FontDialog ? FontDialog->findChild<QComboBox*>(kColorBoxName) : nullptr;
+  return FontDialog ? FontDialog->findChild<QComboBox*>(ColorBoxName) : nullptr;
 }
 
 TColor QColorToColor(const QColor& Color) {

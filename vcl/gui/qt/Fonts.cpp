@@ -13,7 +13,7 @@ struct TFamilyMap {
   const char* Family;
 };
 
-constexpr std::array<TFamilyMap, 12> kFamilies = {{
+constexpr std::array<TFamilyMap, 12> Families = {{
     {"MS Sans Serif", "Liberation Sans"},
     {"Microsoft Sans Serif", "Liberation Sans"},
     {"MS Shell Dlg", "Liberation Sans"},
@@ -31,7 +31,7 @@ constexpr std::array<TFamilyMap, 12> kFamilies = {{
 }  // namespace
 
 QString FontFamilyFor(const std::string& Name) {
-  for (const TFamilyMap& entry : kFamilies) {
+  for (const TFamilyMap& entry : Families) {
     if (SameText(Name, entry.Name)) return QString::fromLatin1(entry.Family);
   }
   return ToQString(Name);

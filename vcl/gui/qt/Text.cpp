@@ -19,7 +19,7 @@ namespace vcl {
 namespace {
 
 #ifdef _WIN32
-constexpr std::array<char16_t, 32> kHighControls = {
+constexpr std::array<char16_t, 32> HighControls = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88-8F
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
@@ -28,8 +28,8 @@ constexpr std::array<char16_t, 32> kHighControls = {
 
 char ToByte(char16_t c) {
   if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
-  for (size_t i = 0; i < kHighControls.size(); ++i) {
-    if (kHighControls[i] == c) return static_cast<char>(0x80 + i);
+  for (size_t i = 0; i < HighControls.size(); ++i) {
+    if (HighControls[i] == c) return static_cast<char>(0x80 + i);
   }
   return '?';
 }
@@ -45,7 +45,7 @@ QString ToQString(const std::string& S) {
   for (char ch : S) {
     const auto byte = static_cast<unsigned char>(ch);
     if (byte >= 0x80 && byte < 0xA0) {
-      result.append(QChar(kHighControls[byte - 0x80]));
+      result.append(QChar(HighControls[byte - 0x80]));
     } else {
       result.append(QChar(static_cast<char16_t>(byte)));
     }

@@ -43,15 +43,15 @@ namespace {
 
 // The message box's window, caught as it is activated: it has no handle before MessageBox
 // returns otherwise.
-HHOOK g_boxHook = nullptr;
-bool g_boxSeen = false;
+HHOOK BoxHookHandle = nullptr;
+bool BoxSeen = false;
 
 LRESULT CALLBACK BoxHook(int Code, WPARAM W, LPARAM L) {
-  if (Code == HCBT_ACTIVATE && !g_boxSeen) {
-    g_boxSeen = true;
+  if (Code == HCBT_ACTIVATE && !BoxSeen) {
+    BoxSeen = true;
     StartModal(reinterpret_cast<HWND>(W), testing::TModalKind::MessageBox);
   }
-  return CallNextHookEx(g_boxHook, Code, W, L);
+  return CallNextHookEx(BoxHookHandle, Code, W, L);
 }
 
 // The loop of Run: the messages of every window until Run's end is asked for.
@@ -79,14 +79,14 @@ class TWin32WindowSystem final : public TControlPeers {
   }
   void ShowErrorBox(const std::string& Title, const std::string& Text) override {
     HWND owner = GetActiveWindow();
-    HHOOK previous = g_boxHook;
-    const bool seen = g_boxSeen;
-    g_boxSeen = false;
-    g_boxHook = SetWindowsHookExA(WH_CBT, BoxHook, nullptr, GetCurrentThreadId());
+    HHOOK previous = BoxHookHandle;
+    const bool seen = BoxSeen;
+    BoxSeen = false;
+    BoxHookHandle = SetWindowsHookExA(WH_CBT, BoxHook, nullptr, GetCurrentThreadId());
     MessageBoxA(owner, Text.c_str(), Title.c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
-    if (g_boxHook) UnhookWindowsHookEx(g_boxHook);
-    g_boxHook = previous;
-    g_boxSeen = seen;
+    if (BoxHookHandle) UnhookWindowsHookEx(BoxHookHandle);
+    BoxHookHandle = previous;
+    BoxSeen = seen;
   }
   TRect ScreenRect() const override {
     return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};

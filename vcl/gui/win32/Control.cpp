@@ -8,10 +8,10 @@ namespace vcl {
 namespace {
 
 // One tooltip window for the hints of every control, made with the first hint.
-HWND g_hints = nullptr;
+HWND Hints = nullptr;
 
 HWND HintWindow() {
-  HWND& hints = g_hints;
+  HWND& hints = Hints;
   if (!hints || !IsWindow(hints)) {
     hints = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr,
                             WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
@@ -48,7 +48,7 @@ void RelayToHints(HWND Window, UINT Message, WPARAM W, LPARAM L) {
     case WM_RBUTTONUP: break;
     default: return;
   }
-  if (!g_hints) return;  // no hint yet
+  if (!Hints) return;  // no hint yet
   MSG message{};
   message.hwnd = Window;
   message.message = Message;
@@ -57,13 +57,13 @@ void RelayToHints(HWND Window, UINT Message, WPARAM W, LPARAM L) {
   message.time = static_cast<DWORD>(GetMessageTime());
   const DWORD position = GetMessagePos();
   message.pt = {static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
-  SendMessageA(g_hints, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&message));
+  SendMessageA(Hints, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&message));
 }
 
 void RemoveHint(HWND Window) {
-  if (!g_hints) return;
+  if (!Hints) return;
   TOOLINFOA tool = ToolFor(Window);
-  SendMessageA(g_hints, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+  SendMessageA(Hints, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 // ---- the peer ----
@@ -105,7 +105,7 @@ void TWindowPeer::Place(const TRect& Bounds, bool ByLayout) {
   int height = askedHeight;
   auto* combo = dynamic_cast<TComboBox*>(Control);
   // A drop-down combo box's window is as high as its open list.
-  if (combo) height += kComboDropDownItems * combo->ItemHeight() + 2;
+  if (combo) height += ComboDropDownItems * combo->ItemHeight() + 2;
   SetWindowPos(Handle, nullptr, Bounds.left, Bounds.top, Bounds.right - Bounds.left, height,
                SWP_NOZORDER | SWP_NOACTIVATE);
   if (!combo || ByLayout || askedHeight <= 0) return;

@@ -185,7 +185,7 @@ TForm::TForm(TComponent* AOwner)
         // which shows no focus.
         if (LOWORD(W) == WA_INACTIVE || HIWORD(W)) return false;
         HWND window = HandleOf(this);
-        auto last = static_cast<HWND>(GetPropA(window, kLastFocusProperty));
+        auto last = static_cast<HWND>(GetPropA(window, LastFocusProperty));
         if (last && IsChild(window, last) && IsWindowVisible(last) && IsWindowEnabled(last)) {
           ::SetFocus(last);
         } else {

@@ -10,14 +10,14 @@ namespace vcl {
 struct TItemMessages {
   UINT Count, TextLength, Text, Insert, Delete, Reset, GetSelection, SetSelection;
 };
-constexpr TItemMessages kListBoxMessages{LB_GETCOUNT,     LB_GETTEXTLEN,   LB_GETTEXT,
-                                         LB_INSERTSTRING, LB_DELETESTRING, LB_RESETCONTENT,
-                                         LB_GETCURSEL,    LB_SETCURSEL};
-constexpr TItemMessages kComboBoxMessages{CB_GETCOUNT,     CB_GETLBTEXTLEN, CB_GETLBTEXT,
-                                          CB_INSERTSTRING, CB_DELETESTRING, CB_RESETCONTENT,
-                                          CB_GETCURSEL,    CB_SETCURSEL};
-const TItemMessages& ListBoxMessages = kListBoxMessages;
-const TItemMessages& ComboBoxMessages = kComboBoxMessages;
+constexpr TItemMessages ListBoxMessageTable{LB_GETCOUNT,     LB_GETTEXTLEN,   LB_GETTEXT,
+                                            LB_INSERTSTRING, LB_DELETESTRING, LB_RESETCONTENT,
+                                            LB_GETCURSEL,    LB_SETCURSEL};
+constexpr TItemMessages ComboBoxMessageTable{CB_GETCOUNT,     CB_GETLBTEXTLEN, CB_GETLBTEXT,
+                                             CB_INSERTSTRING, CB_DELETESTRING, CB_RESETCONTENT,
+                                             CB_GETCURSEL,    CB_SETCURSEL};
+const TItemMessages& ListBoxMessages = ListBoxMessageTable;
+const TItemMessages& ComboBoxMessages = ComboBoxMessageTable;
 
 template <class Base>
 TWin32ItemsOf<Base>::TWin32ItemsOf(TWindowPeer& APeer, const TItemMessages& AMessages)
@@ -83,7 +83,7 @@ namespace {
 
 class TListBoxItems final : public TWin32ItemsOf<TListItemsPeer> {
  public:
-  explicit TListBoxItems(TWindowPeer& APeer) : TWin32ItemsOf(APeer, kListBoxMessages) {}
+  explicit TListBoxItems(TWindowPeer& APeer) : TWin32ItemsOf(APeer, ListBoxMessageTable) {}
   void SetUpdating(bool Updating) override {
     HWND list = Window().Handle;
     if (!list) return;

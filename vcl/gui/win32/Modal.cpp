@@ -9,13 +9,13 @@ namespace vcl {
 namespace {
 
 // The controls of the common dialogs, as their templates number them.
-constexpr int kFaceCombo = 0x470;     // cmb1
-constexpr int kStyleCombo = 0x471;    // cmb2
-constexpr int kSizeCombo = 0x472;     // cmb3
-constexpr int kColorCombo = 0x473;    // cmb4, shown with the effects
-constexpr int kStrikeOutBox = 0x410;  // chx1
-constexpr int kUnderlineBox = 0x411;  // chx2
-constexpr int kRedEdit = 706, kGreenEdit = 707, kBlueEdit = 708;
+constexpr int FaceCombo = 0x470;     // cmb1
+constexpr int StyleCombo = 0x471;    // cmb2
+constexpr int SizeCombo = 0x472;     // cmb3
+constexpr int ColorCombo = 0x473;    // cmb4, shown with the effects
+constexpr int StrikeOutBox = 0x410;  // chx1
+constexpr int UnderlineBox = 0x411;  // chx2
+constexpr int RedEdit = 706, GreenEdit = 707, BlueEdit = 708;
 
 std::string TextOf(HWND Window) {
   char text[4096] = {};
@@ -42,7 +42,7 @@ std::string ResolvedFaceOf(const TFont& Font);
 // The colour box of a font dialog with effects (its items hold the colours); null without.
 HWND ColorBox(HWND Dialog) {
   // Its own visibility: the dialog itself may not be shown yet.
-  HWND box = GetDlgItem(Dialog, kColorCombo);
+  HWND box = GetDlgItem(Dialog, ColorCombo);
   return box && (GetWindowLongPtrA(box, GWL_STYLE) & WS_VISIBLE) ? box : nullptr;
 }
 
@@ -94,45 +94,45 @@ class TWinModalWindow final : public testing::TModalWindow {
   }
   void GetSelectedFont(TFont& Font) const override {
     if (FKind != testing::TModalKind::FontDialog) return;
-    Font.SetName(TextOf(GetDlgItem(FWindow, kFaceCombo)));
-    const int points = static_cast<int>(GetDlgItemInt(FWindow, kSizeCombo, nullptr, FALSE));
+    Font.SetName(TextOf(GetDlgItem(FWindow, FaceCombo)));
+    const int points = static_cast<int>(GetDlgItemInt(FWindow, SizeCombo, nullptr, FALSE));
     if (points > 0) Font.SetHeight(-MulDiv(points, ScreenPixelsPerInch, 72));
-    const std::string style = TextOf(GetDlgItem(FWindow, kStyleCombo));
+    const std::string style = TextOf(GetDlgItem(FWindow, StyleCombo));
     TFontStyles styles;
     if (style.find("Bold") != std::string::npos) styles.Include(fsBold);
     if (style.find("Italic") != std::string::npos || style.find("Oblique") != std::string::npos)
       styles.Include(fsItalic);
-    if (IsDlgButtonChecked(FWindow, kUnderlineBox) == BST_CHECKED) styles.Include(fsUnderline);
-    if (IsDlgButtonChecked(FWindow, kStrikeOutBox) == BST_CHECKED) styles.Include(fsStrikeOut);
+    if (IsDlgButtonChecked(FWindow, UnderlineBox) == BST_CHECKED) styles.Include(fsUnderline);
+    if (IsDlgButtonChecked(FWindow, StrikeOutBox) == BST_CHECKED) styles.Include(fsStrikeOut);
     Font.SetStyle(styles);
     if (ColorBox(FWindow)) Font.SetColor(SelectedColor());
   }
   void SelectFont(const TFont& Font) override {
     if (FKind != testing::TModalKind::FontDialog) return;
     // The user picks the face Windows draws the name with, a style and a size.
-    Choose(FWindow, kFaceCombo, ResolvedFaceOf(Font));
+    Choose(FWindow, FaceCombo, ResolvedFaceOf(Font));
     const TFontStyles style = Font.Style();
-    HWND styles = GetDlgItem(FWindow, kStyleCombo);
+    HWND styles = GetDlgItem(FWindow, StyleCombo);
     const int wanted = (style.Contains(fsBold) ? 2 : 0) + (style.Contains(fsItalic) ? 1 : 0);
     if (SendMessageA(styles, CB_GETCOUNT, 0, 0) > wanted) {
       SendMessageA(styles, CB_SETCURSEL, static_cast<WPARAM>(wanted), 0);
-      Command(FWindow, kStyleCombo, CBN_SELCHANGE);
+      Command(FWindow, StyleCombo, CBN_SELCHANGE);
     }
     const int points = MulDiv(std::abs(Font.Height()), 72, ScreenPixelsPerInch);
-    HWND size = GetDlgItem(FWindow, kSizeCombo);
+    HWND size = GetDlgItem(FWindow, SizeCombo);
     const std::string text = IntToStr(points);
     const auto index = SendMessageA(size, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                     reinterpret_cast<LPARAM>(text.c_str()));
     if (index != CB_ERR) {
       SendMessageA(size, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-      Command(FWindow, kSizeCombo, CBN_SELCHANGE);
+      Command(FWindow, SizeCombo, CBN_SELCHANGE);
     } else {
       SetWindowTextA(size, text.c_str());
-      Command(FWindow, kSizeCombo, CBN_EDITCHANGE);
+      Command(FWindow, SizeCombo, CBN_EDITCHANGE);
     }
-    CheckDlgButton(FWindow, kUnderlineBox,
+    CheckDlgButton(FWindow, UnderlineBox,
                    style.Contains(fsUnderline) ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(FWindow, kStrikeOutBox,
+    CheckDlgButton(FWindow, StrikeOutBox,
                    style.Contains(fsStrikeOut) ? BST_CHECKED : BST_UNCHECKED);
   }
   TColor SelectedColor() const override {
@@ -143,9 +143,9 @@ class TWinModalWindow final : public testing::TModalWindow {
       return static_cast<TColor>(SendMessageA(box, CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
     }
     if (FKind != testing::TModalKind::ColorDialog) return clNone;
-    const UINT r = GetDlgItemInt(FWindow, kRedEdit, nullptr, FALSE);
-    const UINT g = GetDlgItemInt(FWindow, kGreenEdit, nullptr, FALSE);
-    const UINT b = GetDlgItemInt(FWindow, kBlueEdit, nullptr, FALSE);
+    const UINT r = GetDlgItemInt(FWindow, RedEdit, nullptr, FALSE);
+    const UINT g = GetDlgItemInt(FWindow, GreenEdit, nullptr, FALSE);
+    const UINT b = GetDlgItemInt(FWindow, BlueEdit, nullptr, FALSE);
     return static_cast<TColor>(RGB(r, g, b));
   }
   void SelectColor(TColor Color) override {
@@ -157,7 +157,7 @@ class TWinModalWindow final : public testing::TModalWindow {
         if (static_cast<COLORREF>(SendMessageA(box, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) ==
             ToColorRef(Color)) {
           SendMessageA(box, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
-          Command(FWindow, kColorCombo, CBN_SELCHANGE);
+          Command(FWindow, ColorCombo, CBN_SELCHANGE);
           break;
         }
       }
@@ -166,9 +166,9 @@ class TWinModalWindow final : public testing::TModalWindow {
     if (FKind != testing::TModalKind::ColorDialog) return;
     const COLORREF rgb = ToColorRef(Color);
     // What the user types into the dialog's red, green and blue fields.
-    SetDlgItemInt(FWindow, kRedEdit, GetRValue(rgb), FALSE);
-    SetDlgItemInt(FWindow, kGreenEdit, GetGValue(rgb), FALSE);
-    SetDlgItemInt(FWindow, kBlueEdit, GetBValue(rgb), FALSE);
+    SetDlgItemInt(FWindow, RedEdit, GetRValue(rgb), FALSE);
+    SetDlgItemInt(FWindow, GreenEdit, GetGValue(rgb), FALSE);
+    SetDlgItemInt(FWindow, BlueEdit, GetBValue(rgb), FALSE);
   }
   void Accept() override {
     if (!IsWindow(FWindow)) return;

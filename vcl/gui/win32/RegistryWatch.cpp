@@ -26,7 +26,7 @@ struct TWaitTarget {
 
 VOID CALLBACK Signalled(PVOID Context, BOOLEAN /*TimedOut*/) {
   const auto* target = static_cast<const TWaitTarget*>(Context);
-  PostMessageA(target->Window, kRegistryWatchMessage, target->Id, 0);
+  PostMessageA(target->Window, RegistryWatchMessage, target->Id, 0);
 }
 
 }  // namespace

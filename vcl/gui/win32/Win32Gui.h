@@ -175,14 +175,14 @@ inline void CheckIndex(int Index, int Limit) {
 }
 
 // How many items a drop-down combo box's open list shows; its window is that much higher.
-constexpr int kComboDropDownItems = 8;
+constexpr int ComboDropDownItems = 8;
 
 // The window class of our own windows (forms, panels, shapes, speed buttons): messages go to
 // the control's OnMessage, WM_COMMAND and WM_NOTIFY to the child that sent them, WM_CTLCOLOR...
 // answered with the child's colours.
-extern const char* const kOwnWindowClass;
+extern const char* const OwnWindowClass;
 // The window property of a top-level window that names the child that had the focus last.
-extern const char* const kLastFocusProperty;
+extern const char* const LastFocusProperty;
 void RegisterWindowClasses();
 LRESULT CALLBACK OwnWindowProc(HWND Window, UINT Message, WPARAM W, LPARAM L);
 
@@ -213,7 +213,7 @@ class TWin32Timer final : public TTimer::TImpl {
 void TimerTick(UINT_PTR Id);
 // The message that a TRegistryWatch's wait posts to the message window from a thread of the
 // pool when the watcher's event is set (WPARAM: the watch's id), and its handler.
-constexpr UINT kRegistryWatchMessage = WM_APP + 2;
+constexpr UINT RegistryWatchMessage = WM_APP + 2;
 void RegistryWatchReady(UINT_PTR Id);
 
 // ---- colours, fonts and pictures in GDI terms ----

@@ -9,9 +9,9 @@
 namespace vcl {
 namespace {
 
-const char* const kParkingClass = "VclParking";
-const char* const kMessageClass = "VclMessages";
-constexpr UINT_PTR kFirstLaterTimer = 0x10000;
+const char* const ParkingClass = "VclParking";
+const char* const MessageClass = "VclMessages";
+constexpr UINT_PTR FirstLaterTimer = 0x10000;
 
 // Which control each of our windows stands for. Asked on every message a window gets, so kept
 // in the process: a window property is a round trip to the window server on some systems,
@@ -112,7 +112,7 @@ bool CommonMessage(HWND Window, TWindowPeer* Impl, UINT Message, WPARAM W, LPARA
       // The window it sits in keeps the control that had the focus last, to give it back when
       // the window is active again.
       if (HWND root = GetAncestor(Window, GA_ROOT); root && root != Window)
-        SetPropA(root, kLastFocusProperty, Window);
+        SetPropA(root, LastFocusProperty, Window);
       return false;
     default: return ChildColors(Impl->Handle ? Impl : nullptr, Message, W, L, Result);
   }
@@ -149,15 +149,15 @@ std::map<UINT_PTR, std::function<void()>>& LaterWork() {
   return work;
 }
 
-constexpr UINT kPostedWork = WM_APP + 1;
+constexpr UINT PostedWork = WM_APP + 1;
 
 LRESULT CALLBACK MessageProc(HWND Window, UINT Message, WPARAM W, LPARAM L) {
-  if (Message == kPostedWork) {
+  if (Message == PostedWork) {
     std::unique_ptr<std::function<void()>> work(reinterpret_cast<std::function<void()>*>(L));
     (*work)();
     return 0;
   }
-  if (Message == WM_TIMER && W >= kFirstLaterTimer) {
+  if (Message == WM_TIMER && W >= FirstLaterTimer) {
     KillTimer(Window, W);
     auto found = LaterWork().find(W);
     if (found == LaterWork().end()) return 0;
@@ -170,7 +170,7 @@ LRESULT CALLBACK MessageProc(HWND Window, UINT Message, WPARAM W, LPARAM L) {
     TimerTick(W);
     return 0;
   }
-  if (Message == kRegistryWatchMessage) {
+  if (Message == RegistryWatchMessage) {
     RegistryWatchReady(W);
     return 0;
   }
@@ -179,8 +179,8 @@ LRESULT CALLBACK MessageProc(HWND Window, UINT Message, WPARAM W, LPARAM L) {
 
 }  // namespace
 
-const char* const kOwnWindowClass = "VclWindow";
-const char* const kLastFocusProperty = "VclLastFocus";
+const char* const OwnWindowClass = "VclWindow";
+const char* const LastFocusProperty = "VclLastFocus";
 
 TWindowPeer::~TWindowPeer() {
   OnMessage = nullptr;
@@ -203,7 +203,7 @@ LRESULT CALLBACK OwnWindowProc(HWND Window, UINT Message, WPARAM W, LPARAM L) {
   LRESULT result = 0;
   if (Message == WM_NCDESTROY) {
     UnbindImpl(Window);
-    RemovePropA(Window, kLastFocusProperty);
+    RemovePropA(Window, LastFocusProperty);
     impl->Handle = nullptr;
     return DefWindowProcA(Window, Message, W, L);
   }
@@ -236,19 +236,19 @@ void RegisterWindowClasses() {
   own.hInstance = instance;
   own.hCursor = LoadCursorA(nullptr, IDC_ARROW);
   own.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
-  own.lpszClassName = kOwnWindowClass;
+  own.lpszClassName = OwnWindowClass;
   RegisterClassExA(&own);
   WNDCLASSEXA plain{};
   plain.cbSize = sizeof plain;
   plain.lpfnWndProc = PlainProc;
   plain.hInstance = instance;
-  plain.lpszClassName = kParkingClass;
+  plain.lpszClassName = ParkingClass;
   RegisterClassExA(&plain);
   WNDCLASSEXA messages{};
   messages.cbSize = sizeof messages;
   messages.lpfnWndProc = MessageProc;
   messages.hInstance = instance;
-  messages.lpszClassName = kMessageClass;
+  messages.lpszClassName = MessageClass;
   RegisterClassExA(&messages);
 }
 
@@ -256,7 +256,7 @@ HWND ParkingWindow() {
   static HWND parking = nullptr;
   if (!parking || !IsWindow(parking)) {
     RegisterWindowClasses();
-    parking = CreateWindowExA(WS_EX_TOOLWINDOW, kParkingClass, "", WS_POPUP | WS_CLIPCHILDREN, 0, 0,
+    parking = CreateWindowExA(WS_EX_TOOLWINDOW, ParkingClass, "", WS_POPUP | WS_CLIPCHILDREN, 0, 0,
                               1, 1, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   }
   return parking;
@@ -266,7 +266,7 @@ HWND MessageWindow() {
   static HWND window = nullptr;
   if (!window || !IsWindow(window)) {
     RegisterWindowClasses();
-    window = CreateWindowExA(0, kMessageClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+    window = CreateWindowExA(0, MessageClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                              GetModuleHandleA(nullptr), nullptr);
   }
   return window;
@@ -276,10 +276,10 @@ void RunLater(int DelayMs, std::function<void()> Work) {
   if (DelayMs <= 0) {
     // Next in the queue: no timer's minimum wait.
     auto* work = new std::function<void()>(std::move(Work));  // freed by the message window
-    if (!PostMessageA(MessageWindow(), kPostedWork, 0, reinterpret_cast<LPARAM>(work))) delete work;
+    if (!PostMessageA(MessageWindow(), PostedWork, 0, reinterpret_cast<LPARAM>(work))) delete work;
     return;
   }
-  static UINT_PTR next = kFirstLaterTimer;
+  static UINT_PTR next = FirstLaterTimer;
   const UINT_PTR id = next++;
   LaterWork()[id] = std::move(Work);
   SetTimer(MessageWindow(), id, static_cast<UINT>(DelayMs < 0 ? 0 : DelayMs), nullptr);
@@ -353,7 +353,7 @@ std::unique_ptr<TWindowPeer> MakeImpl(const char* ClassName, DWORD Style, DWORD 
 }
 
 std::unique_ptr<TWindowPeer> MakeOwnImpl(DWORD Style, DWORD ExStyle) {
-  return Make(kOwnWindowClass, Style, ExStyle, true);
+  return Make(OwnWindowClass, Style, ExStyle, true);
 }
 
 }  // namespace vcl

@@ -25,52 +25,52 @@ std::atomic<Fault> ArmedFault{Fault::None};
 
 namespace {
 
-std::atomic<uint64_t> g_hits{0};
-std::atomic<uint64_t> g_spare{0};  // operations the armed fault still lets through
-std::atomic<uint64_t> g_calls{0};  // reads, writes and locks of the files, armed or not
+std::atomic<uint64_t> Hits{0};
+std::atomic<uint64_t> Spare{0};  // operations the armed fault still lets through
+std::atomic<uint64_t> Calls{0};  // reads, writes and locks of the files, armed or not
 
-void Count() { g_calls.fetch_add(1, std::memory_order_relaxed); }
+void Count() { Calls.fetch_add(1, std::memory_order_relaxed); }
 
 constexpr const char* SeamVfsName = "vellum-seam";
 // Bytes at the start of the database file that Damaged leaves intact: the header, so that the
 // damage is found in the pages, as a damaged sector would be.
 constexpr sqlite3_int64 DamageFrom = 100;
 
-sqlite3_vfs* g_real = nullptr;
-sqlite3_vfs g_vfs;
+sqlite3_vfs* RealVfs = nullptr;
+sqlite3_vfs SeamVfs;
 
 // The file check (StoreSeam.h). The default VFS opens every file through its "open" system
 // call, which is replaced by CheckedOpen; it checks only while this thread is inside an open of
 // one of the store's own files through this VFS (other connections of the process, and the
 // store's temporary files, pass as before).
 using OpenCall = int (*)(const char*, int, int);
-OpenCall g_open = nullptr;
-thread_local int t_checking = 0;
-thread_local int t_mayTighten = 0;
-thread_local std::string t_refusal;
+OpenCall RealOpen = nullptr;
+thread_local int CheckingDepth = 0;
+thread_local int MayTightenDepth = 0;
+thread_local std::string Refusal;
 // The side files that the opens of this thread checked last, for OpenedFile.
 struct OpenedSideFile {
   std::string path;
   dev_t device = 0;
   ino_t inode = 0;
 };
-thread_local OpenedSideFile t_opened[2];  // -wal, -shm
+thread_local OpenedSideFile SideFilesOpened[2];  // -wal, -shm
 
 struct Checking {
-  explicit Checking(bool on) : on(on) { t_checking += on; }
-  ~Checking() { t_checking -= on; }
+  explicit Checking(bool on) : on(on) { CheckingDepth += on; }
+  ~Checking() { CheckingDepth -= on; }
   bool on;
 };
 
 int Refuse(const char* path, const char* wrong) {
-  t_refusal = std::string(path) + " " + wrong;
+  Refusal = std::string(path) + " " + wrong;
   errno = EACCES;
   return -1;
 }
 
 int CheckedOpen(const char* path, int flags, int mode) {
-  if (t_checking == 0) return g_open(path, flags, mode);
-  const int fd = g_open(path, flags | O_NOFOLLOW, mode);
+  if (CheckingDepth == 0) return RealOpen(path, flags, mode);
+  const int fd = RealOpen(path, flags | O_NOFOLLOW, mode);
   if (fd < 0) {
     const int err = errno;
     struct stat st;
@@ -83,12 +83,13 @@ int CheckedOpen(const char* path, int flags, int mode) {
   if (fstat(fd, &st) != 0) return fd;  // SQLite's own fstat meets the failure
   bool tighten = false;
   const char* wrong = FileRuleBroken(st, &tighten);
-  if (!wrong && tighten && t_mayTighten > 0 && fchmod(fd, st.st_mode & 0700) != 0)
+  if (!wrong && tighten && MayTightenDepth > 0 && fchmod(fd, st.st_mode & 0700) != 0)
     wrong = "can be read by others, and its mode cannot be changed";
   if (!wrong) {
     const std::string_view name = path;
-    for (size_t i = 0; i < std::size(t_opened); ++i) {
-      if (name.ends_with(i == 0 ? "-wal" : "-shm")) t_opened[i] = {path, st.st_dev, st.st_ino};
+    for (size_t i = 0; i < std::size(SideFilesOpened); ++i) {
+      if (name.ends_with(i == 0 ? "-wal" : "-shm"))
+        SideFilesOpened[i] = {path, st.st_dev, st.st_ino};
     }
     return fd;
   }
@@ -113,10 +114,10 @@ bool IsMainDb(sqlite3_file* file) { return reinterpret_cast<SeamFile*>(file)->ma
 
 bool Armed(Fault fault) {
   if (ArmedFault.load(std::memory_order_relaxed) != fault) return false;
-  for (uint64_t spare = g_spare.load(); spare > 0;) {
-    if (g_spare.compare_exchange_weak(spare, spare - 1)) return false;
+  for (uint64_t spare = Spare.load(); spare > 0;) {
+    if (Spare.compare_exchange_weak(spare, spare - 1)) return false;
   }
-  g_hits.fetch_add(1, std::memory_order_relaxed);
+  Hits.fetch_add(1, std::memory_order_relaxed);
   return true;
 }
 
@@ -263,12 +264,12 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int
   const bool forceReadOnly = seamFile->mainDb && (flags & SQLITE_OPEN_READWRITE) &&
                              ArmedFault.load(std::memory_order_relaxed) == Fault::ReadOnly;
   if (forceReadOnly) {
-    g_hits.fetch_add(1, std::memory_order_relaxed);
+    Hits.fetch_add(1, std::memory_order_relaxed);
     flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
   }
   int realOut = 0;
   const Checking checking((flags & CheckedKinds) != 0);
-  const int rc = g_real->xOpen(g_real, name, seamFile->real, flags, &realOut);
+  const int rc = RealVfs->xOpen(RealVfs, name, seamFile->real, flags, &realOut);
   if (rc != SQLITE_OK) return rc;
   if (outFlags) *outFlags = realOut;
   // The methods must match what the real file offers; the default VFS gives version 3.
@@ -283,17 +284,18 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int
 void Register() {
   static std::once_flag once;
   std::call_once(once, [] {
-    g_real = sqlite3_vfs_find(nullptr);
-    g_vfs = *g_real;  // every other call goes straight to the default VFS
-    g_vfs.pNext = nullptr;
-    g_vfs.szOsFile = static_cast<int>(RealOffset()) + g_real->szOsFile;
-    g_vfs.zName = SeamVfsName;
-    g_vfs.xOpen = Open;
-    sqlite3_vfs_register(&g_vfs, 0);
-    if (g_real->iVersion >= 3 && g_real->xGetSystemCall && g_real->xSetSystemCall) {
-      g_open = reinterpret_cast<OpenCall>(g_real->xGetSystemCall(g_real, "open"));
-      if (g_open)
-        g_real->xSetSystemCall(g_real, "open", reinterpret_cast<sqlite3_syscall_ptr>(CheckedOpen));
+    RealVfs = sqlite3_vfs_find(nullptr);
+    SeamVfs = *RealVfs;  // every other call goes straight to the default VFS
+    SeamVfs.pNext = nullptr;
+    SeamVfs.szOsFile = static_cast<int>(RealOffset()) + RealVfs->szOsFile;
+    SeamVfs.zName = SeamVfsName;
+    SeamVfs.xOpen = Open;
+    sqlite3_vfs_register(&SeamVfs, 0);
+    if (RealVfs->iVersion >= 3 && RealVfs->xGetSystemCall && RealVfs->xSetSystemCall) {
+      RealOpen = reinterpret_cast<OpenCall>(RealVfs->xGetSystemCall(RealVfs, "open"));
+      if (RealOpen)
+        RealVfs->xSetSystemCall(RealVfs, "open",
+                                reinterpret_cast<sqlite3_syscall_ptr>(CheckedOpen));
     }
   });
 }
@@ -330,12 +332,12 @@ const char* FileRuleBroken(const struct stat& st, bool* tighten) {
 
 std::string TakeRefusal() {
   std::string refusal;
-  refusal.swap(t_refusal);
+  refusal.swap(Refusal);
   return refusal;
 }
 
 bool OpenedFile(const std::string& path, dev_t* device, ino_t* inode) {
-  for (const OpenedSideFile& opened : t_opened) {
+  for (const OpenedSideFile& opened : SideFilesOpened) {
     // SQLite names the files by their full path; a path of the store's relative to the working
     // folder is the end of it.
     const bool same = opened.path == path || (!path.empty() && path.front() != '/' &&
@@ -350,11 +352,11 @@ bool OpenedFile(const std::string& path, dev_t* device, ino_t* inode) {
 }
 
 void ForgetOpened() {
-  for (OpenedSideFile& opened : t_opened) opened = {};
+  for (OpenedSideFile& opened : SideFilesOpened) opened = {};
 }
 
-MayTighten::MayTighten() { ++t_mayTighten; }
-MayTighten::~MayTighten() { --t_mayTighten; }
+MayTighten::MayTighten() { ++MayTightenDepth; }
+MayTighten::~MayTighten() { --MayTightenDepth; }
 
 void SetFaultAfter(Fault fault, uint64_t operations) {
   store::Store& s = store::Store::Instance();
@@ -364,15 +366,15 @@ void SetFaultAfter(Fault fault, uint64_t operations) {
   if (atOpen(previous) || atOpen(fault)) s.Close();
   // Damage that the seam made up is gone with it: the file itself was never touched.
   if (previous == Fault::Damaged) s.ForgetDamage();
-  g_spare.store(operations);
+  Spare.store(operations);
   ArmedFault.store(fault);
 }
 
 void SetFault(Fault fault) { SetFaultAfter(fault, 0); }
 
-uint64_t FaultHits() { return g_hits.load(); }
+uint64_t FaultHits() { return Hits.load(); }
 
-uint64_t FileCalls() { return g_calls.load(); }
+uint64_t FileCalls() { return Calls.load(); }
 
 std::atomic<uint64_t> StatementsRun{0};
 std::atomic<uint64_t> StatementsPrepared{0};

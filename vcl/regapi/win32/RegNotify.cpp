@@ -42,8 +42,8 @@ HANDLE ToHandle(HEVENT event) { return reinterpret_cast<HANDLE>(event); }
 HEVENT FromHandle(HANDLE handle) { return reinterpret_cast<HEVENT>(handle); }
 
 // <windows.h> has these as macros, REG_LEGAL_CHANGE_FILTER with the thread flag among its bits.
-constexpr DWORD kLegalFilter = 0xF;
-constexpr DWORD kThreadAgnostic = 0x10000000;
+constexpr DWORD LegalFilter = 0xF;
+constexpr DWORD ThreadAgnostic = 0x10000000;
 
 LONG Register(::HKEY key, bool watchSubtree, DWORD filter, HANDLE event) {
   return ::RegNotifyChangeKeyValue(key, watchSubtree ? TRUE : FALSE, filter, event, TRUE);
@@ -102,7 +102,7 @@ LONG RegisterAnyThread(::HKEY key, bool watchSubtree, DWORD filter, HANDLE event
   // Whether the system takes the thread flag, learnt from its first answer.
   static std::atomic<int> agnostic{-1};  // -1 not known yet, 0 refused, 1 taken
   if (agnostic.load() != 0) {
-    const LONG rc = Register(key, watchSubtree, filter | kThreadAgnostic, event);
+    const LONG rc = Register(key, watchSubtree, filter | ThreadAgnostic, event);
     if (rc != ERROR_INVALID_PARAMETER) {
       if (rc == ERROR_SUCCESS) agnostic.store(1);
       return rc;
@@ -282,7 +282,7 @@ intptr_t RegEventDescriptor(HEVENT event) { return reinterpret_cast<intptr_t>(To
 
 LONG RegNotifyChangeKeyValue(HKEY key, bool watchSubtree, uint32_t filter, HEVENT event,
                              bool asynchronous) {
-  if ((filter & ~kLegalFilter) != 0 || (asynchronous && !event)) return ERROR_INVALID_PARAMETER;
+  if ((filter & ~LegalFilter) != 0 || (asynchronous && !event)) return ERROR_INVALID_PARAMETER;
   if (!key) return ERROR_INVALID_HANDLE;
   if (!asynchronous)
     return ::RegNotifyChangeKeyValue(ToWin(key), watchSubtree ? TRUE : FALSE, filter, nullptr,

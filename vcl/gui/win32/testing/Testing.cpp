@@ -235,7 +235,7 @@ void ShownColors(const TControl& Control, COLORREF& Back, COLORREF& Text) {
     Text = text == CLR_INVALID ? GetSysColor(COLOR_WINDOWTEXT) : text;
     return;
   }
-  if (lstrcmpiA(cls, kOwnWindowClass) != 0) {
+  if (lstrcmpiA(cls, OwnWindowClass) != 0) {
     const UINT message = lstrcmpiA(cls, "Static") == 0    ? WM_CTLCOLORSTATIC
                          : lstrcmpiA(cls, "Button") == 0  ? WM_CTLCOLORBTN
                          : lstrcmpiA(cls, "ListBox") == 0 ? WM_CTLCOLORLISTBOX
