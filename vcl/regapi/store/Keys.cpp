@@ -5,7 +5,9 @@
 #include <limits>
 #include <vector>
 
+#include "HandleTable.h"
 #include "Names.h"
+#include "Statement.h"
 #include "Store.h"
 
 namespace vcl::regapi {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Schema.h"
+#include "Statement.h"
 #include "Store.h"
 #include <vcl/regapi/RegNames.h>
 
