@@ -1,5 +1,7 @@
 #include "HandleTable.h"
 
+#include <algorithm>
+
 namespace vcl::regapi::store {
 
 KeyObject* HandleTable::Add(int64_t id, Access access) {
@@ -59,5 +61,37 @@ void HandleTable::Grow() {
   // Taken from the top of the free list in address order.
   for (size_t i = size; i-- > 0;) FFree.push_back(&block.slots[i]);
 }
+
+#ifndef NDEBUG
+const char* HandleTable::Broken() const {
+  size_t slots = 0;
+  for (const Block& block : FBlocks) slots += block.size;
+  if (FOpen > slots || FFree.size() != slots - FOpen)
+    return "the free list holds every closed slot";
+  if (FBlocks.size() > 1 && FOpen == 0) return "the blocks past the first go with the last handle";
+  // The whole table while it is small; of a larger one (a program with thousands of handles
+  // open) the top of the free list, which the next opens take, so that a debug build is not
+  // checked in time of the square of its handles.
+  const bool whole = slots <= 256;
+  const size_t looked = whole ? FFree.size() : std::min<size_t>(FFree.size(), 16);
+  for (size_t i = 0; i < looked; ++i) {
+    const Slot* slot = FFree[FFree.size() - 1 - i];
+    if (!slot || slot->open || SlotOf(&slot->object) != slot)
+      return "the free list holds only closed slots of the table";
+  }
+  if (!whole) return nullptr;
+  size_t open = 0;
+  for (const Block& block : FBlocks) {
+    for (size_t i = 0; i < block.size; ++i) {
+      if (!block.slots[i].open) continue;
+      ++open;
+      const int64_t id = block.slots[i].object.id;
+      if (id <= 0 && id != GoneKey) return "an open handle names a key of no row id";
+    }
+  }
+  if (open != FOpen) return "the count of open handles is the number of slots flagged open";
+  return nullptr;
+}
+#endif
 
 }  // namespace vcl::regapi::store

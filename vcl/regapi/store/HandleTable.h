@@ -98,6 +98,9 @@ class HandleTable {
   }
   // Closes every handle.
   void Clear();
+  // The table's own rules, in a debug build (Store::CheckInvariants): the name of the first one
+  // broken, or null.
+  const char* Broken() const;
 
  private:
   struct Slot {

@@ -358,7 +358,7 @@ MayTighten::~MayTighten() { --t_mayTighten; }
 
 void SetFaultAfter(Fault fault, uint64_t operations) {
   store::Store& s = store::Store::Instance();
-  std::lock_guard lock(s.Mutex());
+  store::StoreLock lock(s);
   const Fault previous = ArmedFault.load();
   const auto atOpen = [](Fault f) { return f == Fault::ReadOnly || f == Fault::Damaged; };
   if (atOpen(previous) || atOpen(fault)) s.Close();
@@ -379,19 +379,19 @@ std::atomic<uint64_t> StatementsPrepared{0};
 
 void SetCacheLimit(size_t bytes) {
   store::Store& s = store::Store::Instance();
-  std::lock_guard lock(s.Mutex());
+  store::StoreLock lock(s);
   s.TheCache().SetLimit(bytes ? bytes : store::Cache::MaxBytes);
 }
 
 void SetBusyTimeout(int milliseconds) {
   store::Store& s = store::Store::Instance();
-  std::lock_guard lock(s.Mutex());
+  store::StoreLock lock(s);
   s.SetBusyTimeout(milliseconds);
 }
 
 int BusyTimeout() {
   store::Store& s = store::Store::Instance();
-  std::lock_guard lock(s.Mutex());
+  store::StoreLock lock(s);
   return s.BusyTimeoutMs();
 }
 

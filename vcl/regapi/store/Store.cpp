@@ -106,7 +106,7 @@ Store& Store::Instance() {
     Store* made = new (storage) Store();
     std::atexit([] {
       Store& s = Instance();
-      std::lock_guard lock(s.Mutex());
+      StoreLock lock(s);
       s.Close();
     });
     return made;

@@ -75,7 +75,6 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -141,9 +140,18 @@ class Store {
  public:
   static Store& Instance();
 
-  // Every API call holds this for its whole run: the store is one connection shared by the
-  // process.
+  // Every API call holds this for its whole run (StoreLock): the store is one connection shared
+  // by the process.
   CallMutex& Mutex() { return FMutex; }
+  // Checks, under the call lock, what holds between any two calls: the states above and the
+  // members each implies, the handle table's counts, and the cache's and the threads' view's
+  // rules (Invariants.cpp). A broken one aborts the program with its name and `when`. Only a
+  // debug build checks; a build with NDEBUG pays nothing.
+#ifdef NDEBUG
+  void CheckInvariants(const char*) const {}
+#else
+  void CheckInvariants(const char* when) const;
+#endif
 
   // Opens the database on first use; ERROR_SUCCESS when it is ready.
   LONG Ensure() { return FDb ? ERROR_SUCCESS : OpenNow(); }
@@ -631,6 +639,25 @@ class Store {
   bool FCallHasRead = false;  // the current call has begun to read the database
 };
 
+// The call lock held for a scope, as every call and every other look at the store takes it: the
+// store's invariants are checked as the lock is taken and again before it is given back.
+class StoreLock {
+ public:
+  explicit StoreLock(Store& store) : FStore(store) {
+    FStore.Mutex().lock();
+    FStore.CheckInvariants("as the call lock was taken");
+  }
+  ~StoreLock() {
+    FStore.CheckInvariants("as the call lock was given back");
+    FStore.Mutex().unlock();
+  }
+  StoreLock(const StoreLock&) = delete;
+  StoreLock& operator=(const StoreLock&) = delete;
+
+ private:
+  Store& FStore;
+};
+
 // One atomic write: BEGIN IMMEDIATE ... COMMIT on its own, or a savepoint inside a batch so that
 // a failed call leaves the batch as it was before the call. Rolls back unless committed.
 class WriteTxn {
@@ -661,8 +688,7 @@ enum class CallKind : uint8_t {
 };
 class Call {
  public:
-  explicit Call(CallKind kind)
-      : FStore(Store::Instance()), FLock(FStore.Mutex()), FReady(FStore.Ensure()) {
+  explicit Call(CallKind kind) : FStore(Store::Instance()), FLock(FStore), FReady(FStore.Ensure()) {
     FStore.BeginCall();
     if (FReady != ERROR_SUCCESS) return;
     FStore.NoteCall();
@@ -703,7 +729,7 @@ class Call {
 
  private:
   Store& FStore;
-  std::lock_guard<CallMutex> FLock;
+  StoreLock FLock;
   LONG FReady;
   int64_t FId = 0;
   Access FAccess = Access::Read;

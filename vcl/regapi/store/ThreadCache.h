@@ -129,6 +129,8 @@ class ReadersView {
   // Under the call lock: off, and back only once every reader inside has left.
   void Withdraw();
   bool On() const { return FWritten.shm != nullptr; }
+  // Under the call lock: what was published last.
+  const Seen& Published() const { return FWritten; }
 
  private:
   void Write(const Seen& now);
