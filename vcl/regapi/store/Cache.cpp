@@ -42,6 +42,18 @@ void Cache::Clear() {
   FFull = false;
 }
 
+#ifndef NDEBUG
+const char* Cache::Broken() const {
+  if (!FEffects.empty() || FOther) return "a call's writes are settled with the cache as it ends";
+  if (FEmpty && (FBytes != 0 || !FPaths.empty() || !FKeys.empty()))
+    return "an empty cache holds nothing";
+  if (!FWatch && (FHasStamp || !FEmpty)) return "a cache that follows no WAL index holds nothing";
+  if (FLastValue.value && FLastValue.generation == FGeneration && FEmpty)
+    return "the value read last is held while its generation lasts";
+  return nullptr;
+}
+#endif
+
 bool Cache::MayKeep(const WalHeader& basis) {
   WalHeader now;
   if (!ReadHeader(&now) || !(now == basis)) return false;

@@ -219,6 +219,11 @@ class Cache {
   }
 
   void Clear();
+  // The cache's own rules between two calls, in a debug build (Store::CheckInvariants): the
+  // name of the first one broken, or null.
+  const char* Broken() const;
+  // What it holds, counted in bytes: only adding moves it without moving the generation.
+  size_t Bytes() const { return FBytes; }
   Cache() = default;
   ~Cache() = default;
   Cache(const Cache&) = delete;

@@ -484,7 +484,7 @@ void Store::WatchLoop(const std::shared_ptr<WatchChannel>& channel, uint64_t gen
     bool stop = false;
     for (int wait = FirstLookAgainUs; wait <= LastLookAgainUs && !stop; wait *= 2) {
       {
-        std::lock_guard lock(Mutex());
+        StoreLock lock(*this);
         if (FWatcherGeneration != generation) {
           stop = true;
           break;
@@ -534,7 +534,7 @@ void Store::WaitForStore(const std::shared_ptr<WatchChannel>& channel, uint64_t 
     bool stop = false;
     for (int wait = FirstLookAgainUs; wait <= LastLookAgainUs && !stop; wait *= 2) {
       {
-        std::lock_guard lock(Mutex());
+        StoreLock lock(*this);
         if (FWatcherGeneration != generation || !FStandIn) {
           stop = true;
           break;
@@ -583,7 +583,7 @@ void RegCloseEvent(HEVENT event) {
   if (!event) return;
   {
     store::Store& s = store::Store::Instance();
-    std::lock_guard lock(s.Mutex());
+    store::StoreLock lock(s);
     s.EventClosed(event);
   }
   close(event->fd);

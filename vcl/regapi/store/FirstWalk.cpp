@@ -19,6 +19,7 @@
 
 #include <vcl/regapi/KeyPath.h>
 
+#include "Statement.h"
 #include "Store.h"
 
 namespace vcl::regapi::store {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "Schema.h"
+#include "Statement.h"
 #include "Store.h"
 
 namespace vcl::regapi::store {

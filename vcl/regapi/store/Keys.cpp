@@ -5,7 +5,9 @@
 #include <limits>
 #include <vector>
 
+#include "HandleTable.h"
 #include "Names.h"
+#include "Statement.h"
 #include "Store.h"
 
 namespace vcl::regapi {
@@ -16,6 +18,7 @@ using store::Sql;
 using store::SqlResult;
 using store::Stmt;
 using store::Store;
+using store::StoreLock;
 using store::WalkResult;
 
 namespace {
@@ -389,7 +392,7 @@ LONG RegCreateKey(HKEY parent, std::string_view subKey, Access access, HKEY* res
 LONG RegCloseKey(HKEY key) {
   if (IsRootHandle(key)) return ERROR_SUCCESS;
   Store& s = Store::Instance();
-  std::lock_guard lock(s.Mutex());
+  StoreLock lock(s);
   s.HandleClosed(key);
   if (!s.FreeHandle(key)) return s.Fail(ERROR_INVALID_HANDLE);
   if (!s.HasHandles()) s.EndRead();

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "Statement.h"
+
 namespace vcl::regapi::store {
 
 // The fixed text of every statement, in the order of Sql.

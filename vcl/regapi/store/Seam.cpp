@@ -360,7 +360,7 @@ MayTighten::~MayTighten() { --MayTightenDepth; }
 
 void SetFaultAfter(Fault fault, uint64_t operations) {
   store::Store& s = store::Store::Instance();
-  std::lock_guard lock(s.Mutex());
+  store::StoreLock lock(s);
   const Fault previous = ArmedFault.load();
   const auto atOpen = [](Fault f) { return f == Fault::ReadOnly || f == Fault::Damaged; };
   if (atOpen(previous) || atOpen(fault)) s.Close();
@@ -381,19 +381,19 @@ std::atomic<uint64_t> StatementsPrepared{0};
 
 void SetCacheLimit(size_t bytes) {
   store::Store& s = store::Store::Instance();
-  std::lock_guard lock(s.Mutex());
+  store::StoreLock lock(s);
   s.TheCache().SetLimit(bytes ? bytes : store::Cache::MaxBytes);
 }
 
 void SetBusyTimeout(int milliseconds) {
   store::Store& s = store::Store::Instance();
-  std::lock_guard lock(s.Mutex());
+  store::StoreLock lock(s);
   s.SetBusyTimeout(milliseconds);
 }
 
 int BusyTimeout() {
   store::Store& s = store::Store::Instance();
-  std::lock_guard lock(s.Mutex());
+  store::StoreLock lock(s);
   return s.BusyTimeoutMs();
 }
 

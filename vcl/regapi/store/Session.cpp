@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Schema.h"
+#include "Statement.h"
 #include "Store.h"
 #include <vcl/regapi/RegNames.h>
 
@@ -13,6 +14,7 @@ using store::Call;
 using store::Sql;
 using store::SqlResult;
 using store::Store;
+using store::StoreLock;
 
 LONG RegBeginTransaction() {
   Call call(store::CallKind::Write);
@@ -70,16 +72,20 @@ LONG RegRollbackTransaction() {
 
 LONG RegBeginSnapshot() {
   Store& s = Store::Instance();
-  std::lock_guard lock(s.Mutex());
+  StoreLock lock(s);
   if (const LONG code = s.Ensure(); code != ERROR_SUCCESS) return code;
   s.NoteCall();
-  return s.BeginSnapshot();
+  const LONG code = s.BeginSnapshot();
+  s.PublishView();  // off while the snapshot holds its state
+  return code;
 }
 
 LONG RegEndSnapshot() {
   Store& s = Store::Instance();
-  std::lock_guard lock(s.Mutex());
-  return s.EndSnapshot();
+  StoreLock lock(s);
+  const LONG code = s.EndSnapshot();
+  s.PublishView();
+  return code;
 }
 
 namespace {
@@ -151,7 +157,7 @@ LONG RegCheckStore(std::vector<std::string>* problems) {
 
 LONG RegOpenStore() {
   Store& s = Store::Instance();
-  std::lock_guard lock(s.Mutex());
+  StoreLock lock(s);
   LONG code = s.Ensure();
   if (code == ERROR_SUCCESS && !s.InBatch() && !s.InSnapshot()) {
     s.NoteCall();
@@ -166,7 +172,7 @@ LONG RegOpenStore() {
 
 LONG RegSetLocation(std::string_view path) {
   Store& s = Store::Instance();
-  std::lock_guard lock(s.Mutex());
+  StoreLock lock(s);
   if (path.find('\0') != std::string_view::npos)
     return s.Fail(ERROR_INVALID_PARAMETER, "the path holds a zero byte");
   if (s.InBatch()) return s.Fail(ERROR_INVALID_PARAMETER, "a batch is open");
@@ -177,20 +183,20 @@ LONG RegSetLocation(std::string_view path) {
 
 LONG RegAllowStoreCreation(bool allowed) {
   Store& s = Store::Instance();
-  std::lock_guard lock(s.Mutex());
+  StoreLock lock(s);
   s.AllowCreation(allowed);
   return ERROR_SUCCESS;
 }
 
 void RegReconnect() {
   Store& s = Store::Instance();
-  std::lock_guard lock(s.Mutex());
+  StoreLock lock(s);
   s.Close();
 }
 
 std::string RegLocation() {
   Store& s = Store::Instance();
-  std::lock_guard lock(s.Mutex());
+  StoreLock lock(s);
   return s.Location();
 }
 
@@ -218,7 +224,7 @@ bool AboutTheFile(LONG code) {
 
 std::string RegErrorText(LONG code) {
   Store& s = Store::Instance();
-  std::lock_guard lock(s.Mutex());
+  StoreLock lock(s);
   const char* known = KnownText(code);
   std::string text = known ? known : "error " + std::to_string(code);
   if (AboutTheFile(code)) text += ": " + s.Location();

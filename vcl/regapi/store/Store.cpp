@@ -89,45 +89,13 @@
 #include <new>
 #include <thread>
 
+#include "CoarseClock.h"
+#include "HandleTable.h"
 #include "Schema.h"
+#include "Statement.h"
 #include "StoreSeam.h"
 
 namespace vcl::regapi::store {
-
-LONG MapSqlite(int rc) {
-  switch (rc & 0xff) {
-    case SQLITE_OK:
-    case SQLITE_ROW:
-    case SQLITE_DONE: return ERROR_SUCCESS;
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED: return ERROR_BUSY;
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-    case SQLITE_AUTH: return ERROR_ACCESS_DENIED;
-    case SQLITE_FULL: return ERROR_DISK_FULL;
-    case SQLITE_IOERR:
-      return rc == SQLITE_IOERR_NOMEM ? ERROR_NOT_ENOUGH_MEMORY : ERROR_REGISTRY_IO_FAILED;
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-    case SQLITE_FORMAT: return ERROR_BADDB;
-    case SQLITE_CANTOPEN: return ERROR_CANTOPEN;
-    case SQLITE_NOMEM:
-    case SQLITE_TOOBIG: return ERROR_NOT_ENOUGH_MEMORY;
-    default: return ERROR_REGISTRY_IO_FAILED;
-  }
-}
-
-void Stmt::Blob(int index, const void* data, uint64_t size) {
-  static const char empty = 0;  // a null pointer would bind NULL, not an empty blob
-  sqlite3_bind_blob64(FStmt, index, size ? data : &empty, size, SQLITE_STATIC);
-}
-
-std::string_view Stmt::ColumnBlob(int column) {
-  const void* data = sqlite3_column_blob(FStmt, column);
-  const int size = sqlite3_column_bytes(FStmt, column);
-  if (!data || size <= 0) return {};
-  return {static_cast<const char*>(data), static_cast<size_t>(size)};
-}
 
 Store& Store::Instance() {
   // Never destroyed: objects destroyed at exit (a component owned by the application object,
@@ -138,7 +106,7 @@ Store& Store::Instance() {
     Store* made = new (storage) Store();
     std::atexit([] {
       Store& s = Instance();
-      std::lock_guard lock(s.Mutex());
+      StoreLock lock(s);
       s.Close();
     });
     return made;
@@ -716,64 +684,6 @@ LONG Store::EndSnapshot() {
   // checkpoint from finishing, for as long as it waits.
   if (--FSnapshots == 0) EndRead();
   return ERROR_SUCCESS;
-}
-
-KeyObject* HandleTable::Add(int64_t id, Access access) {
-  if (FFree.empty()) Grow();
-  Slot* slot = FFree.back();
-  FFree.pop_back();
-  KeyObject& object = slot->object;
-  // As new, keeping the memory of its strings and lists.
-  object.id = id;
-  object.access = access;
-  object.depth = -1;
-  object.keys.next = 0;
-  object.keys.afterKey.clear();
-  object.keys.afterSeq = 0;
-  object.keys.stamp = {};
-  object.values.next = 0;
-  object.values.afterKey.clear();
-  object.values.afterSeq = 0;
-  object.values.stamp = {};
-  object.valueNames.clear();
-  object.valueNamesStamp = {};
-  object.valueNamesValid = false;
-  object.openedFrom = 0;
-  object.spelling.clear();
-  slot->open = true;
-  ++FOpen;
-  return &object;
-}
-
-bool HandleTable::Remove(const void* key) {
-  Slot* slot = const_cast<Slot*>(SlotOf(key));
-  if (!slot || !slot->open) return false;
-  slot->open = false;
-  FFree.push_back(slot);
-  // When the last handle closes after many were open at once, all blocks but the first go,
-  // with whatever their objects held.
-  if (--FOpen == 0 && FBlocks.size() > 1) Clear();
-  return true;
-}
-
-void HandleTable::Clear() {
-  if (FBlocks.size() > 1) FBlocks.resize(1);
-  FFree.clear();
-  FOpen = 0;
-  for (Block& block : FBlocks) {
-    for (size_t i = block.size; i-- > 0;) {
-      block.slots[i].open = false;
-      FFree.push_back(&block.slots[i]);
-    }
-  }
-}
-
-void HandleTable::Grow() {
-  const size_t size = FBlocks.empty() ? 16 : FBlocks.back().size * 2;
-  FBlocks.push_back({std::make_unique<Slot[]>(size), size});
-  Block& block = FBlocks.back();
-  // Taken from the top of the free list in address order.
-  for (size_t i = size; i-- > 0;) FFree.push_back(&block.slots[i]);
 }
 
 HKEY Store::NewHandle(int64_t id, Access access) { return FHandles.Add(id, access); }

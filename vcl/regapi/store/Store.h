@@ -59,348 +59,44 @@
 // The cache also steps aside, asking the database as before, while a fault of the test seam
 // is armed and for a store file opened read-only; it never serves a file that the path no
 // longer names (the path, its -wal and its -shm are compared with the open files at most once
-// per tick of the coarse clock, a few milliseconds: one read of an inotify queue on the store's
-// folder, empty unless something there was made, deleted, renamed or had its owner or mode
-// changed, and only then a stat of each file);
-// everything goes with the connection (reconnecting, another location); and past 48 MiB of
-// answers (some 400,000 values with their names and short data) it starts again from nothing.
+// per tick of the coarse clock (CoarseClock.h), a few milliseconds: one read of an inotify queue on
+// the store's folder, empty unless something there was made, deleted, renamed or had its owner or
+// mode changed, and only then a stat of each file); everything goes with the connection
+// (reconnecting, another location); and past 48 MiB of answers (some 400,000 values with their
+// names and short data) it starts again from nothing.
 //
-// Threads. Everything above runs under the one call lock (CallMutex), and so would every read:
-// a read answered from the cache is short enough that the lock itself, one cache line written
-// by every call of every thread, is most of its cost once two threads read at once; and a
-// reader-writer lock only moves that line to its count of readers. So RegReadValue, the one
-// call that most reads of a program are (TVellum reads that way), is also answered without the
-// lock, from copies that each thread keeps of what the cache answered it (ThreadCache.h), and
-// a read that its copies answer writes nothing that another thread reads. What tells a thread
-// that its copies still hold is what tells the cache (the WAL-index header) together with the
-// cache's generation, which moves whenever the cache drops or replaces anything or moves its
-// stamp, and never when it only adds (Cache::Generation()). Every call under the lock, as it
-// ends, publishes the generation, the stamp, the mapped WAL index and the time of the last look
-// at the path (ReadersView, a seqlock: readers only read it), or publishes "off" whenever the
-// cache could not answer either: a batch or a write open, a snapshot, a fault of the test seam,
-// a read-only file, the stand-in store, a store on the old folding rule not looked at in the
-// stamp's state. A thread answers from a copy only when the copy is of the published
-// generation, the header is the published stamp (both copies, as above), no fault is armed and
-// the last look at the path is no older than a read span; otherwise the call takes the lock as
-// before, and a read answered there under the lock leaves a copy of its answer for the thread.
-// So every rule above holds for the copies as for the cache, which they only repeat:
-//  - a copy is of an answer that the cache held at one generation, and so of the state of its
-//    stamp; it answers only while the header is still that stamp, that is in that state;
-//  - another process's commit moves the header, so the next read of every thread goes to the
-//    lock; what the change log then drops, and this process's own writes followed into the
-//    cache, move the generation, and every thread's copies of the generation before go (a
-//    thread fills its copies again one read at a time, each under the lock);
-//  - nothing uncommitted is ever answered: while this process has a batch or a write open,
-//    the view is off and every read goes to the lock (and so to the connection's own state);
-//  - no copy is a pointer into the cache (they are copies of the type and the data, made under
-//    the lock), so the rule that nothing into the cache is held across a call that drops holds.
-// The one thing a reader without the lock touches that can go away is the mapping of the WAL
-// index, which SQLite unmaps when the connection closes. So a reader marks itself inside a
-// read on a counter of its own thread before it reads the view, and the close first turns the
-// view off and then waits until no reader that may have seen it on is still inside
-// (ReadersView::Withdraw): a grace period, as read-copy-update has.
-// What still takes the lock: every miss, write, drop and look at the path (once per tick of
-// the coarse clock, by the first thread that finds the look too old), every call through an
-// opened handle, and opening and closing a key. The handle table, its free list and the count
-// of open handles (which keeps a read span, above) belong to the lock, and so does each
-// handle's enumeration state; a program that reads through RegOpenKey, RegQueryValue and
-// RegCloseKey is served from the cache as before, one thread at a time.
+// Threads. RegReadValue is also answered without the call lock (CallLock.h), from copies that
+// each thread keeps of what the cache answered it; ThreadCache.h tells how every rule above
+// holds for them. The handles belong to the call lock (HandleTable.h).
 #pragma once
 
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <iterator>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include <sqlite3.h>
 #include <sys/types.h>
-#include <time.h>
 
 #include <vcl/RegApi.h>
 
 #include "Cache.h"
+#include "CallLock.h"
+#include "CoarseClock.h"
+#include "HandleTable.h"
 #include "Names.h"
+#include "Statement.h"
 #include "StoreSeam.h"
 #include "ThreadCache.h"
 
-namespace vcl::regapi {
-
-// The state of the store as far as an enumeration cares: it changes whenever this process
-// writes or another connection commits.
-struct ChangeStamp {
-  uint64_t writes = 0;
-  int64_t dataVersion = -1;
-  bool operator==(const ChangeStamp&) const = default;
-};
-
-// Where the last enumeration through a handle stopped, so that asking for the next index
-// continues from the name there instead of counting from the start again. Used only while the
-// store has not changed since (same ChangeStamp), so the answer is exactly the one that
-// counting would give.
-struct EnumPosition {
-  uint32_t next = 0;     // the index that continues from here
-  std::string afterKey;  // subkeys: the folded name at next - 1
-  int64_t afterSeq = 0;  // values: the creation number at next - 1
-  ChangeStamp stamp;
-};
-
-// What a handle stands for: the key's row id and the access it was opened with. Nothing about
-// the key's contents is kept; every call asks the database again.
-struct KeyObject {
-  int64_t id = 0;
-  Access access = Access::Read;
-  // How many levels below its root the key is, when the call that made the handle knew it
-  // (-1 when not): a key never moves, so it holds for the handle's life.
-  int64_t depth = -1;
-  EnumPosition keys;
-  EnumPosition values;
-  // The names of the key's values, read in one statement when an enumeration without data
-  // starts, and answering the indexes that follow while the store is unchanged (same stamp):
-  // the answers are the ones that asking the database again would give.
-  struct ValueName {
-    std::string name;
-    uint32_t type = 0;
-    int64_t seq = 0;
-  };
-  std::vector<ValueName> valueNames;
-  ChangeStamp valueNamesStamp;
-  bool valueNamesValid = false;
-  // The key that the path the handle was opened by starts from (0: not known), and the path
-  // as it was spelled, so that the paths of its subkeys spelled the same way can be kept.
-  int64_t openedFrom = 0;
-  std::string spelling;
-};
-
-namespace store {
-
-// The open key handles. A handle is the address of its object, which lives in one of a few
-// blocks that never move until the table is empty again; so telling an open handle from
-// anything else (a closed handle, a pointer that was never one) is a range check and a flag,
-// and opening and closing a key, which nearly every call of a program does, allocates
-// nothing. A closed object is reused by the next open, as Windows reuses handle values.
-class HandleTable {
- public:
-  HandleTable() = default;
-  HandleTable(const HandleTable&) = delete;
-  HandleTable& operator=(const HandleTable&) = delete;
-
-  // A new handle for key `id`: a fresh object, or a closed one as new with its memory kept.
-  KeyObject* Add(int64_t id, Access access);
-  // Closes an open handle; false for anything else.
-  bool Remove(const void* key);
-  // The object of an open handle, or null.
-  KeyObject* Find(const void* key) const {
-    const Slot* slot = SlotOf(key);
-    return slot && slot->open ? const_cast<KeyObject*>(&slot->object) : nullptr;
-  }
-  bool Empty() const { return FOpen == 0; }
-  // Every open handle's object.
-  template <class F>
-  void ForEachOpen(F&& f) {
-    for (Block& block : FBlocks)
-      for (size_t i = 0; i < block.size; ++i)
-        if (block.slots[i].open) f(block.slots[i].object);
-  }
-  // Closes every handle.
-  void Clear();
-
- private:
-  struct Slot {
-    KeyObject object;  // first, so that the handle is the slot's own address
-    bool open = false;
-  };
-  struct Block {
-    std::unique_ptr<Slot[]> slots;
-    size_t size = 0;
-  };
-  const Slot* SlotOf(const void* key) const {
-    const auto at = reinterpret_cast<uintptr_t>(key);
-    for (const Block& block : FBlocks) {
-      const auto first = reinterpret_cast<uintptr_t>(block.slots.get());
-      if (at >= first && at < first + block.size * sizeof(Slot))
-        return (at - first) % sizeof(Slot) == 0 ? &block.slots[(at - first) / sizeof(Slot)]
-                                                : nullptr;
-    }
-    return nullptr;
-  }
-  void Grow();
-
-  std::vector<Block> FBlocks;  // each twice the size of the one before
-  std::vector<Slot*> FFree;    // closed slots, the last closed on top
-  size_t FOpen = 0;
-};
-
-// Row ids of the five root keys: Root's ordinal plus one.
-constexpr int64_t RootId(Root root) { return static_cast<int64_t>(root) + 1; }
-// The five roots' handles are the Win32 values of the predefined keys, sign-extended as
-// Windows' headers define them, so that both builds share them: HKEY_CLASSES_ROOT and the few
-// values above it.
-constexpr intptr_t FirstRootHandle = static_cast<int32_t>(0x80000000u);
-// The root of each distance of a handle from FirstRootHandle; 4, the performance data key, is
-// not a root of this registry.
-constexpr int NoRoot = -1;
-constexpr int RootByOffset[6] = {static_cast<int>(Root::ClassesRoot),
-                                 static_cast<int>(Root::CurrentUser),
-                                 static_cast<int>(Root::LocalMachine),
-                                 static_cast<int>(Root::Users),
-                                 NoRoot,
-                                 static_cast<int>(Root::CurrentConfig)};
-// IsRootHandle, inline for the store's own calls.
-inline bool RootOfHandle(HKEY key, Root* root) {
-  const auto offset = static_cast<uintptr_t>(reinterpret_cast<intptr_t>(key) - FirstRootHandle);
-  if (offset >= std::size(RootByOffset) || RootByOffset[offset] == NoRoot) return false;
-  if (root) *root = static_cast<Root>(RootByOffset[offset]);
-  return true;
-}
-// The id that a handle's key gets when the file it was opened in is no longer the store's file:
-// no key has it and no key has it as its parent, so every call through the handle finds its
-// key deleted.
-constexpr int64_t GoneKey = -1;
-
-enum class Sql : uint8_t {
-  FindChild,  // id, readonly of a subkey by its folded name
-  KeyState,   // readonly of a key by id (no row: the key was deleted)
-  KeyDepth,   // how many keys are above a key, its root not counted
-  InsertKey,
-  HasSubKeys,
-  DeleteValuesOfKey,
-  DeleteKeyRow,
-  TreeHasReadOnly,   // whether any key below a key is read-only
-  TreeDeleteValues,  // the values of every key below a key
-  TreeDeleteKeys,    // every key below a key
-  SetReadOnly,
-  EnumKeyAt,
-  EnumKeyAfter,
-  InfoSubKeys,
-  InfoValues,
-  ValueInfo,  // type and size without the data
-  ValueData,
-  SetValue,
-  DeleteValue,
-  EnumValueAt,
-  EnumValueAfter,
-  ValueNames,  // the names, types and creation numbers of a key's values
-  EnumValueDataAt,
-  EnumValueDataAfter,
-  SubKeyNames,   // the names, ids and read-only marks of a key's subkeys in enumeration order;
-                 // ?2 caps the rows
-  ValuesOfKey,   // every value of a key: name, type, seq, folded name, size, and the data of
-                 // those of at most ?3 bytes; ?2 caps the rows
-  ChildValues,   // the same of every child of a key, with the child's id first
-  ChildSubKeys,  // the parent, name, folded name, id and read-only mark of every subkey of a
-                 // key's children
-  DataVersion,
-  Begin,
-  HoldRead,
-  Commit,
-  Rollback,
-  Savepoint,
-  Release,
-  RollbackTo,
-  Count
-};
-
-// A prepared statement borrowed for one use: reset and unbound again when the use ends, so that
-// no statement ever keeps a read transaction open between calls.
-// An SQLite result code. A type of its own, never a LONG: the registry's error codes and
-// SQLite's are both small numbers with other meanings (5 is access denied to the one and a
-// busy database to the other), and FailSqlite is the one way from this to that.
-class SqlResult {
- public:
-  constexpr SqlResult() = default;
-  constexpr explicit SqlResult(int code) : FCode(code) {}
-  constexpr int Code() const { return FCode; }
-  constexpr bool operator==(int code) const { return FCode == code; }
-  // A step's row or end as success; any other code as it is.
-  constexpr SqlResult Settled() const {
-    return FCode == SQLITE_ROW || FCode == SQLITE_DONE ? SqlResult() : *this;
-  }
-
- private:
-  int FCode = SQLITE_OK;
-};
-
-// The clock that ages read spans and paces the looks at the path: the coarse monotonic clock,
-// which a read call can afford (a few nanoseconds, against nearly thirty for the precise
-// clock, more than a whole answer from the cache). It advances in ticks of a few milliseconds
-// (4 ms on a kernel of 250 Hz), so a span or a look "older than 2 ms" is one from an earlier
-// tick: at most a tick old.
-struct CoarseClock {
-  using duration = std::chrono::nanoseconds;
-  using rep = duration::rep;
-  using period = duration::period;
-  using time_point = std::chrono::time_point<CoarseClock>;
-  static constexpr bool is_steady = true;
-  static time_point now() noexcept {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-    return time_point(std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec));
-  }
-};
-
-// The lock that every call holds (all but the reads that a thread's own copies answer, above),
-// as std::mutex but for its cost when nobody waits: one atomic
-// exchange to take it and one to give it back, inline. That is the case of nearly every call,
-// and a call answered from the cache is short enough for a library lock's own work to count.
-// A thread that finds it taken sleeps (a futex wait) until the holder gives it back.
-class CallMutex {
- public:
-  void lock() {
-    uint32_t seen = Free;
-    if (!FState.compare_exchange_strong(seen, Taken, std::memory_order_acquire)) Wait(seen);
-  }
-  void unlock() {
-    if (FState.exchange(Free, std::memory_order_release) == Waited) FState.notify_one();
-  }
-
- private:
-  // Free, taken with nobody waiting, or taken with a thread that may be waiting.
-  static constexpr uint32_t Free = 0, Taken = 1, Waited = 2;
-  void Wait(uint32_t seen) {
-    // Marks the lock as waited for before sleeping, so that its holder wakes a sleeper; a
-    // thread that takes it this way keeps the mark, as another may still be asleep.
-    if (seen != Waited) seen = FState.exchange(Waited, std::memory_order_acquire);
-    while (seen != Free) {
-      FState.wait(Waited, std::memory_order_relaxed);
-      seen = FState.exchange(Waited, std::memory_order_acquire);
-    }
-  }
-  std::atomic<uint32_t> FState{Free};
-};
+namespace vcl::regapi::store {
 
 // When FollowFile looks at the path: before a write, or for reads at most once per read span.
 enum class FileLook : uint8_t { Now, ForRead };
-
-class Stmt {
- public:
-  explicit Stmt(sqlite3_stmt* stmt) : FStmt(stmt) {}
-  ~Stmt() {
-    if (!FStmt) return;  // one that could not be prepared: its step failed already
-    sqlite3_reset(FStmt);
-    sqlite3_clear_bindings(FStmt);
-  }
-  Stmt(const Stmt&) = delete;
-  Stmt& operator=(const Stmt&) = delete;
-
-  void Int(int index, int64_t value) { sqlite3_bind_int64(FStmt, index, value); }
-  // Names and data are bound as blobs: bytes as they come, never text with an encoding.
-  void Blob(int index, const void* data, uint64_t size);
-  void Blob(int index, std::string_view bytes) { Blob(index, bytes.data(), bytes.size()); }
-  SqlResult Step() { return SqlResult(sqlite3_step(FStmt)); }
-  int64_t ColumnInt(int column) { return sqlite3_column_int64(FStmt, column); }
-  std::string_view ColumnBlob(int column);
-  sqlite3_stmt* Raw() { return FStmt; }
-
- private:
-  sqlite3_stmt* FStmt;
-};
 
 // The store's states. Between two calls the connection is in one of these:
 //
@@ -444,9 +140,18 @@ class Store {
  public:
   static Store& Instance();
 
-  // Every API call holds this for its whole run: the store is one connection shared by the
-  // process.
+  // Every API call holds this for its whole run (StoreLock): the store is one connection shared
+  // by the process.
   CallMutex& Mutex() { return FMutex; }
+  // Checks, under the call lock, what holds between any two calls: the states above and the
+  // members each implies, the handle table's counts, and the cache's and the threads' view's
+  // rules (Invariants.cpp). A broken one aborts the program with its name and `when`. Only a
+  // debug build checks; a build with NDEBUG pays nothing.
+#ifdef NDEBUG
+  void CheckInvariants(const char*) const {}
+#else
+  void CheckInvariants(const char* when) const;
+#endif
 
   // Opens the database on first use; ERROR_SUCCESS when it is ready.
   LONG Ensure() { return FDb ? ERROR_SUCCESS : OpenNow(); }
@@ -934,8 +639,24 @@ class Store {
   bool FCallHasRead = false;  // the current call has begun to read the database
 };
 
-// Maps an SQLite result code to the registry's error code.
-LONG MapSqlite(int rc);
+// The call lock held for a scope, as every call and every other look at the store takes it: the
+// store's invariants are checked as the lock is taken and again before it is given back.
+class StoreLock {
+ public:
+  explicit StoreLock(Store& store) : FStore(store) {
+    FStore.Mutex().lock();
+    FStore.CheckInvariants("as the call lock was taken");
+  }
+  ~StoreLock() {
+    FStore.CheckInvariants("as the call lock was given back");
+    FStore.Mutex().unlock();
+  }
+  StoreLock(const StoreLock&) = delete;
+  StoreLock& operator=(const StoreLock&) = delete;
+
+ private:
+  Store& FStore;
+};
 
 // One atomic write: BEGIN IMMEDIATE ... COMMIT on its own, or a savepoint inside a batch so that
 // a failed call leaves the batch as it was before the call. Rolls back unless committed.
@@ -967,8 +688,7 @@ enum class CallKind : uint8_t {
 };
 class Call {
  public:
-  explicit Call(CallKind kind)
-      : FStore(Store::Instance()), FLock(FStore.Mutex()), FReady(FStore.Ensure()) {
+  explicit Call(CallKind kind) : FStore(Store::Instance()), FLock(FStore), FReady(FStore.Ensure()) {
     FStore.BeginCall();
     if (FReady != ERROR_SUCCESS) return;
     FStore.NoteCall();
@@ -1009,7 +729,7 @@ class Call {
 
  private:
   Store& FStore;
-  std::lock_guard<CallMutex> FLock;
+  StoreLock FLock;
   LONG FReady;
   int64_t FId = 0;
   Access FAccess = Access::Read;
@@ -1077,5 +797,4 @@ SqlResult KeepChildren(Store& store, int64_t parent, const SpelledKey& reached,
 // registry.db, else ~/.config/vellum/registry.db.
 std::string StorePath();
 
-}  // namespace store
-}  // namespace vcl::regapi
+}  // namespace vcl::regapi::store

@@ -12,6 +12,7 @@
 #include <ctime>
 
 #include "Schema.h"
+#include "Statement.h"
 #include "Store.h"
 #include "StoreSeam.h"
 

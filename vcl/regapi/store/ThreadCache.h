@@ -1,6 +1,42 @@
 // Reads answered without the call lock: each thread's own copies of the cache's answers to
 // RegReadValue, and the state of the cache that tells whether they still hold, as the last
-// call under the lock left it. Store.h tells why and when; internal to store/.
+// call under the lock left it. Internal to store/.
+//
+// Threads. Everything that the cache's essay (Store.h) tells runs under the one call lock
+// (CallLock.h), and so would every read: a read answered from the cache is short enough that the
+// lock itself, one cache line written by every call of every thread, is most of its cost once two
+// threads read at once; and a reader-writer lock only moves that line to its count of readers.
+// So RegReadValue, the one call that most reads of a program are (TVellum reads that way), is
+// also answered without the lock, from copies that each thread keeps of what the cache answered
+// it (this file), and a read that its copies answer writes nothing that another thread reads.
+// What tells a thread that its copies still hold is what tells the cache (the WAL-index
+// header) together with the cache's generation, which moves whenever the cache drops or
+// replaces anything or moves its stamp, and never when it only adds (Cache::Generation()).
+// Every call under the lock, as it ends, publishes the generation, the stamp, the mapped WAL
+// index and the time of the last look at the path (ReadersView, a seqlock: readers only read
+// it), or publishes "off" whenever the cache could not answer either: a batch or a write open,
+// a snapshot, a fault of the test seam, a read-only file, the stand-in store, a store on the
+// old folding rule not looked at in the stamp's state. A thread answers from a copy only when
+// the copy is of the published generation, the header is the published stamp (both copies,
+// as for the cache), no fault is armed and the last look at the path is no older than a read
+// span; otherwise the call takes the lock as before, and a read answered there under the lock
+// leaves a copy of its answer for the thread.
+// So every rule of the cache holds for the copies as for the cache, which they only repeat:
+//  - a copy is of an answer that the cache held at one generation, and so of the state of its
+//    stamp; it answers only while the header is still that stamp, that is in that state;
+//  - another process's commit moves the header, so the next read of every thread goes to the
+//    lock; what the change log then drops, and this process's own writes followed into the
+//    cache, move the generation, and every thread's copies of the generation before go (a
+//    thread fills its copies again one read at a time, each under the lock);
+//  - nothing uncommitted is ever answered: while this process has a batch or a write open,
+//    the view is off and every read goes to the lock (and so to the connection's own state);
+//  - no copy is a pointer into the cache (they are copies of the type and the data, made under
+//    the lock), so the rule that nothing into the cache is held across a call that drops holds.
+// The one thing a reader without the lock touches that can go away is the mapping of the WAL
+// index, which SQLite unmaps when the connection closes. So a reader marks itself inside a
+// read on a counter of its own thread before it reads the view, and the close first turns the
+// view off and then waits until no reader that may have seen it on is still inside
+// (ReadersView::Withdraw): a grace period, as read-copy-update has.
 #pragma once
 
 #include <atomic>
@@ -93,6 +129,8 @@ class ReadersView {
   // Under the call lock: off, and back only once every reader inside has left.
   void Withdraw();
   bool On() const { return FWritten.shm != nullptr; }
+  // Under the call lock: what was published last.
+  const Seen& Published() const { return FWritten; }
 
  private:
   void Write(const Seen& now);

@@ -4,7 +4,10 @@
 #include <cstring>
 #include <limits>
 
+#include "CoarseClock.h"
+#include "HandleTable.h"
 #include "Names.h"
+#include "Statement.h"
 #include "Store.h"
 
 namespace vcl::regapi {
