@@ -46,7 +46,7 @@
 #include <thread>
 #include <vector>
 
-#include <vcl/RegApi.h>
+#include <vcl/regapi/RegApi.h>
 #include <vellum/Tvellum.h>
 
 namespace {

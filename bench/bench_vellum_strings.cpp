@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include <vcl/RegApi.h>
+#include <vcl/regapi/RegApi.h>
 #include <vellum/Tvellum.h>
 
 namespace {

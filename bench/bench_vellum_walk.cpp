@@ -16,7 +16,7 @@
 
 #include <unistd.h>
 
-#include <vcl/RegApi.h>
+#include <vcl/regapi/RegApi.h>
 #include <vellum/Tvellum.h>
 
 namespace {

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include <vcl/regapi/CaseFold.h>
-#include <vcl/RegApi.h>
+#include <vcl/regapi/RegApi.h>
 
 #include "RealisticExport.h"
 #include "Schema.h"

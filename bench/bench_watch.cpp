@@ -29,7 +29,7 @@
 #include <thread>
 #include <vector>
 
-#include <vcl/RegApi.h>
+#include <vcl/regapi/RegApi.h>
 #include <vcl/RegistryWatcher.h>
 
 #ifdef _WIN32

@@ -7,7 +7,7 @@
 
 #include <unistd.h>
 
-#include <vcl/RegApi.h>
+#include <vcl/regapi/RegApi.h>
 
 namespace vellum_fuzz {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include <vcl/Classes.h>
-#include <vcl/RegApi.h>
+#include <vcl/regapi/RegApi.h>
 #include <vcl/Registry.h>
 #include <vellum/Tvellum.h>
 

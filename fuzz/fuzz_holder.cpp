@@ -6,7 +6,7 @@
 
 #include <vcl/Classes.h>
 #include <vcl/Graphics.h>
-#include <vcl/RegApi.h>
+#include <vcl/regapi/RegApi.h>
 #include <vellum/Tvellum.h>
 
 #include "FuzzStore.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include <vcl/RegApi.h>
+#include <vcl/regapi/RegApi.h>
 
 #include "FuzzStore.h"
 #include "../tools/vellumreg/RegReader.h"

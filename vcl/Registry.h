@@ -6,7 +6,7 @@
 #include <vector>
 
 #include <vcl/Classes.h>
-#include <vcl/RegApi.h>
+#include <vcl/regapi/RegApi.h>
 
 namespace vcl {
 

@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include <vcl/RegApi.h>
+#include <vcl/regapi/RegApi.h>
 
 namespace vcl {
 

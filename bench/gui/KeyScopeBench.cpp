@@ -18,7 +18,7 @@
 
 #include <vcl/gui/Forms.h>
 #include <vcl/gui/Testing.h>
-#include <vcl/RegApi.h>
+#include <vcl/regapi/RegApi.h>
 
 #include "KeyScopeM.h"
 

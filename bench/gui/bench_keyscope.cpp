@@ -35,7 +35,7 @@
 #endif
 
 #include <vcl/gui/Forms.h>
-#include <vcl/RegApi.h>
+#include <vcl/regapi/RegApi.h>
 
 #include "KeyScopeBench.h"
 #include "KeyScopeM.h"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <vcl/RegApi.h>
+#include <vcl/regapi/RegApi.h>
 
 #include "RegApiTest.h"
 

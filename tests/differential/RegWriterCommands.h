@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include <vcl/RegApi.h>
+#include <vcl/regapi/RegApi.h>
 
 namespace vellum_test {
 

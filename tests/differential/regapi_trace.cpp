@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include <vcl/RegApi.h>
+#include <vcl/regapi/RegApi.h>
 
 #include "support/TempStore.h"
 

@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <vcl/Classes.h>
-#include <vcl/RegApi.h>
+#include <vcl/regapi/RegApi.h>
 #include <vellum/Tvellum.h>
 
 #include "Child.h"

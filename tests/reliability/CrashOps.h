@@ -9,7 +9,7 @@
 
 #include <vcl/Classes.h>
 #include <vcl/Graphics.h>
-#include <vcl/RegApi.h>
+#include <vcl/regapi/RegApi.h>
 
 #include "Payload.h"
 

@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include <vcl/RegApi.h>
+#include <vcl/regapi/RegApi.h>
 
 #include "StoreProbe.h"
 #include "support/Keys.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include <vcl/RegApi.h>
+#include <vcl/regapi/RegApi.h>
 
 #include "Payload.h"
 #include "../../tools/vellumreg/Vellumreg.h"

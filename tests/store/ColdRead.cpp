@@ -14,7 +14,7 @@
 #include <cstring>
 #include <string>
 
-#include <vcl/RegApi.h>
+#include <vcl/regapi/RegApi.h>
 
 #include "StoreSeam.h"
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <vcl/RegApi.h>
+#include <vcl/regapi/RegApi.h>
 
 namespace store_test {
 

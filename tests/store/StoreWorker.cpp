@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include <vcl/RegApi.h>
+#include <vcl/regapi/RegApi.h>
 
 using namespace vcl::regapi;
 

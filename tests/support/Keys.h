@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include <vcl/RegApi.h>
+#include <vcl/regapi/RegApi.h>
 
 namespace vellum_test {
 

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #ifdef _WIN32
-#include <vcl/RegApi.h>
+#include <vcl/regapi/RegApi.h>
 // After vcl/RegApi.h, whose constants <windows.h> would otherwise turn into macros first.
 #include <windows.h>
 #else

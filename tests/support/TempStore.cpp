@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include <vcl/RegApi.h>
+#include <vcl/regapi/RegApi.h>
 
 #ifdef _WIN32
 // After vcl/RegApi.h, whose constants <windows.h> would otherwise turn into macros first.

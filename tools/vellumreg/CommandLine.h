@@ -54,7 +54,7 @@ bool StartVerb(const std::string& verb, const Args& args, const std::vector<Opti
 
 }  // namespace vellumreg
 
-#include <vcl/RegApi.h>
+#include <vcl/regapi/RegApi.h>
 
 namespace vellumreg {
 

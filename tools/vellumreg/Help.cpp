@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include <vcl/RegApi.h>
+#include <vcl/regapi/RegApi.h>
 
 namespace vellumreg {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include <vcl/RegApi.h>
+#include <vcl/regapi/RegApi.h>
 #include <vcl/regapi/KeyPath.h>
 
 namespace vellumreg {

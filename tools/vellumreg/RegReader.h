@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include <vcl/RegApi.h>
+#include <vcl/regapi/RegApi.h>
 
 namespace vellumreg {
 

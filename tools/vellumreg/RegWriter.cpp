@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include <vcl/RegApi.h>
+#include <vcl/regapi/RegApi.h>
 
 #include "TextCodec.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include <vcl/RegApi.h>
+#include <vcl/regapi/RegApi.h>
 
 #include "KeyName.h"
 #include "TextCodec.h"

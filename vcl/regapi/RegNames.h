@@ -2,7 +2,7 @@
 // the error codes whose meaning does not depend on where the values live.
 #pragma once
 
-#include <vcl/RegApi.h>
+#include <vcl/regapi/RegApi.h>
 
 namespace vcl::regapi {
 

@@ -7,7 +7,7 @@
 
 #include "support/Placements.h"
 #include <vcl/Placement.h>
-#include <vcl/RegApi.h>
+#include <vcl/regapi/RegApi.h>
 
 #include <vcl/gui/Testing.h>
 

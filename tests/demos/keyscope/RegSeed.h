@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include <vcl/RegApi.h>
+#include <vcl/regapi/RegApi.h>
 
 namespace keyscope_test {
 

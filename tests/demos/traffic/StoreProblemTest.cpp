@@ -6,7 +6,7 @@
 
 #include "support/Files.h"
 #include "support/Platform.h"
-#include <vcl/RegApi.h>
+#include <vcl/regapi/RegApi.h>
 #include <vcl/gui/StdCtrls.h>
 #include <vcl/gui/Testing.h>
 

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include <vcl/RegApi.h>
+#include <vcl/regapi/RegApi.h>
 
 #include "BlockTable.h"
 #include "WalIndex.h"

@@ -8,7 +8,7 @@
 
 #include <vcl/regapi/CaseFold.h>
 #include <vcl/regapi/KeyPath.h>
-#include <vcl/RegApi.h>
+#include <vcl/regapi/RegApi.h>
 
 namespace vcl::regapi::store {
 

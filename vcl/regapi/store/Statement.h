@@ -9,7 +9,7 @@
 
 #include <sqlite3.h>
 
-#include <vcl/RegApi.h>
+#include <vcl/regapi/RegApi.h>
 
 namespace vcl::regapi::store {
 

@@ -82,7 +82,7 @@
 #include <sqlite3.h>
 #include <sys/types.h>
 
-#include <vcl/RegApi.h>
+#include <vcl/regapi/RegApi.h>
 
 #include "Cache.h"
 #include "CallLock.h"

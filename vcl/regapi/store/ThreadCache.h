@@ -46,7 +46,7 @@
 #include <string>
 #include <string_view>
 
-#include <vcl/RegApi.h>
+#include <vcl/regapi/RegApi.h>
 
 #include "BlockTable.h"
 #include "WalIndex.h"

@@ -6,7 +6,7 @@
 // by their full names.
 #pragma once
 
-#include <vcl/RegApi.h>
+#include <vcl/regapi/RegApi.h>
 
 #include <windows.h>
 
