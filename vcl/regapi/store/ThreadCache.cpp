@@ -78,11 +78,13 @@ ReadersView::Slot& ReadersView::MySlot() {
 void ReadersView::Write(const Seen& now) {
   const uint64_t sequence = FSequence.load(std::memory_order_relaxed);
   FSequence.store(sequence + 1, std::memory_order_relaxed);
+#if !defined(__SANITIZE_THREAD__)
   std::atomic_thread_fence(std::memory_order_release);
-  FShm.store(now.shm, std::memory_order_relaxed);
-  FGeneration.store(now.generation, std::memory_order_relaxed);
-  FLookedNs.store(now.lookedNs, std::memory_order_relaxed);
-  for (int i = 0; i < 6; ++i) FStamp[i].store(now.stamp.words[i], std::memory_order_relaxed);
+#endif
+  FShm.store(now.shm, ViewFieldStore);
+  FGeneration.store(now.generation, ViewFieldStore);
+  FLookedNs.store(now.lookedNs, ViewFieldStore);
+  for (int i = 0; i < 6; ++i) FStamp[i].store(now.stamp.words[i], ViewFieldStore);
   FSequence.store(sequence + 2, std::memory_order_seq_cst);
   FWritten = now;
 }

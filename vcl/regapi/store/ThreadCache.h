@@ -69,6 +69,19 @@ namespace vcl::regapi::store {
 // the reader's own (a sequentially consistent store) where the kernel cannot help, else one that
 // Withdraw runs on every thread of the process (membarrier), which leaves the reader only a
 // plain store, as read-copy-update does.
+// The thread sanitizer models no fence on its own (GCC refuses one under it), so in its builds
+// the view's fields carry the order themselves: release stores and acquire loads, the other
+// sound form of a sequence lock, dearer on some machines and so not the one of other builds.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr bool ViewFences = false;
+#else
+inline constexpr bool ViewFences = true;
+#endif
+inline constexpr std::memory_order ViewFieldStore = ViewFences ? std::memory_order_relaxed
+                                                               : std::memory_order_release;
+inline constexpr std::memory_order ViewFieldLoad = ViewFences ? std::memory_order_relaxed
+                                                              : std::memory_order_acquire;
+
 class ReadersView {
  public:
   struct Seen {
@@ -110,11 +123,13 @@ class ReadersView {
   bool Read(Seen* seen) const {
     const uint64_t before = FSequence.load(std::memory_order_seq_cst);
     if (before & 1) return false;
-    seen->shm = FShm.load(std::memory_order_relaxed);
-    seen->generation = FGeneration.load(std::memory_order_relaxed);
-    seen->lookedNs = FLookedNs.load(std::memory_order_relaxed);
-    for (int i = 0; i < 6; ++i) seen->stamp.words[i] = FStamp[i].load(std::memory_order_relaxed);
+    seen->shm = FShm.load(ViewFieldLoad);
+    seen->generation = FGeneration.load(ViewFieldLoad);
+    seen->lookedNs = FLookedNs.load(ViewFieldLoad);
+    for (int i = 0; i < 6; ++i) seen->stamp.words[i] = FStamp[i].load(ViewFieldLoad);
+#if !defined(__SANITIZE_THREAD__)
     std::atomic_thread_fence(std::memory_order_acquire);
+#endif
     return seen->shm && FSequence.load(std::memory_order_relaxed) == before;
   }
 
