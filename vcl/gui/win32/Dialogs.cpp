@@ -39,14 +39,7 @@ std::string ResolvedFace(const TFont& Font) {
 
 bool TControlPeers::RunFontDialog(const TFont& Font, TFontDialogOptions Options, int32_t MinSize,
                                   int32_t MaxSize, TFontPick& Shown, TFontPick& Chosen) {
-  LOGFONTA font{};
-  font.lfHeight = Font.Height();
-  const TFontStyles style = Font.Style();
-  font.lfWeight = style.Contains(fsBold) ? FW_BOLD : FW_NORMAL;
-  font.lfItalic = style.Contains(fsItalic);
-  font.lfUnderline = style.Contains(fsUnderline);
-  font.lfStrikeOut = style.Contains(fsStrikeOut);
-  font.lfCharSet = DEFAULT_CHARSET;
+  LOGFONTA font = LogFontOf(Font);
   Shown.Face = ResolvedFace(Font);
   Shown.Color = static_cast<TColor>(ToColorRef(Font.Color()));
   lstrcpynA(font.lfFaceName, Shown.Face.c_str(), LF_FACESIZE);

@@ -3,7 +3,7 @@
 
 namespace vcl {
 
-HFONT MakeFont(const TFont& Font, bool NoAntialias) {
+LOGFONTA LogFontOf(const TFont& Font) {
   LOGFONTA font{};
   // A negative height is the character height, a positive one the cell height: Windows takes
   // both as they are. 0 is the default size.
@@ -14,6 +14,11 @@ HFONT MakeFont(const TFont& Font, bool NoAntialias) {
   font.lfUnderline = style.Contains(fsUnderline);
   font.lfStrikeOut = style.Contains(fsStrikeOut);
   font.lfCharSet = DEFAULT_CHARSET;
+  return font;
+}
+
+HFONT MakeFont(const TFont& Font, bool NoAntialias) {
+  LOGFONTA font = LogFontOf(Font);
   font.lfOutPrecision = OUT_DEFAULT_PRECIS;
   font.lfClipPrecision = CLIP_DEFAULT_PRECIS;
   font.lfQuality = NoAntialias ? NONANTIALIASED_QUALITY : DEFAULT_QUALITY;

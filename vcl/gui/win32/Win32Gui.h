@@ -219,7 +219,9 @@ void RegistryWatchReady(UINT_PTR Id);
 // ---- colours, fonts and pictures in GDI terms ----
 
 COLORREF ToColorRef(TColor Color);
-// The installed face Windows draws for a font name the forms use; TFont keeps the name.
+// A TFont's size, weight, style and character set as GDI describes a font.
+LOGFONTA LogFontOf(const TFont& Font);
+// A GDI font for a TFont, by the name it keeps (GDI picks the installed face it draws).
 HFONT MakeFont(const TFont& Font, bool NoAntialias = false);
 // A TBitmap as a 24-bit top-down DIB section, and the DIB's pixels back.
 HBITMAP MakeDib(const TBitmap& Bitmap, HDC Dc, void** Bits);
